@@ -1,0 +1,41 @@
+// Program-wide names and state shared by every subsystem.
+#pragma once
+
+#include <string>
+
+class CMidiplayDlg;
+
+// The home directory: the folder of the Books and of "loader.ini". Set once by the main
+// window's start-up; never ends with "/".
+extern std::string g_strHomeDir;
+extern CMidiplayDlg* g_pMainDlg;
+
+// Settings file and keys.
+inline constexpr const char* g_szIniFile = "/loader.ini";
+inline constexpr const char* g_szIniSection = "Sorvane loader";
+inline constexpr const char* g_szKeyCurrentBook = "Current Book Name";
+inline constexpr const char* g_szKeyCurrentFolder = "Current Folder";
+inline constexpr const char* g_szDefaultBook = "Book1";
+inline constexpr const char* g_szKeyScrollHPos = "Scroll HPos";
+inline constexpr const char* g_szKeyScrollVPos = "Scroll VPos";
+inline constexpr const char* g_szKeyPalmUser = "Palm User";
+
+// File and folder names.
+extern const std::string g_strMidExt;         // ".mid"
+extern const std::string g_strMidPattern;     // "*.mid"
+extern const std::string g_strSyxExt;         // ".syx"
+extern const std::string g_strSyxPattern;     // "*.syx"
+extern const std::string g_strSongFilesDb;    // "Midi Song Files"
+extern const std::string g_strSongDataDb;     // "Midi Song Data"
+extern const std::string g_strBigChunksDir;   // "/bigchunks"
+extern const std::string g_strEmpty;          // ""
+extern const std::string g_strAllSongsList;   // "All Songs List"
+extern const std::string g_strFilesTitle;     // "Available Midi Files"
+extern const std::string g_strFoldersTitle;   // "All Folders"
+
+// The characters no Book name and no song name typed by the user may hold.
+inline constexpr const char* InvalidNameChars = "*|:<>?/\\\".,;[]^+=";
+bool HasInvalidNameChar(const std::string& name);
+
+// The settings file's path: g_strHomeDir + g_szIniFile.
+std::string IniPath();

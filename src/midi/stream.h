@@ -1,0 +1,43 @@
+// Byte-stream primitives of the MIDI and database code. Streams are binary stdio files read and
+// written one byte at a time with the unlocked calls (the program has one thread).
+//
+// A read past the end yields kEndOfStream and never data: every primitive that copies stops
+// at the end of its source, so a damaged file can never make the program invent bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int kEndOfStream = -1;
+
+// The next byte 0..255, or kEndOfStream (the stream's end-of-file indicator is then set).
+int ReadByte(std::FILE* stream);
+// Writes the low 8 bits of value.
+void WriteByte(int value, std::FILE* stream);
+// Copies up to count bytes (nothing for count <= 0); stops early at the end of the source.
+// Returns the number of bytes copied.
+long CopyBytes(long count, std::FILE* from, std::FILE* to);
+
+// Variable-length quantity: 7 bits per byte, most significant group first, bit 7 set on every
+// byte but the last. The reader stops at the end of the stream; bits past bit 31 are lost.
+std::uint32_t ReadVarLen(std::FILE* stream);
+// Writes the minimal form of value (up to 0x0FFFFFFF, four bytes); returns the bytes written.
+int WriteVarLen(std::uint32_t value, std::FILE* stream);
+
+// Reads a big-endian field of `width` bytes; each byte read is also written to `echo` when
+// one is given. Bytes past the end of the stream count as missing: the result then holds only
+// the bytes that were there, and the stream's end-of-file indicator is set.
+std::uint32_t ReadBigEndian(std::FILE* stream, int width, std::FILE* echo = nullptr);
+// Stores the low `width` bytes of value in buffer[0..width-1], most significant first.
+void PutBigEndian(std::uint32_t value, unsigned char* buffer, int width);
+void WriteBuffer(const unsigned char* buffer, int length, std::FILE* stream);
+
+// The value with its bytes in big-endian order (for writing whole structures).
+std::uint32_t SwapToBigEndian32(std::uint32_t value);
+std::uint16_t SwapToBigEndian16(std::uint16_t value);
+
+// Copies one event of a track (its delta time has already been handled). Returns the bytes
+// copied, 0 for End of Track (copied in full), or kEndOfStream when the source ended inside the
+// event (what was read is written, nothing is invented). Running status is remembered across
+// calls for the whole run of the program.
+int CopyEvent(std::FILE* from, std::FILE* to);

@@ -1,0 +1,70 @@
+// Files and folders, the way the program needs them: wildcard listings that ignore letter case,
+// look-ups of one name ignoring case, and copies and moves that never overwrite. Every operation
+// reports failure as a value and never throws.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct DirEntry {
+    std::string name;   // the name on disk, without the folder
+    bool isDirectory = false;
+    std::uint64_t size = 0;  // in bytes; 0 for a folder
+};
+
+// The entries of `folder` whose names match the wildcard `pattern` ("*" and "?"), letter case
+// ignored. "*.*" matches every name, as it always has on the desktop. "." and ".." are never
+// listed. Entries come in the order the directory returns them. A folder that cannot be read
+// gives an empty list (and false in *ok).
+std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern = "*",
+                              bool* ok = nullptr);
+
+// True when `name` matches `pattern`, letter case ignored.
+bool MatchWildcard(const std::string& pattern, const std::string& name);
+
+// Finds one file or folder by path: the exact name first, then a name in the same folder that
+// differs only in letter case. The result names what is on disk.
+struct FoundFile {
+    std::string path;  // the full path as it exists on disk
+    DirEntry entry;
+};
+std::optional<FoundFile> FindFile(const std::string& path);
+
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::optional<std::uint64_t> FileSize(const std::string& path);
+
+enum class MakeDirResult { Made, AlreadyExists, Failed };
+MakeDirResult MakeDir(const std::string& path);
+bool RemoveDir(const std::string& path);  // an empty folder only
+bool DeleteFile(const std::string& path);
+
+// Copies `from` to `to` unless something named `to` exists. The bytes go to a hidden
+// temporary name beside `to` first and take the name `to` only when complete, so `to` is never
+// seen half-written.
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
+// Renames `from` to `to`; fails when `to` exists.
+bool MoveFileNoOverwrite(const std::string& from, const std::string& to);
+// Gives the owner write permission (the desktop's read-only attribute).
+bool ClearReadOnly(const std::string& path);
+
+std::optional<std::string> GetWorkingDir();
+bool SetWorkingDir(const std::string& path);
+
+// The full path of the running executable.
+std::string ExecutablePath();
+// The usual temporary folder: TMPDIR when set and present, else "/tmp".
+std::string SystemTempDir();
+
+// Joins two path parts with one "/" between them.
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The part of a file name before its last ".", or the whole name when it has none.
+std::string FileTitle(const std::string& name);
+// The last component of a path.
+std::string BaseName(const std::string& path);
+
+}  // namespace platform

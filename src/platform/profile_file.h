@@ -1,0 +1,25 @@
+// Profile (INI) files, read and written one key at a time. Sections and keys are found ignoring
+// letter case, values are trimmed, a write creates the file, section or key as needed and
+// replaces a value in place, and every other line stays as it was. Files with CRLF or LF line
+// ends both read.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The value, or `defaultValue` when the file, section or key is absent; cut to capacity - 1
+// bytes (never inside a UTF-8 character).
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& defaultValue,
+                              std::size_t capacity);
+
+// The value's leading decimal digits as a number ("12abc" reads 12, "abc" reads 0), or
+// `defaultValue` when the file, section or key is absent.
+int ReadProfileInt(const std::string& file, const std::string& section, const std::string& key,
+                   int defaultValue);
+
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#include "ui/host.h"
+
+#include <cstdio>
+
+#include "ui/console_host.h"
+
+namespace ui {
+namespace {
+Host* g_host = nullptr;
+}  // namespace
+
+Color Host::GetSysColor(SysColor which) {
+    switch (which) {
+        case SysColor::ButtonFace: return RGB(240, 240, 240);
+        case SysColor::ButtonText: return RGB(0, 0, 0);
+        case SysColor::GrayText: return RGB(109, 109, 109);
+        case SysColor::Window: return RGB(255, 255, 255);
+        case SysColor::WindowText: return RGB(0, 0, 0);
+    }
+    return RGB(0, 0, 0);
+}
+
+Host& CurrentHost() {
+    static ConsoleHost console;
+    return g_host ? *g_host : console;
+}
+
+void SetHost(Host* host) { g_host = host; }
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+// The host runs dialogs and shows message boxes. Three implement it: the Qt host (real
+// widgets), the console host (the command-line tool: boxes become lines on standard error) and
+// the scripted host of the tests.
+#pragma once
+
+#include <string>
+
+#include "ui/geometry.h"
+#include "ui/message_box.h"
+
+namespace ui {
+
+class Dialog;
+
+enum class SysColor { ButtonFace, ButtonText, GrayText, Window, WindowText };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Runs the dialog modally: Dialog::Create, the host's own widgets, Dialog::Initialize, then
+    // a loop until the dialog ends; returns the dialog's result.
+    virtual int RunModal(Dialog& dialog) = 0;
+    // The dialog has ended (EndDialog); the host leaves its loop for it.
+    virtual void EndModal(Dialog& dialog, int result) = 0;
+    virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+
+    // Suspends or resumes painting of a whole dialog; Invalidate asks for one repaint.
+    virtual void SetRedraw(Dialog& dialog, bool on) { (void)dialog, (void)on; }
+    virtual void Invalidate(Dialog& dialog, bool erase) { (void)dialog, (void)erase; }
+    virtual void SetWaitCursor(bool on) { (void)on; }
+    // Opens the program's manual.
+    virtual void ShowHelp() {}
+    virtual Color GetSysColor(SysColor which);
+    // The width in pixels of a window's three-dimensional edge.
+    virtual int GetEdgeWidth() { return 2; }
+};
+
+// The host in charge; the console host until another is set.
+Host& CurrentHost();
+// Makes `host` the current one (nullptr restores the console host).
+void SetHost(Host* host);
+
+// Shows the wait cursor for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor() { CurrentHost().SetWaitCursor(true); }
+    ~WaitCursor() { CurrentHost().SetWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace ui
