@@ -1,0 +1,32 @@
+// Push buttons, plain or owner-drawn.
+#pragma once
+
+#include "ui/control.h"
+#include "ui/draw_context.h"
+
+namespace ui {
+
+class Button : public Control {
+public:
+    Button() : Control(ControlKind::PushButton) {}
+
+    bool IsDefault() const { return HasStyle(style::kDefaultButton); }
+    bool IsOwnerDrawn() const { return Kind() == ControlKind::OwnerDrawButton; }
+
+    // Paints an owner-drawn button; the host calls it whenever the button must be painted.
+    virtual void DrawItem(const DrawItemRequest& request) { (void)request; }
+
+    // The user clicked the button: an enabled, visible button sends its command to the dialog.
+    void UserClick();
+
+protected:
+    explicit Button(ControlKind kind) : Control(kind) {}
+};
+
+// Static text and pictures: they only show.
+class StaticText : public Control {
+public:
+    StaticText() : Control(ControlKind::Static) {}
+};
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+// Drawing for owner-drawn controls: just what a button that paints itself needs. Two
+// implementations: the Qt host paints with QPainter, the tests into a PixelBuffer.
+#pragma once
+
+#include <string>
+
+#include "ui/geometry.h"
+
+namespace ui {
+
+struct Pen {
+    Color color = RGB(0, 0, 0);
+    int width = 1;
+};
+
+class DrawContext {
+public:
+    virtual ~DrawContext() = default;
+    virtual void FillRect(const Rect& rect, Color color) = 0;
+    // Selects a pen for the lines that follow; returns the one it replaces.
+    virtual Pen SelectPen(const Pen& pen) = 0;
+    virtual void MoveTo(int x, int y) = 0;
+    // A line from the current position to (x, y) in the selected pen; the end point itself is
+    // not painted, and it becomes the current position.
+    virtual void LineTo(int x, int y) = 0;
+    // The dotted focus rectangle, drawn by inverting, so drawing it twice removes it.
+    virtual void DrawFocusRect(const Rect& rect) = 0;
+    // Returns the colour it replaces.
+    virtual Color SetTextColor(Color color) = 0;
+    virtual void SetTransparentBackground() = 0;
+    // One line of text centred horizontally and vertically in the rectangle.
+    virtual void DrawText(const Rect& rect, const std::string& text) = 0;
+};
+
+// What an owner-drawn control is asked to paint.
+struct DrawItemRequest {
+    DrawContext* dc = nullptr;
+    Rect rect;
+    bool focus = false;
+    bool selected = false;  // held down
+    bool disabled = false;
+};
+
+}  // namespace ui

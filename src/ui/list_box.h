@@ -1,0 +1,65 @@
+// A list box: entries of text, one or extended selection, a caret, a horizontal extent.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+class ListBox : public Control {
+public:
+    ListBox() : Control(ControlKind::ListBox) {}
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    const std::string& TextAt(int index) const { return items_.at(index).text; }
+    void Clear();
+    // Adds an entry: in order ignoring case when the list is sorted (after entries that compare
+    // equal), else at the end. Returns its index.
+    int Add(const std::string& text);
+    // Adds many entries at once, with the same result as adding them one by one.
+    void AddAll(std::vector<std::string> texts);
+    // Inserts at index (-1 or Count(): at the end); returns the index.
+    int Insert(int index, const std::string& text);
+    // Replaces every entry by `texts`, in this order.
+    void Assign(std::vector<std::string> texts);
+    void Remove(int index);
+    // The first entry after `after` equal to text ignoring case (searching all entries, wrapping
+    // round), or -1.
+    int FindExact(const std::string& text, int after = -1) const;
+
+    bool IsExtended() const { return HasStyle(style::kExtendedSel); }
+    bool IsSelected(int index) const { return items_.at(index).selected; }
+    void SetSelected(int index, bool selected);
+    // Selects or deselects first..last inclusive.
+    void SelectRange(int first, int last, bool selected);
+    std::vector<int> Selection() const;  // ascending
+    int SelectedCount() const;
+    // Single selection: the selected entry or -1; setting -1 clears it.
+    int CurrentSelection() const;
+    void SetCurrentSelection(int index);
+    int Caret() const { return caret_; }
+    void SetCaret(int index);
+    int HorizontalExtent() const { return extent_; }
+    void SetHorizontalExtent(int pixels);
+
+    // User actions: the selection becomes exactly `indices` with the caret at `caret`.
+    void UserSelect(const std::vector<int>& indices, int caret);
+    void UserDoubleClick(int index);
+
+protected:
+    void Reset() override;
+    void TakeStateFrom(Control& other) override;
+
+private:
+    struct Item {
+        std::string text;
+        bool selected = false;
+    };
+    std::vector<Item> items_;
+    int caret_ = -1;
+    int extent_ = 0;
+};
+
+}  // namespace ui
