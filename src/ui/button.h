@@ -9,6 +9,8 @@ namespace ui {
 class Button : public Control {
 public:
     Button() : Control(ControlKind::PushButton) {}
+    // An owner-drawn button passes ControlKind::OwnerDrawButton.
+    explicit Button(ControlKind kind) : Control(kind) {}
 
     bool IsDefault() const { return HasStyle(style::kDefaultButton); }
     bool IsOwnerDrawn() const { return Kind() == ControlKind::OwnerDrawButton; }
@@ -18,9 +20,6 @@ public:
 
     // The user clicked the button: an enabled, visible button sends its command to the dialog.
     void UserClick();
-
-protected:
-    explicit Button(ControlKind kind) : Control(kind) {}
 };
 
 // Static text and pictures: they only show.

@@ -26,6 +26,7 @@ enum class Change {
     TreeItemRemoving,  // item, still alive while the peer is told
     TreeItemChanged,   // item: expanded state or text
     Scroll,
+    Rebound,  // a member control took over this widget: the peer now serves `control`
 };
 
 struct ChangeEvent {

@@ -1,0 +1,92 @@
+#include "ui/pixel_buffer.h"
+
+#include <cstdlib>
+
+namespace ui {
+
+PixelBuffer::PixelBuffer(int width, int height, Color background)
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), background) {}
+
+Color PixelBuffer::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[static_cast<std::size_t>(y * width_ + x)];
+}
+
+void PixelBuffer::Set(int x, int y, Color color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
+}
+
+void PixelBuffer::Invert(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    Color& c = pixels_[static_cast<std::size_t>(y * width_ + x)];
+    c = (~c) & 0x00FFFFFF;
+}
+
+void PixelBuffer::FillRect(const Rect& rect, Color color) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) Set(x, y, color);
+    }
+}
+
+Pen PixelBuffer::SelectPen(const Pen& pen) {
+    Pen old = pen_;
+    pen_ = pen;
+    return old;
+}
+
+void PixelBuffer::MoveTo(int x, int y) {
+    x_ = x;
+    y_ = y;
+}
+
+void PixelBuffer::LineTo(int x, int y) {
+    // Bresenham from the current position, leaving out the end point.
+    int dx = std::abs(x - x_), sx = x_ < x ? 1 : -1;
+    int dy = -std::abs(y - y_), sy = y_ < y ? 1 : -1;
+    int err = dx + dy;
+    int cx = x_, cy = y_;
+    while (!(cx == x && cy == y)) {
+        Set(cx, cy, pen_.color);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += sy;
+        }
+    }
+    x_ = x;
+    y_ = y;
+}
+
+void PixelBuffer::DrawFocusRect(const Rect& rect) {
+    // Every other pixel along the border, starting at the top-left corner.
+    if (rect.Width() <= 0 || rect.Height() <= 0) return;
+    for (int x = rect.left; x < rect.right; ++x) {
+        if ((x - rect.left) % 2 == 0) {
+            Invert(x, rect.top);
+            if (rect.bottom - 1 != rect.top) Invert(x, rect.bottom - 1);
+        }
+    }
+    for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
+        if ((y - rect.top) % 2 == 0) {
+            Invert(rect.left, y);
+            if (rect.right - 1 != rect.left) Invert(rect.right - 1, y);
+        }
+    }
+}
+
+Color PixelBuffer::SetTextColor(Color color) {
+    Color old = textColor_;
+    textColor_ = color;
+    return old;
+}
+
+void PixelBuffer::DrawText(const Rect& rect, const std::string& text) {
+    texts_.push_back(TextRun{rect, text, textColor_, transparent_});
+}
+
+}  // namespace ui
