@@ -146,6 +146,11 @@ bool DeleteFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    if (ShouldFail(FileOp::Open, path)) return nullptr;
+    return std::fopen(path.c_str(), mode);
+}
+
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to)) return false;
     if (Exists(to)) return false;

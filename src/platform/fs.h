@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ enum class MakeDirResult { Made, AlreadyExists, Failed };
 MakeDirResult MakeDir(const std::string& path);
 bool RemoveDir(const std::string& path);  // an empty folder only
 bool DeleteFile(const std::string& path);
+// Opens a file as a stdio stream (`mode` as for fopen); nullptr when it cannot be opened.
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Copies `from` to `to` unless something named `to` exists. The bytes go to a hidden
 // temporary name beside `to` first and take the name `to` only when complete, so `to` is never
