@@ -21,4 +21,6 @@ bool HasInvalidNameChar(const std::string& name) {
     return name.find_first_of(InvalidNameChars) != std::string::npos;
 }
 
-std::string IniPath() { return g_strHomeDir + g_szIniFile; }
+std::string IniPath() {
+    return g_strHomeDir + g_szIniFile;
+}

@@ -21,17 +21,17 @@ inline constexpr const char* g_szKeyScrollVPos = "Scroll VPos";
 inline constexpr const char* g_szKeyPalmUser = "Palm User";
 
 // File and folder names.
-extern const std::string g_strMidExt;         // ".mid"
-extern const std::string g_strMidPattern;     // "*.mid"
-extern const std::string g_strSyxExt;         // ".syx"
-extern const std::string g_strSyxPattern;     // "*.syx"
-extern const std::string g_strSongFilesDb;    // "Midi Song Files"
-extern const std::string g_strSongDataDb;     // "Midi Song Data"
-extern const std::string g_strBigChunksDir;   // "/bigchunks"
-extern const std::string g_strEmpty;          // ""
-extern const std::string g_strAllSongsList;   // "All Songs List"
-extern const std::string g_strFilesTitle;     // "Available Midi Files"
-extern const std::string g_strFoldersTitle;   // "All Folders"
+extern const std::string g_strMidExt;        // ".mid"
+extern const std::string g_strMidPattern;    // "*.mid"
+extern const std::string g_strSyxExt;        // ".syx"
+extern const std::string g_strSyxPattern;    // "*.syx"
+extern const std::string g_strSongFilesDb;   // "Midi Song Files"
+extern const std::string g_strSongDataDb;    // "Midi Song Data"
+extern const std::string g_strBigChunksDir;  // "/bigchunks"
+extern const std::string g_strEmpty;         // ""
+extern const std::string g_strAllSongsList;  // "All Songs List"
+extern const std::string g_strFilesTitle;    // "Available Midi Files"
+extern const std::string g_strFoldersTitle;  // "All Folders"
 
 // The characters no Book name and no song name typed by the user may hold.
 inline constexpr const char* InvalidNameChars = "*|:<>?/\\\".,;[]^+=";

@@ -17,7 +17,7 @@ bool ShouldFail(FileOp op, const std::string& path);
 
 // Installs a hook for the life of the object.
 class ScopedFault {
-public:
+  public:
     explicit ScopedFault(FaultHook hook) { SetFaultHook(std::move(hook)); }
     ~ScopedFault() { SetFaultHook({}); }
     ScopedFault(const ScopedFault&) = delete;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -16,7 +17,9 @@
 namespace platform {
 namespace {
 
-bool StatPath(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st) == 0; }
+bool StatPath(const std::string& path, struct stat* st) {
+    return ::stat(path.c_str(), st) == 0;
+}
 
 // Wildcard match on UTF-8 text, letters compared by the shared case rule. "*" matches any run
 // of bytes, "?" one character.
@@ -24,13 +27,16 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
     while (!pattern.empty()) {
         if (pattern[0] == '*') {
             pattern.remove_prefix(1);
-            if (pattern.empty()) return true;
+            if (pattern.empty())
+                return true;
             for (std::size_t i = 0; i <= name.size(); ++i) {
-                if (MatchFrom(pattern, name.substr(i))) return true;
+                if (MatchFrom(pattern, name.substr(i)))
+                    return true;
             }
             return false;
         }
-        if (name.empty()) return false;
+        if (name.empty())
+            return false;
         // One character of each side (a UTF-8 sequence).
         auto charLen = [](std::string_view s) {
             unsigned char c = static_cast<unsigned char>(s[0]);
@@ -52,20 +58,26 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 bool MatchWildcard(const std::string& pattern, const std::string& name) {
-    if (pattern == "*.*" || pattern == "*") return true;
+    if (pattern == "*.*" || pattern == "*")
+        return true;
     return MatchFrom(pattern, name);
 }
 
 std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern, bool* ok) {
     std::vector<DirEntry> entries;
-    if (ok) *ok = false;
-    if (ShouldFail(FileOp::List, folder)) return entries;
+    if (ok)
+        *ok = false;
+    if (ShouldFail(FileOp::List, folder))
+        return entries;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return entries;
+    if (!dir)
+        return entries;
     while (const dirent* d = ::readdir(dir)) {
         std::string name = d->d_name;
-        if (name == "." || name == "..") continue;
-        if (!MatchWildcard(pattern, name)) continue;
+        if (name == "." || name == "..")
+            continue;
+        if (!MatchWildcard(pattern, name))
+            continue;
         DirEntry entry;
         entry.name = std::move(name);
         struct stat st;
@@ -76,7 +88,8 @@ std::vector<DirEntry> ListDir(const std::string& folder, const std::string& patt
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);
-    if (ok) *ok = true;
+    if (ok)
+        *ok = true;
     return entries;
 }
 
@@ -91,14 +104,17 @@ std::optional<FoundFile> FindFile(const std::string& path) {
         return f;
     };
     std::string name = BaseName(path);
-    if (name.empty()) return std::nullopt;
-    if (StatPath(path, &st)) return found(path, name);
+    if (name.empty())
+        return std::nullopt;
+    if (StatPath(path, &st))
+        return found(path, name);
     std::string folder = ".";
     if (std::size_t slash = path.rfind('/'); slash != std::string::npos) {
         folder.assign(path, 0, slash == 0 ? 1 : slash);
     }
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return std::nullopt;
+    if (!dir)
+        return std::nullopt;
     std::optional<FoundFile> result;
     while (const dirent* d = ::readdir(dir)) {
         if (EqualsIgnoreCase(d->d_name, name)) {
@@ -113,6 +129,28 @@ std::optional<FoundFile> FindFile(const std::string& path) {
     return result;
 }
 
+bool HasSubdirectory(const std::string& folder) {
+    if (ShouldFail(FileOp::List, folder))
+        return false;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        if (d->d_type == DT_DIR) {
+            found = true;
+        } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            found = IsDirectory(JoinPath(folder, d->d_name));
+        }
+        if (found)
+            break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
 bool Exists(const std::string& path) {
     struct stat st;
     return StatPath(path, &st);
@@ -125,24 +163,30 @@ bool IsDirectory(const std::string& path) {
 
 std::optional<std::uint64_t> FileSize(const std::string& path) {
     struct stat st;
-    if (!StatPath(path, &st) || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!StatPath(path, &st) || S_ISDIR(st.st_mode))
+        return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 MakeDirResult MakeDir(const std::string& path) {
-    if (ShouldFail(FileOp::MakeDir, path)) return MakeDirResult::Failed;
-    if (::mkdir(path.c_str(), 0777) == 0) return MakeDirResult::Made;
+    if (ShouldFail(FileOp::MakeDir, path))
+        return MakeDirResult::Failed;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return MakeDirResult::Made;
     return errno == EEXIST ? MakeDirResult::AlreadyExists : MakeDirResult::Failed;
 }
 
 bool RemoveDir(const std::string& path) {
-    if (ShouldFail(FileOp::RemoveDir, path)) return false;
+    if (ShouldFail(FileOp::RemoveDir, path))
+        return false;
     return ::rmdir(path.c_str()) == 0;
 }
 
 bool DeleteFile(const std::string& path) {
-    if (ShouldFail(FileOp::Delete, path)) return false;
-    if (IsDirectory(path)) return false;
+    if (ShouldFail(FileOp::Delete, path))
+        return false;
+    if (IsDirectory(path))
+        return false;
     return ::unlink(path.c_str()) == 0;
 }
 
@@ -152,10 +196,13 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 }
 
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
-    if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to)) return false;
-    if (Exists(to)) return false;
+    if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
+        return false;
+    if (Exists(to))
+        return false;
     std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
+    if (!in)
+        return false;
     // The partial copy carries a name that no listing of songs or databases matches.
     std::string folder = to.substr(0, to.size() - BaseName(to).size());
     std::string partial = folder + ".sorvane-partial-XXXXXX";
@@ -180,65 +227,79 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
             break;
         }
     }
-    if (std::ferror(in)) good = false;
+    if (std::ferror(in))
+        good = false;
     std::fclose(in);
-    if (std::fflush(out) != 0) good = false;
-    if (std::fclose(out) != 0) good = false;
+    if (std::fflush(out) != 0)
+        good = false;
+    if (std::fclose(out) != 0)
+        good = false;
     // The new file gets the usual permissions rather than mkstemp's private ones.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(partial.c_str(), 0666 & ~mask);
     // link() fails when `to` exists, which keeps the no-overwrite promise without a race.
-    if (good && ::link(partial.c_str(), to.c_str()) != 0) good = false;
+    if (good && ::link(partial.c_str(), to.c_str()) != 0)
+        good = false;
     ::unlink(partial.c_str());
     return good;
 }
 
 bool MoveFileNoOverwrite(const std::string& from, const std::string& to) {
-    if (ShouldFail(FileOp::Move, from) || ShouldFail(FileOp::Move, to)) return false;
-    if (!Exists(from)) return false;
+    if (ShouldFail(FileOp::Move, from) || ShouldFail(FileOp::Move, to))
+        return false;
+    if (!Exists(from))
+        return false;
     // Renaming a file to another spelling of its own name is allowed; anything else that
     // exists at `to` stops the move.
     struct stat a, b;
     if (StatPath(to, &b)) {
-        if (!(StatPath(from, &a) && a.st_ino == b.st_ino && a.st_dev == b.st_dev)) return false;
+        if (!(StatPath(from, &a) && a.st_ino == b.st_ino && a.st_dev == b.st_dev))
+            return false;
     }
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool ClearReadOnly(const std::string& path) {
     struct stat st;
-    if (!StatPath(path, &st)) return false;
+    if (!StatPath(path, &st))
+        return false;
     return ::chmod(path.c_str(), st.st_mode | S_IWUSR) == 0;
 }
 
 std::optional<std::string> GetWorkingDir() {
     char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer)) return std::nullopt;
+    if (!::getcwd(buffer, sizeof buffer))
+        return std::nullopt;
     return std::string(buffer);
 }
 
 bool SetWorkingDir(const std::string& path) {
-    if (ShouldFail(FileOp::ChangeDir, path)) return false;
+    if (ShouldFail(FileOp::ChangeDir, path))
+        return false;
     return ::chdir(path.c_str()) == 0;
 }
 
 std::string ExecutablePath() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 std::string SystemTempDir() {
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp && *tmp && IsDirectory(tmp)) return tmp;
+    if (tmp && *tmp && IsDirectory(tmp))
+        return tmp;
     return "/tmp";
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == '/') return folder + name;
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
     return folder + "/" + name;
 }
 

@@ -12,7 +12,7 @@
 namespace platform {
 
 struct DirEntry {
-    std::string name;   // the name on disk, without the folder
+    std::string name;  // the name on disk, without the folder
     bool isDirectory = false;
     std::uint64_t size = 0;  // in bytes; 0 for a folder
 };
@@ -34,6 +34,9 @@ struct FoundFile {
     DirEntry entry;
 };
 std::optional<FoundFile> FindFile(const std::string& path);
+
+// True at the first sub-folder of `folder` (other than "." and ".."); reads no further.
+bool HasSubdirectory(const std::string& folder);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -12,7 +12,8 @@ namespace {
 
 std::optional<std::vector<std::string>> ReadLines(const std::string& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return std::nullopt;
+    if (!f)
+        return std::nullopt;
     std::string content;
     char buffer[4096];
     std::size_t n;
@@ -22,9 +23,11 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& file) {
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
+        if (end == std::string::npos)
+            end = content.size();
         std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(std::move(line));
         start = end + 1;
     }
@@ -34,30 +37,35 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& file) {
 // The section name when the line is a section header ("[name]").
 std::optional<std::string> SectionOf(const std::string& line) {
     std::string t = Trim(line);
-    if (t.size() < 2 || t.front() != '[') return std::nullopt;
+    if (t.size() < 2 || t.front() != '[')
+        return std::nullopt;
     std::size_t close = t.find(']');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string::npos)
+        return std::nullopt;
     return Trim(t.substr(1, close - 1));
 }
 
 // The key when the line is "key=value".
 std::optional<std::string> KeyOf(const std::string& line) {
     std::size_t eq = line.find('=');
-    if (eq == std::string::npos) return std::nullopt;
+    if (eq == std::string::npos)
+        return std::nullopt;
     return Trim(line.substr(0, eq));
 }
 
 std::optional<std::string> Lookup(const std::string& file, const std::string& section,
                                   const std::string& key) {
     auto lines = ReadLines(file);
-    if (!lines) return std::nullopt;
+    if (!lines)
+        return std::nullopt;
     bool inSection = false;
     for (const std::string& line : *lines) {
         if (auto s = SectionOf(line)) {
             inSection = EqualsIgnoreCase(*s, section);
             continue;
         }
-        if (!inSection) continue;
+        if (!inSection)
+            continue;
         auto k = KeyOf(line);
         if (k && EqualsIgnoreCase(*k, key)) {
             std::string value = Trim(line.substr(line.find('=') + 1));
@@ -78,14 +86,16 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
                               const std::string& key, const std::string& defaultValue,
                               std::size_t capacity) {
     std::string value = Lookup(file, section, key).value_or(defaultValue);
-    if (capacity == 0) return {};
+    if (capacity == 0)
+        return {};
     return Utf8LeftBytes(value, capacity - 1);
 }
 
 int ReadProfileInt(const std::string& file, const std::string& section, const std::string& key,
                    int defaultValue) {
     auto value = Lookup(file, section, key);
-    if (!value) return defaultValue;
+    if (!value)
+        return defaultValue;
     const std::string& v = *value;
     std::size_t i = 0;
     bool negative = false;
@@ -96,13 +106,14 @@ int ReadProfileInt(const std::string& file, const std::string& section, const st
     long long n = 0;
     for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
         n = n * 10 + (v[i] - '0');
-        if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+        if (n > 0x7FFFFFFF)
+            n = 0x7FFFFFFF;
     }
     return static_cast<int>(negative ? -n : n);
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
     std::vector<std::string> lines = ReadLines(file).value_or(std::vector<std::string>{});
     std::string entry = key + "=" + value;
     std::optional<std::size_t> sectionLine;
@@ -110,11 +121,14 @@ bool WriteProfileString(const std::string& file, const std::string& section,
     bool replaced = false;
     for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
         if (auto s = SectionOf(lines[i])) {
-            if (sectionLine) break;
-            if (EqualsIgnoreCase(*s, section)) sectionLine = i;
+            if (sectionLine)
+                break;
+            if (EqualsIgnoreCase(*s, section))
+                sectionLine = i;
             continue;
         }
-        if (!sectionLine) continue;
+        if (!sectionLine)
+            continue;
         auto k = KeyOf(lines[i]);
         if (k && EqualsIgnoreCase(*k, key)) {
             lines[i] = *k + "=" + value;  // the key keeps its stored spelling
@@ -135,12 +149,15 @@ bool WriteProfileString(const std::string& file, const std::string& section,
     // Written beside the file and renamed over it, so a failed write never loses the settings.
     std::string partial = file + ".partial";
     std::FILE* f = std::fopen(partial.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool good = true;
     for (const std::string& line : lines) {
-        if (std::fputs(line.c_str(), f) < 0 || std::fputc('\n', f) < 0) good = false;
+        if (std::fputs(line.c_str(), f) < 0 || std::fputc('\n', f) < 0)
+            good = false;
     }
-    if (std::fclose(f) != 0) good = false;
+    if (std::fclose(f) != 0)
+        good = false;
     if (!good || std::rename(partial.c_str(), file.c_str()) != 0) {
         std::remove(partial.c_str());
         return false;

@@ -19,7 +19,7 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 int ReadProfileInt(const std::string& file, const std::string& section, const std::string& key,
                    int defaultValue);
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 }  // namespace platform

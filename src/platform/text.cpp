@@ -31,8 +31,10 @@ char32_t Decode(std::string_view text, std::size_t& i) {
 }
 
 char32_t Fold(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    if (c >= 'a' && c <= 'z')
+        return c - 0x20;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 0x20;
     return c;
 }
 
@@ -56,7 +58,9 @@ void Encode(char32_t c, std::string& out) {
     }
 }
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -67,19 +71,25 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
         unsigned char ca = static_cast<unsigned char>(a[i]);
         unsigned char cb = static_cast<unsigned char>(b[j]);
         if (ca < 0x80 && cb < 0x80) {
-            if (ca >= 'a' && ca <= 'z') ca -= 0x20;
-            if (cb >= 'a' && cb <= 'z') cb -= 0x20;
-            if (ca != cb) return ca < cb ? -1 : 1;
+            if (ca >= 'a' && ca <= 'z')
+                ca -= 0x20;
+            if (cb >= 'a' && cb <= 'z')
+                cb -= 0x20;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
             ++i;
             ++j;
             continue;
         }
         char32_t x = Fold(Decode(a, i));
         char32_t y = Fold(Decode(b, j));
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return 0;
 }
 
@@ -90,16 +100,20 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     std::size_t i = 0, j = 0;
     while (j < prefix.size()) {
-        if (i >= text.size()) return false;
-        if (Fold(Decode(text, i)) != Fold(Decode(prefix, j))) return false;
+        if (i >= text.size())
+            return false;
+        if (Fold(Decode(text, i)) != Fold(Decode(prefix, j)))
+            return false;
     }
     return true;
 }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
-    if (suffix.size() > text.size()) return false;
+    if (suffix.size() > text.size())
+        return false;
     std::size_t start = text.size() - suffix.size();
-    if (start > 0 && start < text.size() && IsContinuation(text[start])) return false;
+    if (start > 0 && start < text.size() && IsContinuation(text[start]))
+        return false;
     return EqualsIgnoreCase(text.substr(start), suffix);
 }
 
@@ -126,12 +140,14 @@ std::string Utf8Left(std::string_view text, std::size_t count) {
 }
 
 std::string Utf8LeftBytes(std::string_view text, std::size_t bytes) {
-    if (bytes >= text.size()) return std::string(text);
+    if (bytes >= text.size())
+        return std::string(text);
     std::size_t end = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t next = i;
         Decode(text, next);
-        if (next > bytes) break;
+        if (next > bytes)
+            break;
         end = i = next;
     }
     return std::string(text.substr(0, end));
@@ -140,7 +156,8 @@ std::string Utf8LeftBytes(std::string_view text, std::size_t bytes) {
 std::string Trim(std::string_view text) {
     const char* space = " \t\r\n\v\f";
     std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     std::size_t last = text.find_last_not_of(space);
     return std::string(text.substr(first, last - first + 1));
 }

@@ -5,7 +5,8 @@
 namespace ui {
 
 void Button::UserClick() {
-    if (!IsCreated() || !IsEnabled() || !IsVisible()) return;
+    if (!IsCreated() || !IsEnabled() || !IsVisible())
+        return;
     NotifyParent(Notification::Clicked);
     Parent()->Command(Id());
 }

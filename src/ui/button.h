@@ -7,7 +7,7 @@
 namespace ui {
 
 class Button : public Control {
-public:
+  public:
     Button() : Control(ControlKind::PushButton) {}
     // An owner-drawn button passes ControlKind::OwnerDrawButton.
     explicit Button(ControlKind kind) : Control(kind) {}
@@ -24,7 +24,7 @@ public:
 
 // Static text and pictures: they only show.
 class StaticText : public Control {
-public:
+  public:
     StaticText() : Control(ControlKind::Static) {}
 };
 

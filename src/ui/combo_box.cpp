@@ -35,13 +35,15 @@ int ComboBox::Add(const std::string& text) {
         index = static_cast<int>(at - items_.begin());
     }
     items_.insert(items_.begin() + index, text);
-    if (selection_ >= index) ++selection_;
+    if (selection_ >= index)
+        ++selection_;
     Changed(Change::ItemInserted, index);
     return index;
 }
 
 void ComboBox::Remove(int index) {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count())
+        return;
     items_.erase(items_.begin() + index);
     if (selection_ == index) {
         selection_ = -1;
@@ -64,7 +66,8 @@ int ComboBox::FindExact(const std::string& text, int after) const {
     int n = Count();
     for (int k = 1; k <= n; ++k) {
         int i = ((after < 0 ? -1 : after) + k) % n;
-        if (platform::EqualsIgnoreCase(items_[i], text)) return i;
+        if (platform::EqualsIgnoreCase(items_[i], text))
+            return i;
     }
     return -1;
 }
@@ -82,7 +85,8 @@ int ComboBox::SelectPrefix(const std::string& prefix, int after) {
 }
 
 void ComboBox::UserSelect(int index) {
-    if (!IsEnabled() || index < 0 || index >= Count()) return;
+    if (!IsEnabled() || index < 0 || index >= Count())
+        return;
     selection_ = index;
     Changed(Change::Selection);
     NotifyParent(Notification::SelChange);

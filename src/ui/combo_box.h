@@ -9,7 +9,7 @@
 namespace ui {
 
 class ComboBox : public Control {
-public:
+  public:
     ComboBox() : Control(ControlKind::ComboBox) {}
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -30,11 +30,11 @@ public:
 
     void UserSelect(int index);
 
-protected:
+  protected:
     void Reset() override;
     void TakeStateFrom(Control& other) override;
 
-private:
+  private:
     std::vector<std::string> items_;
     int selection_ = -1;
 };

@@ -9,12 +9,15 @@ int ConsoleHost::RunModal(Dialog& dialog) {
     return IDCANCEL;
 }
 
-void ConsoleHost::EndModal(Dialog& dialog, int result) { (void)dialog, (void)result; }
+void ConsoleHost::EndModal(Dialog& dialog, int result) {
+    (void)dialog, (void)result;
+}
 
 int ConsoleHost::ShowMessageBox(const MessageBoxRequest& request) {
     std::string text = request.text;
     for (char& c : text) {
-        if (c == '\n') c = ' ';
+        if (c == '\n')
+            c = ' ';
     }
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), text.c_str());
     return request.buttons == Buttons::YesNo ? IDYES : IDOK;

@@ -8,7 +8,7 @@
 namespace ui {
 
 class ConsoleHost : public Host {
-public:
+  public:
     int RunModal(Dialog& dialog) override;
     void EndModal(Dialog& dialog, int result) override;
     int ShowMessageBox(const MessageBoxRequest& request) override;

@@ -6,7 +6,8 @@ namespace ui {
 
 void Control::SetStyle(std::uint32_t bit, bool on) {
     std::uint32_t next = on ? (style_ | bit) : (style_ & ~bit);
-    if (next == style_) return;
+    if (next == style_)
+        return;
     style_ = next;
     Changed(Change::Style);
 }
@@ -17,21 +18,26 @@ void Control::SetText(const std::string& text) {
 }
 
 void Control::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
     Changed(Change::Enabled);
 }
 
 void Control::SetVisible(bool visible) {
-    if (visible_ == visible) return;
+    if (visible_ == visible)
+        return;
     visible_ = visible;
     Changed(Change::Visible);
 }
 
-bool Control::HasFocus() const { return parent_ && parent_->FocusedControl() == this; }
+bool Control::HasFocus() const {
+    return parent_ && parent_->FocusedControl() == this;
+}
 
 void Control::SetFocus() {
-    if (parent_) parent_->SetFocusTo(this);
+    if (parent_)
+        parent_->SetFocusTo(this);
 }
 
 void Control::SetFont(const Font* font) {
@@ -40,7 +46,8 @@ void Control::SetFont(const Font* font) {
 }
 
 void Control::SetRedraw(bool on) {
-    if (redraw_ == on) return;
+    if (redraw_ == on)
+        return;
     redraw_ = on;
     Changed(Change::Redraw);
 }
@@ -83,11 +90,13 @@ void Control::TakeStateFrom(Control& other) {
 }
 
 void Control::Changed(Change what, int index, const TreeItem* item) {
-    if (peer_) peer_->OnModelChange(*this, ChangeEvent{what, index, item});
+    if (peer_)
+        peer_->OnModelChange(*this, ChangeEvent{what, index, item});
 }
 
 void Control::NotifyParent(Notification code) {
-    if (parent_) parent_->Notify(id_, code);
+    if (parent_)
+        parent_->Notify(id_, code);
 }
 
 }  // namespace ui

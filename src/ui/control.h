@@ -16,10 +16,19 @@ class Dialog;
 struct TreeItem;
 
 enum class Change {
-    Text, Enabled, Visible, Focus, Font, ReadOnly, Limit, Repaint, Redraw, Style,
-    ItemsReset,       // list or combo box: everything changed
-    ItemInserted,     // index
-    ItemRemoved,      // index
+    Text,
+    Enabled,
+    Visible,
+    Focus,
+    Font,
+    ReadOnly,
+    Limit,
+    Repaint,
+    Redraw,
+    Style,
+    ItemsReset,    // list or combo box: everything changed
+    ItemInserted,  // index
+    ItemRemoved,   // index
     Selection,
     HorizontalExtent,
     TreeItemInserted,  // item
@@ -37,16 +46,23 @@ struct ChangeEvent {
 
 // The host's side of a control.
 class ControlPeer {
-public:
+  public:
     virtual ~ControlPeer() = default;
     virtual void OnModelChange(Control& control, const ChangeEvent& change) = 0;
 };
 
 // What a control tells its dialog.
-enum class Notification { Clicked, SelChange, DoubleClick, EditChange, ItemExpanded, TreeSelChanged };
+enum class Notification {
+    Clicked,
+    SelChange,
+    DoubleClick,
+    EditChange,
+    ItemExpanded,
+    TreeSelChanged
+};
 
 class Control {
-public:
+  public:
     explicit Control(ControlKind kind) : kind_(kind) {}
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -89,13 +105,13 @@ public:
     // control the dialog made itself.
     virtual void TakeStateFrom(Control& other);
 
-protected:
+  protected:
     // Resets the kind-specific state; called by Attach.
     virtual void Reset() {}
     void Changed(Change what, int index = -1, const TreeItem* item = nullptr);
     void NotifyParent(Notification code);
 
-private:
+  private:
     ControlKind kind_;
     int id_ = -1;
     Dialog* parent_ = nullptr;

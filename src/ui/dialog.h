@@ -33,12 +33,12 @@ struct Accelerator {
 };
 
 struct SystemMenuItem {
-    int command;     // 0: a separator
+    int command;  // 0: a separator
     std::string text;
 };
 
 class Dialog {
-public:
+  public:
     explicit Dialog(const DialogTemplate& tmpl);
     virtual ~Dialog();
     Dialog(const Dialog&) = delete;
@@ -99,7 +99,7 @@ public:
     void* HostData() const { return hostData_; }
     void SetHostData(void* data) { hostData_ = data; }
 
-protected:
+  protected:
     virtual void DoDataExchange(DataExchange& dx) { (void)dx; }
     // By default transfers the members to the controls and returns true.
     virtual bool OnInitDialog();
@@ -115,7 +115,7 @@ protected:
     void OnCommand(int id, std::function<void()> handler);
     void OnNotification(int id, Notification code, std::function<void()> handler);
 
-private:
+  private:
     const DialogTemplate* template_;
     std::string caption_;
     bool open_ = false;
@@ -135,7 +135,7 @@ private:
 
 // Moves data between a dialog's controls and its members.
 class DataExchange {
-public:
+  public:
     DataExchange(Dialog& dialog, bool save) : dialog_(dialog), save_(save) {}
     bool IsSaving() const { return save_; }
     Dialog& GetDialog() const { return dialog_; }
@@ -146,7 +146,7 @@ public:
     // An edit's text, at most `limit` characters typed (the limit is set when loading).
     void Text(int id, std::string& value, std::size_t limit);
 
-private:
+  private:
     Dialog& dialog_;
     bool save_;
 };

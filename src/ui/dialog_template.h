@@ -11,15 +11,24 @@
 
 namespace ui {
 
-enum class ControlKind { PushButton, OwnerDrawButton, Edit, ListBox, ComboBox, Static, Picture, TreeView };
+enum class ControlKind {
+    PushButton,
+    OwnerDrawButton,
+    Edit,
+    ListBox,
+    ComboBox,
+    Static,
+    Picture,
+    TreeView
+};
 
 // Style bits of a control; each kind reads the ones that concern it.
 namespace style {
 inline constexpr std::uint32_t kDefaultButton = 1u << 0;  // the dialog's default push button
 inline constexpr std::uint32_t kHidden = 1u << 1;
 inline constexpr std::uint32_t kDisabled = 1u << 2;
-inline constexpr std::uint32_t kSorted = 1u << 3;         // list and combo box: sorted ignoring case
-inline constexpr std::uint32_t kExtendedSel = 1u << 4;    // list box: shift and control selection
+inline constexpr std::uint32_t kSorted = 1u << 3;       // list and combo box: sorted ignoring case
+inline constexpr std::uint32_t kExtendedSel = 1u << 4;  // list box: shift and control selection
 inline constexpr std::uint32_t kHScroll = 1u << 5;
 inline constexpr std::uint32_t kVScroll = 1u << 6;
 inline constexpr std::uint32_t kBorder = 1u << 7;
@@ -35,10 +44,10 @@ inline constexpr std::uint32_t kHasLines = 1u << 16;
 inline constexpr std::uint32_t kLinesAtRoot = 1u << 17;
 inline constexpr std::uint32_t kShowSelAlways = 1u << 18;
 inline constexpr std::uint32_t kNoDragDrop = 1u << 19;
-inline constexpr std::uint32_t kTrackSelect = 1u << 20;   // hot tracking
+inline constexpr std::uint32_t kTrackSelect = 1u << 20;  // hot tracking
 inline constexpr std::uint32_t kEditLabels = 1u << 21;
-inline constexpr std::uint32_t kNotify = 1u << 22;        // list box tells its parent of clicks
-inline constexpr std::uint32_t kSunkenText = 1u << 23;    // static with a sunken frame
+inline constexpr std::uint32_t kNotify = 1u << 22;      // list box tells its parent of clicks
+inline constexpr std::uint32_t kSunkenText = 1u << 23;  // static with a sunken frame
 }  // namespace style
 
 struct ControlTemplate {

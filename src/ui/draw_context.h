@@ -14,7 +14,7 @@ struct Pen {
 };
 
 class DrawContext {
-public:
+  public:
     virtual ~DrawContext() = default;
     virtual void FillRect(const Rect& rect, Color color) = 0;
     // Selects a pen for the lines that follow; returns the one it replaces.

@@ -9,10 +9,13 @@ void Edit::SetLimit(std::size_t characters) {
     Changed(Change::Limit);
 }
 
-void Edit::SetReadOnly(bool readOnly) { SetStyle(style::kReadOnly, readOnly); }
+void Edit::SetReadOnly(bool readOnly) {
+    SetStyle(style::kReadOnly, readOnly);
+}
 
 void Edit::UserType(const std::string& text) {
-    if (!IsEnabled() || IsReadOnly()) return;
+    if (!IsEnabled() || IsReadOnly())
+        return;
     std::string typed = limit_ ? platform::Utf8Left(text, limit_) : text;
     Control::SetText(typed);
     NotifyParent(Notification::EditChange);

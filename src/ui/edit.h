@@ -8,7 +8,7 @@
 namespace ui {
 
 class Edit : public Control {
-public:
+  public:
     Edit() : Control(ControlKind::Edit) {}
 
     // The most characters the user can type (0: no limit). Text set by the program is not cut.
@@ -20,10 +20,10 @@ public:
     // The user typed: the field takes at most Limit() characters and tells the dialog.
     void UserType(const std::string& text);
 
-protected:
+  protected:
     void Reset() override { limit_ = 0; }
 
-private:
+  private:
     std::size_t limit_ = 0;
 };
 

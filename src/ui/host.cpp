@@ -11,11 +11,16 @@ Host* g_host = nullptr;
 
 Color Host::GetSysColor(SysColor which) {
     switch (which) {
-        case SysColor::ButtonFace: return RGB(240, 240, 240);
-        case SysColor::ButtonText: return RGB(0, 0, 0);
-        case SysColor::GrayText: return RGB(109, 109, 109);
-        case SysColor::Window: return RGB(255, 255, 255);
-        case SysColor::WindowText: return RGB(0, 0, 0);
+        case SysColor::ButtonFace:
+            return RGB(240, 240, 240);
+        case SysColor::ButtonText:
+            return RGB(0, 0, 0);
+        case SysColor::GrayText:
+            return RGB(109, 109, 109);
+        case SysColor::Window:
+            return RGB(255, 255, 255);
+        case SysColor::WindowText:
+            return RGB(0, 0, 0);
     }
     return RGB(0, 0, 0);
 }
@@ -25,6 +30,8 @@ Host& CurrentHost() {
     return g_host ? *g_host : console;
 }
 
-void SetHost(Host* host) { g_host = host; }
+void SetHost(Host* host) {
+    g_host = host;
+}
 
 }  // namespace ui

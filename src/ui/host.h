@@ -15,7 +15,7 @@ class Dialog;
 enum class SysColor { ButtonFace, ButtonText, GrayText, Window, WindowText };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Runs the dialog modally: Dialog::Create, the host's own widgets, Dialog::Initialize, then
@@ -43,7 +43,7 @@ void SetHost(Host* host);
 
 // Shows the wait cursor for the life of the object.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { CurrentHost().SetWaitCursor(true); }
     ~WaitCursor() { CurrentHost().SetWaitCursor(false); }
     WaitCursor(const WaitCursor&) = delete;

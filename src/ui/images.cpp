@@ -15,6 +15,8 @@ const char* const* XpmImage(int id) {
     return it == Images().end() ? nullptr : it->second;
 }
 
-void RegisterXpmImage(int id, const char* const* xpm) { Images()[id] = xpm; }
+void RegisterXpmImage(int id, const char* const* xpm) {
+    Images()[id] = xpm;
+}
 
 }  // namespace ui

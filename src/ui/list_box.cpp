@@ -33,11 +33,11 @@ void ListBox::Clear() {
 }
 
 int ListBox::Add(const std::string& text) {
-    if (!HasStyle(style::kSorted)) return Insert(-1, text);
-    auto at = std::upper_bound(items_.begin(), items_.end(), text,
-                               [](const std::string& t, const Item& item) {
-                                   return LessIgnoringCase(t, item.text);
-                               });
+    if (!HasStyle(style::kSorted))
+        return Insert(-1, text);
+    auto at = std::upper_bound(
+        items_.begin(), items_.end(), text,
+        [](const std::string& t, const Item& item) { return LessIgnoringCase(t, item.text); });
     return Insert(static_cast<int>(at - items_.begin()), text);
 }
 
@@ -63,9 +63,11 @@ void ListBox::AddAll(std::vector<std::string> texts) {
 }
 
 int ListBox::Insert(int index, const std::string& text) {
-    if (index < 0 || index > Count()) index = Count();
+    if (index < 0 || index > Count())
+        index = Count();
     items_.insert(items_.begin() + index, Item{text, false});
-    if (caret_ >= index) ++caret_;
+    if (caret_ >= index)
+        ++caret_;
     Changed(Change::ItemInserted, index);
     return index;
 }
@@ -79,9 +81,11 @@ void ListBox::Assign(std::vector<std::string> texts) {
 }
 
 void ListBox::Remove(int index) {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count())
+        return;
     items_.erase(items_.begin() + index);
-    if (caret_ > index || caret_ >= Count()) --caret_;
+    if (caret_ > index || caret_ >= Count())
+        --caret_;
     Changed(Change::ItemRemoved, index);
 }
 
@@ -89,23 +93,27 @@ int ListBox::FindExact(const std::string& text, int after) const {
     int n = Count();
     for (int k = 1; k <= n; ++k) {
         int i = ((after < 0 ? -1 : after) + k) % n;
-        if (platform::EqualsIgnoreCase(items_[i].text, text)) return i;
+        if (platform::EqualsIgnoreCase(items_[i].text, text))
+            return i;
     }
     return -1;
 }
 
 void ListBox::SetSelected(int index, bool selected) {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count())
+        return;
     if (!IsExtended() && selected) {
         for (Item& item : items_) item.selected = false;
     }
     items_[index].selected = selected;
-    if (selected) caret_ = index;
+    if (selected)
+        caret_ = index;
     Changed(Change::Selection);
 }
 
 void ListBox::SelectRange(int first, int last, bool selected) {
-    if (Count() == 0) return;
+    if (Count() == 0)
+        return;
     first = std::max(first, 0);
     last = std::min(last, Count() - 1);
     for (int i = first; i <= last; ++i) items_[i].selected = selected;
@@ -115,7 +123,8 @@ void ListBox::SelectRange(int first, int last, bool selected) {
 std::vector<int> ListBox::Selection() const {
     std::vector<int> out;
     for (int i = 0; i < Count(); ++i) {
-        if (items_[i].selected) out.push_back(i);
+        if (items_[i].selected)
+            out.push_back(i);
     }
     return out;
 }
@@ -127,7 +136,8 @@ int ListBox::SelectedCount() const {
 
 int ListBox::CurrentSelection() const {
     for (int i = 0; i < Count(); ++i) {
-        if (items_[i].selected) return i;
+        if (items_[i].selected)
+            return i;
     }
     return -1;
 }
@@ -142,7 +152,8 @@ void ListBox::SetCurrentSelection(int index) {
 }
 
 void ListBox::SetCaret(int index) {
-    if (index < -1 || index >= Count()) return;
+    if (index < -1 || index >= Count())
+        return;
     caret_ = index;
     Changed(Change::Selection);
 }
@@ -153,19 +164,24 @@ void ListBox::SetHorizontalExtent(int pixels) {
 }
 
 void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
-    if (!IsEnabled()) return;
+    if (!IsEnabled())
+        return;
     for (Item& item : items_) item.selected = false;
     for (int i : indices) {
-        if (i >= 0 && i < Count()) items_[i].selected = true;
-        if (!IsExtended()) break;
+        if (i >= 0 && i < Count())
+            items_[i].selected = true;
+        if (!IsExtended())
+            break;
     }
-    if (caret >= -1 && caret < Count()) caret_ = caret;
+    if (caret >= -1 && caret < Count())
+        caret_ = caret;
     Changed(Change::Selection);
     NotifyParent(Notification::SelChange);
 }
 
 void ListBox::UserDoubleClick(int index) {
-    if (!IsEnabled() || index < 0 || index >= Count()) return;
+    if (!IsEnabled() || index < 0 || index >= Count())
+        return;
     // The first click of a double-click selects the entry.
     if (!IsExtended() || !items_[index].selected) {
         UserSelect({index}, index);

@@ -9,7 +9,7 @@
 namespace ui {
 
 class ListBox : public Control {
-public:
+  public:
     ListBox() : Control(ControlKind::ListBox) {}
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -48,11 +48,11 @@ public:
     void UserSelect(const std::vector<int>& indices, int caret);
     void UserDoubleClick(int index);
 
-protected:
+  protected:
     void Reset() override;
     void TakeStateFrom(Control& other) override;
 
-private:
+  private:
     struct Item {
         std::string text;
         bool selected = false;

@@ -10,8 +10,12 @@ std::string& Title() {
 }
 }  // namespace
 
-const std::string& AppTitle() { return Title(); }
-void SetAppTitle(std::string title) { Title() = std::move(title); }
+const std::string& AppTitle() {
+    return Title();
+}
+void SetAppTitle(std::string title) {
+    Title() = std::move(title);
+}
 
 int MessageBox(const std::string& text, std::optional<std::string> caption, Buttons buttons,
                Icon icon, const Dialog* owner) {

@@ -5,20 +5,25 @@
 namespace ui {
 
 PixelBuffer::PixelBuffer(int width, int height, Color background)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), background) {}
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<std::size_t>(width * height), background) {}
 
 Color PixelBuffer::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
     return pixels_[static_cast<std::size_t>(y * width_ + x)];
 }
 
 void PixelBuffer::Set(int x, int y, Color color) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
     pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
 }
 
 void PixelBuffer::Invert(int x, int y) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
     Color& c = pixels_[static_cast<std::size_t>(y * width_ + x)];
     c = (~c) & 0x00FFFFFF;
 }
@@ -64,17 +69,20 @@ void PixelBuffer::LineTo(int x, int y) {
 
 void PixelBuffer::DrawFocusRect(const Rect& rect) {
     // Every other pixel along the border, starting at the top-left corner.
-    if (rect.Width() <= 0 || rect.Height() <= 0) return;
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
     for (int x = rect.left; x < rect.right; ++x) {
         if ((x - rect.left) % 2 == 0) {
             Invert(x, rect.top);
-            if (rect.bottom - 1 != rect.top) Invert(x, rect.bottom - 1);
+            if (rect.bottom - 1 != rect.top)
+                Invert(x, rect.bottom - 1);
         }
     }
     for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
         if ((y - rect.top) % 2 == 0) {
             Invert(rect.left, y);
-            if (rect.right - 1 != rect.left) Invert(rect.right - 1, y);
+            if (rect.right - 1 != rect.left)
+                Invert(rect.right - 1, y);
         }
     }
 }

@@ -9,7 +9,7 @@
 namespace ui {
 
 class PixelBuffer : public DrawContext {
-public:
+  public:
     PixelBuffer(int width, int height, Color background = RGB(0, 0, 0));
 
     int Width() const { return width_; }
@@ -33,7 +33,7 @@ public:
     void SetTransparentBackground() override { transparent_ = true; }
     void DrawText(const Rect& rect, const std::string& text) override;
 
-private:
+  private:
     void Set(int x, int y, Color color);
     void Invert(int x, int y);
 

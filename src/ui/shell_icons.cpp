@@ -7,8 +7,10 @@ namespace ui {
 std::optional<int> ShellIconIndex(const std::string& path, bool open) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
-    if (p == "/") return open ? kImageRootOpen : kImageRoot;
-    if (!platform::IsDirectory(p)) return std::nullopt;
+    if (p == "/")
+        return open ? kImageRootOpen : kImageRoot;
+    if (!platform::IsDirectory(p))
+        return std::nullopt;
     return open ? kImageFolderOpen : kImageFolder;
 }
 

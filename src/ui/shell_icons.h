@@ -7,7 +7,12 @@
 
 namespace ui {
 
-enum ShellImage : int { kImageRoot = 0, kImageRootOpen = 1, kImageFolder = 2, kImageFolderOpen = 3 };
+enum ShellImage : int {
+    kImageRoot = 0,
+    kImageRootOpen = 1,
+    kImageFolder = 2,
+    kImageFolderOpen = 3
+};
 
 // The image index for a folder path ("/" is the root), or none when the path cannot be
 // asked about.

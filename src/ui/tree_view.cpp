@@ -41,16 +41,19 @@ void TreeView::Unlink(TreeItem* item) {
 }
 
 void TreeView::DeleteItem(TreeItem* item) {
-    if (!item) return;
+    if (!item)
+        return;
     Unlink(item);
     auto& siblings = SiblingsOf(item);
     auto it = std::find_if(siblings.begin(), siblings.end(),
                            [item](const std::unique_ptr<TreeItem>& p) { return p.get() == item; });
-    if (it != siblings.end()) siblings.erase(it);
+    if (it != siblings.end())
+        siblings.erase(it);
 }
 
 void TreeView::DeleteChildren(TreeItem* item) {
-    if (!item) return;
+    if (!item)
+        return;
     while (!item->children.empty()) DeleteItem(item->children.back().get());
 }
 
@@ -66,26 +69,31 @@ TreeItem* TreeView::FirstChild(TreeItem* item) const {
 }
 
 TreeItem* TreeView::NextSibling(TreeItem* item) const {
-    if (!item) return nullptr;
+    if (!item)
+        return nullptr;
     const auto& list = item->parent ? item->parent->children : roots_;
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-        if (list[i].get() == item) return list[i + 1].get();
+        if (list[i].get() == item)
+            return list[i + 1].get();
     }
     return nullptr;
 }
 
 void TreeView::Expand(TreeItem* item, ExpandAction action) {
-    if (!item) return;
+    if (!item)
+        return;
     switch (action) {
         case ExpandAction::Expand:
-            if (item->expanded || item->children.empty()) return;
+            if (item->expanded || item->children.empty())
+                return;
             item->expanded = true;
             item->expandedOnce = true;
             Changed(Change::TreeItemChanged, -1, item);
             OnItemExpanded(item, true);
             return;
         case ExpandAction::Collapse:
-            if (!item->expanded) return;
+            if (!item->expanded)
+                return;
             item->expanded = false;
             Changed(Change::TreeItemChanged, -1, item);
             OnItemExpanded(item, false);
@@ -100,28 +108,35 @@ void TreeView::Expand(TreeItem* item, ExpandAction action) {
 }
 
 void TreeView::SelectItem(TreeItem* item) {
-    if (item == selected_) return;
+    if (item == selected_)
+        return;
     selected_ = item;
     Changed(Change::Selection, -1, item);
     OnSelChanged(item);
 }
 
-int TreeView::ScrollPos(ScrollBar bar) const { return bar == ScrollBar::Horizontal ? hpos_ : vpos_; }
+int TreeView::ScrollPos(ScrollBar bar) const {
+    return bar == ScrollBar::Horizontal ? hpos_ : vpos_;
+}
 
 void TreeView::SetScrollPos(ScrollBar bar, int pos) {
     (bar == ScrollBar::Horizontal ? hpos_ : vpos_) = pos < 0 ? 0 : pos;
     Changed(Change::Scroll);
 }
 
-void TreeView::SetEditLabels(bool on) { SetStyle(style::kEditLabels, on); }
+void TreeView::SetEditLabels(bool on) {
+    SetStyle(style::kEditLabels, on);
+}
 
 void TreeView::UserExpand(TreeItem* item, bool expand) {
-    if (!IsEnabled()) return;
+    if (!IsEnabled())
+        return;
     Expand(item, expand ? ExpandAction::Expand : ExpandAction::Collapse);
 }
 
 void TreeView::UserSelect(TreeItem* item) {
-    if (!IsEnabled()) return;
+    if (!IsEnabled())
+        return;
     SelectItem(item);
 }
 

@@ -24,7 +24,7 @@ enum class ExpandAction { Expand, Collapse, CollapseReset };
 enum class ScrollBar { Horizontal, Vertical };
 
 class TreeView : public Control {
-public:
+  public:
     TreeView() : Control(ControlKind::TreeView) {}
 
     // Appends an item as the last child of parent (nullptr: at the root).
@@ -57,13 +57,13 @@ public:
     // The user scrolled the widget.
     void UserScrolled(ScrollBar bar, int pos);
 
-protected:
+  protected:
     // Notifications; by default they go to the dialog's handlers.
     virtual void OnItemExpanded(TreeItem* item, bool expanded);
     virtual void OnSelChanged(TreeItem* item);
     void Reset() override;
 
-private:
+  private:
     void Unlink(TreeItem* item);
     std::vector<std::unique_ptr<TreeItem>>& SiblingsOf(TreeItem* item);
 

@@ -1,0 +1,18 @@
+// Books are the folders directly under the home directory; there is no other record of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ui {
+class ComboBox;
+}
+
+// The Book names found in the home directory, in the order the listing returns them: the
+// title (name up to its last ".") of every sub-folder, except "manual" and hidden folders.
+std::vector<std::string> DiscoverBooks(const std::string& home);
+
+// Fills `books` with the Books and settles the current Book at start-up: the saved one when it
+// exists (letter case ignored), else the first Book; "Book1" is made when there is none. The
+// choice is selected in `books` and written to the settings.
+void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook);

@@ -1,0 +1,179 @@
+#include "app/dirTreeCtrl.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "app/settings.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "ui/host.h"
+#include "ui/shell_icons.h"
+
+namespace {
+constexpr const char* kRoot = "/";
+constexpr const char* kBigChunksFolder = "bigchunks";
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+}  // namespace
+
+int CDirTreeCtrl::InitTree() {
+    if (CanEditLabels())
+        SetEditLabels(false);
+    DeleteAllItems();
+    // The one root of the tree is the file system's root, where a desktop of drives had one
+    // item per drive.
+    if (!ui::ShellIconIndex(kRoot, false)) {
+        m_strError = "Cannot retrieve the Handle of SystemImageList!";
+        return 0;
+    }
+    ui::TreeItem* root = InsertFolderItem(nullptr, kRoot);
+    if (root && HasSubfolder(kRoot))
+        AddPlaceholder(root);
+    return 1;
+}
+
+ui::TreeItem* CDirTreeCtrl::InsertFolderItem(ui::TreeItem* parent, const std::string& path) {
+    std::optional<int> image = ui::ShellIconIndex(path, false);
+    std::optional<int> open = image ? ui::ShellIconIndex(path, true) : std::nullopt;
+    if (!image || !open) {
+        m_strError = "Error Gettting SystemFileInfo!";
+        return nullptr;
+    }
+    std::string text = parent ? platform::BaseName(WithoutTrailingSlashes(path)) : kRoot;
+    // The splitter's own folder inside a Book is never shown.
+    if (parent && text == kBigChunksFolder)
+        return nullptr;
+    return InsertItem(text, *image, *open, parent);
+}
+
+bool CDirTreeCtrl::HasSubfolder(const std::string& path) const {
+    return platform::HasSubdirectory(path);
+}
+
+void CDirTreeCtrl::FillChildren(ui::TreeItem* item, const std::string& path) {
+    std::vector<std::string> folders;
+    for (const platform::DirEntry& e : platform::ListDir(path, "*.*")) {
+        if (e.isDirectory)
+            folders.push_back(platform::JoinPath(path, e.name));
+    }
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return platform::CompareIgnoreCase(a, b) < 0;
+                     });
+    SetRedraw(false);
+    ui::WaitCursor wait;
+    for (const std::string& folder : folders) {
+        ui::TreeItem* child = InsertFolderItem(item, folder);
+        if (child && HasSubfolder(folder))
+            AddPlaceholder(child);
+    }
+    SetRedraw(true);
+}
+
+std::string CDirTreeCtrl::GetItemPath(const ui::TreeItem* item) const {
+    std::vector<const std::string*> names;
+    for (const ui::TreeItem* i = item; i; i = i->parent) names.push_back(&i->text);
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (**it == kRoot)
+            continue;
+        path += "/" + **it;
+    }
+    return path.empty() ? kRoot : path;
+}
+
+void CDirTreeCtrl::OnItemExpanded(ui::TreeItem* item, bool expanded) {
+    DeleteChildren(item);
+    if (expanded) {
+        FillChildren(item, GetItemPath(item));
+    } else {
+        AddPlaceholder(item);
+    }
+}
+
+void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
+    ui::ListBox& files = g_pMainDlg->m_fileList;
+    files.Clear();
+    std::size_t longest = 0;
+    if (item) {
+        std::string path = GetItemPath(item);
+        WriteSetting(g_szKeyCurrentFolder, path);
+        platform::SetWorkingDir(path);
+        SetRedraw(false);
+        std::vector<std::string> names;
+        for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
+            for (const platform::DirEntry& e : platform::ListDir(path, pattern)) {
+                longest = std::max(longest, platform::Utf8Length(e.name));
+                names.push_back(e.name);
+            }
+        }
+        files.AddAll(std::move(names));
+    }
+    files.SetHorizontalExtent(static_cast<int>(5 * longest));
+    SetRedraw(true);
+    Invalidate(true);
+}
+
+bool CDirTreeCtrl::IsKnownFolder(const std::string& path) const {
+    std::string p = WithoutTrailingSlashes(path);
+    bool onRoot = false;
+    for (const auto& root : Roots()) {
+        if (platform::StartsWithIgnoreCase(p, root->text)) {
+            onRoot = true;
+            break;
+        }
+    }
+    return onRoot && platform::IsDirectory(p);
+}
+
+ui::TreeItem* CDirTreeCtrl::FindChildItem(ui::TreeItem* parent, const std::string& name) const {
+    // The exact name first: on a file system that tells letter case apart, "Music" and
+    // "music" may both exist. Then the first one that differs only in letter case.
+    ui::TreeItem* folded = nullptr;
+    for (ui::TreeItem* c = FirstChild(parent); c; c = NextSibling(c)) {
+        if (c->text == name)
+            return c;
+        if (!folded && platform::EqualsIgnoreCase(c->text, name))
+            folded = c;
+    }
+    return folded;
+}
+
+int CDirTreeCtrl::SelectFolder(const std::string& path) {
+    if (!IsKnownFolder(path))
+        return 0;
+    std::vector<std::string> components{kRoot};
+    std::string p = WithoutTrailingSlashes(path);
+    for (std::size_t start = 1; start < p.size();) {
+        std::size_t slash = p.find('/', start);
+        if (slash == std::string::npos)
+            slash = p.size();
+        if (slash > start)
+            components.push_back(p.substr(start, slash - start));
+        start = slash + 1;
+    }
+    SetRedraw(false);
+    ui::TreeItem* item = nullptr;
+    for (const std::string& name : components) {
+        ui::TreeItem* found = FindChildItem(item, name);
+        if (!found) {
+            SetRedraw(true);
+            return 0;
+        }
+        item = found;
+        if (item->expandedOnce) {
+            Expand(item, ui::ExpandAction::Expand);
+            Expand(item, ui::ExpandAction::CollapseReset);
+            AddPlaceholder(item);
+        }
+        Expand(item, ui::ExpandAction::Expand);
+    }
+    SelectItem(item);
+    SetRedraw(true);
+    return 1;
+}

@@ -1,0 +1,35 @@
+// The folder tree: the file system's root and its folders, read lazily. A folder's
+// sub-folders are read from disk each time it is expanded; an item whose folder has a
+// sub-folder carries an empty placeholder child so that it shows an expand button before then.
+// Selecting a folder makes it the working directory, saves it as "Current Folder" and lists
+// its ".mid" and ".syx" files in the main window's available-files list.
+#pragma once
+
+#include <string>
+
+#include "ui/tree_view.h"
+
+class CDirTreeCtrl : public ui::TreeView {
+  public:
+    // Rebuilds the tree with the root alone; 1 on success, 0 on failure (see LastError).
+    int InitTree();
+    // Opens the tree down to the folder and selects it; 1 when found and selected, else 0.
+    int SelectFolder(const std::string& path);
+    // "/" for the root item, else "/" and the folder names joined by "/".
+    std::string GetItemPath(const ui::TreeItem* item) const;
+    const std::string& LastError() const { return m_strError; }
+
+  protected:
+    void OnItemExpanded(ui::TreeItem* item, bool expanded) override;
+    void OnSelChanged(ui::TreeItem* item) override;
+
+  private:
+    ui::TreeItem* InsertFolderItem(ui::TreeItem* parent, const std::string& path);
+    bool HasSubfolder(const std::string& path) const;
+    void FillChildren(ui::TreeItem* item, const std::string& path);
+    ui::TreeItem* FindChildItem(ui::TreeItem* parent, const std::string& name) const;
+    bool IsKnownFolder(const std::string& path) const;
+    void AddPlaceholder(ui::TreeItem* item) { InsertItem("", 0, 0, item); }
+
+    std::string m_strError;
+};

@@ -1,0 +1,55 @@
+#include "app/home_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/fs.h"
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string UserDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return std::string(home) + "/.local/share";
+    return {};
+}
+
+// Makes every missing folder of an absolute path.
+bool MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+        if (platform::MakeDir(part) == platform::MakeDirResult::Failed)
+            return false;
+        if (slash == std::string::npos)
+            return platform::IsDirectory(path);
+    }
+}
+
+}  // namespace
+
+std::string DetermineHomeDir() {
+    if (const char* forced = std::getenv("SORVANE_HOME"); forced && *forced) {
+        return WithoutTrailingSlash(forced);
+    }
+    std::string exe = platform::ExecutablePath();
+    std::size_t slash = exe.rfind('/');
+    if (slash != std::string::npos) {
+        std::string folder = slash == 0 ? "/" : exe.substr(0, slash);
+        if (::access(folder.c_str(), W_OK) == 0)
+            return folder;
+    }
+    std::string data = UserDataHome();
+    if (data.empty())
+        return {};
+    std::string home = data + "/sorvane-loader";
+    return MakeFolders(home) ? home : std::string();
+}

@@ -1,0 +1,225 @@
+#include "app/midiplayDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/book_store.h"
+#include "app/globals.h"
+#include "app/home_dir.h"
+#include "app/settings.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+#include "ui/host.h"
+#include "ui/message_box.h"
+
+namespace {
+constexpr ui::Color kPureGreen = ui::RGB(0, 255, 0);
+constexpr ui::Color kNearBlack = ui::RGB(1, 1, 1);
+}  // namespace
+
+CAboutDlg::CAboutDlg() : ui::Dialog(kAboutTemplate) {}
+
+CMidiplayDlg::CMidiplayDlg()
+    : ui::Dialog(kMainTemplate), m_hIcon(IDR_MAINFRAME), m_hAccel(MainAccelerators()) {
+    SetIcon(m_hIcon);
+    SetAccelerators(m_hAccel);
+    OnCommand(IDC_ADD, [this] { OnAdd(); });
+    OnCommand(IDC_DELETE, [this] { OnDelete(); });
+    OnCommand(IDC_RENAME, [this] { OnRename(); });
+    OnCommand(IDC_EXIT, [this] { OnExit(); });
+    OnCommand(IDC_MANAGE_BOOKS, [this] { OnManageBooks(); });
+    OnCommand(ID_REFRESH, [this] { OnRefresh(); });
+    OnCommand(IDC_INSTALL, [this] { OnInstall(); });
+    OnNotification(IDC_FILELIST, ui::Notification::DoubleClick,
+                   [this] { OnDblClkAvailableList(); });
+    OnNotification(IDC_FILELIST, ui::Notification::SelChange, [this] { OnSelchangeFileList(); });
+    OnNotification(IDC_SONGLIST, ui::Notification::SelChange, [this] { OnSelchangeSongList(); });
+    OnNotification(IDC_BOOKCOMBO, ui::Notification::SelChange, [this] { OnSelchangeBookCombo(); });
+}
+
+void CMidiplayDlg::DoDataExchange(ui::DataExchange& dx) {
+    dx.Control(IDC_BOOKCOMBO, m_bookCombo);
+    dx.Control(IDC_FILES_LABEL, m_filesLabel);
+    dx.Control(IDC_FOLDERS_LABEL, m_foldersLabel);
+    dx.Control(IDC_FILELIST, m_fileList);
+    dx.Control(IDC_EXIT, m_exitButton);
+    dx.Control(IDC_RENAME, m_renameButton);
+    dx.Control(IDC_DELETE, m_deleteButton);
+    dx.Control(IDC_ADD, m_addButton);
+    dx.Control(IDC_DIRTREE, m_folderTree);
+    dx.Text(IDC_BOOKSIZE, m_strBookSize);
+}
+
+bool CMidiplayDlg::OnInitDialog() {
+    m_nBookBytes = 0;
+    ui::Dialog::OnInitDialog();
+
+    std::string about = LoadStringResource(IDS_ABOUTBOX);
+    if (!about.empty()) {
+        AppendSystemMenu(0, "");
+        AppendSystemMenu(IDM_ABOUTBOX, about);
+    }
+    SetIcon(m_hIcon);
+
+    m_addButton.SetEnabled(false);
+    m_deleteButton.SetEnabled(false);
+    m_renameButton.SetEnabled(false);
+    m_filesLabel.SetText(g_strFilesTitle);
+    m_foldersLabel.SetText(g_strFoldersTitle);
+
+    g_strHomeDir = DetermineHomeDir();
+    ChooseCurrentBook(m_bookCombo, m_strCurrentBook);
+
+    int hpos = ReadSettingInt(g_szKeyScrollHPos, 1);
+    int vpos = ReadSettingInt(g_szKeyScrollVPos, 1);
+    m_folderTree.InitTree();
+    if (std::optional<std::string> cwd = platform::GetWorkingDir()) {
+        std::string folder = ReadSettingString(g_szKeyCurrentFolder, *cwd, 4096);
+        m_folderTree.SelectFolder(folder);
+        m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
+        m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
+    }
+
+    Subclass(IDC_SONGLIST, m_songList);
+    FillSongList(m_strCurrentBook);
+
+    ui::Host& host = ui::CurrentHost();
+    m_installButton.m_clrDefFace = host.GetSysColor(ui::SysColor::ButtonFace);
+    m_installButton.m_clrDefText = host.GetSysColor(ui::SysColor::ButtonText);
+    m_installButton.m_clrDefDisabled = host.GetSysColor(ui::SysColor::GrayText);
+    m_installButton.m_nDefEdge = host.GetEdgeWidth();
+    m_installButton.SubclassWithColors(
+        IDC_INSTALL, *this, m_installButton.m_clrDefFace, m_installButton.m_clrDefText,
+        m_installButton.m_clrDefDisabled, m_installButton.m_nDefEdge);
+    UpdateData(false);
+    return true;
+}
+
+void CMidiplayDlg::FillSongList(std::string bookName) {
+    m_songList.Clear();
+    std::string folder = g_strHomeDir + "/" + bookName;
+    m_nBookBytes = 0;
+    std::size_t longest = 0;
+    std::vector<std::string> titles;
+    for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern)) {
+        std::string title = platform::FileTitle(e.name);
+        longest = std::max(longest, platform::Utf8Length(title));
+        titles.push_back(std::move(title));
+        m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(e.size));
+    }
+    // Sorting once gives the list that inserting the titles one by one in byte order gives.
+    std::sort(titles.begin(), titles.end());
+    m_songList.Assign(std::move(titles));
+    ShowBookSize(m_nBookBytes);
+    m_songList.SetHorizontalExtent(static_cast<int>(5 * longest));
+}
+
+void CMidiplayDlg::ShowBookSize(std::int32_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.2f kbytes", bytes / 1024.0);
+    m_strBookSize = text;
+    UpdateData(false);
+}
+
+void CMidiplayDlg::OnSelchangeFileList() {
+    m_songList.SelectRange(0, m_songList.Count() - 1, false);
+    m_renameButton.SetEnabled(false);
+    m_deleteButton.SetEnabled(false);
+    m_addButton.SetEnabled(m_fileList.SelectedCount() > 0);
+}
+
+void CMidiplayDlg::OnSelchangeSongList() {
+    m_fileList.SelectRange(0, m_fileList.Count() - 1, false);
+    m_addButton.SetEnabled(false);
+    int selected = m_songList.SelectedCount();
+    m_deleteButton.SetEnabled(selected > 0);
+    m_renameButton.SetEnabled(selected == 1);
+}
+
+void CMidiplayDlg::OnSelchangeBookCombo() {
+    if (m_bookCombo.CurrentSelection() < 0) {
+        m_bookCombo.Clear();
+        m_songList.Clear();
+        m_installButton.RestoreDefaultColors();
+        return;
+    }
+    m_strCurrentBook = m_bookCombo.SelectedText();
+    FillSongList(m_strCurrentBook);
+    WriteSetting(g_szKeyCurrentBook, m_strCurrentBook);
+    UpdateInstallColors();
+}
+
+void CMidiplayDlg::UpdateInstallColors() {
+    bool listed = std::find(m_changedBooks.begin(), m_changedBooks.end(), m_strCurrentBook) !=
+                  m_changedBooks.end();
+    if (listed) {
+        m_installButton.SetFaceAndTextColors(kPureGreen, kNearBlack);
+    } else {
+        m_installButton.RestoreDefaultColors();
+    }
+}
+
+void CMidiplayDlg::OnRefresh() {
+    SetRedraw(false);
+    m_nBookBytes = 0;
+    FillSongList(m_strCurrentBook);
+    int hpos = m_folderTree.ScrollPos(ui::ScrollBar::Horizontal);
+    int vpos = m_folderTree.ScrollPos(ui::ScrollBar::Vertical);
+    if (std::optional<std::string> cwd = platform::GetWorkingDir()) {
+        m_folderTree.InitTree();
+        platform::SetWorkingDir(*cwd);
+        m_folderTree.SelectFolder(*cwd);
+    }
+    m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
+    m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
+    m_bookCombo.Clear();
+    for (const std::string& name : DiscoverBooks(g_strHomeDir)) m_bookCombo.Add(name);
+    m_bookCombo.SelectPrefix(m_strCurrentBook);
+    SetRedraw(true);
+    Invalidate(false);
+}
+
+void CMidiplayDlg::OnManageBooks() {
+    m_bookManageDlg.DoModal();
+}
+
+void CMidiplayDlg::MarkBookChanged(std::string bookName, bool changed) {
+    auto it = std::find(m_changedBooks.begin(), m_changedBooks.end(), bookName);
+    if (changed) {
+        if (it == m_changedBooks.end())
+            m_changedBooks.push_back(bookName);
+        m_installButton.SetFaceAndTextColors(kPureGreen, kNearBlack);
+    } else if (it != m_changedBooks.end()) {
+        m_changedBooks.erase(it);
+        m_installButton.RestoreDefaultColors();
+    }
+}
+
+bool CMidiplayDlg::OnExit() {
+    WriteSetting(g_szKeyScrollHPos,
+                 std::to_string(m_folderTree.ScrollPos(ui::ScrollBar::Horizontal)));
+    WriteSetting(g_szKeyScrollVPos,
+                 std::to_string(m_folderTree.ScrollPos(ui::ScrollBar::Vertical)));
+    if (m_changedBooks.empty()) {
+        EndDialog(ui::IDCANCEL);
+        return true;
+    }
+    std::string text = "The following changed Books have not been installed:\n\n";
+    for (const std::string& name : m_changedBooks) text += "\t" + name + "\n";
+    text += "\nAre you sure you want to exit?";
+    if (ui::MessageBox(text, std::nullopt, ui::Buttons::YesNo, ui::Icon::Warning, this) ==
+        ui::IDYES) {
+        EndDialog(ui::IDCANCEL);
+        return true;
+    }
+    return false;
+}
+
+void CMidiplayDlg::OnSysCommand(int command) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    }
+}

@@ -1,0 +1,86 @@
+#include "support/temp_home.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+TempHome::TempHome() {
+    std::string tmpl = (fs::temp_directory_path() / "sorvane-test-XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+    path_ = root_ + "/home";
+    songs_ = root_ + "/songs";
+    fs::create_directories(path_);
+    fs::create_directories(songs_);
+    ::setenv("SORVANE_HOME", path_.c_str(), 1);
+    savedCwd_ = fs::current_path().string();
+}
+
+TempHome::~TempHome() {
+    std::error_code ec;
+    fs::current_path(savedCwd_, ec);
+    ::unsetenv("SORVANE_HOME");
+    // Permissions a test took away are given back so that everything can be removed.
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root_, ec);
+}
+
+void MakeDirs(const std::string& path) {
+    fs::create_directories(path);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool FileExists(const std::string& path) {
+    return fs::exists(path);
+}
+
+std::vector<std::string> ListNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        names.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string DescribeTree(const std::string& folder) {
+    std::string out = "files under " + folder + ":\n";
+    std::error_code ec;
+    std::vector<std::string> lines;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string rel = fs::relative(it->path(), folder, ec).string();
+        if (it->is_directory()) {
+            lines.push_back("  " + rel + "/");
+        } else {
+            lines.push_back("  " + rel + " (" + std::to_string(it->file_size(ec)) + " bytes)");
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace test

@@ -1,0 +1,40 @@
+// A temporary home folder for a test: the Books and "loader.ini" live there, and a "songs"
+// folder beside them holds the files a test adds. The working directory is put back and
+// everything is removed at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+class TempHome {
+  public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+    // A folder outside the home for source files.
+    const std::string& Songs() const { return songs_; }
+
+  private:
+    std::string root_;
+    std::string path_;
+    std::string songs_;
+    std::string savedCwd_;
+};
+
+// Small file helpers for tests.
+void MakeDirs(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+// The names in a folder, sorted; folders end with "/".
+std::vector<std::string> ListNames(const std::string& folder);
+// Every file under a folder with its size, one per line, for failure messages.
+std::string DescribeTree(const std::string& folder);
+
+}  // namespace test
