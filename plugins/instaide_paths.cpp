@@ -1,0 +1,107 @@
+#include "instaide_paths.h"
+
+#include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace instaide {
+namespace {
+
+constexpr const char* kDataFolderName = "sorvane-hotsync";
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Settings are taken only when absolute: a relative folder would move with the working
+// directory of whichever program loaded us.
+std::string DataFolder() {
+    if (const char* dir = std::getenv("SORVANE_HOTSYNC_DIR"); dir && *dir) {
+        return dir[0] == '/' ? std::string(dir) : std::string();
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return std::string(xdg) + "/" + kDataFolderName;
+    }
+    std::string home = HomeFolder();
+    if (home.empty())
+        return {};
+    return home + "/.local/share/" + kDataFolderName;
+}
+
+bool IsPlainName(const char* name) {
+    if (!name || !*name)
+        return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    std::size_t length = 0;
+    for (const char* p = name; *p; ++p, ++length) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '/' || c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return length <= NAME_MAX;
+}
+
+std::string LoginName() {
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+        IsPlainName(found->pw_name)) {
+        return found->pw_name;
+    }
+    for (const char* var : {"LOGNAME", "USER"}) {
+        if (const char* name = std::getenv(var); IsPlainName(name))
+            return name;
+    }
+    return {};
+}
+
+std::string QueueFolder(const std::string& dataFolder, const std::string& user) {
+    return dataFolder + "/" + user + "/" + kQueueFolderName;
+}
+
+bool MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return IsFolder(path);
+}
+
+bool IsRegularFile(const char* path) {
+    struct stat st;
+    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string BaseName(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace instaide

@@ -1,0 +1,40 @@
+// Where libInstAide.so keeps its install queues:
+//
+//   <data folder>/<user>/install/<file>
+//
+// The data folder is $SORVANE_HOTSYNC_DIR when set, else $XDG_DATA_HOME/sorvane-hotsync, else
+// ~/.local/share/sorvane-hotsync. Every folder under it whose name is a plain name is a Palm
+// user. A file appears in a queue only when it is complete; a file whose name starts with
+// ".sorvane-partial-" is a copy under way (or one cut short by a crash) and is never a queued file.
+#pragma once
+
+#include <string>
+
+namespace instaide {
+
+inline constexpr const char* kQueueFolderName = "install";
+inline constexpr const char* kPartialPrefix = ".sorvane-partial-";
+
+// The data folder, or "" when none can be named (no absolute setting and no home folder).
+std::string DataFolder();
+
+// True for a name that can be one folder's name: not empty, not "." or "..", no "/", no control
+// characters, and no longer than a file name may be. User names come from outside the program.
+bool IsPlainName(const char* name);
+
+// The account's login name, or "" when it has none that is a plain name.
+std::string LoginName();
+
+// <data folder>/<user>/install; `user` must be a plain name.
+std::string QueueFolder(const std::string& dataFolder, const std::string& user);
+
+// Makes `path` and every missing folder above it; true when it is a folder afterwards.
+bool MakeFolders(const std::string& path);
+
+// True when `path` names an existing regular file (symbolic links followed).
+bool IsRegularFile(const char* path);
+
+// The last component of a path.
+std::string BaseName(const std::string& path);
+
+}  // namespace instaide

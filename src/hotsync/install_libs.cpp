@@ -1,0 +1,103 @@
+#include "hotsync/install_libs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "hotsync/library_names.h"
+#include "platform/registry.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// Only an absolute folder is taken: a relative one would be looked up from the working
+// directory, the folder the user happens to be browsing, and load whatever library lies there.
+bool IsUsableFolder(const std::string& folder) {
+    return !folder.empty() && folder[0] == '/';
+}
+
+// The folder libCondMgr.so reports, or "" when no candidate loads or it cannot tell.
+std::string FolderFromCondMgr() {
+    for (const std::string& candidate : CondMgrCandidates()) {
+        platform::DynamicLibrary condMgr;
+        if (!condMgr.Open(candidate))
+            continue;
+        auto getPath = condMgr.Find<CmGetHotSyncExecPathFn>(kCmGetHotSyncExecPath);
+        if (!getPath)
+            return {};
+        std::vector<char> buffer(kInstallPathCapacity, '\0');
+        std::int32_t size = static_cast<std::int32_t>(buffer.size());
+        if (getPath(buffer.data(), &size) != 0)
+            return {};
+        // A text that does not end inside the buffer was cut short and names no folder.
+        auto end = std::find(buffer.begin(), buffer.end(), '\0');
+        if (end == buffer.end())
+            return {};
+        return FolderFromExecPath(std::string(buffer.begin(), end));
+    }
+    return {};
+}
+
+}  // namespace
+
+CInstallLibs::CInstallLibs() {
+    Bind();
+}
+
+CInstallLibs::~CInstallLibs() = default;
+
+void CInstallLibs::FindFolder() {
+    m_strFolder =
+        platform::ReadUserRegistryString(g_szInstallKey, g_szInstallPathValue, kInstallPathCapacity)
+            .value_or(std::string());
+    if (!IsUsableFolder(m_strFolder))
+        m_strFolder = FolderFromCondMgr();
+    if (!IsUsableFolder(m_strFolder))
+        m_strFolder.clear();
+}
+
+int CInstallLibs::Bind() {
+    if (m_hInstAide.IsOpen() && m_pfnGetUser && m_pfnGetUserCount && m_pfnInstallFile &&
+        m_pfnRemoveInstallFile) {
+        return kBindOk;
+    }
+    if (m_strFolder.empty())
+        FindFolder();
+    if (m_strFolder.empty()) {
+        ui::MessageBox("Could not find path to Install DLLs", std::string("Install Error"));
+        return kBindNoFolder;
+    }
+    // A library already loaded by an earlier, partly failed Bind is used again rather than
+    // loaded a second time.
+    if (!m_hInstAide.IsOpen() && !m_hInstAide.Open(InstAidePath(m_strFolder))) {
+        return kBindNoLibrary;
+    }
+    if (!(m_pfnGetUser = m_hInstAide.Find<PltGetUserFn>(kPltGetUser)))
+        return kBindNoGetUser;
+    if (!(m_pfnGetUserCount = m_hInstAide.Find<PltGetUserCountFn>(kPltGetUserCount))) {
+        return kBindNoGetUserCount;
+    }
+    if (!(m_pfnInstallFile = m_hInstAide.Find<PltInstallFileFn>(kPltInstallFile))) {
+        return kBindNoInstallFile;
+    }
+    if (!(m_pfnRemoveInstallFile =
+              m_hInstAide.Find<PltRemoveInstallFileFn>(kPltRemoveInstallFile))) {
+        return kBindNoRemoveInstallFile;
+    }
+    return kBindOk;
+}
+
+int CInstallLibs::GetUserCount() {
+    return m_pfnGetUserCount ? m_pfnGetUserCount() : kBindNoGetUserCount;
+}
+
+int CInstallLibs::GetUser(std::int32_t index, char* buffer, std::int32_t* size) {
+    return m_pfnGetUser ? m_pfnGetUser(index, buffer, size) : kBindNoGetUser;
+}
+
+int CInstallLibs::RemoveInstallFile(const char* user, const char* path) {
+    return m_pfnRemoveInstallFile ? m_pfnRemoveInstallFile(user, path) : kBindNoRemoveInstallFile;
+}
+
+int CInstallLibs::InstallFile(const char* user, const char* path) {
+    return m_pfnInstallFile ? m_pfnInstallFile(user, path) : kBindNoInstallFile;
+}

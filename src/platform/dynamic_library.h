@@ -1,0 +1,37 @@
+// A shared object loaded at run time (dlopen/dlsym), released when the object goes.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class DynamicLibrary {
+  public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary() { Close(); }
+    DynamicLibrary(DynamicLibrary&& other) noexcept : m_handle(other.m_handle) {
+        other.m_handle = nullptr;
+    }
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Loads `path` (releasing any library held before). A path with a "/" names that file; a
+    // plain name is looked for along the system loader's search path. Symbols stay private to
+    // the library, so two libraries with the same function names never mix.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+
+    // The address of an exported symbol, or nullptr when it is absent or nothing is loaded.
+    void* Symbol(const char* name) const;
+    template <typename Function>
+    Function Find(const char* name) const {
+        return reinterpret_cast<Function>(Symbol(name));
+    }
+
+  private:
+    void* m_handle = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,194 @@
+// Our libInstAide.so through the binding: users are the folders of the data folder (the login
+// name before there is any), and a queued file lands whole in <data>/<user>/install/.
+#include <pwd.h>
+#include <unistd.h>
+
+#include "hotsync/install_libs.h"
+#include "hotsync_fixture.h"
+
+namespace hotsync_test {
+namespace {
+
+class InstAideTest : public HotSyncTest {
+  protected:
+    void SetUp() override {
+        HotSyncTest::SetUp();
+        SetRegistryPath(kPluginDir);
+        libs.emplace();
+        ASSERT_EQ(libs->Bind(), 0);
+    }
+    void TearDown() override {
+        libs.reset();
+        HotSyncTest::TearDown();
+    }
+
+    std::vector<std::string> Users() {
+        std::vector<std::string> users;
+        int count = libs->GetUserCount();
+        for (int i = 0; i < count; ++i) {
+            char buffer[180];
+            std::int32_t size = sizeof buffer;
+            EXPECT_EQ(libs->GetUser(i, buffer, &size), 0);
+            users.push_back(buffer);
+        }
+        return users;
+    }
+
+    std::string Queue(const std::string& user) { return dataDir + "/" + user + "/install"; }
+
+    std::optional<CInstallLibs> libs;
+};
+
+TEST_F(InstAideTest, BeforeAnyQueueTheLoginNameIsTheOneUser) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(Users(), std::vector<std::string>{pw->pw_name});
+    // Listing makes nothing on disk.
+    EXPECT_FALSE(platform::Exists(dataDir));
+}
+
+TEST_F(InstAideTest, UsersAreTheUserFoldersInByteOrder) {
+    for (const char* name : {"bob", "Alice", "carol", "Bob"}) {
+        std::filesystem::create_directories(dataDir + "/" + name + "/install");
+    }
+    MakeFile("data/not-a-user.txt", "a file is no user");
+    EXPECT_EQ(Users(), (std::vector<std::string>{"Alice", "Bob", "bob", "carol"}));
+}
+
+TEST_F(InstAideTest, GetUserAnswersBadIndexAndSmallBufferWithEmptyText) {
+    std::filesystem::create_directories(dataDir + "/Alice");
+    char buffer[180] = "junk";
+    std::int32_t size = sizeof buffer;
+    EXPECT_LT(libs->GetUser(1, buffer, &size), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_LT(libs->GetUser(-1, buffer, &size), 0);
+
+    char small[5] = "junk";
+    size = sizeof small;
+    EXPECT_LT(libs->GetUser(0, small, &size), 0);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(size, 6);  // "Alice" and its terminator
+
+    size = sizeof buffer;
+    EXPECT_EQ(libs->GetUser(0, buffer, &size), 0);
+    EXPECT_STREQ(buffer, "Alice");
+    EXPECT_EQ(size, 6);
+    EXPECT_LT(libs->GetUser(0, nullptr, &size), 0);
+    EXPECT_LT(libs->GetUser(0, buffer, nullptr), 0);
+}
+
+TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    std::string song = MakeFile("book/Midi Song Files.pdb", bytes);
+    ASSERT_EQ(libs->InstallFile("Jo Smith", song.c_str()), 0);
+    EXPECT_EQ(ListNames(Queue("Jo Smith")), std::vector<std::string>{"Midi Song Files.pdb"});
+    EXPECT_EQ(ReadAll(Queue("Jo Smith") + "/Midi Song Files.pdb"), bytes);
+    // The new user is now listed, and the login name is no longer offered.
+    EXPECT_EQ(Users(), std::vector<std::string>{"Jo Smith"});
+
+    MakeFile("book/Midi Song Files.pdb", "newer");
+    ASSERT_EQ(libs->InstallFile("Jo Smith", song.c_str()), 0);
+    EXPECT_EQ(ListNames(Queue("Jo Smith")), std::vector<std::string>{"Midi Song Files.pdb"});
+    EXPECT_EQ(ReadAll(Queue("Jo Smith") + "/Midi Song Files.pdb"), "newer");
+    // The source is left as it was.
+    EXPECT_EQ(ReadAll(song), "newer");
+}
+
+TEST_F(InstAideTest, RemoveTakesOnlyThatFileOutOfTheQueue) {
+    std::string a = MakeFile("book/a.pdb", "a");
+    std::string b = MakeFile("book/b.pdb", "b");
+    ASSERT_EQ(libs->InstallFile("Alice", a.c_str()), 0);
+    ASSERT_EQ(libs->InstallFile("Alice", b.c_str()), 0);
+    ASSERT_EQ(libs->InstallFile("bob", a.c_str()), 0);
+    EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
+    EXPECT_EQ(ListNames(Queue("Alice")), std::vector<std::string>{"b.pdb"});
+    EXPECT_EQ(ListNames(Queue("bob")), std::vector<std::string>{"a.pdb"});
+    // Removing what is not queued leaves the queue as asked: without it.
+    EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
+    EXPECT_EQ(libs->RemoveInstallFile("carol", a.c_str()), 0);
+    EXPECT_FALSE(platform::Exists(dataDir + "/carol"));
+}
+
+TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
+    std::string file = MakeFile("book/a.pdb", "a");
+    const std::string bad[] = {"",
+                               ".",
+                               "..",
+                               "a/b",
+                               "../escape",
+                               "/abs",
+                               "tab\there",
+                               "line\nbreak",
+                               std::string("del\x7f"),
+                               std::string(256, 'n')};
+    for (const std::string& user : bad) {
+        SCOPED_TRACE(user);
+        EXPECT_LT(libs->InstallFile(user.c_str(), file.c_str()), 0);
+        EXPECT_LT(libs->RemoveInstallFile(user.c_str(), file.c_str()), 0);
+    }
+    EXPECT_LT(libs->InstallFile(nullptr, file.c_str()), 0);
+    // Nothing was made anywhere: not in the data folder, not beside it.
+    EXPECT_FALSE(platform::Exists(dataDir));
+    EXPECT_EQ(ListNames(Root()), (std::vector<std::string>{"book", "config"}));
+    // Names the rules allow, letters of any kind included.
+    const std::string good[] = {"Zoë Müller", ".hidden", "a..b", std::string(255, 'n')};
+    for (const std::string& user : good) {
+        EXPECT_EQ(libs->InstallFile(user.c_str(), file.c_str()), 0) << user;
+    }
+}
+
+TEST_F(InstAideTest, PathsThatAreNotRegularFilesAreRefused) {
+    std::filesystem::create_directories(Root() + "/book");
+    const std::string bad[] = {Root() + "/book/missing.pdb", Root() + "/book", "",
+                               Root() + "/book/.sorvane-partial-1"};
+    MakeFile("book/.sorvane-partial-1", "looks like a copy under way");
+    for (const std::string& path : bad) {
+        SCOPED_TRACE(path);
+        EXPECT_LT(libs->InstallFile("Alice", path.c_str()), 0);
+    }
+    EXPECT_LT(libs->InstallFile("Alice", nullptr), 0);
+    EXPECT_FALSE(platform::Exists(dataDir));
+}
+
+TEST_F(InstAideTest, QueueThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
+    std::string file = MakeFile("book/a.pdb", "a");
+    // The user's queue folder is a file.
+    MakeFile("data/Alice/install", "in the way");
+    EXPECT_LT(libs->InstallFile("Alice", file.c_str()), 0);
+    EXPECT_EQ(ReadAll(Queue("Alice")), "in the way");
+    // The queued file's own name is taken by a folder.
+    std::filesystem::create_directories(Queue("bob") + "/a.pdb/keep");
+    EXPECT_LT(libs->InstallFile("bob", file.c_str()), 0);
+    EXPECT_LT(libs->RemoveInstallFile("bob", file.c_str()), 0);
+    EXPECT_EQ(ListNames(Queue("bob")), std::vector<std::string>{"a.pdb"});
+    EXPECT_TRUE(platform::IsDirectory(Queue("bob") + "/a.pdb/keep"));
+    // The data folder itself is a file: no user can be listed or queued.
+    std::filesystem::remove_all(dataDir);
+    MakeFile("data", "not a folder");
+    EXPECT_LT(libs->GetUserCount(), 0);
+    EXPECT_LT(libs->InstallFile("Alice", file.c_str()), 0);
+}
+
+TEST_F(InstAideTest, RelativeDataFolderIsRefused) {
+    env.Set("SORVANE_HOTSYNC_DIR", "relative/data");
+    std::string file = MakeFile("book/a.pdb", "a");
+    EXPECT_LT(libs->GetUserCount(), 0);
+    EXPECT_LT(libs->InstallFile("Alice", file.c_str()), 0);
+}
+
+TEST_F(InstAideTest, DefaultDataFolderIsUnderXdgDataHomeThenHome) {
+    std::string file = MakeFile("book/a.pdb", "a");
+    env.Set("SORVANE_HOTSYNC_DIR", std::nullopt);
+    env.Set("XDG_DATA_HOME", Root() + "/xdg");
+    ASSERT_EQ(libs->InstallFile("Alice", file.c_str()), 0);
+    EXPECT_TRUE(platform::Exists(Root() + "/xdg/sorvane-hotsync/Alice/install/a.pdb"));
+    env.Set("XDG_DATA_HOME", std::nullopt);
+    env.Set("HOME", Root() + "/home");
+    ASSERT_EQ(libs->InstallFile("Alice", file.c_str()), 0);
+    EXPECT_TRUE(
+        platform::Exists(Root() + "/home/.local/share/sorvane-hotsync/Alice/install/a.pdb"));
+}
+
+}  // namespace
+}  // namespace hotsync_test
