@@ -22,6 +22,7 @@ long CopyBytes(long count, std::FILE* from, std::FILE* to);
 // byte but the last. The reader stops at the end of the stream; bits past bit 31 are lost.
 std::uint32_t ReadVarLen(std::FILE* stream);
 // Writes the minimal form of value (up to 0x0FFFFFFF, four bytes); returns the bytes written.
+// A larger value, which only a damaged file yields, is written in full with a fifth byte.
 int WriteVarLen(std::uint32_t value, std::FILE* stream);
 
 // Reads a big-endian field of `width` bytes; each byte read is also written to `echo` when
@@ -38,6 +39,6 @@ std::uint16_t SwapToBigEndian16(std::uint16_t value);
 
 // Copies one event of a track (its delta time has already been handled). Returns the bytes
 // copied, 0 for End of Track (copied in full), or kEndOfStream when the source ended inside the
-// event (what was read is written, nothing is invented). Running status is remembered across
-// calls for the whole run of the program.
+// event (the bytes of the event read so far may have been written, but nothing is invented).
+// Running status is remembered across calls for the whole run of the program.
 int CopyEvent(std::FILE* from, std::FILE* to);

@@ -1,0 +1,30 @@
+#include <cstdio>
+
+#include "midi/stream.h"
+
+// The program has one thread, so the unlocked calls are safe and keep byte-wise work fast.
+
+int ReadByte(std::FILE* stream) {
+    int c = getc_unlocked(stream);
+    return c == EOF ? kEndOfStream : c;
+}
+
+void WriteByte(int value, std::FILE* stream) {
+    putc_unlocked(value & 0xFF, stream);
+}
+
+long CopyBytes(long count, std::FILE* from, std::FILE* to) {
+    long copied = 0;
+    while (copied < count) {
+        int c = getc_unlocked(from);
+        if (c == EOF)
+            break;
+        putc_unlocked(c, to);
+        ++copied;
+    }
+    return copied;
+}
+
+void WriteBuffer(const unsigned char* buffer, int length, std::FILE* stream) {
+    for (int i = 0; i < length; ++i) putc_unlocked(buffer[i], stream);
+}

@@ -1,0 +1,65 @@
+#include "midi/temp_name.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/fs.h"
+
+namespace {
+
+constexpr const char* kTempPrefix = "sorvanetmp";
+constexpr std::size_t kMaxTempPath = 260;
+constexpr int kMaxTries = 32767;
+
+// The counter starts from the process id, so that two of our programs running at once (the
+// window and the tool) rarely try the same names; a taken name is skipped in any case.
+unsigned NextNumber() {
+    static unsigned counter = static_cast<unsigned>(::getpid()) % 100000u;
+    return ++counter;
+}
+
+// Anything at the path, a dangling symbolic link included, makes the name taken: a link left
+// in a shared temporary folder must never redirect our work file.
+bool NameTaken(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string TempDir() {
+    if (const char* tmp = std::getenv("TMP"); tmp && *tmp) {
+        std::string plain = tmp;
+        if (platform::IsDirectory(plain))
+            return plain;
+        std::string unquoted;
+        for (char c : plain) {
+            if (c != '"')
+                unquoted += c;
+        }
+        if (!unquoted.empty() && platform::IsDirectory(unquoted))
+            return unquoted;
+    }
+    std::string system = platform::SystemTempDir();
+    if (platform::IsDirectory(system))
+        return system;
+    if (::access("/", W_OK | X_OK) == 0)
+        return "/";
+    return ".";
+}
+
+}  // namespace
+
+std::optional<std::string> MakeTempName() {
+    std::string dir = TempDir();
+    if (dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    for (int i = 0; i < kMaxTries; ++i) {
+        std::string name = dir + kTempPrefix + std::to_string(NextNumber());
+        if (name.size() > kMaxTempPath)
+            return std::nullopt;
+        if (!NameTaken(name))
+            return name;
+    }
+    return std::nullopt;
+}

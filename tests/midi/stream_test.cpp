@@ -1,0 +1,239 @@
+// The byte-stream primitives: variable-length quantities, big-endian fields, counted copies
+// and the plain event copy, including what each does when its source runs out.
+#include "midi/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/midi_builder.h"
+
+using namespace midi_test;
+
+namespace {
+
+struct VarLenRow {
+    const char* name;
+    std::uint32_t value;
+    const char* bytes;
+};
+
+void PrintTo(const VarLenRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class WriteVarLenTest : public testing::TestWithParam<VarLenRow> {};
+
+TEST_P(WriteVarLenTest, WritesMinimalForm) {
+    const VarLenRow& row = GetParam();
+    ScratchStream out;
+    int n = WriteVarLen(row.value, out);
+    EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.bytes)));
+    EXPECT_EQ(n, static_cast<int>(Hex(row.bytes).size()));
+
+    // Reading the bytes back gives the value.
+    ScratchStream in(Hex(row.bytes));
+    EXPECT_EQ(ReadVarLen(in), row.value);
+    EXPECT_EQ(ReadByte(in), kEndOfStream) << "the reader stops after the last byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WriteVarLenTest,
+                         testing::Values(VarLenRow{"zero", 0, "00"},
+                                         VarLenRow{"max_one_byte", 127, "7F"},
+                                         VarLenRow{"min_two_bytes", 128, "81 00"},
+                                         VarLenRow{"max_two_bytes", 0x3FFF, "FF 7F"},
+                                         VarLenRow{"min_three_bytes", 0x4000, "81 80 00"},
+                                         VarLenRow{"max_three_bytes", 0x1FFFFF, "FF FF 7F"},
+                                         VarLenRow{"min_four_bytes", 0x200000, "81 80 80 00"},
+                                         VarLenRow{"max_four_bytes", 0x0FFFFFFF, "FF FF FF 7F"},
+                                         // Only a damaged file yields these: kept whole.
+                                         VarLenRow{"five_bytes", 0x10000000, "81 80 80 80 00"},
+                                         VarLenRow{"max_u32", 0xFFFFFFFF, "8F FF FF FF 7F"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadVarLenRow {
+    const char* name;
+    const char* bytes;
+    std::uint32_t value;
+    int nextByte;  // what a read after the quantity yields
+};
+
+void PrintTo(const ReadVarLenRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ReadVarLenTest : public testing::TestWithParam<ReadVarLenRow> {};
+
+TEST_P(ReadVarLenTest, ReadsValue) {
+    const ReadVarLenRow& row = GetParam();
+    ScratchStream in(Hex(row.bytes));
+    EXPECT_EQ(ReadVarLen(in), row.value);
+    EXPECT_EQ(ReadByte(in), row.nextByte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadVarLenTest,
+    testing::Values(ReadVarLenRow{"three_bytes", "81 80 00", 0x4000, kEndOfStream},
+                    ReadVarLenRow{"non_minimal_zero", "80 00", 0, kEndOfStream},
+                    ReadVarLenRow{"stops_at_clear_bit", "05 7F", 5, 0x7F},
+                    // The end of the stream ends the quantity; no byte is invented for it.
+                    ReadVarLenRow{"empty", "", 0, kEndOfStream},
+                    ReadVarLenRow{"truncated", "81 82", (1 << 7) + 2, kEndOfStream},
+                    // No limit on the bytes read; bits past bit 31 are lost.
+                    ReadVarLenRow{"six_bytes", "81 80 80 80 80 01", 1, kEndOfStream}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CopyBytes, CopiesCountAndStopsAtEnd) {
+    struct Row {
+        long count;
+        long copied;
+        const char* out;
+    } rows[] = {{0, 0, ""},
+                {-4, 0, ""},
+                {2, 2, "01 02"},
+                {3, 3, "01 02 03"},
+                // Past the end: only the bytes that are there, nothing invented.
+                {10, 3, "01 02 03"},
+                {0x0FFFFFFF, 3, "01 02 03"}};
+    for (const Row& row : rows) {
+        ScratchStream in(Hex("01 02 03"));
+        ScratchStream out;
+        EXPECT_EQ(CopyBytes(row.count, in, out), row.copied) << row.count;
+        EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.out))) << row.count;
+    }
+}
+
+TEST(ByteIo, WriteByteKeepsLowBitsAndReadByteMarksEnd) {
+    ScratchStream out;
+    WriteByte(0x1234, out);
+    WriteByte(kEndOfStream, out);  // the end marker written is the byte 0xFF
+    EXPECT_EQ(ToHex(out.Contents()), "34 FF");
+
+    ScratchStream in(Hex("00 FF"));
+    EXPECT_EQ(ReadByte(in), 0x00);
+    EXPECT_EQ(ReadByte(in), 0xFF);
+    EXPECT_FALSE(std::feof(in));
+    EXPECT_EQ(ReadByte(in), kEndOfStream);
+    EXPECT_TRUE(std::feof(in));
+}
+
+TEST(ReadBigEndian, ReadsWidthAndEchoes) {
+    ScratchStream in(Hex("00 00 01 E0 12 34 56"));
+    ScratchStream echo;
+    EXPECT_EQ(ReadBigEndian(in, 4, echo), 0x1E0u);
+    EXPECT_EQ(ReadBigEndian(in, 2), 0x1234u);
+    EXPECT_EQ(ToHex(echo.Contents()), "00 00 01 E0");
+    // One byte left of four: the value holds only that byte, the echo only gets that byte.
+    EXPECT_EQ(ReadBigEndian(in, 4, echo), 0x56u);
+    EXPECT_TRUE(std::feof(in));
+    EXPECT_EQ(ToHex(echo.Contents()), "00 00 01 E0 56");
+    EXPECT_EQ(ReadBigEndian(in, 0), 0u);
+}
+
+TEST(PutBigEndian, FillsExactlyWidthBytes) {
+    struct Row {
+        std::uint32_t value;
+        int width;
+        const char* stored;  // the 8-byte buffer after the call, guard bytes AA around it
+    } rows[] = {
+        {0x1234, 3, "00 12 34 AA AA AA AA AA"},     {0x1234, 1, "34 AA AA AA AA AA AA AA"},
+        {0x12345678, 4, "12 34 56 78 AA AA AA AA"}, {0x1234, 0, "AA AA AA AA AA AA AA AA"},
+        {0x1234, -2, "AA AA AA AA AA AA AA AA"},    {0x12345678, 6, "00 00 12 34 56 78 AA AA"},
+    };
+    for (const Row& row : rows) {
+        unsigned char buffer[8];
+        std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+        PutBigEndian(row.value, buffer, row.width);
+        EXPECT_EQ(ToHex(Bytes(buffer, buffer + 8)), ToHex(Hex(row.stored))) << row.width;
+    }
+}
+
+TEST(WriteBuffer, WritesLengthBytes) {
+    const unsigned char data[] = {1, 2, 3};
+    ScratchStream out;
+    WriteBuffer(data, 0, out);
+    WriteBuffer(data, -1, out);
+    WriteBuffer(data, 2, out);
+    EXPECT_EQ(ToHex(out.Contents()), "01 02");
+}
+
+TEST(SwapToBigEndian, StoresMostSignificantByteFirst) {
+    std::uint32_t v32 = SwapToBigEndian32(0x12345678);
+    std::uint16_t v16 = SwapToBigEndian16(0xABCD);
+    unsigned char b32[4], b16[2];
+    std::memcpy(b32, &v32, 4);
+    std::memcpy(b16, &v16, 2);
+    EXPECT_EQ(ToHex(Bytes(b32, b32 + 4)), "12 34 56 78");
+    EXPECT_EQ(ToHex(Bytes(b16, b16 + 2)), "AB CD");
+}
+
+// CopyEvent cases run in order on one stream each, because running status carries from one
+// call to the next (it lives for the whole program).
+struct CopyEventRow {
+    const char* name;
+    const char* input;
+    int result;
+    const char* written;
+};
+
+TEST(CopyEvent, CopiesEachKindOfEvent) {
+    const CopyEventRow rows[] = {
+        {"note_on", "90 3C 64", 3, "90 3C 64"},
+        {"running_status_note", "3E 50", 2, "3E 50"},
+        {"program_change", "C0 05", 2, "C0 05"},
+        {"running_program", "06", 1, "06"},
+        {"channel_pressure", "D1 40", 2, "D1 40"},
+        {"pitch_bend", "E0 00 40", 3, "E0 00 40"},
+        {"song_position", "F2 01 02", 3, "F2 01 02"},
+        {"song_select", "F3 07", 2, "F3 07"},
+        // System bytes of this row are copied like a 2-data-byte channel event.
+        {"tune_request", "F6 01 02", 3, "F6 01 02"},
+        {"tempo", "FF 51 03 07 A1 20", 6, "FF 51 03 07 A1 20"},
+        {"sysex", "F0 03 43 10 F7", 5, "F0 03 43 10 F7"},
+        {"sysex_escape", "F7 01 F8", 3, "F7 01 F8"},
+        {"non_minimal_length", "FF 01 80 02 41 42", 5, "FF 01 02 41 42"},
+        {"end_of_track", "FF 2F 00", 0, "FF 2F 00"},
+    };
+    for (const CopyEventRow& row : rows) {
+        ScratchStream in(Hex(row.input));
+        ScratchStream out;
+        EXPECT_EQ(CopyEvent(in, out), row.result) << row.name;
+        EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.written))) << row.name;
+        EXPECT_EQ(ReadByte(in), kEndOfStream) << row.name << ": read exactly the event";
+    }
+}
+
+TEST(CopyEvent, RunningStatusOutlivesStreams) {
+    ScratchStream first(Hex("C2 05"));
+    ScratchStream sink;
+    ASSERT_EQ(CopyEvent(first, sink), 2);
+    // A new stream that starts with a data byte still uses the program change status.
+    ScratchStream second(Hex("07 3C 40"));
+    ScratchStream out;
+    EXPECT_EQ(CopyEvent(second, out), 1);
+    EXPECT_EQ(ToHex(out.Contents()), "07");
+}
+
+TEST(CopyEvent, TruncatedEventEndsWithoutInventedBytes) {
+    const CopyEventRow rows[] = {
+        {"empty", "", kEndOfStream, ""},
+        {"note_missing_velocity", "90 3C", kEndOfStream, "90 3C"},
+        {"song_position_short", "F2 01", kEndOfStream, "F2 01"},
+        {"meta_without_type", "FF", kEndOfStream, "FF"},
+        {"meta_without_length", "FF 51", kEndOfStream, "FF 51"},
+        {"meta_short_body", "FF 51 03 07", kEndOfStream, "FF 51 03 07"},
+        {"end_of_track_without_length", "FF 2F", kEndOfStream, "FF 2F"},
+        // An absurd length copies only what is there.
+        {"sysex_absurd_length", "F0 FF FF FF 7F 01 02", kEndOfStream, "F0 FF FF FF 7F 01 02"},
+        {"sysex_length_cut", "F0 81", kEndOfStream, "F0"},
+    };
+    for (const CopyEventRow& row : rows) {
+        ScratchStream in(Hex(row.input));
+        ScratchStream out;
+        EXPECT_EQ(CopyEvent(in, out), row.result) << row.name;
+        EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.written))) << row.name;
+    }
+}
+
+}  // namespace

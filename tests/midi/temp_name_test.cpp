@@ -1,0 +1,123 @@
+// Temporary names: the folder chosen, the prefix, and that a name in use is never returned.
+#include "midi/temp_name.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/fs.h"
+
+namespace {
+
+// Sets or clears an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class MakeTempNameTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/sorvane-tempname-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        for (const auto& e : platform::ListDir(m_dir)) ::unlink((m_dir + "/" + e.name).c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    // The number at the end of a name made by MakeTempName.
+    static unsigned long NumberOf(const std::string& name) {
+        return std::stoul(name.substr(name.rfind("sorvanetmp") + 10));
+    }
+    std::string m_dir;
+};
+
+TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {
+    ScopedEnv tmp("TMP", m_dir.c_str());
+    auto name = MakeTempName();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->rfind(m_dir + "/sorvanetmp", 0), 0u) << *name;
+    EXPECT_FALSE(platform::Exists(*name)) << "the name is not reserved by creating a file";
+
+    // A trailing slash is not doubled.
+    ScopedEnv slash("TMP", (m_dir + "/").c_str());
+    auto second = MakeTempName();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->rfind(m_dir + "/sorvanetmp", 0), 0u) << *second;
+    EXPECT_NE(*name, *second);
+}
+
+TEST_F(MakeTempNameTest, IgnoresQuotesWhenPlainValueIsNoFolder) {
+    ScopedEnv tmp("TMP", ("\"" + m_dir + "\"").c_str());
+    auto name = MakeTempName();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->rfind(m_dir + "/sorvanetmp", 0), 0u) << *name;
+}
+
+TEST_F(MakeTempNameTest, FallsBackToSystemTempFolder) {
+    ScopedEnv tmp("TMP", (m_dir + "/missing").c_str());
+    ScopedEnv tmpdir("TMPDIR", m_dir.c_str());
+    auto name = MakeTempName();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->rfind(m_dir + "/sorvanetmp", 0), 0u) << *name;
+
+    ScopedEnv unset("TMP", nullptr);
+    auto other = MakeTempName();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->rfind(m_dir + "/sorvanetmp", 0), 0u) << *other;
+}
+
+TEST_F(MakeTempNameTest, SkipsNamesInUseIncludingDanglingLinks) {
+    ScopedEnv tmp("TMP", m_dir.c_str());
+    auto first = MakeTempName();
+    ASSERT_TRUE(first);
+    unsigned long n = NumberOf(*first);
+    // The next numbers are taken: two files and a link that points nowhere.
+    auto nameFor = [&](unsigned long k) { return m_dir + "/sorvanetmp" + std::to_string(k); };
+    ASSERT_NE(std::fopen(nameFor(n + 1).c_str(), "w"), nullptr);
+    ASSERT_EQ(::mkdir(nameFor(n + 2).c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((m_dir + "/nowhere").c_str(), nameFor(n + 3).c_str()), 0);
+    auto next = MakeTempName();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, nameFor(n + 4));
+    ::rmdir(nameFor(n + 2).c_str());
+}
+
+TEST_F(MakeTempNameTest, NoNameWhenPathTooLong) {
+    // A folder whose path leaves no room for the name within 260 characters.
+    std::string deep = m_dir;
+    std::vector<std::string> made;
+    while (deep.size() < 260) {
+        deep += "/" + std::string(50, 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+        made.push_back(deep);
+    }
+    ScopedEnv tmp("TMP", deep.c_str());
+    EXPECT_FALSE(MakeTempName());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+}
+
+}  // namespace

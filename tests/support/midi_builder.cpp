@@ -1,0 +1,237 @@
+#include "support/midi_builder.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace midi_test {
+
+Bytes Hex(std::string_view hex) {
+    Bytes out;
+    int high = -1;
+    for (char c : hex) {
+        if (std::isspace(static_cast<unsigned char>(c)))
+            continue;
+        int v = std::isdigit(static_cast<unsigned char>(c))
+                    ? c - '0'
+                    : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        if (v < 0 || v > 15)
+            std::abort();  // a typo in a test's fixture
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<unsigned char>(high * 16 + v));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        std::abort();
+    return out;
+}
+
+Bytes Ascii(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Be16(std::uint16_t v) {
+    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
+Bytes Be32(std::uint32_t v) {
+    return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
+Bytes Vlq(std::uint32_t value) {
+    Bytes groups;
+    do {
+        groups.insert(groups.begin(), static_cast<unsigned char>(value & 0x7F));
+        value >>= 7;
+    } while (value);
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i) groups[i] |= 0x80;
+    return groups;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) Append(out, p);
+    return out;
+}
+
+Bytes& Append(Bytes& to, const Bytes& more) {
+    to.insert(to.end(), more.begin(), more.end());
+    return to;
+}
+
+std::string ToHex(const Bytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+Track& Track::Raw(const Bytes& bytes) {
+    Append(m_body, bytes);
+    return *this;
+}
+Track& Track::Delta(std::uint32_t ticks) {
+    return Raw(Vlq(ticks));
+}
+Track& Track::Event(std::uint32_t delta, const Bytes& bytes) {
+    return Delta(delta).Raw(bytes);
+}
+
+Track& Track::Note(std::uint32_t delta, int status, int key, int velocity) {
+    return Event(delta, {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
+                         static_cast<unsigned char>(velocity)});
+}
+
+Track& Track::Program(std::uint32_t delta, int status, int program) {
+    return Event(delta, {static_cast<unsigned char>(status), static_cast<unsigned char>(program)});
+}
+
+Track& Track::Running(std::uint32_t delta, int data1, std::optional<int> data2) {
+    Bytes b{static_cast<unsigned char>(data1)};
+    if (data2)
+        b.push_back(static_cast<unsigned char>(*data2));
+    return Event(delta, b);
+}
+
+Track& Track::Meta(std::uint32_t delta, int type, const Bytes& data) {
+    return Event(delta, Cat({{0xFF, static_cast<unsigned char>(type)},
+                             Vlq(static_cast<std::uint32_t>(data.size())),
+                             data}));
+}
+
+Track& Track::Meta(std::uint32_t delta, int type, std::string_view text) {
+    return Meta(delta, type, Ascii(text));
+}
+
+Track& Track::Tempo(std::uint32_t delta, std::uint32_t micros) {
+    return Meta(delta, 0x51,
+                Bytes{static_cast<unsigned char>(micros >> 16),
+                      static_cast<unsigned char>(micros >> 8), static_cast<unsigned char>(micros)});
+}
+
+Track& Track::Sysex(std::uint32_t delta, const Bytes& data) {
+    return Event(delta, Cat({{0xF0}, Vlq(static_cast<std::uint32_t>(data.size())), data}));
+}
+
+Track& Track::EndOfTrack(std::uint32_t delta) {
+    return Event(delta, {0xFF, 0x2F, 0x00});
+}
+
+Track& Track::Length(std::uint32_t length) {
+    m_length = length;
+    return *this;
+}
+
+Bytes Track::Chunk() const {
+    return Cat({Ascii("MTrk"), Be32(m_length.value_or(static_cast<std::uint32_t>(m_body.size()))),
+                m_body});
+}
+
+MidiFile& MidiFile::Format(std::uint16_t format) {
+    m_format = format;
+    return *this;
+}
+MidiFile& MidiFile::Division(std::uint16_t division) {
+    m_division = division;
+    return *this;
+}
+MidiFile& MidiFile::TrackCount(std::uint16_t count) {
+    m_trackCount = count;
+    return *this;
+}
+MidiFile& MidiFile::HeaderLength(std::uint32_t length) {
+    m_headerLength = length;
+    return *this;
+}
+MidiFile& MidiFile::ExtraHeader(const Bytes& bytes) {
+    Append(m_extraHeader, bytes);
+    return *this;
+}
+MidiFile& MidiFile::Add(const Track& track) {
+    Append(m_body, track.Chunk());
+    ++m_tracksAdded;
+    return *this;
+}
+MidiFile& MidiFile::Raw(const Bytes& bytes) {
+    Append(m_body, bytes);
+    return *this;
+}
+
+Bytes MidiFile::Header() const {
+    std::uint32_t length =
+        m_headerLength.value_or(6 + static_cast<std::uint32_t>(m_extraHeader.size()));
+    return Cat({Ascii("MThd"), Be32(length), Be16(m_format),
+                Be16(m_trackCount.value_or(m_tracksAdded)), Be16(m_division), m_extraHeader});
+}
+
+Bytes MidiFile::Build() const {
+    return Cat({Header(), m_body});
+}
+
+Bytes SysexMessage(const Bytes& payload) {
+    return Cat({{0xF0}, payload, {0xF7}});
+}
+
+bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::optional<Bytes> ReadFileBytes(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    Bytes out;
+    unsigned char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return out;
+}
+
+ScratchStream::ScratchStream(const Bytes& bytes) : m_file(std::tmpfile()) {
+    if (!m_file)
+        std::abort();
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    std::rewind(m_file);
+}
+
+ScratchStream::~ScratchStream() {
+    std::fclose(m_file);
+}
+
+Bytes ScratchStream::Contents() const {
+    long pos = std::ftell(m_file);
+    std::fflush(m_file);
+    std::rewind(m_file);
+    Bytes out;
+    int c;
+    while ((c = std::fgetc(m_file)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::clearerr(m_file);
+    std::fseek(m_file, pos, SEEK_SET);
+    return out;
+}
+
+Bytes ScratchStream::Rest() const {
+    long pos = std::ftell(m_file);
+    Bytes out;
+    int c;
+    while ((c = std::fgetc(m_file)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::clearerr(m_file);
+    std::fseek(m_file, pos, SEEK_SET);
+    return out;
+}
+
+}  // namespace midi_test
