@@ -1,0 +1,54 @@
+// sorvane-tool users: the Palm users the install library knows, one per line, in its order.
+// The same binding the window's Install command uses, so what is listed here is what the
+// Choose Palm User dialog offers.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hotsync/install_libs.h"
+
+namespace {
+
+// Room for one user name with its terminator, as the Choose Palm User dialog has.
+constexpr std::int32_t kUserNameCapacity = 180;
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "sorvane-tool users: %s\n", reason.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunUsersCommand(int argc, char** argv) {
+    (void)argv;
+    if (argc > 1)
+        return Fail("takes no arguments");
+    CInstallLibs libs;
+    // With no folder the binding has already said so (as a line on standard error); binding
+    // again would only say it twice.
+    if (libs.Folder().empty())
+        return 1;
+    if (int code = libs.Bind();
+        code != kBindOk && code != kBindNoInstallFile && code != kBindNoRemoveInstallFile) {
+        return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
+                    std::to_string(code) + ")");
+    }
+    int count = libs.GetUserCount();
+    if (count < 0) {
+        return Fail("the install library could not list the users (code " + std::to_string(count) +
+                    ")");
+    }
+    std::vector<std::string> users;
+    for (int i = 0; i < count; ++i) {
+        char buffer[kUserNameCapacity] = "";
+        std::int32_t size = kUserNameCapacity;
+        if (int code = libs.GetUser(i, buffer, &size); code != 0) {
+            return Fail("the install library could not name user " + std::to_string(i + 1) +
+                        " of " + std::to_string(count) + " (code " + std::to_string(code) + ")");
+        }
+        buffer[kUserNameCapacity - 1] = '\0';
+        users.push_back(buffer);
+    }
+    for (const std::string& user : users) std::printf("%s\n", user.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

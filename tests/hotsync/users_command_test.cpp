@@ -1,0 +1,95 @@
+// sorvane-tool users: its output, exit status and one-line reasons.
+#include "hotsync_fixture.h"
+
+int RunUsersCommand(int argc, char** argv);
+
+namespace hotsync_test {
+namespace {
+
+class UsersCommandTest : public HotSyncTest {
+  protected:
+    // The tool shows message boxes as lines on standard error.
+    void SetUp() override {
+        HotSyncTest::SetUp();
+        ui::SetHost(nullptr);
+    }
+
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "users");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int status = RunUsersCommand(static_cast<int>(args.size()), argv.data());
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {status, out, ::testing::internal::GetCapturedStderr()};
+    }
+};
+
+TEST_F(UsersCommandTest, ListsTheUsersOnePerLine) {
+    SetRegistryPath(kPluginDir);
+    for (const char* name : {"bob", "Alice"})
+        std::filesystem::create_directories(dataDir + "/" + name);
+    Result r = Run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Alice\nbob\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(UsersCommandTest, ListsUsersEvenWhenTheLibraryCannotInstall) {
+    SetRegistryPath(kFakes + "/no_install_file");
+    Result r = Run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Alice\nbob\n");
+}
+
+TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> registryPath;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"no folder", std::nullopt, {}, "Install Error: Could not find path to Install DLLs\n"},
+        {"no library",
+         Root(),
+         {},
+         "sorvane-tool users: cannot use the install library " + Root() +
+             "/libInstAide.so (code -2)\n"},
+        {"no user count",
+         kFakes + "/no_get_user_count",
+         {},
+         "sorvane-tool users: cannot use the install library " + kFakes +
+             "/no_get_user_count/libInstAide.so (code -4)\n"},
+        {"extra argument", kPluginDir, {"Alice"}, "sorvane-tool users: takes no arguments\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(registryFile);
+        if (row.registryPath)
+            SetRegistryPath(*row.registryPath);
+        Result r = Run(row.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
+TEST_F(UsersCommandTest, DataFolderThatCannotBeReadFails) {
+    SetRegistryPath(kPluginDir);
+    MakeFile("data", "a file where the data folder belongs");
+    Result r = Run({});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "sorvane-tool users: the install library could not list the users (code -4)\n");
+}
+
+}  // namespace
+}  // namespace hotsync_test
