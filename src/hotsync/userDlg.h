@@ -1,0 +1,44 @@
+// The Choose Palm User dialog: lists the Palm users the install library knows, preselects the
+// one saved as "Palm User", saves the choice on OK, and then queues files for that user. A new
+// dialog is made for every install, so the library is found and bound afresh each time and let
+// go when the install ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hotsync/install_libs.h"
+#include "ui/combo_box.h"
+#include "ui/dialog.h"
+
+// Room for one user name with its terminator, in the listing and in the saved setting.
+inline constexpr std::int32_t kUserNameCapacity = 180;
+
+class CUserDlg : public ui::Dialog {
+  public:
+    // Binds the install library at once; with no library folder the user hears of it before
+    // the dialog opens.
+    CUserDlg();
+    ~CUserDlg() override;
+
+    // Puts the file (a full path) into the chosen user's install queue, replacing an earlier
+    // copy of the same name. 0 when queued, else the library's code.
+    int QueueFile(const std::string& path);
+    // Takes the file out of the chosen user's queue again; the library's code.
+    int UnqueueFile(const std::string& path);
+
+    // Empty until OK succeeded.
+    const std::string& ChosenUser() const { return m_strUserName; }
+
+  protected:
+    void DoDataExchange(ui::DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+  private:
+    void FillUserCombo();
+
+    std::string m_strUserName;
+    CInstallLibs m_installLibs;
+    ui::ComboBox m_userCombo;
+};
