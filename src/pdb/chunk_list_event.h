@@ -1,0 +1,23 @@
+// Building and reading the chunk-list event (its layout is described in pdb/big.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+std::vector<unsigned char> BuildChunkListEvent(int chunks, std::uint32_t songId,
+                                               std::uint32_t firstChunkId);
+
+struct ChunkList {
+    std::uint32_t songId = 0;
+    std::vector<std::uint32_t> furtherChunkIds;  // as stored (modulo 0xFFFFFF)
+    std::size_t eventSize = 0;                    // bytes of the event, without its delta time
+};
+
+// Reads a chunk-list event at the start of `bytes` (the event itself, no delta time).
+std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::size_t size);
+
+// Finds the chunk-list event that opens a chunk: after the header and "MTrk" of a first
+// chunk, or at the start of a further chunk; each preceded by the delta time 0.
+std::optional<ChunkList> FindChunkList(const unsigned char* midi, std::size_t size);

@@ -1,0 +1,215 @@
+#include "pdb/makepdb.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "app/globals.h"
+#include "midi/temp_name.h"
+#include "pdb/big.h"
+#include "pdb/pdb_format.h"
+#include "pdb/pdb_names.h"
+#include "pdb/scoped_files.h"
+#include "pdb/song_order.h"
+#include "platform/fs.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr std::size_t kCopyBlockSize = 8192;
+// The unique id of the one record of an empty Big Chunks database ("QR" and a zero byte).
+constexpr std::uint32_t kEmptyBigChunksRecordId = 0x515200;
+
+void Error(const std::string& text) { ui::MessageBox(text, "ERROR"); }
+
+bool WriteAll(std::FILE* out, const void* data, std::size_t size) {
+    return std::fwrite(data, 1, size, out) == size;
+}
+
+// Writes the record header and copies `in` after it; adds what it wrote to `offset`.
+bool CopyRecord(std::FILE* in, std::FILE* db, const std::string& recordName,
+                std::uint32_t& offset) {
+    unsigned char head[kMidiRecordFixedSize] = {
+        static_cast<unsigned char>(kMidiRecordSignature[0]),
+        static_cast<unsigned char>(kMidiRecordSignature[1]),
+        static_cast<unsigned char>(kMidiRecordSignature[2]),
+        static_cast<unsigned char>(kMidiRecordSignature[3]),
+        static_cast<unsigned char>(recordName.size() + 1 + kMidiRecordFixedSize), 0};
+    if (!WriteAll(db, head, sizeof head) || !WriteAll(db, recordName.c_str(), recordName.size() + 1)) {
+        return false;
+    }
+    offset += static_cast<std::uint32_t>(sizeof head + recordName.size() + 1);
+    unsigned char block[kCopyBlockSize];
+    for (;;) {
+        std::size_t n = std::fread(block, 1, sizeof block, in);
+        if (n > 0 && !WriteAll(db, block, n)) return false;
+        offset += static_cast<std::uint32_t>(n);
+        if (n < sizeof block) break;
+    }
+    return std::ferror(in) == 0;
+}
+
+// Splits one song when it is too large for a record and opens what its record holds: the
+// first chunk or the song itself. No stream means the build stops (the message is shown).
+FilePtr OpenSongRecordSource(const std::string& folder, const std::string& fileName,
+                             std::uint32_t songId, std::uint32_t& chunkId,
+                             RemoveUnlessKept& tempFile) {
+    std::optional<std::string> temp = MakeTempName();
+    if (!temp) {
+        Error("Failed to create temp files in module 'makepdb'");
+        return nullptr;
+    }
+    tempFile.Add(*temp);
+    std::string source = platform::JoinPath(folder, fileName);
+    int chunks = SplitBigChunks(source, *temp, folder + g_strBigChunksDir, songId, chunkId);
+    if (chunks >= 2) {
+        chunkId += static_cast<std::uint32_t>(chunks - 1);
+        FilePtr in(platform::OpenFile(*temp, "rb"));
+        if (!in) Error("Unable to open temp file '" + *temp + "' in module 'makepdb'");
+        return in;
+    }
+    switch (chunks) {
+    case kSplitNotNeeded: {
+        FilePtr in(platform::OpenFile(source, "rb"));
+        if (!in) Error("Unable to open file '" + fileName + "' in module 'makepdb'");
+        return in;
+    }
+    case kSplitNoSource:
+        Error("Input file to module 'BIG' does not exist");
+        break;
+    case kSplitNoChunkFolder:
+        Error("Output directory to module 'BIG' doesn't exist");
+        break;
+    case kSplitTooLarge:
+        ui::MessageBox("MIDI file '" + fileName +
+                       "' \n is over the size limit (2.4 MB).\n\n Please delete it from the Book.");
+        break;
+    default:  // the splitter has said what went wrong
+        break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int MakePdb(int pdbType, const std::string& bookName,
+            const std::vector<std::string>& songListOrder) {
+    std::optional<std::string> saved = platform::GetWorkingDir();
+    if (!saved) {
+        ui::MessageBox("Couldn't get working directory in module 'makepdb'", "Error");
+        return -1;
+    }
+    WorkingDirRestorer restore(*saved);
+
+    std::string folder;
+    std::string dbName;
+    if (pdbType == kSongDatabase) {
+        folder = BookFolder(bookName);
+        dbName = SongDatabaseName(bookName);
+    } else if (pdbType == kBigChunksDatabase) {
+        folder = ChunkFolder(bookName);
+        dbName = BigChunksDatabaseName(bookName);
+    } else {
+        Error("Invalid pdb_type in module 'makepdb'");
+        return -1;
+    }
+    std::optional<std::string> nameBytes = DatabaseNameBytes(dbName);
+    if (!nameBytes) {
+        Error(DatabaseNameTooLongText(dbName));
+        return -1;
+    }
+
+    std::vector<platform::DirEntry> files;
+    if (platform::SetWorkingDir(folder)) files = ListMidFiles(folder);
+    if (files.empty()) {
+        ui::MessageBox("No *.mid files found", "Error");
+        return -1;
+    }
+
+    std::string dbFile = dbName + ".pdb";
+    std::string dbPath = platform::JoinPath(BookFolder(bookName), dbFile);
+    RemoveUnlessKept dbOnFailure;
+    FilePtr db(platform::OpenFile(dbPath, "wb"));
+    if (!db) {
+        Error("Unable to open output file '" + dbFile + "' in module 'makepdb'");
+        return -1;
+    }
+    dbOnFailure.Add(dbPath);
+    auto writeFailed = [&] {
+        Error("Unable to write output file '" + dbFile + "' in module 'makepdb'");
+        return -1;
+    };
+
+    std::vector<std::string> slots =
+        pdbType == kSongDatabase ? OrderSongFiles(files, songListOrder) : OrderChunkFiles(files);
+    if (slots.size() > kMaxDatabaseRecords) slots.resize(kMaxDatabaseRecords);
+    const auto count = static_cast<std::uint16_t>(slots.size());
+
+    PdbHeaderBytes header = EncodePdbHeader(MakeSongPdbHeader(*nameBytes, PalmTimeNow(), count));
+    // The record list is written twice: zeros now, the real offsets once the records' sizes
+    // are known, so the records can be streamed.
+    std::vector<PdbRecordEntry> entries(count);
+    std::vector<unsigned char> placeholder(std::size_t{count} * kPdbRecordEntrySize, 0);
+    if (!WriteAll(db.get(), header.data(), header.size()) ||
+        !WriteAll(db.get(), placeholder.data(), placeholder.size())) {
+        return writeFailed();
+    }
+    std::uint32_t offset = kPdbRecordListOffset + kPdbRecordEntrySize * std::uint32_t{count};
+
+    std::uint32_t songId = kFirstSongIdBase;
+    std::uint32_t chunkId = kFirstChunkId;
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        entries[j].offset = offset;
+        entries[j].attributes = kRecordAttrDirty;
+        entries[j].uniqueId = static_cast<std::uint32_t>(j);
+        RemoveUnlessKept tempFile;
+        FilePtr in;
+        if (pdbType == kSongDatabase) {
+            ++songId;
+            in = OpenSongRecordSource(folder, slots[j], songId, chunkId, tempFile);
+            if (!in) return -1;
+        } else {
+            in.reset(platform::OpenFile(platform::JoinPath(folder, slots[j]), "rb"));
+            if (!in) {
+                Error("Unable to open file '" + slots[j] + "' in module 'makepdb'");
+                return -1;
+            }
+        }
+        if (!CopyRecord(in.get(), db.get(), RecordNameBytes(slots[j]), offset)) {
+            if (std::ferror(db.get())) return writeFailed();
+            Error("Unable to read file '" + slots[j] + "' in module 'makepdb'");
+            return -1;
+        }
+    }
+
+    if (std::fflush(db.get()) != 0 || std::fseek(db.get(), kPdbRecordListOffset, SEEK_SET) != 0) {
+        return writeFailed();
+    }
+    for (const PdbRecordEntry& entry : entries) {
+        PdbRecordEntryBytes bytes = EncodePdbRecordEntry(entry);
+        if (!WriteAll(db.get(), bytes.data(), bytes.size())) return writeFailed();
+    }
+    if (std::fflush(db.get()) != 0 || !CloseChecked(db)) return writeFailed();
+    dbOnFailure.Keep();
+    return 0;
+}
+
+bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& databaseName) {
+    std::optional<std::string> nameBytes = DatabaseNameBytes(databaseName);
+    if (!nameBytes) return false;
+    RemoveUnlessKept onFailure;
+    FilePtr out(platform::OpenFile(path, "wb"));
+    if (!out) return false;
+    onFailure.Add(path);
+    PdbHeaderBytes header = EncodePdbHeader(MakeSongPdbHeader(*nameBytes, PalmTimeNow(), 1));
+    PdbRecordEntry entry;
+    entry.offset = kPdbRecordListOffset;
+    entry.attributes = kRecordAttrDirty;
+    entry.uniqueId = kEmptyBigChunksRecordId;
+    PdbRecordEntryBytes bytes = EncodePdbRecordEntry(entry);
+    if (!WriteAll(out.get(), header.data(), header.size()) ||
+        !WriteAll(out.get(), bytes.data(), bytes.size()) || !CloseChecked(out)) {
+        return false;
+    }
+    onFailure.Keep();
+    return true;
+}

@@ -1,0 +1,30 @@
+// The song database builder: packs a Book's songs, or the chunk files of its large songs, into
+// one handheld database file in the Book's folder (format in pdb/pdb_format.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kSongDatabase = 1;
+inline constexpr int kBigChunksDatabase = -1;
+// A database holds at most this many records; files past it are not taken.
+inline constexpr std::size_t kMaxDatabaseRecords = 10000;
+// Song ids count from here, the first song getting one more; chunk ids start here.
+inline constexpr std::uint32_t kFirstSongIdBase = 1000;
+inline constexpr std::uint32_t kFirstChunkId = 1000;
+
+// Builds the song database (pdbType 1) from the Book's "*.mid" files in the order of
+// `songListOrder` (the song list's titles; see OrderSongFiles), splitting large songs into the
+// Book's "bigchunks" folder, or the Big Chunks database (pdbType -1) from that folder, whose
+// files go in order of their names (`songListOrder` is not used). Returns 0, or -1 after a
+// message box has said what failed; a failed build leaves no database file behind. The working
+// directory is the same afterwards, and no temporary file remains.
+int MakePdb(int pdbType, const std::string& bookName,
+            const std::vector<std::string>& songListOrder);
+
+// Writes the 86-byte Big Chunks database of a Book without chunk files: a header naming
+// `databaseName` with one record, whose entry points at itself. False when the file cannot be
+// written (nothing is left behind) or the name does not fit the name field.
+bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& databaseName);

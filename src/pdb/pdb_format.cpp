@@ -1,0 +1,92 @@
+#include "pdb/pdb_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "midi/stream.h"
+
+namespace {
+
+std::uint32_t GetBigEndian(const unsigned char* bytes, int width) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+}  // namespace
+
+PdbHeaderBytes EncodePdbHeader(const PdbHeader& header) {
+    PdbHeaderBytes out{};
+    unsigned char* p = out.data();
+    std::memcpy(p, header.name, kPdbNameFieldSize);
+    PutBigEndian(header.attributes, p + 32, 2);
+    PutBigEndian(header.version, p + 34, 2);
+    PutBigEndian(header.creationDate, p + 36, 4);
+    PutBigEndian(header.modificationDate, p + 40, 4);
+    PutBigEndian(header.lastBackupDate, p + 44, 4);
+    PutBigEndian(header.modificationNumber, p + 48, 4);
+    PutBigEndian(header.appInfoOffset, p + 52, 4);
+    PutBigEndian(header.sortInfoOffset, p + 56, 4);
+    std::memcpy(p + kPdbTypeOffset, header.type, 4);
+    std::memcpy(p + kPdbCreatorOffset, header.creator, 4);
+    PutBigEndian(header.uniqueIdSeed, p + 68, 4);
+    PutBigEndian(header.nextRecordList, p + kPdbNextRecordListOffset, 4);
+    PutBigEndian(header.numRecords, p + kPdbRecordCountOffset, 2);
+    return out;
+}
+
+PdbRecordEntryBytes EncodePdbRecordEntry(const PdbRecordEntry& entry) {
+    PdbRecordEntryBytes out{};
+    PutBigEndian(entry.offset, out.data(), 4);
+    out[4] = entry.attributes;
+    PutBigEndian(entry.uniqueId, out.data() + 5, 3);
+    return out;
+}
+
+PdbHeader DecodePdbHeader(const unsigned char* p) {
+    PdbHeader h;
+    std::memcpy(h.name, p, kPdbNameFieldSize);
+    h.attributes = static_cast<std::uint16_t>(GetBigEndian(p + 32, 2));
+    h.version = static_cast<std::uint16_t>(GetBigEndian(p + 34, 2));
+    h.creationDate = GetBigEndian(p + 36, 4);
+    h.modificationDate = GetBigEndian(p + 40, 4);
+    h.lastBackupDate = GetBigEndian(p + 44, 4);
+    h.modificationNumber = GetBigEndian(p + 48, 4);
+    h.appInfoOffset = GetBigEndian(p + 52, 4);
+    h.sortInfoOffset = GetBigEndian(p + 56, 4);
+    std::memcpy(h.type, p + kPdbTypeOffset, 4);
+    std::memcpy(h.creator, p + kPdbCreatorOffset, 4);
+    h.uniqueIdSeed = GetBigEndian(p + 68, 4);
+    h.nextRecordList = GetBigEndian(p + kPdbNextRecordListOffset, 4);
+    h.numRecords = static_cast<std::uint16_t>(GetBigEndian(p + kPdbRecordCountOffset, 2));
+    return h;
+}
+
+PdbRecordEntry DecodePdbRecordEntry(const unsigned char* p) {
+    PdbRecordEntry e;
+    e.offset = GetBigEndian(p, 4);
+    e.attributes = p[4];
+    e.uniqueId = GetBigEndian(p + 5, 3);
+    return e;
+}
+
+PdbHeader MakeSongPdbHeader(std::string_view nameBytes, std::uint32_t palmTime,
+                            std::uint16_t records) {
+    PdbHeader h;
+    std::size_t n = std::min<std::size_t>(nameBytes.size(), kPdbMaxNameLength);
+    std::memcpy(h.name, nameBytes.data(), n);
+    h.creationDate = palmTime;
+    h.modificationDate = palmTime;
+    h.numRecords = records;
+    return h;
+}
+
+std::uint32_t ToPalmTime(std::time_t unixTime) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(unixTime) + kPalmEpochOffset);
+}
+
+std::time_t FromPalmTime(std::uint32_t palmTime) {
+    return static_cast<std::time_t>(static_cast<std::int64_t>(palmTime) - kPalmEpochOffset);
+}
+
+std::uint32_t PalmTimeNow() { return ToPalmTime(std::time(nullptr)); }

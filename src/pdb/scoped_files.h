@@ -1,0 +1,55 @@
+// Guards that put things back on every way out of the database builder and the splitter: an
+// open stream is closed, the working directory returns, a file made for the run is removed.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fs.h"
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Closes the stream and tells whether everything written to it reached the file.
+inline bool CloseChecked(FilePtr& file) {
+    if (!file) return true;
+    bool good = std::ferror(file.get()) == 0;
+    if (std::fclose(file.release()) != 0) good = false;
+    return good;
+}
+
+class WorkingDirRestorer {
+public:
+    explicit WorkingDirRestorer(std::string saved) : saved_(std::move(saved)) {}
+    ~WorkingDirRestorer() { platform::SetWorkingDir(saved_); }
+    WorkingDirRestorer(const WorkingDirRestorer&) = delete;
+    WorkingDirRestorer& operator=(const WorkingDirRestorer&) = delete;
+
+private:
+    std::string saved_;
+};
+
+// Removes the files it was given unless Keep() was called.
+class RemoveUnlessKept {
+public:
+    RemoveUnlessKept() = default;
+    explicit RemoveUnlessKept(std::string path) { paths_.push_back(std::move(path)); }
+    ~RemoveUnlessKept() {
+        if (kept_) return;
+        for (const std::string& path : paths_) platform::DeleteFile(path);
+    }
+    RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+    RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+
+    void Add(std::string path) { paths_.push_back(std::move(path)); }
+    void Keep() { kept_ = true; }
+
+private:
+    std::vector<std::string> paths_;
+    bool kept_ = false;
+};
