@@ -26,8 +26,10 @@ void ReportCannotWrite(const std::string& path) {
 // Takes back what the last, unfinished event wrote, so that a source ending inside an event
 // leaves no part of it in the chunk.
 bool CutBack(std::FILE* out, long position) {
-    if (std::fflush(out) != 0) return false;
-    if (::ftruncate(::fileno(out), position) != 0) return false;
+    if (std::fflush(out) != 0)
+        return false;
+    if (::ftruncate(::fileno(out), position) != 0)
+        return false;
     return std::fseek(out, position, SEEK_SET) == 0;
 }
 
@@ -49,7 +51,8 @@ bool CopyChunkEvents(std::FILE* in, std::FILE* out, bool& sourceDone) {
         int eventBytes = CopyEvent(in, out);
         if (eventBytes == kEndOfStream) {
             sourceDone = true;
-            if (!CutBack(out, position)) return false;
+            if (!CutBack(out, position))
+                return false;
             break;
         }
         if (eventBytes == 0) {
@@ -59,11 +62,13 @@ bool CopyChunkEvents(std::FILE* in, std::FILE* out, bool& sourceDone) {
         }
         position += deltaBytes + eventBytes;
         counted += deltaBytes + eventBytes;
-        if (counted >= kChunkSize) break;
+        if (counted >= kChunkSize)
+            break;
     }
     // Cut at the chunk size, or the track stopped without an End of Track of its own: the
     // chunk still ends with one.
-    if (!endWritten) WriteBuffer(kChunkEnd.data(), static_cast<int>(kChunkEnd.size()), out);
+    if (!endWritten)
+        WriteBuffer(kChunkEnd.data(), static_cast<int>(kChunkEnd.size()), out);
     return true;
 }
 
@@ -90,11 +95,15 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
                    const std::string& chunkFolder, std::uint32_t songId,
                    std::uint32_t firstChunkId) {
     FilePtr in(platform::OpenFile(source, "rb"));
-    if (!in) return kSplitNoSource;
-    if (std::fseek(in.get(), 0, SEEK_END) != 0) return kSplitNoSource;
+    if (!in)
+        return kSplitNoSource;
+    if (std::fseek(in.get(), 0, SEEK_END) != 0)
+        return kSplitNoSource;
     long size = std::ftell(in.get());
-    if (size < 0) return kSplitNoSource;
-    if (size <= kChunkSize) return kSplitNotNeeded;
+    if (size < 0)
+        return kSplitNoSource;
+    if (size <= kChunkSize)
+        return kSplitNotNeeded;
     std::rewind(in.get());
 
     // Declared before the streams so that files are closed before they are removed.
@@ -127,7 +136,8 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
     }
 
     long chunks = ChunkCount(static_cast<std::uint64_t>(size));
-    if (chunks > kMostChunks) return kSplitTooLarge;
+    if (chunks > kMostChunks)
+        return kSplitTooLarge;
 
     CopyHeader(in.get(), out.get(), chunks);
     std::vector<unsigned char> event =

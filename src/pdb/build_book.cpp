@@ -14,9 +14,10 @@ bool CheckInstallSongCount(std::size_t songs) {
         return false;
     }
     if (songs == 0) {
-        ui::MessageBox("Cannot install an empty book.  You can delete the book on the Palm "
-                       "without deleting the Playlist (starting with Sorvane Player version 2.0)",
-                       "Error");
+        ui::MessageBox(
+            "Cannot install an empty book.  You can delete the book on the Palm "
+            "without deleting the Playlist (starting with Sorvane Player version 2.0)",
+            "Error");
         return false;
     }
     return true;
@@ -38,7 +39,8 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
         platform::DeleteFile(platform::JoinPath(chunkFolder, e.name));
     }
     const std::string bigChunksPath = BigChunksDatabasePath(book);
-    if (platform::Exists(bigChunksPath)) platform::DeleteFile(bigChunksPath);
+    if (platform::Exists(bigChunksPath))
+        platform::DeleteFile(bigChunksPath);
 
     if (MakePdb(kSongDatabase, book, songOrder) != 0) {
         ui::MessageBox("Failed to create Midi Song Files database during Install.", "ERROR");

@@ -13,10 +13,10 @@ inline constexpr std::size_t kMaxInstallSongs = 400;
 bool CheckInstallSongCount(std::size_t songs);
 
 enum class BuildResult {
-    Built,              // both databases are written
-    BigChunksFailed,    // the song database is written, its Big Chunks database is not;
-                        // the install goes on and its queueing then fails
-    Failed,             // stopped after a message; nothing may be queued
+    Built,            // both databases are written
+    BigChunksFailed,  // the song database is written, its Big Chunks database is not;
+                      // the install goes on and its queueing then fails
+    Failed,           // stopped after a message; nothing may be queued
 };
 
 // Clears the Book's chunk files and its Big Chunks database, builds the song database with the

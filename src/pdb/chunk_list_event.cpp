@@ -32,11 +32,15 @@ std::vector<unsigned char> BuildChunkListEvent(int chunks, std::uint32_t songId,
 }
 
 std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::size_t size) {
-    if (size < kFixedSize || bytes[0] != kMeta || bytes[1] != kSequencerSpecific) return {};
+    if (size < kFixedSize || bytes[0] != kMeta || bytes[1] != kSequencerSpecific)
+        return {};
     std::size_t length = bytes[2];
-    if (length < 7 || (length - 4) % kIdSize != 0 || 3 + length > size) return {};
-    if (!std::equal(PlayerMakerId.begin(), PlayerMakerId.end(), bytes + 3)) return {};
-    if (bytes[6] != kChunkListKind) return {};
+    if (length < 7 || (length - 4) % kIdSize != 0 || 3 + length > size)
+        return {};
+    if (!std::equal(PlayerMakerId.begin(), PlayerMakerId.end(), bytes + 3))
+        return {};
+    if (bytes[6] != kChunkListKind)
+        return {};
     auto id = [&](std::size_t at) {
         return (std::uint32_t{bytes[at]} << 16) | (std::uint32_t{bytes[at + 1]} << 8) |
                bytes[at + 2];
@@ -53,12 +57,14 @@ std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::si
 std::optional<ChunkList> FindChunkList(const unsigned char* midi, std::size_t size) {
     std::size_t at = 0;
     if (size >= 8 && std::memcmp(midi, "MThd", 4) == 0) {
-        std::uint64_t headerLength = (std::uint64_t{midi[4]} << 24) | (midi[5] << 16) |
-                                     (midi[6] << 8) | midi[7];
+        std::uint64_t headerLength =
+            (std::uint64_t{midi[4]} << 24) | (midi[5] << 16) | (midi[6] << 8) | midi[7];
         at = 8 + headerLength;
-        if (at + 8 > size || std::memcmp(midi + at, "MTrk", 4) != 0) return {};
+        if (at + 8 > size || std::memcmp(midi + at, "MTrk", 4) != 0)
+            return {};
         at += 8;
     }
-    if (at >= size || midi[at] != 0x00) return {};
+    if (at >= size || midi[at] != 0x00)
+        return {};
     return ParseChunkListEvent(midi + at + 1, size - at - 1);
 }

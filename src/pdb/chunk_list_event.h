@@ -12,7 +12,7 @@ std::vector<unsigned char> BuildChunkListEvent(int chunks, std::uint32_t songId,
 struct ChunkList {
     std::uint32_t songId = 0;
     std::vector<std::uint32_t> furtherChunkIds;  // as stored (modulo 0xFFFFFF)
-    std::size_t eventSize = 0;                    // bytes of the event, without its delta time
+    std::size_t eventSize = 0;                   // bytes of the event, without its delta time
 };
 
 // Reads a chunk-list event at the start of `bytes` (the event itself, no delta time).

@@ -19,7 +19,9 @@ constexpr std::size_t kCopyBlockSize = 8192;
 // The unique id of the one record of an empty Big Chunks database ("QR" and a zero byte).
 constexpr std::uint32_t kEmptyBigChunksRecordId = 0x515200;
 
-void Error(const std::string& text) { ui::MessageBox(text, "ERROR"); }
+void Error(const std::string& text) {
+    ui::MessageBox(text, "ERROR");
+}
 
 bool WriteAll(std::FILE* out, const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, out) == size;
@@ -33,17 +35,21 @@ bool CopyRecord(std::FILE* in, std::FILE* db, const std::string& recordName,
         static_cast<unsigned char>(kMidiRecordSignature[1]),
         static_cast<unsigned char>(kMidiRecordSignature[2]),
         static_cast<unsigned char>(kMidiRecordSignature[3]),
-        static_cast<unsigned char>(recordName.size() + 1 + kMidiRecordFixedSize), 0};
-    if (!WriteAll(db, head, sizeof head) || !WriteAll(db, recordName.c_str(), recordName.size() + 1)) {
+        static_cast<unsigned char>(recordName.size() + 1 + kMidiRecordFixedSize),
+        0};
+    if (!WriteAll(db, head, sizeof head) ||
+        !WriteAll(db, recordName.c_str(), recordName.size() + 1)) {
         return false;
     }
     offset += static_cast<std::uint32_t>(sizeof head + recordName.size() + 1);
     unsigned char block[kCopyBlockSize];
     for (;;) {
         std::size_t n = std::fread(block, 1, sizeof block, in);
-        if (n > 0 && !WriteAll(db, block, n)) return false;
+        if (n > 0 && !WriteAll(db, block, n))
+            return false;
         offset += static_cast<std::uint32_t>(n);
-        if (n < sizeof block) break;
+        if (n < sizeof block)
+            break;
     }
     return std::ferror(in) == 0;
 }
@@ -64,27 +70,30 @@ FilePtr OpenSongRecordSource(const std::string& folder, const std::string& fileN
     if (chunks >= 2) {
         chunkId += static_cast<std::uint32_t>(chunks - 1);
         FilePtr in(platform::OpenFile(*temp, "rb"));
-        if (!in) Error("Unable to open temp file '" + *temp + "' in module 'makepdb'");
+        if (!in)
+            Error("Unable to open temp file '" + *temp + "' in module 'makepdb'");
         return in;
     }
     switch (chunks) {
-    case kSplitNotNeeded: {
-        FilePtr in(platform::OpenFile(source, "rb"));
-        if (!in) Error("Unable to open file '" + fileName + "' in module 'makepdb'");
-        return in;
-    }
-    case kSplitNoSource:
-        Error("Input file to module 'BIG' does not exist");
-        break;
-    case kSplitNoChunkFolder:
-        Error("Output directory to module 'BIG' doesn't exist");
-        break;
-    case kSplitTooLarge:
-        ui::MessageBox("MIDI file '" + fileName +
-                       "' \n is over the size limit (2.4 MB).\n\n Please delete it from the Book.");
-        break;
-    default:  // the splitter has said what went wrong
-        break;
+        case kSplitNotNeeded: {
+            FilePtr in(platform::OpenFile(source, "rb"));
+            if (!in)
+                Error("Unable to open file '" + fileName + "' in module 'makepdb'");
+            return in;
+        }
+        case kSplitNoSource:
+            Error("Input file to module 'BIG' does not exist");
+            break;
+        case kSplitNoChunkFolder:
+            Error("Output directory to module 'BIG' doesn't exist");
+            break;
+        case kSplitTooLarge:
+            ui::MessageBox(
+                "MIDI file '" + fileName +
+                "' \n is over the size limit (2.4 MB).\n\n Please delete it from the Book.");
+            break;
+        default:  // the splitter has said what went wrong
+            break;
     }
     return nullptr;
 }
@@ -119,7 +128,8 @@ int MakePdb(int pdbType, const std::string& bookName,
     }
 
     std::vector<platform::DirEntry> files;
-    if (platform::SetWorkingDir(folder)) files = ListMidFiles(folder);
+    if (platform::SetWorkingDir(folder))
+        files = ListMidFiles(folder);
     if (files.empty()) {
         ui::MessageBox("No *.mid files found", "Error");
         return -1;
@@ -141,7 +151,8 @@ int MakePdb(int pdbType, const std::string& bookName,
 
     std::vector<std::string> slots =
         pdbType == kSongDatabase ? OrderSongFiles(files, songListOrder) : OrderChunkFiles(files);
-    if (slots.size() > kMaxDatabaseRecords) slots.resize(kMaxDatabaseRecords);
+    if (slots.size() > kMaxDatabaseRecords)
+        slots.resize(kMaxDatabaseRecords);
     const auto count = static_cast<std::uint16_t>(slots.size());
 
     PdbHeaderBytes header = EncodePdbHeader(MakeSongPdbHeader(*nameBytes, PalmTimeNow(), count));
@@ -166,7 +177,8 @@ int MakePdb(int pdbType, const std::string& bookName,
         if (pdbType == kSongDatabase) {
             ++songId;
             in = OpenSongRecordSource(folder, slots[j], songId, chunkId, tempFile);
-            if (!in) return -1;
+            if (!in)
+                return -1;
         } else {
             in.reset(platform::OpenFile(platform::JoinPath(folder, slots[j]), "rb"));
             if (!in) {
@@ -175,7 +187,8 @@ int MakePdb(int pdbType, const std::string& bookName,
             }
         }
         if (!CopyRecord(in.get(), db.get(), RecordNameBytes(slots[j]), offset)) {
-            if (std::ferror(db.get())) return writeFailed();
+            if (std::ferror(db.get()))
+                return writeFailed();
             Error("Unable to read file '" + slots[j] + "' in module 'makepdb'");
             return -1;
         }
@@ -186,19 +199,23 @@ int MakePdb(int pdbType, const std::string& bookName,
     }
     for (const PdbRecordEntry& entry : entries) {
         PdbRecordEntryBytes bytes = EncodePdbRecordEntry(entry);
-        if (!WriteAll(db.get(), bytes.data(), bytes.size())) return writeFailed();
+        if (!WriteAll(db.get(), bytes.data(), bytes.size()))
+            return writeFailed();
     }
-    if (std::fflush(db.get()) != 0 || !CloseChecked(db)) return writeFailed();
+    if (std::fflush(db.get()) != 0 || !CloseChecked(db))
+        return writeFailed();
     dbOnFailure.Keep();
     return 0;
 }
 
 bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& databaseName) {
     std::optional<std::string> nameBytes = DatabaseNameBytes(databaseName);
-    if (!nameBytes) return false;
+    if (!nameBytes)
+        return false;
     RemoveUnlessKept onFailure;
     FilePtr out(platform::OpenFile(path, "wb"));
-    if (!out) return false;
+    if (!out)
+        return false;
     onFailure.Add(path);
     PdbHeaderBytes header = EncodePdbHeader(MakeSongPdbHeader(*nameBytes, PalmTimeNow(), 1));
     PdbRecordEntry entry;

@@ -89,4 +89,6 @@ std::time_t FromPalmTime(std::uint32_t palmTime) {
     return static_cast<std::time_t>(static_cast<std::int64_t>(palmTime) - kPalmEpochOffset);
 }
 
-std::uint32_t PalmTimeNow() { return ToPalmTime(std::time(nullptr)); }
+std::uint32_t PalmTimeNow() {
+    return ToPalmTime(std::time(nullptr));
+}

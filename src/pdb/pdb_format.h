@@ -102,7 +102,7 @@ using PdbRecordEntryBytes = std::array<unsigned char, kPdbRecordEntrySize>;
 // The structures as they lie in the file.
 PdbHeaderBytes EncodePdbHeader(const PdbHeader& header);
 PdbRecordEntryBytes EncodePdbRecordEntry(const PdbRecordEntry& entry);
-PdbHeader DecodePdbHeader(const unsigned char* bytes);  // kPdbHeaderSize bytes
+PdbHeader DecodePdbHeader(const unsigned char* bytes);            // kPdbHeaderSize bytes
 PdbRecordEntry DecodePdbRecordEntry(const unsigned char* bytes);  // kPdbRecordEntrySize bytes
 
 // A header of the program's databases: `nameBytes` (already in the handheld's character set

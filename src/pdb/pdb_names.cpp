@@ -15,17 +15,23 @@ std::string SongDatabaseName(const std::string& book) {
 }
 
 std::string BigChunksDatabaseName(const std::string& book) {
-    if (book == g_strAllSongsList) return g_strSongDataDb;
+    if (book == g_strAllSongsList)
+        return g_strSongDataDb;
     std::string name = book;
     // Characters, not bytes: each becomes one byte on the handheld.
     std::size_t length = platform::Utf8Length(book);
-    if (length < kBigChunksPadWidth) name.append(kBigChunksPadWidth - length, ' ');
+    if (length < kBigChunksPadWidth)
+        name.append(kBigChunksPadWidth - length, ' ');
     return name + kBigChunksSuffix;
 }
 
-std::string BookFolder(const std::string& book) { return platform::JoinPath(g_strHomeDir, book); }
+std::string BookFolder(const std::string& book) {
+    return platform::JoinPath(g_strHomeDir, book);
+}
 
-std::string ChunkFolder(const std::string& book) { return BookFolder(book) + g_strBigChunksDir; }
+std::string ChunkFolder(const std::string& book) {
+    return BookFolder(book) + g_strBigChunksDir;
+}
 
 std::string SongDatabasePath(const std::string& book) {
     return platform::JoinPath(BookFolder(book), SongDatabaseName(book) + ".pdb");
@@ -37,7 +43,8 @@ std::string BigChunksDatabasePath(const std::string& book) {
 
 std::optional<std::string> DatabaseNameBytes(const std::string& name) {
     std::string bytes = platform::ToWindows1252(name);
-    if (bytes.size() > static_cast<std::size_t>(kPdbMaxNameLength)) return std::nullopt;
+    if (bytes.size() > static_cast<std::size_t>(kPdbMaxNameLength))
+        return std::nullopt;
     return bytes;
 }
 

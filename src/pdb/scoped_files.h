@@ -17,30 +17,33 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Closes the stream and tells whether everything written to it reached the file.
 inline bool CloseChecked(FilePtr& file) {
-    if (!file) return true;
+    if (!file)
+        return true;
     bool good = std::ferror(file.get()) == 0;
-    if (std::fclose(file.release()) != 0) good = false;
+    if (std::fclose(file.release()) != 0)
+        good = false;
     return good;
 }
 
 class WorkingDirRestorer {
-public:
+  public:
     explicit WorkingDirRestorer(std::string saved) : saved_(std::move(saved)) {}
     ~WorkingDirRestorer() { platform::SetWorkingDir(saved_); }
     WorkingDirRestorer(const WorkingDirRestorer&) = delete;
     WorkingDirRestorer& operator=(const WorkingDirRestorer&) = delete;
 
-private:
+  private:
     std::string saved_;
 };
 
 // Removes the files it was given unless Keep() was called.
 class RemoveUnlessKept {
-public:
+  public:
     RemoveUnlessKept() = default;
     explicit RemoveUnlessKept(std::string path) { paths_.push_back(std::move(path)); }
     ~RemoveUnlessKept() {
-        if (kept_) return;
+        if (kept_)
+            return;
         for (const std::string& path : paths_) platform::DeleteFile(path);
     }
     RemoveUnlessKept(const RemoveUnlessKept&) = delete;
@@ -49,7 +52,7 @@ public:
     void Add(std::string path) { paths_.push_back(std::move(path)); }
     void Keep() { kept_ = true; }
 
-private:
+  private:
     std::vector<std::string> paths_;
     bool kept_ = false;
 };

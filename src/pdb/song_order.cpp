@@ -26,20 +26,24 @@ std::vector<std::string> OrderSongFiles(const std::vector<platform::DirEntry>& f
         auto [first, last] = byFoldedName.equal_range(platform::ToUpper(wanted));
         std::size_t pick = files.size();
         for (auto it = first; it != last; ++it) {
-            if (taken[it->second]) continue;
+            if (taken[it->second])
+                continue;
             if (files[it->second].name == wanted) {
                 pick = it->second;
                 break;
             }
-            if (pick == files.size()) pick = it->second;
+            if (pick == files.size())
+                pick = it->second;
         }
-        if (pick == files.size()) continue;
+        if (pick == files.size())
+            continue;
         taken[pick] = true;
         order.push_back(files[pick].name);
     }
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!taken[i]) rest.push_back(files[i].name);
+        if (!taken[i])
+            rest.push_back(files[i].name);
     }
     std::sort(rest.begin(), rest.end());
     order.insert(order.end(), rest.begin(), rest.end());

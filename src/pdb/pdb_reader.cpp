@@ -1,0 +1,94 @@
+#include "pdb/pdb_reader.h"
+
+#include <cstring>
+
+namespace {
+
+bool Fail(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+    return false;
+}
+
+bool Printable(const char* p, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < 0x20 || p[i] > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<PdbFile> ParsePdb(const unsigned char* bytes, std::size_t size, std::string* error) {
+    if (size < static_cast<std::size_t>(kPdbHeaderSize)) {
+        Fail(error, "shorter than a database header (" + std::to_string(size) + " of " +
+                        std::to_string(kPdbHeaderSize) + " bytes)");
+        return std::nullopt;
+    }
+    PdbFile file;
+    file.header = DecodePdbHeader(bytes);
+    const char* nameEnd =
+        static_cast<const char*>(std::memchr(file.header.name, '\0', kPdbNameFieldSize));
+    if (!nameEnd) {
+        Fail(error, "the database name has no NUL");
+        return std::nullopt;
+    }
+    file.name.assign(file.header.name, static_cast<std::size_t>(nameEnd - file.header.name));
+    std::size_t count = file.header.numRecords;
+    std::size_t listEnd = kPdbRecordListOffset + count * kPdbRecordEntrySize;
+    if (listEnd > size) {
+        Fail(error, "the record list of " + std::to_string(count) + " entries ends at " +
+                        std::to_string(listEnd) + ", past the end of the file (" +
+                        std::to_string(size) + " bytes)");
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        PdbRecord record;
+        record.entry = DecodePdbRecordEntry(bytes + kPdbRecordListOffset + i * kPdbRecordEntrySize);
+        if (record.entry.offset > size) {
+            Fail(error, "record " + std::to_string(i) + " starts at " +
+                            std::to_string(record.entry.offset) + ", past the end of the file");
+            return std::nullopt;
+        }
+        if (i > 0 && record.entry.offset < file.records.back().entry.offset) {
+            Fail(error,
+                 "record " + std::to_string(i) + " starts before record " + std::to_string(i - 1));
+            return std::nullopt;
+        }
+        file.records.push_back(record);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t end = i + 1 < count ? file.records[i + 1].entry.offset : size;
+        file.records[i].size = end - file.records[i].entry.offset;
+    }
+    return file;
+}
+
+bool LooksLikePdb(const unsigned char* bytes, std::size_t size) {
+    if (size < static_cast<std::size_t>(kPdbHeaderSize))
+        return false;
+    if (!std::memchr(bytes, '\0', kPdbNameFieldSize))
+        return false;
+    const char* p = reinterpret_cast<const char*>(bytes);
+    return Printable(p + kPdbTypeOffset, 4) && Printable(p + kPdbCreatorOffset, 4) &&
+           ParsePdb(bytes, size, nullptr).has_value();
+}
+
+std::optional<MidiRecordView> ParseMidiRecord(const unsigned char* record, std::size_t size) {
+    if (size < static_cast<std::size_t>(kMidiRecordFixedSize) + 1)
+        return std::nullopt;
+    if (std::memcmp(record, kMidiRecordSignature, 4) != 0)
+        return std::nullopt;
+    MidiRecordView view;
+    view.dataOffset = record[4];
+    if (view.dataOffset > size || view.dataOffset < kMidiRecordFixedSize + 1u)
+        return std::nullopt;
+    const unsigned char* name = record + kMidiRecordFixedSize;
+    const void* nul = std::memchr(name, '\0', view.dataOffset - kMidiRecordFixedSize);
+    if (!nul)
+        return std::nullopt;
+    view.name.assign(reinterpret_cast<const char*>(name),
+                     static_cast<const unsigned char*>(nul) - name);
+    return view;
+}

@@ -1,0 +1,54 @@
+#include "pdb/pdb_fixture.h"
+
+#include <stdlib.h>
+
+#include "app/globals.h"
+#include "platform/fs.h"
+
+namespace pdb_test {
+
+void PdbFixture::SetUp() {
+    g_strHomeDir = home_.Path();
+    tmpDir_ = home_.Songs() + "/tmp";
+    scratchCwd_ = home_.Songs() + "/cwd";
+    test::MakeDirs(tmpDir_);
+    test::MakeDirs(scratchCwd_);
+    ::setenv("TMP", tmpDir_.c_str(), 1);
+    ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
+}
+
+void PdbFixture::TearDown() {
+    EXPECT_EQ(platform::GetWorkingDir().value_or("(unreadable)"), scratchCwd_)
+        << "the working directory was not restored";
+    EXPECT_EQ(test::ListNames(tmpDir_), std::vector<std::string>{})
+        << "temporary files were left behind";
+    EXPECT_EQ(test::ListNames(scratchCwd_), std::vector<std::string>{})
+        << "files landed in the working directory";
+    ::unsetenv("TMP");
+}
+
+std::string PdbFixture::MakeBook(const std::string& book) {
+    std::string folder = home_.Path() + "/" + book;
+    test::MakeDirs(folder);
+    return folder;
+}
+
+void PdbFixture::AddSong(const std::string& book, const std::string& fileName, const Bytes& bytes) {
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_.Path() + "/" + book + "/" + fileName, bytes));
+}
+
+Bytes PdbFixture::Read(const std::string& path) const {
+    return midi_test::ReadFileBytes(path).value_or(Bytes{});
+}
+
+std::vector<std::string> PdbFixture::BoxLines() const {
+    std::vector<std::string> lines;
+    for (const auto& box : host_.Boxes()) lines.push_back(BoxLine(box.caption, box.text));
+    return lines;
+}
+
+std::string BoxLine(const std::string& caption, const std::string& text) {
+    return "[" + caption + "] " + text;
+}
+
+}  // namespace pdb_test

@@ -1,0 +1,40 @@
+// A temporary home with Books for the database tests, a scripted host that records message
+// boxes, and checks made after every test: the working directory is back where it was and no
+// temporary file is left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/midi_builder.h"
+#include "support/scripted_host.h"
+#include "support/temp_home.h"
+
+namespace pdb_test {
+
+using midi_test::Bytes;
+
+class PdbFixture : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the Book's folder and returns it.
+    std::string MakeBook(const std::string& book);
+    void AddSong(const std::string& book, const std::string& fileName, const Bytes& bytes);
+    Bytes Read(const std::string& path) const;
+    // The message boxes shown, as "[caption] text" lines.
+    std::vector<std::string> BoxLines() const;
+
+    test::TempHome home_;
+    test::ScriptedHost host_;
+    std::string tmpDir_;      // TMP for the test: the temporary files land here
+    std::string scratchCwd_;  // the working directory during the test
+};
+
+// "[caption] text" for one box, as BoxLines gives it.
+std::string BoxLine(const std::string& caption, const std::string& text);
+
+}  // namespace pdb_test
