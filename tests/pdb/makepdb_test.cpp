@@ -5,6 +5,7 @@
 #include "pdb/makepdb.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -329,6 +330,30 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "[Error] No *.mid files found"}),
     [](const testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+// A full disk: the database file and a chunk file are links to /dev/full, where every write
+// fails once the stream's buffer is flushed.
+TEST_F(MakePdbTest, AFullDiskIsAFailure) {
+    if (!platform::Exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    MakeBook("X");
+    AddSong("X", "A.mid", Pattern(50000));
+    ASSERT_EQ(::symlink("/dev/full", (home_ / "X/X.pdb").c_str()), 0);
+    EXPECT_EQ(Make(kSongDatabase, "X", {"A"}), -1);
+    EXPECT_EQ(BoxLines(), std::vector<std::string>{
+                              "[ERROR] Unable to write output file 'X.pdb' in module 'makepdb'"});
+    EXPECT_EQ(test::ListNames(home_ / "X"), std::vector<std::string>{"A.mid"});
+
+    host_.ClearBoxes();
+    AddSong("X", "A.mid", SongOfSize(150000));
+    test::MakeDirs(home_ / "X/bigchunks");
+    ASSERT_EQ(::symlink("/dev/full", (home_ / "X/bigchunks/1000.mid").c_str()), 0);
+    EXPECT_EQ(Make(kSongDatabase, "X", {"A"}), -1);
+    EXPECT_EQ(BoxLines(),
+              std::vector<std::string>{"[ERROR] Unable to write output file '" +
+                                       (home_ / "X/bigchunks/1000.mid") + "' in module 'big'"});
+    EXPECT_EQ(test::ListNames(home_ / "X/bigchunks"), std::vector<std::string>{});
+}
 
 TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuild) {
     MakeBook("X");

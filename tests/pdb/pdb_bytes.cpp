@@ -43,7 +43,8 @@ Bytes RecordHeaderBytes(const std::string& nameBytes) {
 }
 
 std::string Difference(const Bytes& actual, const Bytes& expected) {
-    if (actual == expected) return "";
+    if (actual == expected)
+        return "";
     std::size_t at = 0;
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     return "first difference at byte " + std::to_string(at) + " of " +
