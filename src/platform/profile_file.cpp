@@ -5,21 +5,38 @@
 #include <optional>
 #include <vector>
 
+#include "platform/fs.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
-std::optional<std::vector<std::string>> ReadLines(const std::string& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
-        return std::nullopt;
+struct Lines {
+    std::vector<std::string> lines;
+    bool crlf = false;  // the file ends its lines with CR LF, and a rewrite keeps that
+};
+
+// The file's lines without their line ends; nullopt when the file exists but cannot be read.
+// A missing file has no lines.
+std::optional<Lines> ReadLines(const std::string& file) {
+    Lines result;
+    std::FILE* f = OpenFile(file, "rb");
+    if (!f) {
+        if (Exists(file))
+            return std::nullopt;
+        return result;
+    }
     std::string content;
     char buffer[4096];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+    bool good = !std::ferror(f);
     std::fclose(f);
-    std::vector<std::string> lines;
+    if (!good)
+        return std::nullopt;
+    std::size_t firstEnd = content.find('\n');
+    result.crlf = firstEnd != std::string::npos && firstEnd > 0 && content[firstEnd - 1] == '\r';
+    std::vector<std::string>& lines = result.lines;
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -31,7 +48,7 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& file) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
-    return lines;
+    return result;
 }
 
 // The section name when the line is a section header ("[name]").
@@ -55,11 +72,11 @@ std::optional<std::string> KeyOf(const std::string& line) {
 
 std::optional<std::string> Lookup(const std::string& file, const std::string& section,
                                   const std::string& key) {
-    auto lines = ReadLines(file);
-    if (!lines)
+    auto read = ReadLines(file);
+    if (!read)
         return std::nullopt;
     bool inSection = false;
-    for (const std::string& line : *lines) {
+    for (const std::string& line : read->lines) {
         if (auto s = SectionOf(line)) {
             inSection = EqualsIgnoreCase(*s, section);
             continue;
@@ -114,7 +131,19 @@ int ReadProfileInt(const std::string& file, const std::string& section, const st
 
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value) {
-    std::vector<std::string> lines = ReadLines(file).value_or(std::vector<std::string>{});
+    // A line break in any part would start a line of its own: another key or section.
+    for (const std::string* part : {&section, &key, &value}) {
+        if (part->find_first_of("\r\n") != std::string::npos)
+            return false;
+    }
+    if (key.find('=') != std::string::npos)
+        return false;
+    // A file that exists but cannot be read is left alone rather than replaced by one key.
+    std::optional<Lines> read = ReadLines(file);
+    if (!read)
+        return false;
+    std::vector<std::string>& lines = read->lines;
+    const char* lineEnd = read->crlf ? "\r\n" : "\n";
     std::string entry = key + "=" + value;
     std::optional<std::size_t> sectionLine;
     std::optional<std::size_t> lastInSection;
@@ -148,12 +177,12 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
     }
     // Written beside the file and renamed over it, so a failed write never loses the settings.
     std::string partial = file + ".partial";
-    std::FILE* f = std::fopen(partial.c_str(), "wb");
+    std::FILE* f = OpenFile(partial, "wb");
     if (!f)
         return false;
     bool good = true;
     for (const std::string& line : lines) {
-        if (std::fputs(line.c_str(), f) < 0 || std::fputc('\n', f) < 0)
+        if (std::fputs(line.c_str(), f) < 0 || std::fputs(lineEnd, f) < 0)
             good = false;
     }
     if (std::fclose(f) != 0)

@@ -19,6 +19,9 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 int ReadProfileInt(const std::string& file, const std::string& section, const std::string& key,
                    int defaultValue);
 
+// False, with the file untouched, when the file exists but cannot be read, when it cannot be
+// written, or when the section, key or value holds a line break (or the key an "=") that would
+// turn into a line of its own. A rewrite keeps the file's CRLF or LF line ends.
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value);
 

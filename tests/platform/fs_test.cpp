@@ -1,0 +1,222 @@
+// The file layer against real folders: listings, look-ups ignoring case, folders made and
+// removed, copies and moves that never overwrite and never leave half a file.
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/fault.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using test::ListNames;
+using test::ReadFile;
+using test::WriteFile;
+using Names = std::vector<std::string>;
+
+class FsTest : public ::testing::Test {
+  protected:
+    std::string At(const std::string& relative) const { return home_ / relative; }
+
+    test::TempHome home_;
+};
+
+Names SortedNames(const std::vector<platform::DirEntry>& entries) {
+    Names names;
+    for (const auto& e : entries) names.push_back(e.name + (e.isDirectory ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FsTest, ListDirMatchesIgnoringCaseWithSizesAndFolders) {
+    WriteFile(At("a.MID"), "12345");
+    WriteFile(At("b.mid"), "");
+    WriteFile(At("c.syx"), "xx");
+    WriteFile(At("d.txt"), "x");
+    test::MakeDirs(At("folder.mid"));
+    bool ok = false;
+    std::vector<platform::DirEntry> entries = platform::ListDir(home_.Path(), "*.mid", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(SortedNames(entries), (Names{"a.MID", "b.mid", "folder.mid/"}));
+    for (const auto& e : entries) {
+        if (e.name == "a.MID") {
+            EXPECT_EQ(e.size, 5u);
+        }
+    }
+    EXPECT_EQ(SortedNames(platform::ListDir(home_.Path(), "*.*")),
+              (Names{"a.MID", "b.mid", "c.syx", "d.txt", "folder.mid/"}));
+}
+
+TEST_F(FsTest, ListDirOfAFolderThatCannotBeReadIsEmpty) {
+    bool ok = true;
+    EXPECT_TRUE(platform::ListDir(At("missing"), "*.*", &ok).empty());
+    EXPECT_FALSE(ok);
+    WriteFile(At("a.mid"), "x");
+    platform::ScopedFault fault(
+        [](platform::FileOp op, const std::string&) { return op == platform::FileOp::List; });
+    EXPECT_TRUE(platform::ListDir(home_.Path(), "*.*", &ok).empty());
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(FsTest, FindFileTakesTheExactNameFirstThenIgnoresCase) {
+    WriteFile(At("Song.mid"), "abc");
+    test::MakeDirs(At("music"));
+    test::MakeDirs(At("Music"));
+
+    auto song = platform::FindFile(At("song.MID"));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->path, At("Song.mid"));
+    EXPECT_EQ(song->entry.name, "Song.mid");
+    EXPECT_EQ(song->entry.size, 3u);
+    EXPECT_FALSE(song->entry.isDirectory);
+
+    // Both spellings exist: each finds itself.
+    ASSERT_TRUE(platform::FindFile(At("music")));
+    EXPECT_EQ(platform::FindFile(At("music"))->path, At("music"));
+    EXPECT_EQ(platform::FindFile(At("Music"))->path, At("Music"));
+    auto folded = platform::FindFile(At("MUSIC"));
+    ASSERT_TRUE(folded);
+    EXPECT_TRUE(folded->entry.isDirectory);
+    EXPECT_TRUE(folded->path == At("music") || folded->path == At("Music")) << folded->path;
+
+    EXPECT_FALSE(platform::FindFile(At("nothing.mid")));
+    EXPECT_FALSE(platform::FindFile(At("gone/song.mid")));
+}
+
+TEST_F(FsTest, MakeDirTellsAlreadyExistsFromFailure) {
+    using platform::MakeDirResult;
+    EXPECT_EQ(platform::MakeDir(At("Book1")), MakeDirResult::Made);
+    EXPECT_TRUE(platform::IsDirectory(At("Book1")));
+    EXPECT_EQ(platform::MakeDir(At("Book1")), MakeDirResult::AlreadyExists);
+    WriteFile(At("file"), "");
+    EXPECT_EQ(platform::MakeDir(At("file")), MakeDirResult::AlreadyExists);
+    EXPECT_EQ(platform::MakeDir(At("no/parent")), MakeDirResult::Failed);
+    {
+        platform::ScopedFault fault([](platform::FileOp op, const std::string&) {
+            return op == platform::FileOp::MakeDir;
+        });
+        EXPECT_EQ(platform::MakeDir(At("Book2")), MakeDirResult::Failed);
+    }
+    EXPECT_FALSE(platform::Exists(At("Book2")));
+}
+
+TEST_F(FsTest, RemoveDirRemovesOnlyEmptyFoldersAndDeleteFileOnlyFiles) {
+    test::MakeDirs(At("empty"));
+    test::MakeDirs(At("full"));
+    WriteFile(At("full/a.mid"), "x");
+    EXPECT_TRUE(platform::RemoveDir(At("empty")));
+    EXPECT_FALSE(platform::RemoveDir(At("full")));
+    EXPECT_FALSE(platform::DeleteFile(At("full")));
+    EXPECT_TRUE(platform::DeleteFile(At("full/a.mid")));
+    EXPECT_FALSE(platform::DeleteFile(At("full/a.mid")));
+    EXPECT_EQ(ListNames(home_.Path()), Names{"full/"});
+}
+
+TEST_F(FsTest, CopyKeepsEveryByteAndTheUsualPermissions) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 % 256);  // > one buffer
+    WriteFile(At("from.mid"), bytes);
+    EXPECT_TRUE(platform::CopyFileNoOverwrite(At("from.mid"), At("to.mid")));
+    EXPECT_EQ(ReadFile(At("to.mid")), bytes);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat(At("to.mid").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"from.mid", "to.mid"}));
+}
+
+TEST_F(FsTest, CopyNeverOverwrites) {
+    WriteFile(At("from.mid"), "new");
+    WriteFile(At("to.mid"), "old");
+    test::MakeDirs(At("dir.mid"));
+    EXPECT_FALSE(platform::CopyFileNoOverwrite(At("from.mid"), At("to.mid")));
+    EXPECT_FALSE(platform::CopyFileNoOverwrite(At("from.mid"), At("dir.mid")));
+    EXPECT_EQ(ReadFile(At("to.mid")), "old");
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"dir.mid/", "from.mid", "to.mid"}));
+}
+
+// Every way a copy fails leaves the destination folder as it was: no file, no partial copy.
+TEST_F(FsTest, FailedCopyLeavesNoFile) {
+    test::MakeDirs(At("dest"));
+    test::MakeDirs(At("a_folder"));
+    WriteFile(At("from.mid"), "bytes");
+    // The source is missing; the source cannot be read (a folder opens but gives no bytes);
+    // the destination folder is missing; the seam refuses the copy.
+    EXPECT_FALSE(platform::CopyFileNoOverwrite(At("missing.mid"), At("dest/a.mid")));
+    EXPECT_FALSE(platform::CopyFileNoOverwrite(At("a_folder"), At("dest/b.mid")));
+    EXPECT_FALSE(platform::CopyFileNoOverwrite(At("from.mid"), At("nowhere/c.mid")));
+    {
+        platform::ScopedFault fault(
+            [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Copy; });
+        EXPECT_FALSE(platform::CopyFileNoOverwrite(At("from.mid"), At("dest/d.mid")));
+    }
+    EXPECT_EQ(ListNames(At("dest")), Names{});
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"a_folder/", "dest/", "from.mid"}));
+}
+
+TEST_F(FsTest, MoveNeverOverwrites) {
+    WriteFile(At("a.mid"), "a");
+    WriteFile(At("b.mid"), "b");
+    EXPECT_FALSE(platform::MoveFileNoOverwrite(At("a.mid"), At("b.mid")));
+    EXPECT_EQ(ReadFile(At("a.mid")), "a");
+    EXPECT_EQ(ReadFile(At("b.mid")), "b");
+    EXPECT_TRUE(platform::MoveFileNoOverwrite(At("a.mid"), At("c.mid")));
+    EXPECT_EQ(ReadFile(At("c.mid")), "a");
+    EXPECT_FALSE(platform::MoveFileNoOverwrite(At("gone.mid"), At("d.mid")));
+    {
+        platform::ScopedFault fault(
+            [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Move; });
+        EXPECT_FALSE(platform::MoveFileNoOverwrite(At("c.mid"), At("e.mid")));
+    }
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"b.mid", "c.mid"}));
+    // Another spelling of its own name is a rename, not a clash.
+    EXPECT_TRUE(platform::MoveFileNoOverwrite(At("c.mid"), At("C.MID")));
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"C.MID", "b.mid"}));
+}
+
+TEST_F(FsTest, ClearReadOnlyGivesTheOwnerWritePermission) {
+    WriteFile(At("a.mid"), "a");
+    ASSERT_EQ(::chmod(At("a.mid").c_str(), 0444), 0);
+    EXPECT_TRUE(platform::ClearReadOnly(At("a.mid")));
+    struct stat st;
+    ASSERT_EQ(::stat(At("a.mid").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_FALSE(platform::ClearReadOnly(At("gone")));
+}
+
+TEST_F(FsTest, HasSubdirectoryStopsAtTheFirstFolder) {
+    test::MakeDirs(At("files"));
+    WriteFile(At("files/a.mid"), "");
+    test::MakeDirs(At("nested/sub"));
+    test::MakeDirs(At("linked"));
+    ASSERT_EQ(::symlink(At("nested").c_str(), At("linked/to_folder").c_str()), 0);
+    EXPECT_FALSE(platform::HasSubdirectory(At("files")));
+    EXPECT_TRUE(platform::HasSubdirectory(At("nested")));
+    EXPECT_TRUE(platform::HasSubdirectory(At("linked")));
+    EXPECT_FALSE(platform::HasSubdirectory(At("missing")));
+}
+
+TEST_F(FsTest, WorkingDirectoryFollowsAndRefusesMissingFolders) {
+    test::MakeDirs(At("here"));
+    EXPECT_TRUE(platform::SetWorkingDir(At("here")));
+    EXPECT_EQ(platform::GetWorkingDir(), At("here"));
+    EXPECT_FALSE(platform::SetWorkingDir(At("gone")));
+    EXPECT_EQ(platform::GetWorkingDir(), At("here"));
+}
+
+TEST(PathNames, TitleBaseNameAndJoin) {
+    EXPECT_EQ(platform::FileTitle("x.y.mid"), "x.y");
+    EXPECT_EQ(platform::FileTitle("song.MID"), "song");
+    EXPECT_EQ(platform::FileTitle("no_dot"), "no_dot");
+    EXPECT_EQ(platform::BaseName("/a/b/c.mid"), "c.mid");
+    EXPECT_EQ(platform::BaseName("c.mid"), "c.mid");
+    EXPECT_EQ(platform::JoinPath("/a", "b"), "/a/b");
+    EXPECT_EQ(platform::JoinPath("/", "b"), "/b");
+    EXPECT_EQ(platform::JoinPath("", "b"), "b");
+}
+
+}  // namespace

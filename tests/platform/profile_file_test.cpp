@@ -1,0 +1,193 @@
+// The profile-file rules the settings rely on, as tables of file text, look-up and result.
+#include "platform/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/fault.h"
+#include "support/temp_home.h"
+
+namespace {
+
+constexpr const char* kSection = "Sorvane loader";
+
+class ProfileFileTest : public ::testing::Test {
+  protected:
+    std::string Ini() const { return home_ / "loader.ini"; }
+    void Write(const std::string& text) { test::WriteFile(Ini(), text); }
+    std::string Read() const { return test::ReadFile(Ini()); }
+
+    test::TempHome home_;
+};
+
+struct StringRow {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no file at all
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    std::size_t capacity;
+    const char* expected;
+};
+void PrintTo(const StringRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const StringRow kStringRows[] = {
+    {"plain", "[Sorvane loader]\nCurrent Book Name=Jazz\n", kSection, "Current Book Name", "Book1",
+     50, "Jazz"},
+    {"section_and_key_ignore_case", "[sorvane LOADER]\ncurrent book name=Jazz\n", kSection,
+     "Current Book Name", "Book1", 50, "Jazz"},
+    {"value_trimmed", "[Sorvane loader]\nCurrent Book Name =  Jazz Band \t\n", kSection,
+     "Current Book Name", "", 50, "Jazz Band"},
+    {"crlf_file", "[Sorvane loader]\r\nA=1\r\nCurrent Book Name=Jazz\r\n", kSection,
+     "Current Book Name", "", 50, "Jazz"},
+    {"no_final_line_end", "[Sorvane loader]\nCurrent Book Name=Jazz", kSection, "Current Book Name",
+     "", 50, "Jazz"},
+    {"cut_to_capacity_minus_one", "[Sorvane loader]\nK=abcdefgh\n", kSection, "K", "", 4, "abc"},
+    {"default_is_cut_too", "[Sorvane loader]\n", kSection, "K", "abcdefgh", 4, "abc"},
+    {"cut_never_splits_a_character", "[Sorvane loader]\nK=a\xC3\xA9z\n", kSection, "K", "", 3, "a"},
+    {"missing_file_gives_default", std::nullopt, kSection, "K", "Book1", 50, "Book1"},
+    {"missing_key_gives_default", "[Sorvane loader]\nOther=1\n", kSection, "K", "dflt", 50, "dflt"},
+    {"key_of_another_section", "[Other]\nK=wrong\n[Sorvane loader]\nJ=1\n", kSection, "K", "dflt",
+     50, "dflt"},
+    {"second_section_found", "[Other]\nK=wrong\n[Sorvane loader]\nK=right\n[Third]\nK=no\n",
+     kSection, "K", "", 50, "right"},
+    {"empty_value", "[Sorvane loader]\nK=\n", kSection, "K", "dflt", 50, ""},
+    {"value_holding_equals", "[Sorvane loader]\nK=a=b\n", kSection, "K", "", 50, "a=b"},
+    {"empty_file", "", kSection, "K", "dflt", 50, "dflt"},
+};
+
+class ReadStringTest : public ProfileFileTest, public ::testing::WithParamInterface<StringRow> {};
+
+TEST_P(ReadStringTest, Reads) {
+    const StringRow& row = GetParam();
+    if (row.file)
+        Write(*row.file);
+    EXPECT_EQ(
+        platform::ReadProfileString(Ini(), row.section, row.key, row.defaultValue, row.capacity),
+        row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadStringTest, ::testing::ValuesIn(kStringRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct IntRow {
+    const char* name;
+    std::optional<std::string> value;  // nullopt: the key is absent
+    int defaultValue;
+    int expected;
+};
+void PrintTo(const IntRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const IntRow kIntRows[] = {
+    {"digits", "42", 1, 42},          {"leading_digits_of_12abc", "12abc", 1, 12},
+    {"spaces_around", "  7  ", 1, 7}, {"letters_only", "abc", 1, 0},
+    {"absent", std::nullopt, 1, 1},   {"zero", "0", 5, 0},
+    {"negative", "-3", 1, -3},
+};
+
+class ReadIntTest : public ProfileFileTest, public ::testing::WithParamInterface<IntRow> {};
+
+TEST_P(ReadIntTest, Reads) {
+    const IntRow& row = GetParam();
+    Write("[Sorvane loader]\nOther=9\n" + (row.value ? "Scroll HPos=" + *row.value + "\n" : ""));
+    EXPECT_EQ(platform::ReadProfileInt(Ini(), kSection, "Scroll HPos", row.defaultValue),
+              row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadIntTest, ::testing::ValuesIn(kIntRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFileTest, IntegerOfMissingFileIsTheDefault) {
+    EXPECT_EQ(platform::ReadProfileInt(Ini(), kSection, "Scroll VPos", 1), 1);
+}
+
+struct WriteRow {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    const char* key;
+    const char* value;
+    const char* after;
+};
+void PrintTo(const WriteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const WriteRow kWriteRows[] = {
+    {"creates_the_file", std::nullopt, "Current Book Name", "Book1",
+     "[Sorvane loader]\nCurrent Book Name=Book1\n"},
+    {"adds_the_section_after_others", "[Other]\nA=1\n", "K", "v",
+     "[Other]\nA=1\n[Sorvane loader]\nK=v\n"},
+    {"adds_the_key_at_the_end_of_its_section", "[Sorvane loader]\nA=1\n\n[Other]\nB=2\n", "K", "v",
+     "[Sorvane loader]\nA=1\nK=v\n\n[Other]\nB=2\n"},
+    {"replaces_in_place_keeping_other_lines",
+     "; my notes\n[Sorvane loader]\nA=1\nK=old\nB=2\n[Other]\nK=keep\n", "K", "new",
+     "; my notes\n[Sorvane loader]\nA=1\nK=new\nB=2\n[Other]\nK=keep\n"},
+    {"key_found_ignoring_case_keeps_its_spelling", "[SORVANE LOADER]\ncurrent folder=/a\n",
+     "Current Folder", "/b", "[SORVANE LOADER]\ncurrent folder=/b\n"},
+    {"crlf_file_stays_crlf", "[Sorvane loader]\r\nA=1\r\nK=old\r\n", "K", "new",
+     "[Sorvane loader]\r\nA=1\r\nK=new\r\n"},
+    {"empty_section_gets_the_key", "[Sorvane loader]\n[Other]\nB=2\n", "K", "v",
+     "[Sorvane loader]\nK=v\n[Other]\nB=2\n"},
+};
+
+class WriteTest : public ProfileFileTest, public ::testing::WithParamInterface<WriteRow> {};
+
+TEST_P(WriteTest, Writes) {
+    const WriteRow& row = GetParam();
+    if (row.before)
+        Write(*row.before);
+    EXPECT_TRUE(platform::WriteProfileString(Ini(), kSection, row.key, row.value));
+    EXPECT_EQ(Read(), row.after);
+    EXPECT_EQ(platform::ReadProfileString(Ini(), kSection, row.key, "", 300), row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WriteTest, ::testing::ValuesIn(kWriteRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFileTest, WritesInTurnKeepEachOther) {
+    EXPECT_TRUE(platform::WriteProfileString(Ini(), kSection, "Scroll HPos", "3"));
+    EXPECT_TRUE(platform::WriteProfileString(Ini(), kSection, "Scroll VPos", "4"));
+    EXPECT_TRUE(platform::WriteProfileString(Ini(), kSection, "Scroll HPos", "5"));
+    EXPECT_EQ(Read(), "[Sorvane loader]\nScroll HPos=5\nScroll VPos=4\n");
+    EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{"loader.ini"});
+}
+
+// A value holding a line break would become a line of its own: another key, or a section.
+TEST_F(ProfileFileTest, LineBreaksCannotSmuggleInAnotherKey) {
+    Write("[Sorvane loader]\nCurrent Folder=/a\n");
+    EXPECT_FALSE(platform::WriteProfileString(Ini(), kSection, "Current Folder",
+                                              "/x\nCurrent Book Name=Evil"));
+    EXPECT_FALSE(platform::WriteProfileString(Ini(), kSection, "Current Folder", "/x\r[Evil]"));
+    EXPECT_FALSE(platform::WriteProfileString(Ini(), kSection, "Bad\nKey", "v"));
+    EXPECT_EQ(Read(), "[Sorvane loader]\nCurrent Folder=/a\n");
+}
+
+// The file exists but cannot be read: writing must not replace it with a file of one key.
+TEST_F(ProfileFileTest, UnreadableFileIsNotOverwritten) {
+    const std::string before = "[Sorvane loader]\nCurrent Book Name=Jazz\nScroll HPos=3\n";
+    Write(before);
+    {
+        platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+            return op == platform::FileOp::Open && path == Ini();
+        });
+        EXPECT_EQ(platform::ReadProfileString(Ini(), kSection, "Current Book Name", "Book1", 50),
+                  "Book1");
+        EXPECT_FALSE(platform::WriteProfileString(Ini(), kSection, "Scroll VPos", "1"));
+    }
+    EXPECT_EQ(Read(), before);
+    EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{"loader.ini"});
+}
+
+TEST_F(ProfileFileTest, FailedWriteLeavesNothingBehind) {
+    // The settings file's folder is gone: nothing can be written, and nothing is.
+    std::string ini = home_ / "gone/loader.ini";
+    EXPECT_FALSE(platform::WriteProfileString(ini, kSection, "K", "v"));
+    EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{});
+}
+
+}  // namespace
