@@ -4,6 +4,12 @@
 
 namespace ui {
 
+void Edit::TakeStateFrom(Control& other) {
+    Control::TakeStateFrom(other);
+    if (auto* edit = dynamic_cast<Edit*>(&other))
+        limit_ = edit->limit_;
+}
+
 void Edit::SetLimit(std::size_t characters) {
     limit_ = characters;
     Changed(Change::Limit);

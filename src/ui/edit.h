@@ -22,6 +22,7 @@ class Edit : public Control {
 
   protected:
     void Reset() override { limit_ = 0; }
+    void TakeStateFrom(Control& other) override;
 
   private:
     std::size_t limit_ = 0;

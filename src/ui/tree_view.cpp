@@ -12,6 +12,19 @@ void TreeView::Reset() {
     hpos_ = vpos_ = 0;
 }
 
+void TreeView::TakeStateFrom(Control& other) {
+    Control::TakeStateFrom(other);
+    if (auto* tree = dynamic_cast<TreeView*>(&other)) {
+        // The items move as they are: the host's widget already knows them by address.
+        roots_ = std::move(tree->roots_);
+        selected_ = tree->selected_;
+        hpos_ = tree->hpos_;
+        vpos_ = tree->vpos_;
+        tree->roots_.clear();
+        tree->selected_ = nullptr;
+    }
+}
+
 TreeItem* TreeView::InsertItem(const std::string& text, int image, int selectedImage,
                                TreeItem* parent) {
     auto item = std::make_unique<TreeItem>();
@@ -38,6 +51,14 @@ void TreeView::Unlink(TreeItem* item) {
             break;
         }
     }
+}
+
+bool TreeView::IsInside(const TreeItem* item, const TreeItem* ancestor) {
+    for (const TreeItem* i = item ? item->parent : nullptr; i; i = i->parent) {
+        if (i == ancestor)
+            return true;
+    }
+    return false;
 }
 
 void TreeView::DeleteItem(TreeItem* item) {
@@ -96,6 +117,10 @@ void TreeView::Expand(TreeItem* item, ExpandAction action) {
                 return;
             item->expanded = false;
             Changed(Change::TreeItemChanged, -1, item);
+            // A selection hidden inside the collapsed item moves up to it, as on the desktop,
+            // so that the selection never disappears while the item is closed.
+            if (IsInside(selected_, item))
+                SelectItem(item);
             OnItemExpanded(item, false);
             return;
         case ExpandAction::CollapseReset:

@@ -39,8 +39,9 @@ class TreeView : public Control {
     bool HasChildren(const TreeItem* item) const { return !item->children.empty(); }
 
     // Expand and Collapse change the state and then run OnItemExpanded; nothing happens for
-    // an item that has no children or is already in that state. CollapseReset collapses,
-    // drops the children and clears the expanded-once state, without a notification.
+    // an item that has no children or is already in that state. Collapsing an item that holds
+    // the selection selects the item first. CollapseReset collapses, drops the children and
+    // clears the expanded-once state, without a notification.
     void Expand(TreeItem* item, ExpandAction action);
     // Selects the item (nullptr: none) and runs OnSelChanged when the selection changed.
     void SelectItem(TreeItem* item);
@@ -62,8 +63,11 @@ class TreeView : public Control {
     virtual void OnItemExpanded(TreeItem* item, bool expanded);
     virtual void OnSelChanged(TreeItem* item);
     void Reset() override;
+    void TakeStateFrom(Control& other) override;
 
   private:
+    // True when `item` is a descendant of `ancestor` (not the item itself).
+    static bool IsInside(const TreeItem* item, const TreeItem* ancestor);
     void Unlink(TreeItem* item);
     std::vector<std::unique_ptr<TreeItem>>& SiblingsOf(TreeItem* item);
 
