@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "midi/smf_format.h"
 #include "midi/stream.h"
 
 namespace {
@@ -32,15 +33,15 @@ int CopyEvent(std::FILE* from, std::FILE* to) {
         return kEndOfStream;
     WriteByte(b, to);
 
-    if (b == 0xF0 || b == 0xF7) {
+    if (b == kSysexStart || b == kSysexEnd) {
         int body = CopyCountedBody(from, to);
         return body == kEndOfStream ? kEndOfStream : 1 + body;
     }
-    if (b == 0xF2 || b == 0xF3) {
-        int data = CopyData(b == 0xF2 ? 2 : 1, from, to);
+    if (b == kSongPosition || b == kSongSelect) {
+        int data = CopyData(b == kSongPosition ? 2 : 1, from, to);
         return data == kEndOfStream ? kEndOfStream : 1 + data;
     }
-    if (b == 0xFF) {
+    if (b == kMetaEvent) {
         int type = ReadByte(from);
         if (type == kEndOfStream)
             return kEndOfStream;
@@ -48,20 +49,18 @@ int CopyEvent(std::FILE* from, std::FILE* to) {
         int body = CopyCountedBody(from, to);
         if (body == kEndOfStream)
             return kEndOfStream;
-        return type == 0x2F ? 0 : 2 + body;
+        return type == kMetaEndOfTrack ? 0 : 2 + body;
     }
 
     // A channel event (or one of the system bytes treated like one): a status byte starts it,
     // or it is a data byte under the running status.
     int missing;
-    if (b & 0x80) {
+    if (b & kStatusBit) {
         g_copyRunningStatus = b;
         missing = 0;
     } else {
         missing = 1;
     }
-    int high = g_copyRunningStatus & 0xF0;
-    int full = (high == 0xC0 || high == 0xD0) ? 1 : 2;
-    int data = CopyData(full - missing, from, to);
+    int data = CopyData(DataBytesFor(g_copyRunningStatus) - missing, from, to);
     return data == kEndOfStream ? kEndOfStream : 1 + data;
 }

@@ -1,0 +1,51 @@
+// Type 1 to type 0 conversion: merges the parallel tracks of a format 1 file into the single
+// track of a format 0 file, pairwise through the two work files of the conversion file set.
+// Text-like meta events (0x01..0x07) and the MIDI channel prefix are dropped, their delta
+// times carried to the next event of their track; a status byte is inserted only where the
+// merged output can no longer rely on the running status the source relied on.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace ui {
+class Dialog;
+}
+
+// Results of ConvertType1ToType0.
+enum : int { kConvertFailed = 0, kConverted = 1, kNotType1 = 2 };
+
+// 1: the destination holds the format 0 file. 2: the source is not format 1 (its tenth byte is
+// not 1); the line "File is not type 1. Type: N" went to standard output and the destination
+// is gone. 0: failed (a file could not be opened or named, or the source is damaged: it ends
+// inside its header or its first track, declares no track, or has a header too short to hold
+// the division); the destination is gone.
+//
+// A later track that ends early (or that holds a data byte with no status in force) keeps the
+// events that were whole; the merged track still ends with its own End of Track. Merging stops
+// when the source is exhausted, whatever track count the header declares.
+int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
+                        const ui::Dialog* owner = nullptr);
+
+// The state of one pairwise merge, program-wide, set up afresh by every merge.
+struct MergeState {
+    int runningStatus[3] = {0, 0, 0};  // per track number 1 and 2 (index 0 unused)
+    int outputStatus = 0;              // the status last in force in the merged output
+    bool outputStatusValid = false;    // may the output rely on running status now?
+    std::uint32_t byteTotal = 0;       // bytes of the merged track body written so far
+};
+MergeState& TheMergeState();
+
+// Results of CopyMergeEvent besides the bytes written.
+enum : int {
+    kMergeDropped = 0,
+    kMergeEndOfTrack = -1,
+    // The track ended inside the event, or the event is a data byte with no status in force:
+    // the track cannot go on. Some of the event's bytes may have been written; the caller
+    // takes them back.
+    kMergeBroken = -2,
+};
+
+// Copies one event of track `trackNumber` (1 or 2) to the merged output under the merge state.
+int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber);
