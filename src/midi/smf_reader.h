@@ -1,0 +1,57 @@
+// Reads a whole Standard MIDI File into memory as chunks and events, for inspection and for
+// checking converted files. It never trusts a length: a chunk or event that runs past the end
+// of the data is reported as a problem and reading stops there.
+//
+// Events are read the way the conversions read them: status bytes 0x80..0xEF and the system
+// bytes 0xF1, 0xF4..0xF6, 0xF8..0xFE take one data byte (0xC_, 0xD_) or two and become the
+// running status; 0xF0/0xF7 and 0xFF carry a variable-length count; 0xF2 has 2 data bytes and
+// 0xF3 one. Running status starts afresh in every track.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SmfEvent {
+    std::size_t offset = 0;  // of the event's delta time in the file
+    std::uint32_t delta = 0;
+    std::uint64_t time = 0;           // absolute, in ticks
+    std::vector<unsigned char> data;  // the event as written, without its delta
+    int status = 0;                   // the status in force: data[0] or the running status
+    bool runningStatus = false;       // the event leaves its status to the running status
+
+    // The event with its status byte, as a player sees it.
+    std::vector<unsigned char> Message() const;
+    bool IsMeta(int type) const { return status == 0xFF && data.size() > 1 && data[1] == type; }
+};
+
+struct SmfTrack {
+    std::size_t offset = 0;  // of the chunk header
+    std::string type;        // "MTrk" in a good file
+    std::uint32_t declaredLength = 0;
+    std::vector<SmfEvent> events;
+    bool endOfTrack = false;  // ended with an End of Track event
+    std::string problem;      // empty when the chunk was read whole
+};
+
+struct SmfFile {
+    std::size_t size = 0;
+    std::string type;  // "MThd" in a good file
+    std::uint32_t headerLength = 0;
+    std::uint16_t format = 0;
+    std::uint16_t trackCount = 0;
+    std::uint16_t division = 0;
+    std::vector<unsigned char> extraHeader;
+    std::vector<SmfTrack> tracks;  // every chunk after the header, in file order
+    std::string problem;           // a problem of the header or between chunks
+
+    bool Whole() const;
+    // The first problem found, or empty.
+    std::string FirstProblem() const;
+};
+
+SmfFile ReadSmf(const std::vector<unsigned char>& bytes);
+
+// "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
+std::string DescribeEvent(const SmfEvent& event);
