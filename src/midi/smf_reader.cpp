@@ -196,6 +196,7 @@ SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
         f.problem = "ends inside the header";
         return f;
     }
+    f.headerRead = true;
     f.headerLength = *length;
     f.format = static_cast<std::uint16_t>(*format);
     f.trackCount = static_cast<std::uint16_t>(*count);
@@ -219,7 +220,7 @@ SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
         auto chunkLength =
             c.Take(kChunkTypeSize, chunkType) ? c.Big(kChunkLengthSize) : std::nullopt;
         if (!chunkLength) {
-            f.problem = std::to_string(bytes.size() - t.offset) + " bytes after the last chunk";
+            f.problem = "ends inside the chunk header at offset " + std::to_string(t.offset);
             break;
         }
         t.type.assign(chunkType.begin(), chunkType.end());

@@ -37,7 +37,8 @@ struct SmfTrack {
 
 struct SmfFile {
     std::size_t size = 0;
-    std::string type;  // "MThd" in a good file
+    std::string type;         // "MThd" in a good file
+    bool headerRead = false;  // the 14 bytes of the plain header were there
     std::uint32_t headerLength = 0;
     std::uint16_t format = 0;
     std::uint16_t trackCount = 0;

@@ -1,0 +1,13 @@
+// The subcommands of sorvane-tool. Each is one function in a file of its own, called with the
+// arguments from the subcommand's name on (argv[0] is the name). It returns the exit status:
+// 0 on success, non-zero after one line on standard error that says why.
+#pragma once
+
+int RunConvertCommand(int argc, char** argv);
+int RunInspectCommand(int argc, char** argv);
+int RunUsersCommand(int argc, char** argv);
+
+// Exit statuses shared by the subcommands.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;

@@ -1,0 +1,8 @@
+#include "tool/file_inspectors.h"
+
+std::span<const FileInspector> FileInspectors() {
+    static const FileInspector kInspectors[] = {
+        {"MIDI file", IsMidiFile, InspectMidiFile},
+    };
+    return kInspectors;
+}

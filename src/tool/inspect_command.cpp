@@ -1,0 +1,38 @@
+// sorvane-tool inspect FILE: prints what the file holds, by the first inspector that knows it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "tool/command.h"
+#include "tool/file_inspectors.h"
+
+namespace {
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "sorvane-tool inspect: %s\n", reason.c_str());
+    return kExitFailed;
+}
+
+}  // namespace
+
+int RunInspectCommand(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: sorvane-tool inspect FILE\n", stderr);
+        return kExitUsage;
+    }
+    const std::string path = argv[1];
+    if (platform::IsDirectory(path))
+        return Fail("'" + path + "' is a folder");
+    std::FILE* f = platform::OpenFile(path, "rb");
+    if (!f)
+        return Fail("cannot open '" + path + "'");
+    std::vector<unsigned char> head(kInspectHeadSize);
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    for (const FileInspector& inspector : FileInspectors()) {
+        if (inspector.matches(path, head))
+            return inspector.inspect(path);
+    }
+    return Fail("'" + path + "' is of no kind this tool knows (a MIDI file starts with \"MThd\")");
+}

@@ -1,0 +1,205 @@
+// sorvane-tool as a script sees it: standard output, standard error and the exit status of
+// the real executable.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/midi_builder.h"
+
+namespace {
+
+using namespace midi_test;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ToolTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/sorvane-tool-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        std::filesystem::create_directory(m_dir + "/tmp");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    // Runs the tool with TMP in the test's folder; arguments are quoted for the shell.
+    ToolRun Run(const std::vector<std::string>& args) {
+        std::string command = "cd '" + m_dir + "' && TMP='" + m_dir + "/tmp' '" SORVANE_TOOL "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " >'" + m_dir + "/stdout' 2>'" + m_dir + "/stderr'";
+        int raw = std::system(command.c_str());
+        ToolRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = Slurp(m_dir + "/stdout");
+        run.err = Slurp(m_dir + "/stderr");
+        return run;
+    }
+
+    bool NoWorkFilesLeft() const { return std::filesystem::is_empty(m_dir + "/tmp"); }
+
+    std::string m_dir;
+};
+
+const Bytes kTwoTracks = MidiFile()
+                             .Add(Track()
+                                      .Meta(0, 0x03, "Piano")
+                                      .Note(0, 0x90, 0x3C, 0x64)
+                                      .Running(0x60, 0x3E, 0x64)
+                                      .EndOfTrack(0))
+                             .Add(Track().Program(0x30, 0xC0, 0x05).EndOfTrack(0))
+                             .Build();
+
+TEST_F(ToolTest, ConvertMergesWrapsAndCopies) {
+    struct Row {
+        const char* name;
+        const char* in;
+        Bytes source;
+        Bytes expected;
+        const char* out;  // standard output
+    } rows[] = {
+        {"format 1 merged", "song.mid", kTwoTracks,
+         Cat({Ascii("MThd"), Be32(6), Hex("0000 0001 0060"), Ascii("MTrk"), Be32(15),
+              Hex("00 90 3C 64  30 C0 05  30 90 3E 64  00 FF 2F 00")}),
+         ""},
+        {"sysex wrapped, any case", "dump.SyX", Hex("F0 43 10 4C F7"),
+         Cat({Ascii("MThd"), Be32(6), Hex("0000 0001 0060"), Ascii("MTrk"), Be32(11),
+              Hex("00 F0 04 43 10 4C F7  00 FF 2F 00")}),
+         ""},
+        {"format 0 copied unchanged", "zero.mid",
+         MidiFile().Format(0).Add(Track().EndOfTrack()).Build(),
+         MidiFile().Format(0).Add(Track().EndOfTrack()).Build(), "File is not type 1. Type: 0\n"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(WriteFileBytes(Path(row.in), row.source));
+        std::filesystem::remove(Path("out.mid"));
+        ToolRun run = Run({"convert", row.in, "out.mid"});
+        EXPECT_EQ(run.status, 0) << row.name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << row.name;
+        EXPECT_EQ(run.out, row.out) << row.name;
+        auto out = ReadFileBytes(Path("out.mid"));
+        ASSERT_TRUE(out) << row.name;
+        EXPECT_EQ(ToHex(*out), ToHex(row.expected)) << row.name;
+        EXPECT_TRUE(NoWorkFilesLeft()) << row.name;
+    }
+}
+
+TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
+    ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kTwoTracks));
+    ASSERT_TRUE(
+        WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.begin() + 30)));
+    ASSERT_TRUE(WriteFileBytes(Path("none.mid"), MidiFile().TrackCount(0).Build()));
+    ASSERT_TRUE(WriteFileBytes(Path("taken.mid"), Ascii("already here")));
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } rows[] = {
+        {{"convert", "song.mid"}, 2, "usage: sorvane-tool convert IN OUT\n"},
+        {{"convert", "missing.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'missing.mid' is not a file\n"},
+        {{"convert", "song.mid", "taken.mid"},
+         1,
+         "sorvane-tool convert: 'taken.mid' already exists; it is not replaced\n"},
+        {{"convert", "cut.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'cut.mid' could not be converted: it is damaged: track 1: ends "
+         "inside the event at offset 22; length 20 runs past the end\n"},
+        {{"convert", "none.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'none.mid' could not be converted: its header declares no "
+         "track\n"},
+    };
+    for (const Row& row : rows) {
+        ToolRun run = Run(row.args);
+        EXPECT_EQ(run.status, row.status) << row.args[1];
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_FALSE(std::filesystem::exists(Path("out.mid"))) << row.args[1];
+        EXPECT_TRUE(NoWorkFilesLeft()) << row.args[1];
+    }
+    EXPECT_EQ(ReadFileBytes(Path("taken.mid")), Ascii("already here"));
+}
+
+TEST_F(ToolTest, InspectPrintsHeaderTracksAndEvents) {
+    ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kTwoTracks));
+    ToolRun run = Run({"inspect", "song.mid"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "song.mid: 57 bytes\n"
+              "header: MThd, length 6, format 1, 2 tracks, division 96 ticks per quarter note\n"
+              "track 1: MTrk at offset 14, length 20, 4 events\n"
+              "     delta       time  event                                        bytes\n"
+              "         0          0  Track Name \"Piano\"                           FF 03 05 50 "
+              "69 61 6E 6F\n"
+              "         0          0  Note On ch 1 key 60 vel 100                  90 3C 64\n"
+              "        96         96  Note On ch 1 key 62 vel 100 (running status) 3E 64\n"
+              "         0         96  End of Track                                 FF 2F 00\n"
+              "track 2: MTrk at offset 42, length 7, 2 events\n"
+              "     delta       time  event                                        bytes\n"
+              "        48         48  Program Change ch 1 program 5                C0 05\n"
+              "         0         48  End of Track                                 FF 2F 00\n");
+}
+
+TEST_F(ToolTest, InspectFailures) {
+    ASSERT_TRUE(WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.end() - 2)));
+    ASSERT_TRUE(WriteFileBytes(Path("notes.txt"), Ascii("hello")));
+    std::filesystem::create_directory(Path("folder"));
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } rows[] = {
+        {{"inspect"}, 2, "usage: sorvane-tool inspect FILE\n"},
+        {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
+        {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
+        {{"inspect", "notes.txt"},
+         1,
+         "sorvane-tool inspect: 'notes.txt' is of no kind this tool knows (a MIDI file starts "
+         "with \"MThd\")\n"},
+        {{"inspect", "cut.mid"},
+         1,
+         "sorvane-tool inspect: 'cut.mid' is damaged: track 2: ends inside the event at offset "
+         "53; length 7 runs past the end\n"},
+    };
+    for (const Row& row : rows) {
+        ToolRun run = Run(row.args);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        EXPECT_EQ(run.err, row.err);
+    }
+    // What could be read is still shown.
+    EXPECT_NE(Run({"inspect", "cut.mid"}).out.find("Program Change ch 1 program 5"),
+              std::string::npos);
+}
+
+TEST_F(ToolTest, DispatchAndUsage) {
+    ToolRun none = Run({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("usage: sorvane-tool COMMAND", 0), 0u) << none.err;
+    ToolRun help = Run({"help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("convert IN OUT"), std::string::npos);
+    EXPECT_NE(help.out.find("inspect FILE"), std::string::npos);
+    ToolRun unknown = Run({"frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "sorvane-tool: unknown command 'frobnicate' (try 'sorvane-tool help')\n");
+}
+
+}  // namespace
