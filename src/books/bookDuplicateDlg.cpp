@@ -1,0 +1,30 @@
+#include "books/bookDuplicateDlg.h"
+
+#include "app/globals.h"
+#include "app/midiplayApp.h"
+#include "app/midiplayDlg.h"
+#include "books/name_rules.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+
+CBookDuplicateDlg::CBookDuplicateDlg() : ui::Dialog(kBookDuplicateTemplate) {}
+
+void CBookDuplicateDlg::DoDataExchange(ui::DataExchange& dx) {
+    dx.Control(IDC_DUPNEWNAME, m_newNameEdit);
+    dx.Control(IDC_DUPSOURCE, m_sourceEdit);
+    dx.Text(IDC_DUPNEWNAME, m_newName, kBookNameLimit);
+    dx.Text(IDC_DUPSOURCE, m_sourceShown, kBookNameLimit);
+}
+
+bool CBookDuplicateDlg::OnInitDialog() {
+    if (m_source.empty() && g_pMainDlg)
+        m_source = g_pMainDlg->m_strCurrentBook;
+    // Every showing starts from the Book being copied, in both fields.
+    m_sourceShown = m_source;
+    m_newName = m_source;
+    ui::Dialog::OnInitDialog();
+    m_newNameEdit.SetFont(g_dialogFont);
+    m_sourceEdit.SetFont(g_dialogFont);
+    m_newNameEdit.SetFocus();
+    return false;
+}

@@ -1,0 +1,166 @@
+#include "books/bookManageDlg.h"
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "books/name_rules.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+#include "ui/message_box.h"
+
+namespace {
+// A folder of this title holds the manual, never songs.
+const std::string kManualFolder = "manual";
+}  // namespace
+
+CBookManageDlg::CBookManageDlg() : ui::Dialog(kBookManageTemplate) {
+    OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });
+    OnCommand(IDC_DELETEBOOK, [this] { OnDeleteBook(); });
+    OnCommand(IDC_DUPLICATEBOOK, [this] { OnDuplicateBook(); });
+    // The hidden default button swallows Enter, so that Enter never closes the dialog.
+    OnCommand(IDC_SELECTBOOK, [] {});
+    OnNotification(IDC_BOOKLIST, ui::Notification::SelChange, [this] { OnSelChangeBookList(); });
+}
+
+void CBookManageDlg::DoDataExchange(ui::DataExchange& dx) {
+    dx.Control(IDC_BOOKLIST, m_bookList);
+}
+
+bool CBookManageDlg::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    m_folders.clear();
+    for (const platform::DirEntry& e : platform::ListDir(g_strHomeDir, "*.*")) {
+        // Hidden folders are not Books, as the main window's selector has it.
+        if (!e.isDirectory || e.name.front() == '.')
+            continue;
+        std::string text = platform::FileTitle(e.name);
+        if (text != g_strAllSongsList)
+            text = platform::Utf8Left(text, kBookNameLimit);
+        if (text != kManualFolder)
+            AddBookEntry(text, e.name);
+    }
+    const std::string& current = g_pMainDlg->m_strCurrentBook;
+    int select = -1;
+    for (int i = 0; i < m_bookList.Count() && select < 0; ++i) {
+        if (BookNameAt(i) == current)
+            select = i;
+    }
+    if (select < 0)
+        select = m_bookList.FindExact(current);
+    if (select < 0 && m_bookList.Count() > 0)
+        select = 0;
+    SelectInList(select);
+    return true;
+}
+
+int CBookManageDlg::AddBookEntry(const std::string& text, const std::string& folderName) {
+    int position = m_bookList.Add(text);
+    m_folders.insert(m_folders.begin() + position, folderName);
+    return position;
+}
+
+void CBookManageDlg::RemoveBookEntry(int position) {
+    m_bookList.Remove(position);
+    m_folders.erase(m_folders.begin() + position);
+}
+
+std::string CBookManageDlg::BookNameAt(int position) const {
+    return platform::FileTitle(FolderAt(position));
+}
+
+void CBookManageDlg::SelectInList(int position) {
+    m_bookList.SetCurrentSelection(position);
+}
+
+int CBookManageDlg::FindSelectorEntry(const std::string& bookName) {
+    const ui::ComboBox& combo = g_pMainDlg->m_bookCombo;
+    for (int i = 0; i < combo.Count(); ++i) {
+        if (combo.TextAt(i) == bookName)
+            return i;
+    }
+    return combo.FindExact(bookName);
+}
+
+int CBookManageDlg::FindInSelector(const std::string& bookName, const std::string& leading) {
+    if (int i = FindSelectorEntry(bookName); i >= 0)
+        return i;
+    const ui::ComboBox& combo = g_pMainDlg->m_bookCombo;
+    for (int i = 0; i < combo.Count(); ++i) {
+        if (platform::StartsWithIgnoreCase(combo.TextAt(i), leading))
+            return i;
+    }
+    return -1;
+}
+
+void CBookManageDlg::OnSelChangeBookList() {
+    int selected = m_bookList.CurrentSelection();
+    if (selected < 0)
+        return;
+    CMidiplayDlg& main = *g_pMainDlg;
+    main.m_strCurrentBook = BookNameAt(selected);
+    int entry = FindInSelector(main.m_strCurrentBook, m_bookList.TextAt(selected));
+    if (entry >= 0)
+        main.m_bookCombo.SetCurrentSelection(entry);
+    main.OnSelchangeBookCombo();
+}
+
+bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepted) const {
+    std::string name = platform::Trim(typed);
+    // The edits stop typing at 10 characters; the length is checked too because Duplicate
+    // starts its edit with the old name, which may be a longer folder made outside the program.
+    if (!IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
+        ui::MessageBox("Invalid Book name '" + name + "'.", "Error", ui::Buttons::Ok,
+                       ui::Icon::None, this);
+        return false;
+    }
+    if (m_bookList.FindExact(name) >= 0) {
+        ui::MessageBox("Book '" + name + "' already exists.", "Book Name Error", ui::Buttons::Ok,
+                       ui::Icon::None, this);
+        return false;
+    }
+    accepted = name;
+    return true;
+}
+
+bool CBookManageDlg::MakeBookFolder(const std::string& name) const {
+    std::string path = BookFolder(name);
+    // A folder whose name differs only in letter case is the same Book to the program.
+    platform::MakeDirResult made =
+        platform::FindFile(path) ? platform::MakeDirResult::AlreadyExists : platform::MakeDir(path);
+    switch (made) {
+        case platform::MakeDirResult::Made:
+            return true;
+        case platform::MakeDirResult::AlreadyExists:
+            ui::MessageBox("Book '" + name + "' could not be created.\n" +
+                               "A directory with that name already exists.",
+                           std::nullopt, ui::Buttons::Ok, ui::Icon::Warning, this);
+            return false;
+        case platform::MakeDirResult::Failed:
+            break;
+    }
+    ui::MessageBox("Book '" + name + "' could not be created", "ERROR", ui::Buttons::Ok,
+                   ui::Icon::None, this);
+    return false;
+}
+
+int CBookManageDlg::AddNewBook(const std::string& name) {
+    int position = AddBookEntry(name, name);
+    g_pMainDlg->m_bookCombo.Add(name);
+    // A new Book has never been installed.
+    g_pMainDlg->MarkBookChanged(name, true);
+    return position;
+}
+
+void CBookManageDlg::OnCreateBook() {
+    m_nameDlg.m_name.clear();
+    std::string name;
+    do {
+        if (m_nameDlg.DoModal() != ui::IDOK)
+            return;
+    } while (!CheckNewName(m_nameDlg.m_name, name));
+    if (!MakeBookFolder(name))
+        return;
+    SelectInList(AddNewBook(name));
+    OnSelChangeBookList();
+}

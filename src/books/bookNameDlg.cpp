@@ -1,0 +1,20 @@
+#include "books/bookNameDlg.h"
+
+#include "app/midiplayApp.h"
+#include "books/name_rules.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+
+CBookNameDlg::CBookNameDlg() : ui::Dialog(kBookNameTemplate) {}
+
+void CBookNameDlg::DoDataExchange(ui::DataExchange& dx) {
+    dx.Control(IDC_BOOKNAME, m_nameEdit);
+    dx.Text(IDC_BOOKNAME, m_name, kBookNameLimit);
+}
+
+bool CBookNameDlg::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    m_nameEdit.SetFont(g_dialogFont);
+    m_nameEdit.SetFocus();
+    return false;
+}

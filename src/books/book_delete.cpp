@@ -1,0 +1,93 @@
+// "Delete" of the Book Management dialog. The removals go in a fixed order: the Big Chunks
+// files and their folder, the songs, the databases, then the Book's folder. A step that fails
+// stops or skips as each one says; nothing already removed is put back.
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "books/bookManageDlg.h"
+#include "books/name_rules.h"
+#include "platform/fs.h"
+#include "ui/message_box.h"
+
+namespace {
+const std::string kPdbPattern = "*.pdb";
+
+void Warn(const std::string& text, const std::string& caption, const ui::Dialog* owner) {
+    ui::MessageBox(text, caption, ui::Buttons::Ok, ui::Icon::Warning, owner);
+}
+}  // namespace
+
+void CBookManageDlg::OnDeleteBook() {
+    int selected = m_bookList.CurrentSelection();
+    if (selected < 0)
+        return;
+    const std::string name = BookNameAt(selected);
+    const std::string folder = BookFolder(FolderAt(selected));
+    if (ui::MessageBox("The Book  '" + name + "'  is about to be deleted.  Continue?", "WARNING!",
+                       ui::Buttons::YesNo, ui::Icon::Warning, this) != ui::IDYES) {
+        return;
+    }
+
+    // Big Chunks files: the first that cannot go ends the command.
+    std::string bigChunks = folder + g_strBigChunksDir;
+    if (std::optional<platform::FoundFile> found = platform::FindFile(bigChunks)) {
+        bigChunks = found->path;
+        for (const platform::DirEntry& e : platform::ListDir(bigChunks, g_strMidPattern)) {
+            std::string path = platform::JoinPath(bigChunks, e.name);
+            if (!platform::DeleteFile(path)) {
+                Warn("Could not remove file '" + path + "' from the BigChunks subdirectory.",
+                     "Delete Error", this);
+                return;
+            }
+        }
+        if (!platform::RemoveDir(bigChunks)) {
+            Warn("Could not delete subdirectory '" + bigChunks +
+                     "'.  Perhaps there are other files in it?",
+                 "ERROR", this);
+            OnSelChangeBookList();
+            return;
+        }
+    }
+
+    // Songs, then databases: a file that cannot go is reported and the rest still go.
+    for (const std::string& pattern : {g_strMidPattern, name + kPdbPattern}) {
+        for (const platform::DirEntry& e : platform::ListDir(folder, pattern)) {
+            if (e.isDirectory)
+                continue;
+            if (!platform::DeleteFile(platform::JoinPath(folder, e.name))) {
+                Warn("Could not remove file '" + platform::FileTitle(e.name) + "' from the Book",
+                     "ERROR", this);
+            }
+        }
+    }
+
+    if (!platform::RemoveDir(folder)) {
+        ui::MessageBox(
+            "Book " + folder + " could not be deleted.  Perhaps there are other files in it?",
+            "ERROR", ui::Buttons::Ok, ui::Icon::None, this);
+        OnSelChangeBookList();
+        return;
+    }
+
+    CMidiplayDlg& main = *g_pMainDlg;
+    ui::ComboBox& combo = main.m_bookCombo;
+    RemoveBookEntry(selected);
+    // The selector lists the Book by its whole name; its entry is found by that name rather than
+    // by position, which differs when the list holds cut names.
+    if (int entry = FindSelectorEntry(name); entry >= 0)
+        combo.Remove(entry);
+    main.MarkBookChanged(name, false);
+
+    int next = m_bookList.Count() == 0 ? -1 : std::max(selected - 1, 0);
+    SelectInList(next);
+    int entry = next < 0 ? -1 : FindInSelector(BookNameAt(next), m_bookList.TextAt(next));
+    combo.SetCurrentSelection(entry);
+    OnSelChangeBookList();
+    main.OnSelchangeBookCombo();
+
+    ui::MessageBox("The Book  '" + name + "'  was only deleted on your PC.\n" +
+                       "You must delete it from you handheld device separately in the Player "
+                       "program.",
+                   std::nullopt, ui::Buttons::Ok, ui::Icon::Warning, this);
+}

@@ -1,0 +1,42 @@
+// "Duplicate" of the Book Management dialog: a new Book holding copies of another Book's songs.
+#include "app/globals.h"
+#include "books/bookManageDlg.h"
+#include "books/name_rules.h"
+#include "platform/fs.h"
+#include "ui/message_box.h"
+
+namespace {
+// Songs are copied; the databases and the Big Chunks folder are made afresh by the next
+// install. Only the lower-case extension counts, as the program has always written it.
+bool IsSongFileName(const std::string& name) {
+    return name.size() > g_strMidExt.size() &&
+           name.compare(name.size() - g_strMidExt.size(), g_strMidExt.size(), g_strMidExt) == 0;
+}
+}  // namespace
+
+void CBookManageDlg::OnDuplicateBook() {
+    int selected = m_bookList.CurrentSelection();
+    m_duplicateDlg.m_source = selected >= 0 ? FolderAt(selected) : std::string();
+    std::string name;
+    do {
+        if (m_duplicateDlg.DoModal() != ui::IDOK)
+            return;
+    } while (!CheckNewName(m_duplicateDlg.m_newName, name));
+    if (!MakeBookFolder(name))
+        return;
+    int position = AddNewBook(name);
+
+    std::string from = BookFolder(m_duplicateDlg.m_sourceShown);
+    std::string to = BookFolder(name);
+    for (const platform::DirEntry& e : platform::ListDir(from, "*.*")) {
+        if (e.isDirectory || !IsSongFileName(e.name))
+            continue;
+        if (!platform::CopyFileNoOverwrite(platform::JoinPath(from, e.name),
+                                           platform::JoinPath(to, e.name))) {
+            ui::MessageBox("Could not copy file '" + e.name + "' to the new Book", "ERROR",
+                           ui::Buttons::Ok, ui::Icon::Warning, this);
+        }
+    }
+    SelectInList(position);
+    OnSelChangeBookList();
+}

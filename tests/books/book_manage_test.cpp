@@ -1,0 +1,476 @@
+// The Book Management dialog and its two name dialogs, through the scripted host.
+#include <string>
+#include <vector>
+
+#include "books_fixture.h"
+#include "platform/fault.h"
+#include "platform/fs.h"
+#include "ui/dialog.h"
+
+namespace books_test {
+namespace {
+
+using test::Click;
+using test::FileExists;
+using test::Items;
+using test::ListNames;
+using test::TextOf;
+using test::Type;
+using V = std::vector<std::string>;
+
+class BookManageTest : public BooksTest {
+  protected:
+    // Runs Manage Books; `script` acts on the open Book Management dialog, then "Done" closes
+    // it unless the script ended it.
+    void Manage(const std::function<void(ui::Dialog&)>& script) {
+        host.OnDialog(IDD_BOOKMANAGE, [script](ui::Dialog& d) {
+            script(d);
+            if (!d.HasEnded())
+                Click(d, ui::IDOK);
+        });
+        Click(dlg, IDC_MANAGE_BOOKS);
+    }
+    // The next Book Name dialog: records what its edit showed on opening, types `name` and
+    // presses OK.
+    void NameDialog(const std::string& name, std::string* shownBefore = nullptr) {
+        host.OnDialog(IDD_BOOKNAME, [name, shownBefore](ui::Dialog& d) {
+            if (shownBefore)
+                *shownBefore = TextOf(d, IDC_BOOKNAME);
+            Type(d, IDC_BOOKNAME, name);
+            Click(d, ui::IDOK);
+        });
+    }
+    // The next Book To Duplicate dialog; records what both edits showed on opening.
+    void DuplicateDialog(const std::string& name, std::pair<std::string, std::string>* shown) {
+        host.OnDialog(IDD_BOOKDUPLICATE, [name, shown](ui::Dialog& d) {
+            if (shown)
+                *shown = {TextOf(d, IDC_DUPSOURCE), TextOf(d, IDC_DUPNEWNAME)};
+            Type(d, IDC_DUPNEWNAME, name);
+            Click(d, ui::IDOK);
+        });
+    }
+    static int IndexOf(ui::Dialog& d, const std::string& entry) {
+        V items = Items(d, IDC_BOOKLIST);
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[i] == entry)
+                return i;
+        }
+        return -1;
+    }
+    static void Select(ui::Dialog& d, const std::string& entry) {
+        int i = IndexOf(d, entry);
+        ASSERT_GE(i, 0) << entry << " is not listed";
+        test::SelectItems(d, IDC_BOOKLIST, {i});
+    }
+    static std::string Selected(ui::Dialog& d) {
+        auto* list = dynamic_cast<ui::ListBox*>(d.GetControl(IDC_BOOKLIST));
+        int i = list ? list->CurrentSelection() : -1;
+        return i < 0 ? std::string("(none)") : list->TextAt(i);
+    }
+};
+
+TEST_F(BookManageTest, ListsFoldersCutToTenExceptAllSongsListAndSkipsManual) {
+    MakeBook("Book1");
+    MakeBook("A Fifteen Chars");
+    MakeBook("All Songs List");
+    MakeBook("manual");
+    MakeBook("Manual2");
+    test::WriteFile(home / "loose.mid", "not a folder");
+    OpenWindow("Book1");
+    V listed;
+    std::string selected;
+    Manage([&](ui::Dialog& d) {
+        listed = Items(d, IDC_BOOKLIST);
+        selected = Selected(d);
+    });
+    EXPECT_EQ(listed, (V{"A Fifteen ", "All Songs List", "Book1", "Manual2"})) << Why();
+    EXPECT_EQ(selected, "Book1");
+    EXPECT_EQ(Selector(), (V{"A Fifteen Chars", "All Songs List", "Book1", "Manual2"}));
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+}
+
+TEST_F(BookManageTest, CreateTrimsTheNameAndMakesTheEmptyBookCurrentAndChanged) {
+    MakeBook("Book1", {{"Song.mid", std::string(1536, 'x')}});
+    OpenWindow("Book1");
+    ASSERT_EQ(SizeText(), "  1.50 kbytes");
+    V listed;
+    Manage([&](ui::Dialog& d) {
+        NameDialog("  My Book ");
+        Click(d, IDC_CREATEBOOK);
+        listed = Items(d, IDC_BOOKLIST);
+        EXPECT_EQ(Selected(d), "My Book");
+    });
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(platform::IsDirectory(home / "My Book")) << Why();
+    EXPECT_EQ(listed, (V{"Book1", "My Book"}));
+    EXPECT_EQ(Selector(), (V{"Book1", "My Book"}));
+    EXPECT_EQ(dlg.m_strCurrentBook, "My Book");
+    EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+    EXPECT_TRUE(Songs().empty());
+    EXPECT_EQ(SizeText(), "  0.00 kbytes");
+    EXPECT_EQ(Changed(), (V{"My Book"}));
+    EXPECT_EQ(SavedBook(), "My Book");
+}
+
+TEST_F(BookManageTest, CreateRefusesEachInvalidCharacterBlanksAndListedNamesInAnyCase) {
+    MakeBook("Book1");
+    OpenWindow("Book1");
+    std::vector<std::string> typed;
+    for (const char* c = InvalidNameChars; *c; ++c) typed.push_back(std::string("a") + *c + "b");
+    typed.push_back("   ");
+    typed.push_back(" BOOK1 ");
+    std::vector<BoxSeen> expected;
+    for (std::size_t i = 0; i + 2 < typed.size(); ++i)
+        expected.emplace_back("Error", "Invalid Book name '" + typed[i] + "'.");
+    expected.emplace_back("Error", "Invalid Book name ''.");
+    expected.emplace_back("Book Name Error", "Book 'BOOK1' already exists.");
+
+    // Each refusal shows the dialog again, holding the text as the user left it.
+    std::vector<std::string> shown(typed.size() + 1);
+    Manage([&](ui::Dialog& d) {
+        for (std::size_t i = 0; i < typed.size(); ++i) NameDialog(typed[i], &shown[i]);
+        host.OnDialog(IDD_BOOKNAME, [&](ui::Dialog& d) {
+            shown.back() = TextOf(d, IDC_BOOKNAME);
+            Click(d, ui::IDCANCEL);
+        });
+        Click(d, IDC_CREATEBOOK);
+    });
+
+    EXPECT_EQ(BoxesSeen(), expected) << Why();
+    EXPECT_EQ(shown.front(), "");
+    for (std::size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(shown[i + 1], typed[i]);
+    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "loader.ini"}));
+    EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(BookManageTest, CreateAcceptsInnerSpacesAndTenCharactersAndTheEditStopsThere) {
+    MakeBook("Book1");
+    OpenWindow("Book1");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Ten Chars!and more");
+        Click(d, IDC_CREATEBOOK);
+    });
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(platform::IsDirectory(home / "Ten Chars!")) << Why();
+    EXPECT_EQ(dlg.m_strCurrentBook, "Ten Chars!");
+}
+
+TEST_F(BookManageTest, CreateOverAnUnlistedFolderSaysItExistsInAnyLetterCase) {
+    MakeBook("Book1");
+    MakeBook("manual", {{"index.html", "help"}});
+    OpenWindow("Book1");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("manual");
+        NameDialog("MANUAL");
+        Click(d, IDC_CREATEBOOK);
+        Click(d, IDC_CREATEBOOK);
+    });
+    const std::string tail = "' could not be created.\nA directory with that name already exists.";
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Book 'manual" + tail},
+                                                 {kTitle, "Book 'MANUAL" + tail}}))
+        << Why();
+    EXPECT_EQ(host.Boxes()[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "loader.ini", "manual/"}));
+    EXPECT_EQ(dlg.m_strCurrentBook, "Book1");
+    EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(BookManageTest, CreateReportsAFolderThatCannotBeMade) {
+    MakeBook("Book1");
+    OpenWindow("Book1");
+    platform::ScopedFault fault(
+        [](platform::FileOp op, const std::string&) { return op == platform::FileOp::MakeDir; });
+    Manage([&](ui::Dialog& d) {
+        NameDialog("New");
+        Click(d, IDC_CREATEBOOK);
+    });
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"ERROR", "Book 'New' could not be created"}}));
+    EXPECT_FALSE(FileExists(home / "New"));
+    EXPECT_EQ(Selector(), (V{"Book1"}));
+}
+
+TEST_F(BookManageTest, SelectingABookMakesItCurrentAtOnceEvenWhenClosedWithEscape) {
+    MakeBook("Book1", {{"One.mid", "1"}});
+    MakeBook("Jazz", {{"Blue.mid", "12"}, {"Take Five.mid", "123"}});
+    OpenWindow("Book1");
+    Manage([&](ui::Dialog& d) {
+        Select(d, "Jazz");
+        EXPECT_EQ(dlg.m_strCurrentBook, "Jazz");
+        // Enter reaches the hidden default button, which leaves the dialog open.
+        d.PressKey(ui::Key::Enter);
+        EXPECT_FALSE(d.HasEnded());
+        d.PressKey(ui::Key::Escape);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(Songs(), (V{"Blue", "Take Five"}));
+    EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+    EXPECT_EQ(SavedBook(), "Jazz");
+    EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(BookManageTest, DuplicateCopiesOnlyLowerCaseMidFilesAndStartsFromTheSelectedBook) {
+    MakeBook("Book1");
+    MakeBook("Jazz", {{"Blue.mid", "blue bytes"},
+                      {"Loud.MID", "x"},
+                      {"Mixed.Mid", "x"},
+                      {"Jazz.pdb", "db"},
+                      {"notes.txt", "n"},
+                      {"bigchunks/1.mid", "chunk"}});
+    OpenWindow("Book1");
+    std::pair<std::string, std::string> shown;
+    Manage([&](ui::Dialog& d) {
+        DuplicateDialog("Jazz Copy", &shown);
+        Select(d, "Jazz");
+        Click(d, IDC_DUPLICATEBOOK);
+        EXPECT_EQ(Selected(d), "Jazz Copy");
+    });
+    EXPECT_EQ(shown, std::make_pair(std::string("Jazz"), std::string("Jazz")));
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home / "Jazz Copy"), (V{"Blue.mid"})) << Why();
+    EXPECT_EQ(test::ReadFile(home / "Jazz Copy/Blue.mid"), "blue bytes");
+    EXPECT_EQ(ListNames(home / "Jazz").size(), 6u);
+    EXPECT_EQ(dlg.m_strCurrentBook, "Jazz Copy");
+    EXPECT_EQ(Songs(), (V{"Blue"}));
+    EXPECT_EQ(Changed(), (V{"Jazz Copy"}));
+    EXPECT_EQ(Selector(), (V{"Book1", "Jazz", "Jazz Copy"}));
+}
+
+TEST_F(BookManageTest, DuplicateOffersTheOldNameAgainAfterARefusalAndReportsFailedCopies) {
+    MakeBook("Book1", {{"a.mid", "A"}, {"b.mid", "B"}, {"c.mid", "C"}});
+    OpenWindow("Book1");
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Copy && path.ends_with("/b.mid");
+    });
+    std::pair<std::string, std::string> first, second;
+    Manage([&](ui::Dialog& d) {
+        DuplicateDialog("Book1", &first);  // taken
+        DuplicateDialog("Second", &second);
+        Click(d, IDC_DUPLICATEBOOK);
+    });
+    EXPECT_EQ(first, std::make_pair(std::string("Book1"), std::string("Book1")));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{"Book Name Error", "Book 'Book1' already exists."},
+                                    {"ERROR", "Could not copy file 'b.mid' to the new Book"}}))
+        << Why();
+    EXPECT_EQ(host.Boxes()[1].icon, ui::Icon::Warning);
+    EXPECT_EQ(ListNames(home / "Second"), (V{"a.mid", "c.mid"})) << Why();
+    EXPECT_EQ(Songs(), (V{"a", "c"}));
+}
+
+TEST_F(BookManageTest, DuplicateWithNothingListedOffersTheCurrentBook) {
+    MakeBook("Book1", {{"a.mid", "A"}});
+    OpenWindow("Book1");
+    std::pair<std::string, std::string> shown;
+    Manage([&](ui::Dialog& d) {
+        DuplicateDialog("Copy", &shown);
+        test::SelectItems(d, IDC_BOOKLIST, {});
+        Click(d, IDC_DELETEBOOK);  // nothing selected: nothing happens
+        Click(d, IDC_DUPLICATEBOOK);
+    });
+    EXPECT_EQ(shown.first, "Book1");
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home / "Copy"), (V{"a.mid"}));
+    EXPECT_TRUE(FileExists(home / "Book1/a.mid"));
+}
+
+struct DeleteRow {
+    const char* name;
+    V books;
+    std::string deleted;
+    std::string selectedAfter;  // "" when no Book is left
+};
+
+class DeleteBookTest : public BookManageTest, public ::testing::WithParamInterface<DeleteRow> {};
+
+TEST_P(DeleteBookTest, RemovesEverythingTheProgramMadeAndSelectsTheBookBefore) {
+    const DeleteRow& row = GetParam();
+    for (const std::string& b : row.books) MakeBook(b, {{"Song.mid", "s"}});
+    MakeBook(row.deleted, {{"Song.mid", "s"},
+                           {"Other.MID", "o"},
+                           {row.deleted + ".pdb", "db"},
+                           {row.deleted + " Big.pdb", "db"},
+                           {"bigchunks/1.mid", "c"},
+                           {"bigchunks/2.mid", "c"}});
+    OpenWindow(row.deleted);
+    std::string selected;
+    V listed;
+    Manage([&](ui::Dialog& d) {
+        Select(d, row.deleted);
+        Click(d, IDC_DELETEBOOK);
+        selected = Selected(d);
+        listed = Items(d, IDC_BOOKLIST);
+    });
+    EXPECT_FALSE(FileExists(home / row.deleted)) << Why();
+    EXPECT_EQ(
+        BoxesSeen(),
+        (std::vector<BoxSeen>{
+            {"WARNING!", "The Book  '" + row.deleted + "'  is about to be deleted.  Continue?"},
+            {kTitle, "The Book  '" + row.deleted +
+                         "'  was only deleted on your PC.\nYou must delete it from you "
+                         "handheld device separately in the Player program."}}))
+        << Why();
+    EXPECT_EQ(host.Boxes()[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(listed, row.books);
+    EXPECT_EQ(Selector(), row.books);
+    if (row.selectedAfter.empty()) {
+        EXPECT_EQ(selected, "(none)");
+        EXPECT_TRUE(Songs().empty());
+        EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+    } else {
+        EXPECT_EQ(selected, row.selectedAfter);
+        EXPECT_EQ(dlg.m_strCurrentBook, row.selectedAfter);
+        EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+        EXPECT_EQ(Songs(), (V{"Song"}));
+        EXPECT_EQ(SavedBook(), row.selectedAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeleteBookTest,
+                         ::testing::Values(DeleteRow{"First", {"Beta", "Gamma"}, "Alpha", "Beta"},
+                                           DeleteRow{"Middle", {"Alpha", "Gamma"}, "Beta", "Alpha"},
+                                           DeleteRow{"Last", {"Alpha", "Beta"}, "Gamma", "Beta"},
+                                           DeleteRow{"Only", {}, "Alpha", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookManageTest, DeletingANewBookTakesItOffTheChangedList) {
+    MakeBook("Book1");
+    OpenWindow("Book1");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Temp");
+        Click(d, IDC_CREATEBOOK);
+        EXPECT_EQ(Changed(), (V{"Temp"}));
+        Click(d, IDC_DELETEBOOK);
+    });
+    EXPECT_TRUE(Changed().empty()) << Why();
+    EXPECT_EQ(dlg.m_strCurrentBook, "Book1");
+}
+
+TEST_F(BookManageTest, AnsweringNoDeletesNothing) {
+    MakeBook("Book1", {{"Song.mid", "s"}});
+    OpenWindow("Book1");
+    host.AnswerBox(ui::IDNO);
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    EXPECT_EQ(host.Boxes().size(), 1u) << Why();
+    EXPECT_TRUE(FileExists(home / "Book1/Song.mid"));
+    EXPECT_EQ(Selector(), (V{"Book1"}));
+}
+
+TEST_F(BookManageTest, AForeignFileStopsDeleteAtItsLastStepAndTheBookStaysListed) {
+    MakeBook("Book1");
+    MakeBook("Jazz", {{"Blue.mid", "b"},
+                      {"Jazz.pdb", "db"},
+                      {"Other.pdb", "not ours"},
+                      {"notes.txt", "mine"},
+                      {"bigchunks/1.mid", "c"}});
+    OpenWindow("Jazz");
+    V listed;
+    Manage([&](ui::Dialog& d) {
+        Click(d, IDC_DELETEBOOK);
+        listed = Items(d, IDC_BOOKLIST);
+        EXPECT_EQ(Selected(d), "Jazz");
+    });
+    EXPECT_EQ(ListNames(home / "Jazz"), (V{"Other.pdb", "notes.txt"})) << Why();
+    ASSERT_EQ(host.Boxes().size(), 2u) << Why();
+    EXPECT_EQ(BoxesSeen()[1],
+              BoxSeen("ERROR", "Book " + (home / "Jazz") +
+                                   " could not be deleted.  Perhaps there are other files in it?"));
+    EXPECT_EQ(listed, (V{"Book1", "Jazz"}));
+    EXPECT_EQ(Selector(), (V{"Book1", "Jazz"}));
+    EXPECT_EQ(dlg.m_strCurrentBook, "Jazz");
+    EXPECT_TRUE(Songs().empty());
+}
+
+TEST_F(BookManageTest, ABigChunksFileThatCannotGoEndsDeleteAtOnce) {
+    MakeBook("Jazz", {{"Blue.mid", "b"}, {"bigchunks/1.mid", "c"}, {"bigchunks/2.mid", "c"}});
+    OpenWindow("Jazz");
+    std::string stuck;
+    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+        if (op != platform::FileOp::Delete || path.find("/bigchunks/") == std::string::npos)
+            return false;
+        // The second chunk file the listing offers cannot go.
+        if (stuck.empty()) {
+            stuck = "first:" + path;
+            return false;
+        }
+        stuck = path;
+        return true;
+    });
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    ASSERT_EQ(host.Boxes().size(), 2u) << Why();
+    EXPECT_EQ(BoxesSeen()[1], BoxSeen("Delete Error", "Could not remove file '" + stuck +
+                                                          "' from the BigChunks subdirectory."));
+    EXPECT_EQ(host.Boxes()[1].icon, ui::Icon::Warning);
+    // The first chunk file stays removed; the songs were not reached.
+    EXPECT_EQ(ListNames(home / "Jazz/bigchunks").size(), 1u) << Why();
+    EXPECT_TRUE(FileExists(home / "Jazz/Blue.mid"));
+}
+
+TEST_F(BookManageTest, ABigChunksFolderHoldingOtherFilesEndsDeleteAndReselects) {
+    MakeBook("Jazz", {{"Blue.mid", "b"}, {"bigchunks/1.mid", "c"}, {"bigchunks/keep.txt", "k"}});
+    OpenWindow("Jazz");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    ASSERT_EQ(host.Boxes().size(), 2u) << Why();
+    EXPECT_EQ(BoxesSeen()[1],
+              BoxSeen("ERROR", "Could not delete subdirectory '" + (home / "Jazz/bigchunks") +
+                                   "'.  Perhaps there are other files in it?"));
+    EXPECT_EQ(ListNames(home / "Jazz"), (V{"Blue.mid", "bigchunks/"})) << Why();
+    EXPECT_EQ(ListNames(home / "Jazz/bigchunks"), (V{"keep.txt"}));
+    EXPECT_EQ(Songs(), (V{"Blue"}));
+}
+
+TEST_F(BookManageTest, ASongThatCannotGoIsReportedByTitleAndTheRestStillGo) {
+    MakeBook("Jazz", {{"Blue.mid", "b"}, {"Red.mid", "r"}, {"Jazz.pdb", "db"}});
+    OpenWindow("Jazz");
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Delete && path.ends_with("/Blue.mid");
+    });
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    ASSERT_EQ(host.Boxes().size(), 3u) << Why();
+    EXPECT_EQ(BoxesSeen()[1], BoxSeen("ERROR", "Could not remove file 'Blue' from the Book"));
+    EXPECT_EQ(BoxesSeen()[2].first, "ERROR");
+    EXPECT_EQ(ListNames(home / "Jazz"), (V{"Blue.mid"})) << Why();
+}
+
+TEST_F(BookManageTest, ACutEntryActsOnItsOwnFolderNotOnTheBookOfTheCutName) {
+    MakeBook("LongBookNa", {{"Real.mid", "keep me"}});
+    MakeBook("LongBookNameX", {{"Long.mid", "long"}});
+    OpenWindow("LongBookNa");
+    std::pair<std::string, std::string> shown;
+    Manage([&](ui::Dialog& d) {
+        DuplicateDialog("Dup", &shown);
+        V listed = Items(d, IDC_BOOKLIST);
+        ASSERT_EQ(listed, (V{"LongBookNa", "LongBookNa"}));
+        // Find the entry that stands for the long folder.
+        int cut = -1;
+        for (int i = 0; i < 2; ++i) {
+            test::SelectItems(d, IDC_BOOKLIST, {i});
+            if (dlg.m_strCurrentBook == "LongBookNameX")
+                cut = i;
+        }
+        ASSERT_GE(cut, 0) << "no entry made the long folder current";
+        test::SelectItems(d, IDC_BOOKLIST, {cut});
+        EXPECT_EQ(Songs(), (V{"Long"}));
+        Click(d, IDC_DUPLICATEBOOK);
+        Select(d, "Dup");
+        int again = -1;
+        for (int i = 0; i < 3; ++i) {
+            test::SelectItems(d, IDC_BOOKLIST, {i});
+            if (dlg.m_strCurrentBook == "LongBookNameX")
+                again = i;
+        }
+        test::SelectItems(d, IDC_BOOKLIST, {again});
+        Click(d, IDC_DELETEBOOK);
+    });
+    EXPECT_EQ(shown.first, "LongBookNameX");
+    EXPECT_EQ(ListNames(home / "Dup"), (V{"Long.mid"})) << Why();
+    EXPECT_FALSE(FileExists(home / "LongBookNameX")) << Why();
+    EXPECT_EQ(ListNames(home / "LongBookNa"), (V{"Real.mid"}));
+    EXPECT_EQ(Selector(), (V{"Dup", "LongBookNa"}));
+    ASSERT_FALSE(host.Boxes().empty());
+    EXPECT_EQ(host.Boxes().front().text,
+              "The Book  'LongBookNameX'  is about to be deleted.  Continue?");
+}
+
+}  // namespace
+}  // namespace books_test

@@ -1,0 +1,102 @@
+// A main window opened on a temporary home, for the Book and song commands: the test lays out
+// Books and source files, opens the window, acts, and checks disk, lists and message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "app/settings.h"
+#include "resources/resource.h"
+#include "support/scripted_host.h"
+#include "support/temp_home.h"
+#include "ui/message_box.h"
+
+namespace books_test {
+
+inline constexpr const char* kTitle = "sorvane-loader";
+
+// A message box as the test expects it: caption and text.
+using BoxSeen = std::pair<std::string, std::string>;
+
+class BooksTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ui::SetAppTitle(kTitle); }
+    void TearDown() override {
+        host.Close(dlg);
+        g_pMainDlg = nullptr;
+    }
+
+    // A Book folder holding `files` (name and content); names may hold a sub-folder.
+    void MakeBook(const std::string& name,
+                  const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        test::MakeDirs(home / name);
+        for (const auto& [file, bytes] : files) {
+            std::string path = home / (name + "/" + file);
+            test::MakeDirs(path.substr(0, path.rfind('/')));
+            test::WriteFile(path, bytes);
+        }
+    }
+    std::string Source(const std::string& name) const { return home.Songs() + "/" + name; }
+
+    // Opens the window on `book`, with the songs folder selected in the tree.
+    void OpenWindow(const std::string& book = "Book1") {
+        test::WriteFile(home / "loader.ini", "[Sorvane loader]\nCurrent Book Name=" + book +
+                                                 "\nCurrent Folder=" + home.Songs() + "\n");
+        g_pMainDlg = &dlg;
+        host.Open(dlg);
+    }
+
+    std::vector<std::string> Songs() { return test::Items(dlg, IDC_SONGLIST); }
+    std::vector<std::string> Available() { return test::Items(dlg, IDC_FILELIST); }
+    std::vector<std::string> Selector() { return test::Items(dlg, IDC_BOOKCOMBO); }
+    std::string SizeText() { return test::TextOf(dlg, IDC_BOOKSIZE); }
+    std::vector<std::string> Changed() const { return dlg.ChangedBooks(); }
+    std::string SavedBook() { return ReadSettingString(g_szKeyCurrentBook, "", 260); }
+    std::vector<BoxSeen> BoxesSeen() const {
+        std::vector<BoxSeen> out;
+        for (const auto& b : host.Boxes()) out.emplace_back(b.caption, b.text);
+        return out;
+    }
+    // What a failing check prints: the boxes shown and the files on disk.
+    std::string Why() const { return "\n" + host.Describe() + test::DescribeTree(home.Path()); }
+
+    // Selects songs of the song list by name, as a click would.
+    void SelectSongs(const std::vector<std::string>& names) {
+        std::vector<int> indices;
+        std::vector<std::string> songs = Songs();
+        for (const std::string& n : names) {
+            for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
+                if (songs[i] == n)
+                    indices.push_back(i);
+            }
+        }
+        ASSERT_EQ(indices.size(), names.size()) << "songs missing from the list" << Why();
+        test::SelectItems(dlg, IDC_SONGLIST, indices);
+    }
+    // Selects files of the available list by name.
+    void SelectFiles(const std::vector<std::string>& names) {
+        std::vector<int> indices;
+        std::vector<std::string> files = Available();
+        for (const std::string& n : names) {
+            for (int i = 0; i < static_cast<int>(files.size()); ++i) {
+                if (files[i] == n)
+                    indices.push_back(i);
+            }
+        }
+        ASSERT_EQ(indices.size(), names.size()) << "files missing from the list" << Why();
+        std::sort(indices.begin(), indices.end());
+        test::SelectItems(dlg, IDC_FILELIST, indices);
+    }
+
+    test::TempHome home;
+    test::ScriptedHost host;
+    CMidiplayDlg dlg;
+};
+
+}  // namespace books_test
