@@ -1,0 +1,473 @@
+// "Add -->" and double-click: conversion on the way in, the 400-song check, name clashes and
+// the Duplicate Filename dialog, and every failure leaving the Book and the temporary folder
+// as they were.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "books_fixture.h"
+#include "midi/1to0.h"
+#include "midi/SysexToMidi.h"
+#include "midi/smf_reader.h"
+#include "platform/fault.h"
+#include "support/midi_builder.h"
+#include "ui/dialog.h"
+
+namespace books_test {
+namespace {
+
+using midi_test::Bytes;
+using midi_test::MidiFile;
+using midi_test::Track;
+using test::Click;
+using test::FileExists;
+using test::ListNames;
+using test::TextOf;
+using test::Type;
+using V = std::vector<std::string>;
+
+Bytes Format0(int key = 60) {
+    return MidiFile()
+        .Format(0)
+        .Add(Track().Note(0, 0x90, key, 100).Note(96, 0x80, key, 0).EndOfTrack())
+        .Build();
+}
+
+Bytes Format1() {
+    return MidiFile()
+        .Format(1)
+        .Add(Track().Tempo(0, 500000).Meta(0, 0x03, "Tempo map").EndOfTrack())
+        .Add(Track()
+                 .Note(0, 0x90, 60, 100)
+                 .Running(48, 64, 100)
+                 .Note(48, 0x80, 60, 0)
+                 .Running(0, 64, 0)
+                 .EndOfTrack())
+        .Add(Track().Program(0, 0xC1, 5).Note(24, 0x91, 40, 90).Note(96, 0x81, 40, 0).EndOfTrack())
+        .Build();
+}
+
+Bytes SysexDump() {
+    return midi_test::Cat({midi_test::SysexMessage(midi_test::Hex("41 10 42 12 40 00 7F 00 41")),
+                           midi_test::SysexMessage(midi_test::Hex("7E 7F 09 01"))});
+}
+
+std::string AsString(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+class AddSongsTest : public BooksTest {
+  protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        tmp = (std::filesystem::path(home.Songs()).parent_path() / "tmp").string();
+        test::MakeDirs(tmp);
+        if (const char* old = std::getenv("TMP"))
+            savedTmp = old;
+        ::setenv("TMP", tmp.c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedTmp) {
+            ::setenv("TMP", savedTmp->c_str(), 1);
+        } else {
+            ::unsetenv("TMP");
+        }
+        BooksTest::TearDown();
+    }
+
+    void MakeSource(const std::string& name, const Bytes& bytes) {
+        ASSERT_TRUE(midi_test::WriteFileBytes(Source(name), bytes));
+    }
+    // What the conversion itself makes of a source file, for comparison.
+    std::string Converted(const std::string& name) {
+        std::string out = tmp + "/expected";
+        bool sysex = name.ends_with(".syx") || name.ends_with(".SYX");
+        int r =
+            sysex ? ConvertSysexToMidi(Source(name), out) : ConvertType1ToType0(Source(name), out);
+        EXPECT_EQ(r, 1) << name;
+        std::string bytes = test::ReadFile(out);
+        std::remove(out.c_str());
+        return bytes;
+    }
+    void Add(const std::vector<std::string>& names) {
+        SelectFiles(names);
+        Click(dlg, IDC_ADD);
+    }
+    // The next Duplicate Filename dialog: records its caption and offered name, then acts.
+    struct DupSeen {
+        std::string caption, offered;
+    };
+    void DupDialog(std::function<void(ui::Dialog&)> act, DupSeen* seen = nullptr) {
+        host.OnDialog(IDD_DUPFILE, [act, seen](ui::Dialog& d) {
+            if (seen)
+                *seen = {d.Caption(), TextOf(d, IDC_DUP_NEWNAME)};
+            act(d);
+        });
+    }
+    static std::function<void(ui::Dialog&)> Press(int id) {
+        return [id](ui::Dialog& d) { Click(d, id); };
+    }
+    static std::function<void(ui::Dialog&)> CopyAs(const std::string& name) {
+        return [name](ui::Dialog& d) {
+            Type(d, IDC_DUP_NEWNAME, name);
+            Click(d, IDC_COPYAS);
+        };
+    }
+    // After every add the available list has no selection and "Add -->" is disabled.
+    void ExpectAddReset() {
+        auto* files = dynamic_cast<ui::ListBox*>(dlg.GetControl(IDC_FILELIST));
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->SelectedCount(), 0);
+        EXPECT_FALSE(test::IsEnabled(dlg, IDC_ADD));
+    }
+    void ExpectNoTempLeft() { EXPECT_TRUE(ListNames(tmp).empty()) << Why(); }
+
+    std::string tmp;
+    std::optional<std::string> savedTmp;
+};
+
+TEST_F(AddSongsTest, EachKindArrivesConvertedUnderItsSongName) {
+    MakeBook("Book1");
+    MakeSource("Plain.mid", Format0());
+    MakeSource("Merged.mid", Format1());
+    MakeSource("Bach.SYX", SysexDump());
+    MakeSource("A Very Long Song Title.mid", Format0(62));
+    MakeSource("a.b.c.mid", Format0(64));
+    MakeSource("Für Elise und mehr.mid", Format0(65));
+    OpenWindow("Book1");
+    Add({"A Very Long Song Title.mid", "Bach.SYX", "Für Elise und mehr.mid", "Merged.mid",
+         "Plain.mid", "a.b.c.mid"});
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"A Very Long.mid", "Bach.mid", "Für Elise u.mid",
+                                            "Merged.mid", "Plain.mid", "a.b.c.mid"}))
+        << Why();
+    EXPECT_EQ(Songs(), (V{"A Very Long", "Bach", "Für Elise u", "Merged", "Plain", "a.b.c"}));
+    // Format 0 is copied byte for byte; the others are what their conversion makes.
+    EXPECT_EQ(test::ReadFile(home / "Book1/Plain.mid"), AsString(Format0()));
+    std::string merged = test::ReadFile(home / "Book1/Merged.mid");
+    EXPECT_EQ(merged, Converted("Merged.mid"));
+    SmfFile smf = ReadSmf(Bytes(merged.begin(), merged.end()));
+    EXPECT_EQ(smf.format, 0);
+    EXPECT_EQ(smf.trackCount, 1);
+    EXPECT_TRUE(smf.Whole()) << smf.FirstProblem();
+    std::string bach = test::ReadFile(home / "Book1/Bach.mid");
+    EXPECT_EQ(bach, Converted("Bach.SYX"));
+    EXPECT_EQ(bach.substr(0, 4), "MThd");
+    std::uint64_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home / "Book1"))
+        total += e.file_size();
+    char size[32];
+    std::snprintf(size, sizeof size, "%6.2f kbytes", static_cast<double>(total) / 1024.0);
+    EXPECT_EQ(SizeText(), size);
+    EXPECT_EQ(Changed(), (V{"Book1"}));
+    ExpectAddReset();
+    ExpectNoTempLeft();
+}
+
+TEST_F(AddSongsTest, FourHundredSongsAtMostThroughAddButADoubleClickAddsPastThem) {
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (int i = 0; i < 390; ++i) songs.emplace_back("S" + std::to_string(1000 + i) + ".mid", "x");
+    MakeBook("Book1", songs);
+    V sources;
+    for (int i = 0; i < 11; ++i) {
+        sources.push_back("New" + std::to_string(10 + i) + ".mid");
+        MakeSource(sources.back(), Format0());
+    }
+    OpenWindow("Book1");
+    ASSERT_EQ(Songs().size(), 390u);
+    Add(sources);
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {"Error", "Only 400 files may be selected for Installation to Sorvane"}}))
+        << Why();
+    EXPECT_EQ(Songs().size(), 390u);
+    EXPECT_TRUE(Changed().empty());
+
+    host.ClearBoxes();
+    Add(V(sources.begin(), sources.begin() + 10));
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(Songs().size(), 400u);
+
+    test::DoubleClick(dlg, IDC_FILELIST, static_cast<int>(Available().size()) - 1);
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(Songs().size(), 401u);
+    EXPECT_TRUE(FileExists(home / "Book1/New20.mid"));
+    ExpectAddReset();
+}
+
+TEST_F(AddSongsTest, TheCheckCountsFilesThatWouldOnlyOverwrite) {
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (int i = 0; i < 399; ++i) songs.emplace_back("S" + std::to_string(1000 + i) + ".mid", "x");
+    MakeBook("Book1", songs);
+    MakeSource("S1000.mid", Format0());
+    MakeSource("S1001.mid", Format0());
+    OpenWindow("Book1");
+    Add({"S1000.mid", "S1001.mid"});
+    ASSERT_EQ(host.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host.Boxes()[0].caption, "Error");
+    EXPECT_EQ(test::ReadFile(home / "Book1/S1000.mid"), "x");
+}
+
+TEST_F(AddSongsTest, TwoFilesOfOneTitleInOneBatchAskForTheSecond) {
+    MakeBook("Book1");
+    MakeSource("Intro.mid", Format0());
+    MakeSource("Intro.syx", SysexDump());
+    OpenWindow("Book1");
+    DupSeen seen;
+    DupDialog(Press(ui::IDCANCEL), &seen);
+    Add({"Intro.mid", "Intro.syx"});
+    EXPECT_EQ(seen.caption, "INTRO already exists in All Songs List");
+    EXPECT_EQ(seen.offered, "Intro");
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Intro.mid"}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), AsString(Format0()));
+    ExpectAddReset();
+    ExpectNoTempLeft();
+}
+
+TEST_F(AddSongsTest, OverwriteFindsTheClashIgnoringCaseAndTakesTheNewLetterCase) {
+    MakeBook("Book1",
+             {{"INTRO.mid", std::string(2048, 'o')}, {"Other.mid", std::string(1024, 'x')}});
+    MakeSource("intro.mid", Format0());
+    OpenWindow("Book1");
+    DupSeen seen;
+    DupDialog(Press(IDC_OVERWRITE), &seen);
+    Add({"intro.mid"});
+    EXPECT_EQ(seen.caption, "INTRO already exists in All Songs List");
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Other.mid", "intro.mid"})) << Why();
+    EXPECT_EQ(Songs(), (V{"Other", "intro"}));
+    char size[32];
+    std::snprintf(size, sizeof size, "%6.2f kbytes", (1024.0 + Format0().size()) / 1024.0);
+    EXPECT_EQ(SizeText(), size);
+    EXPECT_EQ(Changed(), (V{"Book1"}));
+}
+
+TEST_F(AddSongsTest, OverwriteNamesTheSongByTheTitleBeforeTheLastDot) {
+    MakeBook("Book1", {{"a.mid", "song a"}, {"a.b.mid", "song a.b"}});
+    MakeSource("a.b.mid", Format0());
+    OpenWindow("Book1");
+    DupDialog(Press(IDC_OVERWRITE));
+    Add({"a.b.mid"});
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/a.mid"), "song a") << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/a.b.mid"), AsString(Format0()));
+    EXPECT_EQ(Songs(), (V{"a", "a.b"}));
+    EXPECT_EQ(host.PendingScripts(), 0);
+}
+
+TEST_F(AddSongsTest, OverwriteAllLastsForOneBatchAndTheNextAddAsksAgain) {
+    MakeBook("Book1", {{"One.mid", "old"}, {"Two.mid", "old"}, {"Three.mid", "old"}});
+    MakeSource("One.mid", Format0(61));
+    MakeSource("Two.mid", Format0(62));
+    MakeSource("Three.mid", Format0(63));
+    OpenWindow("Book1");
+    DupDialog(Press(IDC_OVERWRITEALL));
+    Add({"One.mid", "Three.mid", "Two.mid"});
+    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE}));
+    for (const char* n : {"One", "Two", "Three"})
+        EXPECT_NE(test::ReadFile(home / ("Book1/" + std::string(n) + ".mid")), "old") << n;
+    test::WriteFile(home / "Book1/One.mid", "old again");
+    DupDialog(Press(ui::IDCANCEL));
+    Add({"One.mid"});
+    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE, IDD_DUPFILE}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/One.mid"), "old again");
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+}
+
+TEST_F(AddSongsTest, ASongThatCannotBeRemovedUnderOverwriteAllIsSkippedAfterOneMessage) {
+    MakeBook("Book1", {{"Locked.mid", "old"}, {"Free.mid", "old"}});
+    MakeSource("Free.mid", Format0());
+    MakeSource("Locked.mid", Format0());
+    OpenWindow("Book1");
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Delete && path.ends_with("/Locked.mid");
+    });
+    DupDialog(Press(IDC_OVERWRITEALL));
+    Add({"Free.mid", "Locked.mid"});
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Could not delete file '" +
+                                                              (home / "Book1/Locked.mid") + "'."}}))
+        << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/Locked.mid"), "old");
+    EXPECT_EQ(test::ReadFile(home / "Book1/Free.mid"), AsString(Format0()));
+    EXPECT_EQ(Songs(), (V{"Free", "Locked"}));
+    ExpectNoTempLeft();
+}
+
+TEST_F(AddSongsTest, ASongThatCannotBeRemovedAfterOverwriteAsksAgain) {
+    MakeBook("Book1", {{"Locked.mid", "old"}});
+    MakeSource("Locked.mid", Format0());
+    OpenWindow("Book1");
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Delete && path.ends_with("/Locked.mid");
+    });
+    DupDialog(Press(IDC_OVERWRITE));
+    DupDialog(Press(ui::IDCANCEL));
+    Add({"Locked.mid"});
+    EXPECT_EQ(host.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE, IDD_DUPFILE}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/Locked.mid"), "old");
+}
+
+TEST_F(AddSongsTest, CopyAsRefusesBadAndTakenNamesAndAcceptsInnerSpaces) {
+    MakeBook("Book1", {{"Intro.mid", "old"}, {"Verse.mid", "v"}});
+    MakeSource("Intro.mid", Format0());
+    OpenWindow("Book1");
+    std::vector<std::string> offered;
+    DupDialog([&](ui::Dialog& d) {
+        for (const char* name : {"a.b", "a,b", "  ", "VERSE", "intro", "  New Intro  "}) {
+            Type(d, IDC_DUP_NEWNAME, name);
+            Click(d, IDC_COPYAS);
+            offered.push_back(d.HasEnded() ? "ended" : "open");
+        }
+    });
+    Add({"Intro.mid"});
+    EXPECT_EQ(offered, (V{"open", "open", "open", "open", "open", "ended"}));
+    EXPECT_EQ(
+        BoxesSeen(),
+        (std::vector<BoxSeen>{
+            {"Copy As...Error", "Invalid filename 'a.b'."},
+            {"Copy As...Error", "Invalid filename 'a,b'."},
+            {"Copy As...Error", "Invalid filename ''."},
+            {"Duplicate file name", "VERSE already exists.\n\nPlease choose a different name."},
+            {"Duplicate file name", "INTRO already exists.\n\nPlease choose a different name."}}))
+        << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Intro.mid", "New Intro.mid", "Verse.mid"})) << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), "old");
+    EXPECT_EQ(Songs(), (V{"Intro", "New Intro", "Verse"}));
+    EXPECT_EQ(Changed(), (V{"Book1"}));
+}
+
+TEST_F(AddSongsTest, TheDuplicateEditTakesElevenCharacters) {
+    MakeBook("Book1", {{"Intro.mid", "old"}});
+    MakeSource("Intro.mid", Format0());
+    OpenWindow("Book1");
+    DupDialog(CopyAs("Twelve Chars"));
+    Add({"Intro.mid"});
+    EXPECT_TRUE(FileExists(home / "Book1/Twelve Char.mid")) << Why();
+}
+
+TEST_F(AddSongsTest, AFileGoneFromTheFolderIsReportedAndTheBatchGoesOn) {
+    MakeBook("Book1");
+    MakeSource("Gone.mid", Format0());
+    MakeSource("Here.mid", Format0());
+    MakeSource("Renamed.mid", Format0());
+    OpenWindow("Book1");
+    std::remove(Source("Gone.mid").c_str());
+    // Found as the desktop finds it, letter case ignored.
+    std::filesystem::rename(Source("Renamed.mid"), Source("RENAMED.MID"));
+    Add({"Gone.mid", "Here.mid", "Renamed.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{"File Not Found",
+                                     "Could not add file 'Gone.mid'.\n\n File does not "
+                                     "exist in " +
+                                         home.Songs() + "."}}))
+        << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Here.mid", "RENAMED.mid"}));
+    EXPECT_EQ(Songs(), (V{"Here", "RENAMED"}));
+    ExpectAddReset();
+}
+
+TEST_F(AddSongsTest, ASongFileInTheBookButNotInTheListIsLeftAloneInAnyCase) {
+    MakeBook("Book1");
+    MakeSource("Song.mid", Format0());
+    OpenWindow("Book1");
+    test::WriteFile(home / "Book1/song.MID", "put there behind the program's back");
+    Add({"Song.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{kTitle, "File 'Song' already exists in Book's directory"}}))
+        << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"song.MID"}));
+    EXPECT_TRUE(Songs().empty());
+    EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(AddSongsTest, AFailedConversionAddsNothingAndLeavesNoTemporaryFile) {
+    MakeBook("Book1");
+    MakeSource("Broken.mid", midi_test::Ascii("MThd\0\0"));
+    MakeSource("Empty.mid", {});
+    OpenWindow("Book1");
+    Add({"Broken.mid", "Empty.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
+                  {"ERROR", "MIDI file type1 to type0 conversion failed on file Empty.mid"}}))
+        << Why();
+    EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
+    EXPECT_TRUE(Songs().empty());
+    EXPECT_EQ(SizeText(), "  0.00 kbytes");
+    EXPECT_TRUE(Changed().empty());
+    ExpectAddReset();
+    ExpectNoTempLeft();
+}
+
+TEST_F(AddSongsTest, AnUnreadableSourceIsReportedAsAFailedConversion) {
+    MakeBook("Book1");
+    MakeSource("Locked.syx", SysexDump());
+    OpenWindow("Book1");
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Open && path.ends_with("Locked.syx");
+    });
+    Add({"Locked.syx"});
+    ASSERT_FALSE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(BoxesSeen().back(),
+              BoxSeen("ERROR", "MIDI file type1 to type0 conversion failed on file Locked.syx"));
+    EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
+    ExpectNoTempLeft();
+}
+
+TEST_F(AddSongsTest, ACopyThatFailsLeavesNoSongAndNoPartialFile) {
+    MakeBook("Book1", {{"Kept.mid", "k"}});
+    MakeSource("Plain.mid", Format0());
+    MakeSource("Merged.mid", Format1());
+    OpenWindow("Book1");
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Copy && path.find("/home/Book1/") != std::string::npos;
+    });
+    Add({"Merged.mid", "Plain.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{"ERROR", "Could not copy 'Merged.mid' to Book 'Book1'."},
+                                    {"ERROR", "Could not copy 'Plain.mid' to Book 'Book1'."}}))
+        << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Kept.mid"})) << Why();
+    EXPECT_EQ(Songs(), (V{"Kept"}));
+    EXPECT_TRUE(Changed().empty());
+    ExpectNoTempLeft();
+}
+
+TEST_F(AddSongsTest, NoTemporaryNameMeansNoSong) {
+    MakeBook("Book1");
+    MakeSource("Plain.mid", Format0());
+    OpenWindow("Book1");
+    // A temporary folder whose path is too long for a temporary name.
+    std::string deep = tmp;
+    while (deep.size() < 280) deep += "/deeper-and-deeper";
+    test::MakeDirs(deep);
+    ::setenv("TMP", deep.c_str(), 1);
+    Add({"Plain.mid"});
+    EXPECT_EQ(
+        BoxesSeen(),
+        (std::vector<BoxSeen>{{"ERROR", "Failed to make temp filename in module 'midiplayDlg'"}}))
+        << Why();
+    EXPECT_TRUE(ListNames(home / "Book1").empty());
+    ExpectAddReset();
+}
+
+TEST_F(AddSongsTest, ADoubleClickAddsTheFileAndClearsOverwriteAll) {
+    MakeBook("Book1", {{"One.mid", "old"}});
+    MakeSource("One.mid", Format0());
+    MakeSource("Two.mid", Format0());
+    OpenWindow("Book1");
+    dlg.m_overwriteAll = 1;
+    DupDialog(Press(ui::IDCANCEL));
+    test::DoubleClick(dlg, IDC_FILELIST, 0);  // "One.mid"
+    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/One.mid"), "old");
+    test::DoubleClick(dlg, IDC_FILELIST, 1);
+    EXPECT_EQ(Songs(), (V{"One", "Two"}));
+    ExpectAddReset();
+}
+
+}  // namespace
+}  // namespace books_test
