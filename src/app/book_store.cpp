@@ -39,8 +39,18 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
                                "ERROR");
                 break;
         }
-    } else if (books.FindExact(currentBook) < 0) {
-        currentBook = books.TextAt(0);
+    } else {
+        // The saved name is found ignoring case, and the Book then goes by its folder's own
+        // spelling: every path to its songs is built from the name, and on a file system that
+        // tells letter case apart only that spelling reaches the folder.
+        int found = -1;
+        for (int i = 0; i < books.Count() && found < 0; ++i) {
+            if (books.TextAt(i) == currentBook)
+                found = i;
+        }
+        if (found < 0)
+            found = books.FindExact(currentBook);
+        currentBook = books.TextAt(found < 0 ? 0 : found);
     }
     books.SelectPrefix(currentBook);
     WriteSetting(g_szKeyCurrentBook, currentBook);

@@ -128,7 +128,25 @@ bool CDirTreeCtrl::IsKnownFolder(const std::string& path) const {
             break;
         }
     }
-    return onRoot && platform::IsDirectory(p);
+    if (!onRoot)
+        return false;
+    // The folder must exist, each name found as the tree finds it: the exact name first, else
+    // one that differs only in letter case, so that a saved path in another case still opens.
+    std::string real = kRoot;
+    for (std::size_t start = 1; start < p.size();) {
+        std::size_t slash = p.find('/', start);
+        if (slash == std::string::npos)
+            slash = p.size();
+        if (slash > start) {
+            auto found =
+                platform::FindFile(platform::JoinPath(real, p.substr(start, slash - start)));
+            if (!found || !found->entry.isDirectory)
+                return false;
+            real = found->path;
+        }
+        start = slash + 1;
+    }
+    return platform::IsDirectory(real);
 }
 
 ui::TreeItem* CDirTreeCtrl::FindChildItem(ui::TreeItem* parent, const std::string& name) const {

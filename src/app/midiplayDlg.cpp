@@ -103,12 +103,16 @@ void CMidiplayDlg::FillSongList(std::string bookName) {
     m_nBookBytes = 0;
     std::size_t longest = 0;
     std::vector<std::string> titles;
+    // The total is kept in 32 bits as it always was; summing unsigned wraps it instead of
+    // overflowing a signed sum.
+    std::uint32_t total = 0;
     for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern)) {
         std::string title = platform::FileTitle(e.name);
         longest = std::max(longest, platform::Utf8Length(title));
         titles.push_back(std::move(title));
-        m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(e.size));
+        total += static_cast<std::uint32_t>(e.size);
     }
+    m_nBookBytes = static_cast<std::int32_t>(total);
     // Sorting once gives the list that inserting the titles one by one in byte order gives.
     std::sort(titles.begin(), titles.end());
     m_songList.Assign(std::move(titles));

@@ -1,0 +1,146 @@
+// Start-up: the home, the Book chosen from the settings, "Book1" on a first run, and the
+// settings read at start.
+#include <gtest/gtest.h>
+
+#include "main_window_fixture.h"
+#include "platform/fault.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "resources/resource.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class StartupTest : public test::MainWindowTest {};
+
+TEST_F(StartupTest, FirstRunMakesBook1AndSavesIt) {
+    OpenWindow();
+    EXPECT_TRUE(platform::IsDirectory(home_ / "Book1"));
+    EXPECT_EQ(Items(IDC_BOOKCOMBO), Names{"Book1"});
+    EXPECT_EQ(SelectedBook(), "Book1");
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Book1");
+    std::string ini = test::ReadFile(IniPath());
+    EXPECT_EQ(ini.rfind("[Sorvane loader]\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("\nCurrent Book Name=Book1\n"), std::string::npos) << ini;
+    EXPECT_TRUE(Songs().empty());
+    EXPECT_EQ(SizeText(), "  0.00 kbytes");
+    EXPECT_TRUE(host_.Boxes().empty());
+}
+
+TEST_F(StartupTest, AFileNamedBook1StopsTheDefaultBookSilently) {
+    test::WriteFile(home_ / "Book1", "not a folder");
+    OpenWindow();
+    EXPECT_FALSE(platform::IsDirectory(home_ / "Book1"));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1"), "not a folder");
+    EXPECT_TRUE(Items(IDC_BOOKCOMBO).empty());
+    EXPECT_TRUE(Songs().empty());
+    EXPECT_EQ(SizeText(), "  0.00 kbytes");
+    EXPECT_TRUE(host_.Boxes().empty());
+}
+
+TEST_F(StartupTest, Book1ThatCannotBeMadeIsReported) {
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::MakeDir && platform::BaseName(path) == "Book1";
+    });
+    OpenWindow();
+    ASSERT_EQ(host_.Boxes().size(), 1u);
+    EXPECT_EQ(host_.Boxes()[0].text, "Book Book1 could not be created");
+    EXPECT_EQ(host_.Boxes()[0].caption, "ERROR");
+    EXPECT_EQ(host_.Boxes()[0].buttons, ui::Buttons::Ok);
+    EXPECT_FALSE(platform::Exists(home_ / "Book1"));
+    EXPECT_TRUE(Items(IDC_BOOKCOMBO).empty());
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Book1");  // the name as read
+    EXPECT_TRUE(Songs().empty());
+}
+
+TEST_F(StartupTest, SavedBookThatIsGoneGivesTheAlphabeticallyFirst) {
+    MakeBook("Zeta");
+    MakeBook("alpha");
+    MakeBook("Beta");
+    PutSetting("Current Book Name", "Gone");
+    OpenWindow();
+    EXPECT_EQ(Items(IDC_BOOKCOMBO), (Names{"alpha", "Beta", "Zeta"}));
+    EXPECT_EQ(Dlg().m_strCurrentBook, "alpha");
+    EXPECT_EQ(SelectedBook(), "alpha");
+    EXPECT_EQ(Setting("Current Book Name"), "alpha");
+    EXPECT_FALSE(platform::Exists(home_ / "Book1"));
+}
+
+// The folder's own spelling becomes the current Book: every path to its songs is built from the
+// name, and on this file system only that spelling reaches the folder.
+TEST_F(StartupTest, SavedBookInOtherLetterCaseIsAccepted) {
+    MakeBook("Aaa");
+    MakeBook("Jazz", {{"tune.mid", "1234"}});
+    PutSetting("Current Book Name", "JAZZ");
+    OpenWindow();
+    EXPECT_EQ(SelectedBook(), "Jazz");
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Jazz");
+    EXPECT_EQ(Songs(), Names{"tune"});
+    EXPECT_EQ(Setting("Current Book Name"), "Jazz");
+}
+
+TEST_F(StartupTest, BooksAreTheFoldersOfTheHome) {
+    MakeBook("manual");  // the manual's folder, never a Book
+    MakeBook("Manual");  // a Book: only the exact name is special
+    MakeBook("Rock");
+    MakeBook("a.b");      // a Book named up to its last dot
+    MakeBook(".hidden");  // hidden folders are not Books
+    test::WriteFile(home_ / "song.mid", "x");
+    PutSetting("Current Book Name", "Rock");
+    OpenWindow();
+    EXPECT_EQ(Items(IDC_BOOKCOMBO), (Names{"a", "Manual", "Rock"}));
+    EXPECT_EQ(SelectedBook(), "Rock");
+}
+
+TEST_F(StartupTest, OnlyAManualFolderMeansNoBookYet) {
+    MakeBook("manual");
+    OpenWindow();
+    EXPECT_EQ(Items(IDC_BOOKCOMBO), Names{"Book1"});
+    EXPECT_TRUE(platform::IsDirectory(home_ / "Book1"));
+}
+
+// An unreadable settings file gives the defaults, and is left as it was.
+TEST_F(StartupTest, UnreadableSettingsGiveTheDefaults) {
+    MakeBook("Rock");
+    MakeBook("Jazz");
+    PutSetting("Current Book Name", "Rock");
+    PutSetting("Scroll HPos", "9");
+    const std::string before = test::ReadFile(IniPath());
+    const std::string ini = IniPath();
+    platform::ScopedFault fault([ini](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Open && path == ini;
+    });
+    OpenWindow();
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Jazz");  // "Book1" is absent: the first Book
+    EXPECT_EQ(Dlg().m_folderTree.ScrollPos(ui::ScrollBar::Horizontal), 1);
+    EXPECT_EQ(SelectedFolder(), startDir_);
+    EXPECT_EQ(test::ReadFile(IniPath()), before);
+}
+
+TEST_F(StartupTest, ScrollPositionsAndFolderComeFromTheSettings) {
+    PutSetting("Scroll HPos", "12abc");
+    OpenWindow();
+    EXPECT_EQ(Dlg().m_folderTree.ScrollPos(ui::ScrollBar::Horizontal), 12);
+    EXPECT_EQ(Dlg().m_folderTree.ScrollPos(ui::ScrollBar::Vertical), 1);  // absent
+    // "Current Folder" absent: the working directory at start.
+    EXPECT_EQ(SelectedFolder(), startDir_);
+    EXPECT_EQ(Setting("Current Folder"), startDir_);
+}
+
+TEST_F(StartupTest, WindowStartsWithItsLabelsAndCommandsDisabled) {
+    OpenWindow();
+    EXPECT_EQ(test::TextOf(Dlg(), IDC_FILES_LABEL), "Available Midi Files");
+    EXPECT_EQ(test::TextOf(Dlg(), IDC_FOLDERS_LABEL), "All Folders");
+    EXPECT_FALSE(test::IsEnabled(Dlg(), IDC_ADD));
+    EXPECT_FALSE(test::IsEnabled(Dlg(), IDC_DELETE));
+    EXPECT_FALSE(test::IsEnabled(Dlg(), IDC_RENAME));
+    EXPECT_EQ(Dlg().GetControl(IDC_SONGLIST), &Dlg().m_songList);
+    EXPECT_EQ(Dlg().GetControl(IDC_INSTALL), &Dlg().m_installButton);
+    EXPECT_EQ(Dlg().GetControl(IDC_DIRTREE), &Dlg().m_folderTree);
+    ASSERT_EQ(Dlg().SystemMenu().size(), 2u);
+    EXPECT_EQ(Dlg().SystemMenu()[1].command, IDM_ABOUTBOX);
+    EXPECT_EQ(Dlg().SystemMenu()[1].text, "&About Song Loader...");
+}
+
+}  // namespace
