@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "hotsync/install_libs.h"
+#include "tool/command.h"
 
 namespace {
 
 // Room for one user name with its terminator, as the Choose Palm User dialog has.
 constexpr std::int32_t kUserNameCapacity = 180;
 
-int Fail(const std::string& reason) {
+int Fail(const std::string& reason, int status = kExitFailed) {
     std::fprintf(stderr, "sorvane-tool users: %s\n", reason.c_str());
-    return 1;
+    return status;
 }
 
 }  // namespace
@@ -22,12 +23,12 @@ int Fail(const std::string& reason) {
 int RunUsersCommand(int argc, char** argv) {
     (void)argv;
     if (argc > 1)
-        return Fail("takes no arguments");
+        return Fail("takes no arguments", kExitUsage);
     CInstallLibs libs;
     // With no folder the binding has already said so (as a line on standard error); binding
     // again would only say it twice.
     if (libs.Folder().empty())
-        return 1;
+        return kExitFailed;
     if (int code = libs.Bind();
         code != kBindOk && code != kBindNoInstallFile && code != kBindNoRemoveInstallFile) {
         return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
@@ -50,5 +51,5 @@ int RunUsersCommand(int argc, char** argv) {
         users.push_back(buffer);
     }
     for (const std::string& user : users) std::printf("%s\n", user.c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

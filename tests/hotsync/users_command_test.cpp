@@ -1,7 +1,9 @@
 // sorvane-tool users: its output, exit status and one-line reasons.
-#include "hotsync_fixture.h"
+#include <stdio.h>
+#include <sys/wait.h>
 
-int RunUsersCommand(int argc, char** argv);
+#include "hotsync_fixture.h"
+#include "tool/command.h"
 
 namespace hotsync_test {
 namespace {
@@ -53,21 +55,32 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
         const char* name;
         std::optional<std::string> registryPath;
         std::vector<std::string> args;
+        int status;
         std::string err;
     };
     const Row rows[] = {
-        {"no folder", std::nullopt, {}, "Install Error: Could not find path to Install DLLs\n"},
+        {"no folder",
+         std::nullopt,
+         {},
+         kExitFailed,
+         "Install Error: Could not find path to Install DLLs\n"},
         {"no library",
          Root(),
          {},
+         kExitFailed,
          "sorvane-tool users: cannot use the install library " + Root() +
              "/libInstAide.so (code -2)\n"},
         {"no user count",
          kFakes + "/no_get_user_count",
          {},
+         kExitFailed,
          "sorvane-tool users: cannot use the install library " + kFakes +
              "/no_get_user_count/libInstAide.so (code -4)\n"},
-        {"extra argument", kPluginDir, {"Alice"}, "sorvane-tool users: takes no arguments\n"},
+        {"extra argument",
+         kPluginDir,
+         {"Alice"},
+         kExitUsage,
+         "sorvane-tool users: takes no arguments\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -75,7 +88,7 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
         if (row.registryPath)
             SetRegistryPath(*row.registryPath);
         Result r = Run(row.args);
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, row.err);
     }
@@ -85,10 +98,27 @@ TEST_F(UsersCommandTest, DataFolderThatCannotBeReadFails) {
     SetRegistryPath(kPluginDir);
     MakeFile("data", "a file where the data folder belongs");
     Result r = Run({});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, kExitFailed);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "sorvane-tool users: the install library could not list the users (code -4)\n");
+}
+
+// The program itself, run as a person would from the build tree: no setting names the libraries,
+// so it finds the ones built beside it.
+TEST_F(UsersCommandTest, ToolFromTheBuildTreeFindsItsOwnLibraries) {
+    env.Set("SORVANE_CONDMGR", std::nullopt);
+    std::filesystem::create_directories(dataDir + "/Zoë");
+    std::filesystem::create_directories(dataDir + "/Ann");
+    FILE* pipe = ::popen("'" SORVANE_TOOL "' users 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+    EXPECT_EQ(out, "Ann\nZoë\n");
 }
 
 }  // namespace
