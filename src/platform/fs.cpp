@@ -55,6 +55,18 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
     return name.empty();
 }
 
+// Renames without ever replacing `to`. File systems that cannot promise that in one step
+// (RENAME_NOREPLACE unsupported) get a check and then a rename.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (Exists(to))
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 }  // namespace
 
 bool MatchWildcard(const std::string& pattern, const std::string& name) {
@@ -191,7 +203,8 @@ bool DeleteFile(const std::string& path) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
-    if (ShouldFail(FileOp::Open, path)) return nullptr;
+    if (ShouldFail(FileOp::Open, path))
+        return nullptr;
     return std::fopen(path.c_str(), mode);
 }
 
@@ -238,10 +251,15 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(partial.c_str(), 0666 & ~mask);
-    // link() fails when `to` exists, which keeps the no-overwrite promise without a race.
-    if (good && ::link(partial.c_str(), to.c_str()) != 0)
-        good = false;
-    ::unlink(partial.c_str());
+    // link() fails when `to` exists, which keeps the no-overwrite promise without a race. A
+    // file system without hard links (FAT on a memory stick, where a portable copy may live)
+    // refuses the link itself; the complete file then takes its name by a rename that does
+    // not replace.
+    if (good && ::link(partial.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST || !RenameNoReplace(partial, to))
+            good = false;
+    }
+    ::unlink(partial.c_str());  // after a rename, there is nothing left to remove
     return good;
 }
 
@@ -256,8 +274,9 @@ bool MoveFileNoOverwrite(const std::string& from, const std::string& to) {
     if (StatPath(to, &b)) {
         if (!(StatPath(from, &a) && a.st_ino == b.st_ino && a.st_dev == b.st_dev))
             return false;
+        return ::rename(from.c_str(), to.c_str()) == 0;
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return RenameNoReplace(from, to);
 }
 
 bool ClearReadOnly(const std::string& path) {
