@@ -1,0 +1,85 @@
+#include "ui/qt/button_peer.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+
+#include "ui/button.h"
+#include "ui/qt/dialog_window.h"
+#include "ui/qt/qt_convert.h"
+
+namespace ui::qt {
+namespace {
+
+// A button with the several-lines style breaks its text at spaces to fit its width.
+QString WrapToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        QString candidate = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join('\n');
+}
+
+void Click(Control& control) {
+    if (auto* button = dynamic_cast<Button*>(&control))
+        button->UserClick();
+}
+
+}  // namespace
+
+ButtonPeer::ButtonPeer(DialogWindow& window, Control& control)
+    : ControlPeerBase(window, control), button_(new QPushButton(&window)) {
+    // Enter goes to the dialog, which runs its default button: no button takes it itself.
+    button_->setAutoDefault(false);
+    QObject::connect(button_, &QPushButton::clicked, Context(), [this] {
+        if (!Updating())
+            Click(Model());
+    });
+    SetWidget(button_);
+}
+
+void ButtonPeer::ApplyText() {
+    QString text = ToQString(Model().Text());
+    if (Model().HasStyle(style::kMultiline)) {
+        // The style's frame and margins take a few pixels on each side.
+        text = WrapToWidth(text, QFontMetrics(button_->font()), button_->width() - 8);
+    }
+    button_->setText(text);
+}
+
+void ButtonPeer::ApplyStyle() {
+    button_->setDefault(Model().HasStyle(style::kDefaultButton));
+}
+
+OwnerDrawButtonPeer::OwnerDrawButtonPeer(DialogWindow& window, Control& control)
+    : ControlPeerBase(window, control), button_(new OwnerDrawButton(&window)) {
+    button_->SetPainter([this](const DrawItemRequest& request) {
+        if (auto* button = dynamic_cast<Button*>(&Model()))
+            button->DrawItem(request);
+    });
+    QObject::connect(button_, &QAbstractButton::clicked, Context(), [this] {
+        if (!Updating())
+            Click(Model());
+    });
+    SetWidget(button_);
+}
+
+OwnerDrawButtonPeer::~OwnerDrawButtonPeer() {
+    button_->SetPainter(nullptr);
+}
+
+void OwnerDrawButtonPeer::ApplyText() {
+    // The model paints the caption; the widget keeps it for accessibility and mnemonics.
+    button_->setText(ToQString(Model().Text()));
+    button_->update();
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,267 @@
+#include "ui/qt/dialog_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+
+#include "ui/images.h"
+#include "ui/qt/button_peer.h"
+#include "ui/qt/combo_box_peer.h"
+#include "ui/qt/edit_peer.h"
+#include "ui/qt/list_box_peer.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_host.h"
+#include "ui/qt/static_peer.h"
+#include "ui/qt/tree_view_peer.h"
+
+namespace ui::qt {
+namespace {
+
+Qt::WindowFlags FlagsFor(const DialogTemplate& t, QWidget* parent) {
+    // A window shown in the task bar is a main window to the window manager.
+    Qt::WindowFlags flags =
+        (t.style & dialog_style::kInTaskbar) && !parent ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t.style & dialog_style::kSystemMenu) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (t.style & dialog_style::kMinimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+std::unique_ptr<ControlPeerBase> MakePeer(DialogWindow& window, Control& control) {
+    switch (control.Kind()) {
+        case ControlKind::PushButton:
+            return std::make_unique<ButtonPeer>(window, control);
+        case ControlKind::OwnerDrawButton:
+            return std::make_unique<OwnerDrawButtonPeer>(window, control);
+        case ControlKind::Edit:
+            return std::make_unique<EditPeer>(window, control);
+        case ControlKind::ListBox:
+            return std::make_unique<ListBoxPeer>(window, control);
+        case ControlKind::ComboBox:
+            return std::make_unique<ComboBoxPeer>(window, control);
+        case ControlKind::Static:
+            return std::make_unique<StaticTextPeer>(window, control);
+        case ControlKind::Picture:
+            return std::make_unique<PicturePeer>(window, control);
+        case ControlKind::TreeView:
+            return std::make_unique<TreeViewPeer>(window, control);
+    }
+    return nullptr;
+}
+
+int QtKey(Key key) {
+    switch (key) {
+        case Key::F1:
+            return Qt::Key_F1;
+        case Key::F5:
+            return Qt::Key_F5;
+        case Key::Enter:
+            return Qt::Key_Return;
+        case Key::Escape:
+            return Qt::Key_Escape;
+        case Key::R:
+            return Qt::Key_R;
+    }
+    return 0;
+}
+
+QKeyCombination QtKeys(Key key, int modifiers) {
+    Qt::KeyboardModifiers mods;
+    if (modifiers & kCtrl)
+        mods |= Qt::ControlModifier;
+    if (modifiers & kShift)
+        mods |= Qt::ShiftModifier;
+    if (modifiers & kAlt)
+        mods |= Qt::AltModifier;
+    return QKeyCombination(mods, static_cast<Qt::Key>(QtKey(key)));
+}
+
+int ModelModifiers(Qt::KeyboardModifiers mods) {
+    return (mods & Qt::ControlModifier ? kCtrl : 0) | (mods & Qt::ShiftModifier ? kShift : 0) |
+           (mods & Qt::AltModifier ? kAlt : 0);
+}
+
+}  // namespace
+
+DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
+    : QDialog(parent, FlagsFor(dialog.Template(), parent)),
+      host_(host),
+      dialog_(dialog),
+      font_(ToQFont(dialog.Template().font)),
+      units_(font_) {
+    setFont(font_);
+    setModal(true);
+    setFixedSize(units_.X(dialog.Template().width), units_.Y(dialog.Template().height));
+    ShowFrame();
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget*, QWidget* now) { FocusMoved(now); });
+}
+
+DialogWindow::~DialogWindow() {
+    // Widgets outlive their peers by a moment; nothing they do then reaches the dialog.
+    disconnect(focusConnection_);
+    peers_.clear();
+}
+
+void DialogWindow::BuildControls() {
+    for (Control* control : dialog_.Controls()) {
+        std::unique_ptr<ControlPeerBase> peer = MakePeer(*this, *control);
+        if (!peer)
+            continue;
+        control->SetPeer(peer.get());
+        peer->Sync();
+        peers_.push_back(std::move(peer));
+    }
+}
+
+void DialogWindow::Initialized() {
+    ShowFrame();
+    AddShortcuts();
+    Place();
+}
+
+void DialogWindow::ShowFrame() {
+    setWindowTitle(ToQString(dialog_.Caption()));
+    if (const char* const* xpm = XpmImage(dialog_.IconId()))
+        setWindowIcon(QIcon(QPixmap(xpm)));
+}
+
+void DialogWindow::AddShortcuts() {
+    bool helpKey = false;
+    for (const Accelerator& a : dialog_.Accelerators()) {
+        helpKey = helpKey || (a.key == Key::F1 && a.modifiers == 0);
+        auto* shortcut = new QShortcut(QKeySequence(QtKeys(a.key, a.modifiers)), this);
+        const int command = a.command;
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command] { dialog_.Command(command); });
+    }
+    if (!helpKey) {
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        connect(help, &QShortcut::activated, this, [this] { dialog_.Command(ID_HELP); });
+    }
+    // The system menu from the keyboard, where the desktop had it.
+    auto* menu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menu, &QShortcut::activated, this,
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+void DialogWindow::Place() {
+    if (!(dialog_.Template().style & dialog_style::kCentered))
+        return;
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+int DialogWindow::Run() {
+    if (dialog_.HasEnded())
+        return dialog_.Result();
+    return exec();
+}
+
+void DialogWindow::End(int result) {
+    ending_ = true;
+    done(result);
+}
+
+void DialogWindow::ShowSystemMenu(const QPoint& globalPos) {
+    if (dialog_.SystemMenu().empty())
+        return;
+    QMenu menu(this);
+    for (const SystemMenuItem& item : dialog_.SystemMenu()) {
+        if (item.command == 0) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(ToQString(item.text))->setData(item.command);
+        }
+    }
+    if (QAction* chosen = menu.exec(globalPos))
+        dialog_.SysCommand(chosen->data().toInt());
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+    const int mods = ModelModifiers(event->modifiers());
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (dialog_.PressKey(Key::Enter, mods))
+                return event->accept();
+            break;
+        case Qt::Key_Escape:
+            if (dialog_.PressKey(Key::Escape, mods))
+                return event->accept();
+            break;
+        default:
+            break;
+    }
+    // Not QDialog's handling: it would end the dialog behind the model's back.
+    QWidget::keyPressEvent(event);
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+    if (ending_ || !dialog_.IsOpen() || dialog_.HasEnded())
+        return event->accept();
+    // The dialog decides; it ends itself through EndDialog when it agrees.
+    event->ignore();
+    dialog_.RequestClose();
+}
+
+void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // Linux window managers do not show a program's system menu; the window's background
+    // offers its items instead.
+    if (dialog_.SystemMenu().empty())
+        return QDialog::contextMenuEvent(event);
+    ShowSystemMenu(event->globalPos());
+    event->accept();
+}
+
+void DialogWindow::setVisible(bool visible) {
+    if (!visible || shown_)
+        return QDialog::setVisible(visible);
+    shown_ = true;
+    showing_ = true;
+    QDialog::setVisible(true);
+    showing_ = false;
+    // Now the widgets have their final size: state that needs it goes in.
+    for (const auto& peer : peers_) peer->Shown();
+    host_.WindowShown(*this);
+}
+
+void DialogWindow::reject() {
+    if (!ending_)
+        dialog_.Command(IDCANCEL);
+}
+
+void DialogWindow::accept() {
+    if (!ending_)
+        dialog_.Command(IDOK);
+}
+
+void DialogWindow::FocusMoved(QWidget* now) {
+    if (!now || now->window() != this || !dialog_.IsOpen())
+        return;
+    for (const auto& peer : peers_) {
+        QWidget* widget = peer->Widget();
+        if (widget == now || widget->isAncestorOf(now)) {
+            Control* control = &peer->Model();
+            if (dialog_.FocusedControl() != control)
+                dialog_.SetFocusTo(control);
+            return;
+        }
+    }
+}
+
+DialogWindow* WindowOf(const Dialog& dialog) {
+    return static_cast<DialogWindow*>(dialog.HostData());
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,175 @@
+#include "ui/qt/list_box_peer.h"
+
+#include <QFontMetrics>
+#include <QItemSelection>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "ui/list_box.h"
+#include "ui/qt/dialog_window.h"
+#include "ui/qt/qt_convert.h"
+
+namespace ui::qt {
+
+// Rows as tall as the font, as wide as the list's horizontal extent.
+class ExtentDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        (void)index;
+        return QSize(extent_, QFontMetrics(option.font).height());
+    }
+    void SetExtent(int pixels) {
+        if (pixels == extent_)
+            return;
+        extent_ = pixels;
+        emit sizeHintChanged(QModelIndex());
+    }
+
+  private:
+    int extent_ = 0;
+};
+
+namespace {
+ListBox* AsList(Control& c) {
+    return dynamic_cast<ListBox*>(&c);
+}
+}  // namespace
+
+ListBoxPeer::ListBoxPeer(DialogWindow& window, Control& control)
+    : ControlPeerBase(window, control),
+      list_(new QListWidget(&window)),
+      delegate_(new ExtentDelegate(list_)) {
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(true);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setDragEnabled(false);
+    QObject::connect(list_, &QListWidget::itemSelectionChanged, Context(), [this] { Selected(); });
+    QObject::connect(list_, &QListWidget::doubleClicked, Context(),
+                     [this](const QModelIndex& index) { DoubleClicked(index.row()); });
+    SetWidget(list_);
+}
+
+void ListBoxPeer::ApplyStyle() {
+    const Control& c = Model();
+    list_->setSelectionMode(c.HasStyle(style::kExtendedSel) ? QAbstractItemView::ExtendedSelection
+                                                            : QAbstractItemView::SingleSelection);
+    list_->setHorizontalScrollBarPolicy(c.HasStyle(style::kHScroll) ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(c.HasStyle(style::kVScroll) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    if (c.HasStyle(style::kSunken)) {
+        list_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    } else if (c.HasStyle(style::kBorder)) {
+        list_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        list_->setLineWidth(1);
+    } else {
+        list_->setFrameStyle(QFrame::NoFrame);
+    }
+}
+
+void ListBoxPeer::SyncKind() {
+    FillAll();
+    ApplyExtent();
+}
+
+void ListBoxPeer::FillAll() {
+    ListBox* model = AsList(Model());
+    if (!model)
+        return;
+    QStringList texts;
+    texts.reserve(model->Count());
+    for (int i = 0; i < model->Count(); ++i) texts << ToQString(model->TextAt(i));
+    list_->clear();
+    list_->addItems(texts);
+    ApplySelection();
+}
+
+void ListBoxPeer::ApplySelection() {
+    ListBox* model = AsList(Model());
+    if (!model)
+        return;
+    QItemSelectionModel* selection = list_->selectionModel();
+    QItemSelection wanted;
+    const std::vector<int> rows = model->Selection();
+    for (std::size_t i = 0; i < rows.size();) {
+        // One range per run of neighbouring rows keeps a large selection cheap.
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        wanted.select(list_->model()->index(rows[i], 0), list_->model()->index(rows[j], 0));
+        i = j + 1;
+    }
+    // Only touch the view when it differs, so a selection the user is making is left alone.
+    QModelIndexList shown = selection->selectedIndexes();
+    std::vector<int> shownRows;
+    shownRows.reserve(shown.size());
+    for (const QModelIndex& index : shown) shownRows.push_back(index.row());
+    std::sort(shownRows.begin(), shownRows.end());
+    if (shownRows != rows)
+        selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+    const int caret = model->Caret();
+    if (list_->currentRow() != caret) {
+        selection->setCurrentIndex(caret >= 0 ? list_->model()->index(caret, 0) : QModelIndex(),
+                                   QItemSelectionModel::NoUpdate);
+    }
+}
+
+void ListBoxPeer::ApplyExtent() {
+    if (ListBox* model = AsList(Model()))
+        delegate_->SetExtent(std::max(0, model->HorizontalExtent()));
+}
+
+void ListBoxPeer::Apply(const ChangeEvent& change) {
+    ListBox* model = AsList(Model());
+    if (!model)
+        return;
+    switch (change.what) {
+        case Change::ItemsReset:
+            FillAll();
+            break;
+        case Change::ItemInserted:
+            if (change.index >= 0 && change.index < model->Count()) {
+                list_->insertItem(change.index, ToQString(model->TextAt(change.index)));
+            }
+            ApplySelection();
+            break;
+        case Change::ItemRemoved:
+            delete list_->takeItem(change.index);
+            ApplySelection();
+            break;
+        case Change::Selection:
+            ApplySelection();
+            break;
+        case Change::HorizontalExtent:
+            ApplyExtent();
+            break;
+        default:
+            break;
+    }
+}
+
+void ListBoxPeer::Selected() {
+    if (Updating())
+        return;
+    ListBox* model = AsList(Model());
+    if (!model)
+        return;
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    model->UserSelect(rows, list_->currentRow());
+}
+
+void ListBoxPeer::DoubleClicked(int row) {
+    if (Updating())
+        return;
+    if (ListBox* model = AsList(Model()))
+        model->UserDoubleClick(row);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,17 @@
+// sorvane-loader: the window. No command line; the program is its main dialog.
+#include <QApplication>
+
+#include "app/midiplayApp.h"
+#include "ui/host.h"
+#include "ui/qt/qt_host.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Sorvane"));
+    QApplication::setApplicationName(QStringLiteral("sorvane-loader"));
+    ui::qt::QtHost host;
+    ui::SetHost(&host);
+    const int status = RunMidiplayApp();
+    ui::SetHost(nullptr);
+    return status;
+}

@@ -1,0 +1,197 @@
+#include "ui/qt/qt_host.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "ui/dialog.h"
+#include "ui/qt/dialog_window.h"
+#include "ui/qt/qt_convert.h"
+
+namespace ui::qt {
+namespace {
+
+QMessageBox::Icon QtIcon(Icon icon) {
+    switch (icon) {
+        case Icon::None:
+            return QMessageBox::NoIcon;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Question:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QtHost::QtHost()
+    : openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      screenshotPath_(qEnvironmentVariable("SORVANE_SCREENSHOT")) {
+    // The program's loop is its main dialog's: a message box closing before that dialog is on
+    // screen must not end the application.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtHost::~QtHost() {
+    delete helpWindow_.data();
+}
+
+DialogWindow* QtHost::ActiveWindow() const {
+    return windows_.empty() ? nullptr : windows_.back();
+}
+
+int QtHost::RunModal(Dialog& dialog) {
+    dialog.Create();
+    auto window = std::make_unique<DialogWindow>(*this, dialog, ActiveWindow());
+    dialog.SetHostData(window.get());
+    windows_.push_back(window.get());
+    window->BuildControls();
+    dialog.Initialize();
+    window->Initialized();
+    window->Run();
+    // The loop can also end without the dialog (the application is quitting): Cancel then.
+    if (!dialog.HasEnded())
+        dialog.EndDialog(IDCANCEL);
+    const int result = dialog.Result();
+    windows_.erase(std::find(windows_.begin(), windows_.end(), window.get()));
+    dialog.Destroy();
+    dialog.SetHostData(nullptr);
+    window.reset();
+    return result;
+}
+
+void QtHost::EndModal(Dialog& dialog, int result) {
+    if (DialogWindow* window = WindowOf(dialog))
+        window->End(result);
+}
+
+int QtHost::ShowMessageBox(const MessageBoxRequest& request) {
+    QWidget* parent = request.owner ? WindowOf(*request.owner) : nullptr;
+    if (!parent)
+        parent = ActiveWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(ToQString(request.caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(request.text));
+    box.setIcon(QtIcon(request.icon));
+    // The first button is the default one, so Enter answers OK or Yes.
+    QPushButton* first = nullptr;
+    if (request.buttons == Buttons::YesNo) {
+        first = box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+    } else {
+        first = box.addButton(QMessageBox::Ok);
+        box.setEscapeButton(first);
+    }
+    box.setDefaultButton(first);
+    box.exec();
+    if (request.buttons == Buttons::Ok)
+        return IDOK;
+    return box.clickedButton() == first ? IDYES : IDNO;
+}
+
+void QtHost::SetRedraw(Dialog& dialog, bool on) {
+    if (DialogWindow* window = WindowOf(dialog))
+        window->setUpdatesEnabled(on);
+}
+
+void QtHost::Invalidate(Dialog& dialog, bool erase) {
+    (void)erase;
+    if (DialogWindow* window = WindowOf(dialog)) {
+        // The caption is the one piece of the dialog's own state a window shows.
+        window->ShowFrame();
+        window->update();
+    }
+}
+
+void QtHost::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtHost::ShowHelp() {
+    const QString path = ToQString(ManualPath());
+    if (!path.isEmpty() && openUrl_ && openUrl_(QUrl::fromLocalFile(path)))
+        return;
+    ShowManualWindow(path);
+}
+
+void QtHost::ShowManualWindow(const QString& path) {
+    if (!helpWindow_) {
+        // A child window of the open dialog, so that the dialog's modality does not lock it.
+        helpWindow_ = new QTextBrowser(ActiveWindow());
+        helpWindow_->setWindowFlags(Qt::Window);
+        helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        helpWindow_->setOpenExternalLinks(true);
+        helpWindow_->resize(560, 420);
+    }
+    helpWindow_->setWindowTitle(ToQString(AppTitle().empty() ? "Help" : AppTitle() + " Help"));
+    if (path.isEmpty()) {
+        helpWindow_->setPlainText(QStringLiteral("The manual (manual.html) was not found."));
+    } else {
+        helpWindow_->setSource(QUrl::fromLocalFile(path));
+    }
+    helpWindow_->show();
+    helpWindow_->raise();
+}
+
+Color QtHost::GetSysColor(SysColor which) {
+    const QPalette palette = QApplication::palette();
+    switch (which) {
+        case SysColor::ButtonFace:
+            return FromQColor(palette.color(QPalette::Button));
+        case SysColor::ButtonText:
+            return FromQColor(palette.color(QPalette::ButtonText));
+        case SysColor::GrayText:
+            return FromQColor(palette.color(QPalette::Disabled, QPalette::ButtonText));
+        case SysColor::Window:
+            return FromQColor(palette.color(QPalette::Base));
+        case SysColor::WindowText:
+            return FromQColor(palette.color(QPalette::Text));
+    }
+    return Host::GetSysColor(which);
+}
+
+void QtHost::WindowShown(DialogWindow& window) {
+    if (screenshotPath_.isEmpty() || windows_.empty() || windows_.front() != &window)
+        return;
+    const QString path = screenshotPath_;
+    screenshotPath_.clear();
+    // Once the first paint is through: save the picture, then end the dialog as Cancel does.
+    QTimer::singleShot(0, &window, [&window, path] {
+        window.grab().save(path, "PNG");
+        window.Model().EndDialog(IDCANCEL);
+    });
+}
+
+std::string ManualPath() {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    QStringList candidates{exeDir + "/../share/sorvane-loader/manual.html",
+                           exeDir + "/manual/manual.html", exeDir + "/manual.html"};
+#ifdef SORVANE_DOCS_DIR
+    candidates << QStringLiteral(SORVANE_DOCS_DIR "/manual.html");
+#endif
+    for (const QString& candidate : candidates) {
+        QFileInfo info(candidate);
+        if (info.isFile())
+            return FromQString(info.canonicalFilePath());
+    }
+    return {};
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,48 @@
+// Tree views as QTreeWidget: one widget item per model item, found both ways (a map from the
+// model's items, the model item's address in each widget item).
+#pragma once
+
+#include <QIcon>
+#include <QTreeWidget>
+#include <map>
+#include <unordered_map>
+
+#include "ui/qt/control_peer.h"
+#include "ui/tree_view.h"
+
+namespace ui::qt {
+
+class TreeViewPeer : public ControlPeerBase {
+  public:
+    TreeViewPeer(DialogWindow& window, Control& control);
+    void Shown() override;
+
+  protected:
+    void ApplyStyle() override;
+    void SyncKind() override;
+    void Apply(const ChangeEvent& change) override;
+
+  private:
+    TreeView* Tree() const;
+    TreeItem* ItemOf(QTreeWidgetItem* widgetItem) const;
+    QTreeWidgetItem* WidgetItemOf(const TreeItem* item) const;
+    void Rebuild();
+    QTreeWidgetItem* Insert(const TreeItem& item);
+    void InsertSubtree(const TreeItem& item);
+    void Forget(const TreeItem& item);
+    void Removing(const TreeItem& item);
+    void ShowItem(const TreeItem& item);
+    void ApplySelection();
+    void ApplyScroll();
+    const QIcon& IconFor(int image, int selectedImage);
+
+    void UserExpanded(QTreeWidgetItem* widgetItem, bool expanded);
+    void UserSelected();
+    void UserScrolled(ScrollBar bar, int value);
+
+    QTreeWidget* tree_;
+    std::unordered_map<const TreeItem*, QTreeWidgetItem*> items_;
+    std::map<std::pair<int, int>, QIcon> icons_;
+};
+
+}  // namespace ui::qt
