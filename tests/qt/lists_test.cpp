@@ -1,0 +1,188 @@
+// List boxes, combo boxes and edits, both ways: what the user does reaches the model (and its
+// notification), what the program does shows in the widget and is never taken for the user's.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+
+#include "qt_test_support.h"
+#include "ui/combo_box.h"
+#include "ui/edit.h"
+#include "ui/list_box.h"
+
+namespace qttest {
+namespace {
+
+using N = ui::Notification;
+using ListsTest = QtHostTest;
+
+std::vector<int> WidgetSelection(QListWidget* list) {
+    std::vector<int> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected())
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+void ExpectMirrors(const ui::ListBox& model, QListWidget* list, const std::string& step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(list->count(), model.Count());
+    for (int i = 0; i < model.Count(); ++i) {
+        EXPECT_EQ(list->item(i)->text().toStdString(), model.TextAt(i)) << "row " << i;
+    }
+    EXPECT_EQ(WidgetSelection(list), model.Selection());
+    if (model.Caret() >= 0) {
+        EXPECT_EQ(list->currentRow(), model.Caret());
+    }
+}
+
+void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                      list->visualItemRect(list->item(row)).center());
+}
+
+TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
+    TestDialog dialog;
+    dialog.onInit = [](TestDialog& d) {
+        d.Get<ui::ListBox>(kList).Assign({"a", "b", "c", "d", "e", "f"});
+    };
+    Run(dialog, [&](ui::qt::DialogWindow&) {
+        auto& model = dialog.Get<ui::ListBox>(kList);
+        auto* list = WidgetAs<QListWidget>(dialog, kList);
+        ASSERT_NE(list, nullptr);
+        ExpectMirrors(model, list, "filled before showing");
+
+        ClickRow(list, 2);
+        EXPECT_EQ(model.Selection(), std::vector<int>{2});
+        EXPECT_EQ(model.Caret(), 2);
+        EXPECT_EQ(dialog.Count(kList, N::SelChange), 1);
+
+        ClickRow(list, 4, Qt::ControlModifier);
+        EXPECT_EQ(model.Selection(), (std::vector<int>{2, 4}));
+        // Shift extends from the last click in Qt's way; the model holds what the list shows.
+        ClickRow(list, 5, Qt::ShiftModifier);
+        EXPECT_EQ(model.Selection(), WidgetSelection(list));
+        EXPECT_EQ(model.Selection().back(), 5);
+        EXPECT_EQ(model.Caret(), 5);
+
+        // A double-click comes as the window system sends it: a click, then the second press.
+        ClickRow(list, 1);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->item(1)).center());
+        EXPECT_EQ(model.Selection(), std::vector<int>{1});
+        EXPECT_EQ(dialog.Count(kList, N::DoubleClick), 1);
+        ExpectMirrors(model, list, "after the user's clicks");
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+TEST_F(ListsTest, ProgramChangesShowInTheListAndAreNotTheUsers) {
+    TestDialog dialog;
+    Run(dialog, [&](ui::qt::DialogWindow&) {
+        auto& model = dialog.Get<ui::ListBox>(kList);
+        auto* list = WidgetAs<QListWidget>(dialog, kList);
+        model.Add("one");
+        model.Add("two");
+        model.Insert(0, "zero");
+        ExpectMirrors(model, list, "added");
+        model.SetSelected(1, true);
+        model.SetSelected(2, true);
+        ExpectMirrors(model, list, "selected two");
+        model.Remove(1);
+        ExpectMirrors(model, list, "removed a selected entry");
+        model.SelectRange(0, 1, true);
+        model.SetCaret(0);
+        ExpectMirrors(model, list, "range and caret");
+        model.SetCurrentSelection(-1);
+        ExpectMirrors(model, list, "cleared");
+        model.AddAll({"x", "y"});
+        model.Assign({"p", "q", "r"});
+        ExpectMirrors(model, list, "assigned");
+        model.Clear();
+        ExpectMirrors(model, list, "emptied");
+        EXPECT_EQ(dialog.Count(kList, N::SelChange), 0);
+
+        // The extent is the width the rows scroll across.
+        model.Assign({"short"});
+        model.SetHorizontalExtent(1000);
+        Settle();
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 1000 - list->viewport()->width());
+        model.SetHorizontalExtent(0);
+        Settle();
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+TEST_F(ListsTest, TheComboShowsTheModelsEntriesAndSelection) {
+    TestDialog dialog;
+    Run(dialog, [&](ui::qt::DialogWindow&) {
+        auto& model = dialog.Get<ui::ComboBox>(kCombo);
+        auto* combo = WidgetAs<QComboBox>(dialog, kCombo);
+        ASSERT_NE(combo, nullptr);
+        auto texts = [&] {
+            QStringList out;
+            for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+            return out;
+        };
+        model.Add("pear");
+        model.Add("Apple");
+        model.Add("fig");
+        EXPECT_EQ(texts(), QStringList({"Apple", "fig", "pear"}));
+        // Qt would make the first entry current by itself; the model has no selection.
+        EXPECT_EQ(combo->currentIndex(), -1);
+        model.SetCurrentSelection(2);
+        EXPECT_EQ(combo->currentText(), "pear");
+        model.Remove(0);
+        EXPECT_EQ(combo->currentText(), "pear");
+        model.Remove(1);
+        EXPECT_EQ(combo->currentIndex(), -1);
+        EXPECT_EQ(dialog.Count(kCombo, N::SelChange), 0);
+
+        model.Add("kiwi");
+        model.SetCurrentSelection(0);  // fig
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(model.SelectedText(), "kiwi");
+        EXPECT_EQ(dialog.Count(kCombo, N::SelChange), 1);
+        model.Clear();
+        EXPECT_EQ(combo->count(), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+TEST_F(ListsTest, TypingGoesThroughTheEditsLimit) {
+    TestDialog dialog;
+    static const ui::Font big{"MS Sans Serif", 10};
+    Run(dialog, [&](ui::qt::DialogWindow&) {
+        auto& model = dialog.Get<ui::Edit>(kEdit);
+        auto* edit = WidgetAs<QLineEdit>(dialog, kEdit);
+        ASSERT_NE(edit, nullptr);
+        model.SetLimit(3);
+        QTest::keyClicks(edit, "abcdef");
+        EXPECT_EQ(model.Text(), "abc");
+        EXPECT_EQ(edit->text(), "abc");
+        EXPECT_EQ(dialog.Count(kEdit, N::EditChange), 3);
+
+        // Text the program sets is shown whole, limit or not, and is no typing.
+        model.SetText("longer than three");
+        EXPECT_EQ(edit->text(), "longer than three");
+        EXPECT_EQ(dialog.Count(kEdit, N::EditChange), 3);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(model.Text(), "lon");  // the user's edit is held to the limit
+        EXPECT_EQ(edit->text(), "lon");
+
+        model.SetReadOnly(true);
+        EXPECT_TRUE(edit->isReadOnly());
+        QTest::keyClicks(edit, "zz");
+        EXPECT_EQ(model.Text(), "lon");
+
+        model.SetFont(&big);
+        EXPECT_EQ(edit->font().pointSize(), 10);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+}  // namespace
+}  // namespace qttest
