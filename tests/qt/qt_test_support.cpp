@@ -5,6 +5,12 @@
 
 #include "ui/images.h"
 
+// Fontconfig keeps its configuration for the life of the process, and Qt never releases it;
+// the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace qttest {
 namespace {
 
@@ -16,6 +22,9 @@ QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "test_qt_host";
     static char* argv[] = {name, nullptr};
+    // The tests need no window system; ctest sets this too, a direct run may not.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Kept for the life of the process: Qt dislikes being torn down after main.
     static QApplication* app = new QApplication(argc, argv);
     return *app;

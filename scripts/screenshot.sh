@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the loader and saves a picture of its main window as it first shows, then closes it.
+#   scripts/screenshot.sh [out.png]        default: build/screenshot.png
+# It runs on Qt's offscreen platform, so no display is needed; with --xvfb it runs under a
+# virtual X server instead (xvfb-run, from the set-up's packages). The window asks the program
+# for the picture itself (SORVANE_SCREENSHOT, see src/ui/qt/qt_host.h). The home folder is a
+# fresh temporary one unless SORVANE_HOME is set, so your own Books are never touched.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+xvfb=0
+if [ "${1:-}" = "--xvfb" ]; then xvfb=1; shift; fi
+out="$(realpath -m "${1:-$root/build/screenshot.png}")"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target sorvane-loader >/dev/null
+
+home="${SORVANE_HOME:-$(mktemp -d)}"
+mkdir -p "$home" "$(dirname "$out")"
+rm -f "$out"
+export SORVANE_HOME="$home" SORVANE_SCREENSHOT="$out"
+if [ "$xvfb" = 1 ]; then
+  QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/src/ui/qt/sorvane-loader"
+else
+  QT_QPA_PLATFORM=offscreen timeout 60 "$root/build/src/ui/qt/sorvane-loader"
+fi
+if [ ! -s "$out" ]; then
+  echo "no screenshot was written" >&2
+  exit 1
+fi
+echo "$out"
