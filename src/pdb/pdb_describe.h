@@ -1,0 +1,11 @@
+// A readable account of a handheld database, for the command line: the header's fields, then
+// one line per record, with the chunk list of a split song decoded.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// The text, or nothing with the reason in *error when the bytes are not a database.
+std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t size,
+                                       std::string* error);
