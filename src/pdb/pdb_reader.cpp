@@ -65,14 +65,17 @@ std::optional<PdbFile> ParsePdb(const unsigned char* bytes, std::size_t size, st
     return file;
 }
 
-bool LooksLikePdb(const unsigned char* bytes, std::size_t size) {
+bool LooksLikePdbHeader(const unsigned char* bytes, std::size_t size) {
     if (size < static_cast<std::size_t>(kPdbHeaderSize))
         return false;
     if (!std::memchr(bytes, '\0', kPdbNameFieldSize))
         return false;
     const char* p = reinterpret_cast<const char*>(bytes);
-    return Printable(p + kPdbTypeOffset, 4) && Printable(p + kPdbCreatorOffset, 4) &&
-           ParsePdb(bytes, size, nullptr).has_value();
+    return Printable(p + kPdbTypeOffset, 4) && Printable(p + kPdbCreatorOffset, 4);
+}
+
+bool LooksLikePdb(const unsigned char* bytes, std::size_t size) {
+    return LooksLikePdbHeader(bytes, size) && ParsePdb(bytes, size, nullptr).has_value();
 }
 
 std::optional<MidiRecordView> ParseMidiRecord(const unsigned char* record, std::size_t size) {

@@ -25,8 +25,10 @@ struct PdbFile {
 // Parses the header and the record list; a record's bytes are bytes[offset, offset + size).
 std::optional<PdbFile> ParsePdb(const unsigned char* bytes, std::size_t size, std::string* error);
 
-// True when the bytes look like a database of any kind: long enough for the header and record
-// list, a NUL in the name field, and type and creator of printable characters.
+// True when the first bytes of a file look like a database header of any kind: at least the
+// header's 78 bytes, a NUL in the name field, type and creator of printable characters.
+bool LooksLikePdbHeader(const unsigned char* bytes, std::size_t size);
+// The same, and the whole record list lies within the bytes.
 bool LooksLikePdb(const unsigned char* bytes, std::size_t size);
 
 struct MidiRecordView {

@@ -3,6 +3,7 @@
 // 0 on success, non-zero after one line on standard error that says why.
 #pragma once
 
+int RunBuildCommand(int argc, char** argv);
 int RunConvertCommand(int argc, char** argv);
 int RunInspectCommand(int argc, char** argv);
 int RunUsersCommand(int argc, char** argv);

@@ -3,6 +3,7 @@
 std::span<const FileInspector> FileInspectors() {
     static const FileInspector kInspectors[] = {
         {"MIDI file", IsMidiFile, InspectMidiFile},
+        {"Palm database", IsPalmDatabase, InspectPalmDatabase},
     };
     return kInspectors;
 }

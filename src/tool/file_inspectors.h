@@ -20,6 +20,10 @@ constexpr std::size_t kInspectHeadSize = 128;
 
 std::span<const FileInspector> FileInspectors();
 
+// The Palm database inspector: the header, then each record (see pdb_inspector.cpp).
+bool IsPalmDatabase(const std::string& path, const std::vector<unsigned char>& head);
+int InspectPalmDatabase(const std::string& path);
+
 // The MIDI inspector.
 bool IsMidiFile(const std::string& path, const std::vector<unsigned char>& head);
 int InspectMidiFile(const std::string& path);

@@ -18,10 +18,13 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"build", "build BOOKDIR",
+     "build a Book's song and Big Chunks databases in its folder, as Install does",
+     RunBuildCommand},
     {"convert", "convert IN OUT",
      "convert a song as adding it to a Book does (.syx wrapped, format 1 merged, others copied)",
      RunConvertCommand},
-    {"inspect", "inspect FILE", "print the header, tracks and events of a MIDI file",
+    {"inspect", "inspect FILE", "print what a MIDI file or a Palm database holds",
      RunInspectCommand},
     {"users", "users", "list the Palm users known to the install library", RunUsersCommand},
 };

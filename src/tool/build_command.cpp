@@ -1,0 +1,83 @@
+// sorvane-tool build BOOKDIR: builds a Book's two databases in its folder, as the Install
+// button does before it asks for a Palm user, and says what it wrote. The folder's parent
+// stands for the home directory; the songs go in the order the song list shows them.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "pdb/build_book.h"
+#include "pdb/pdb_names.h"
+#include "pdb/pdb_reader.h"
+#include "pdb/song_order.h"
+#include "platform/fs.h"
+#include "tool/command.h"
+
+namespace {
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "sorvane-tool build: %s\n", reason.c_str());
+    return kExitFailed;
+}
+
+// "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now.
+void Report(const std::string& path) {
+    std::FILE* f = platform::OpenFile(path, "rb");
+    if (!f) {
+        std::printf("%s: missing\n", path.c_str());
+        return;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char block[8192];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.insert(bytes.end(), block, block + n);
+    std::fclose(f);
+    std::optional<PdbFile> file = ParsePdb(bytes.data(), bytes.size(), nullptr);
+    std::printf("wrote %s: %zu record%s, %zu bytes\n", path.c_str(),
+                file ? file->records.size() : 0, file && file->records.size() == 1 ? "" : "s",
+                bytes.size());
+}
+
+}  // namespace
+
+int RunBuildCommand(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: sorvane-tool build BOOKDIR\n", stderr);
+        return kExitUsage;
+    }
+    std::string folder = argv[1];
+    if (!folder.starts_with('/')) {
+        std::optional<std::string> cwd = platform::GetWorkingDir();
+        if (!cwd)
+            return Fail("cannot read the working directory");
+        folder = platform::JoinPath(*cwd, folder);
+    }
+    // "a/../Jazz/" names the Book Jazz in the folder above it.
+    folder = std::filesystem::path(folder).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!platform::IsDirectory(folder))
+        return Fail("'" + folder + "' is not a folder");
+    const std::string book = platform::BaseName(folder);
+    if (book.empty() || book == "." || book == "..")
+        return Fail("'" + folder + "' does not name a Book folder");
+    // The folder is absolute, so it has a "/" before its last part.
+    const std::size_t slash = folder.rfind('/');
+    g_strHomeDir = folder.substr(0, slash == 0 ? 1 : slash);
+
+    std::vector<std::string> songs = SongTitlesInListOrder(folder);
+    if (!CheckInstallSongCount(songs.size()))
+        return kExitFailed;
+    BuildResult result = BuildBookDatabases(book, songs);
+    if (result == BuildResult::Failed)
+        return kExitFailed;
+    Report(SongDatabasePath(book));
+    const std::vector<platform::DirEntry> chunks = ListMidFiles(ChunkFolder(book));
+    if (!chunks.empty())
+        std::printf("wrote %zu chunk files in %s\n", chunks.size(), ChunkFolder(book).c_str());
+    if (result == BuildResult::BigChunksFailed)
+        return kExitFailed;
+    Report(BigChunksDatabasePath(book));
+    return kExitOk;
+}

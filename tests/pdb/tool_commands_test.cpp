@@ -1,0 +1,99 @@
+// sorvane-tool build and inspect for Palm databases, called in-process: what they print, their
+// exit status, and the message boxes the build shows.
+#include <gtest/gtest.h>
+
+#include "pdb/pdb_describe.h"
+#include "pdb/pdb_fixture.h"
+#include "pdb/pdb_reader.h"
+#include "pdb/song_builder.h"
+#include "tool/command.h"
+
+namespace pdb_test {
+namespace {
+
+struct Output {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Output Call(int (*command)(int, char**), std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = command(static_cast<int>(argv.size()), argv.data());
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return {status, out, err};
+}
+
+class ToolCommandsTest : public PdbFixture {};
+
+TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
+    std::string folder = MakeBook("Jazz");
+    AddSong("Jazz", "blue.mid", SongOfSize(500));
+    AddSong("Jazz", "Long.mid", SongOfSize(130000));
+    AddSong("Jazz", "Blue.mid", SongOfSize(400));
+    // Relative to the working directory, with a trailing slash.
+    Output run = Call(RunBuildCommand, {"build", "../../home/Jazz/"});
+    ASSERT_EQ(run.status, 0) << run.err << host_.Describe();
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+    std::size_t songBytes = Read(folder + "/Jazz.pdb").size();
+    std::size_t chunkBytes = Read(folder + "/Jazz      data.pdb").size();
+    EXPECT_EQ(run.out, "wrote " + folder + "/Jazz.pdb: 3 records, " + std::to_string(songBytes) +
+                           " bytes\nwrote 2 chunk files in " + folder + "/bigchunks\nwrote " +
+                           folder + "/Jazz      data.pdb: 2 records, " +
+                           std::to_string(chunkBytes) + " bytes\n");
+
+    // The records follow the song list's byte order: capitals first.
+    Output inspect = Call(RunInspectCommand, {"inspect", folder + "/Jazz.pdb"});
+    ASSERT_EQ(inspect.status, 0) << inspect.err;
+    Bytes pdb = Read(folder + "/Jazz.pdb");
+    EXPECT_EQ(inspect.out, DescribePdb(pdb.data(), pdb.size(), nullptr).value_or("?"));
+    EXPECT_NE(inspect.out.find("record 0: offset 102, attributes 0x40, unique id 0, name \"Blue\""),
+              std::string::npos)
+        << inspect.out;
+    EXPECT_LT(inspect.out.find("name \"Long\""), inspect.out.find("name \"blue\""));
+    EXPECT_NE(inspect.out.find("  chunk list: song id 1002, further chunks 1000 1001\n"),
+              std::string::npos)
+        << inspect.out;
+}
+
+TEST_F(ToolCommandsTest, BuildRefusesWhatItCannotBuild) {
+    MakeBook("Empty");
+    Output usage = Call(RunBuildCommand, {"build"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "usage: sorvane-tool build BOOKDIR\n");
+
+    Output missing = Call(RunBuildCommand, {"build", home_ / "Nope"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "sorvane-tool build: '" + (home_ / "Nope") + "' is not a folder\n");
+
+    Output empty = Call(RunBuildCommand, {"build", home_ / "Empty"});
+    EXPECT_EQ(empty.status, 1);
+    ASSERT_EQ(host_.Boxes().size(), 1u) << host_.Describe();
+    EXPECT_TRUE(host_.Boxes()[0].text.starts_with("Cannot install an empty book."));
+    EXPECT_EQ(test::ListNames(home_ / "Empty"), std::vector<std::string>{});
+}
+
+TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
+    MakeBook("X");
+    AddSong("X", "A.mid", SongOfSize(100));
+    AddSong("X", "B.mid", SongOfSize(100));
+    ASSERT_EQ(Call(RunBuildCommand, {"build", home_ / "X"}).status, 0) << host_.Describe();
+    Bytes pdb = Read(home_ / "X/X.pdb");
+    pdb.resize(90);
+    std::string cut = home_.Songs() + "/cut.pdb";
+    ASSERT_TRUE(midi_test::WriteFileBytes(cut, pdb));
+    Output run = Call(RunInspectCommand, {"inspect", cut});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "sorvane-tool inspect: '" + cut +
+                           "' is a damaged Palm database: the record list of 2 entries ends at "
+                           "94, past the end of the file (90 bytes)\n");
+}
+
+}  // namespace
+}  // namespace pdb_test
