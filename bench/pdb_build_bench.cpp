@@ -139,5 +139,3 @@ void BM_ReadAndWriteOnce(benchmark::State& state) {
 BENCHMARK(BM_ReadAndWriteOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();
