@@ -32,6 +32,15 @@ class Host {
     // Opens the program's manual.
     virtual void ShowHelp() {}
     virtual Color GetSysColor(SysColor which);
+
+    // A progress window over long work (see ui::Progress): opened once, updated per step, and
+    // asked between steps whether the user pressed Cancel.
+    virtual void OpenProgress(const std::string& title, int total) { (void)title, (void)total; }
+    virtual void UpdateProgress(int done, int total, const std::string& label) {
+        (void)done, (void)total, (void)label;
+    }
+    virtual bool ProgressCancelled() { return false; }
+    virtual void CloseProgress() {}
     // The width in pixels of a window's three-dimensional edge.
     virtual int GetEdgeWidth() { return 2; }
 };

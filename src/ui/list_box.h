@@ -1,6 +1,7 @@
 // A list box: entries of text, one or extended selection, a caret, a horizontal extent.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,27 @@ class ListBox : public Control {
     int HorizontalExtent() const { return extent_; }
     void SetHorizontalExtent(int pixels);
 
+    // Extras a desktop offers around the list: a tip for an entry (empty: none), actions of
+    // the entry's context menu, and files dropped on the list from a file manager.
+    using TipProvider = std::function<std::string(int index)>;
+    struct ContextAction {
+        std::string text;
+        std::function<void(int index)> run;
+    };
+    using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
+    void SetTipProvider(TipProvider provider) { tips_ = std::move(provider); }
+    std::string TipFor(int index) const;
+    void SetContextActions(std::vector<ContextAction> actions) { actions_ = std::move(actions); }
+    const std::vector<ContextAction>& ContextActions() const { return actions_; }
+    void SetDropHandler(DropHandler handler) { drop_ = std::move(handler); }
+    bool AcceptsDrops() const { return static_cast<bool>(drop_); }
+
     // User actions: the selection becomes exactly `indices` with the caret at `caret`.
     void UserSelect(const std::vector<int>& indices, int caret);
     void UserDoubleClick(int index);
+    // The user chose action `action` of the context menu of entry `index`.
+    void UserContextAction(int index, int action);
+    void UserDrop(const std::vector<std::string>& paths);
 
   protected:
     void Reset() override;
@@ -60,6 +79,9 @@ class ListBox : public Control {
     std::vector<Item> items_;
     int caret_ = -1;
     int extent_ = 0;
+    TipProvider tips_;
+    std::vector<ContextAction> actions_;
+    DropHandler drop_;
 };
 
 }  // namespace ui

@@ -79,6 +79,19 @@ int ScriptedHost::ShowMessageBox(const ui::MessageBoxRequest& request) {
     return answer;
 }
 
+void ScriptedHost::OpenProgress(const std::string& title, int total) {
+    (void)title, (void)total;
+    ++progressWindows_;
+}
+
+void ScriptedHost::UpdateProgress(int done, int total, const std::string& label) {
+    progressLabels_.push_back(std::to_string(done + 1) + "/" + std::to_string(total) + " " + label);
+}
+
+bool ScriptedHost::ProgressCancelled() {
+    return cancelAfter_ >= 0 && static_cast<int>(progressLabels_.size()) >= cancelAfter_;
+}
+
 namespace {
 template <typename T>
 T& Get(ui::Dialog& dialog, int id) {

@@ -52,6 +52,14 @@ class ScriptedHost : public ui::Host {
     int ShowMessageBox(const ui::MessageBoxRequest& request) override;
     void ShowHelp() override { ++helpRequests_; }
 
+    // Progress windows: every label shown, and a Cancel pressed once `steps` steps were shown.
+    void CancelProgressAfter(int steps) { cancelAfter_ = steps; }
+    const std::vector<std::string>& ProgressLabels() const { return progressLabels_; }
+    int ProgressWindows() const { return progressWindows_; }
+    void OpenProgress(const std::string& title, int total) override;
+    void UpdateProgress(int done, int total, const std::string& label) override;
+    bool ProgressCancelled() override;
+
   private:
     struct Pending {
         int templateId;
@@ -62,6 +70,9 @@ class ScriptedHost : public ui::Host {
     std::vector<Box> boxes_;
     std::vector<int> dialogsRun_;
     int helpRequests_ = 0;
+    int cancelAfter_ = -1;
+    int progressWindows_ = 0;
+    std::vector<std::string> progressLabels_;
 };
 
 // What a person does with a control of an open dialog.

@@ -1,0 +1,26 @@
+#include "ui/progress.h"
+
+#include "ui/host.h"
+
+namespace ui {
+
+Progress::Progress(const std::string& title, int total) : total_(total) {
+    if (total_ > 1) {
+        CurrentHost().OpenProgress(title, total_);
+        open_ = true;
+    }
+}
+
+Progress::~Progress() {
+    if (open_) CurrentHost().CloseProgress();
+}
+
+bool Progress::Begin(int index, const std::string& label) {
+    if (!open_) return true;
+    if (!cancelled_ && CurrentHost().ProgressCancelled()) cancelled_ = true;
+    if (cancelled_) return false;
+    CurrentHost().UpdateProgress(index, total_, label);
+    return true;
+}
+
+}  // namespace ui
