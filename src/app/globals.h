@@ -37,5 +37,8 @@ extern const std::string g_strFoldersTitle;  // "All Folders"
 inline constexpr const char* InvalidNameChars = "*|:<>?/\\\".,;[]^+=";
 bool HasInvalidNameChar(const std::string& name);
 
+// The folder of a Book: g_strHomeDir + "/" + the Book's folder name.
+std::string BookFolder(const std::string& book);
+
 // The settings file's path: g_strHomeDir + g_szIniFile.
 std::string IniPath();

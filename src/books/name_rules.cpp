@@ -4,10 +4,6 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 
-std::string BookFolder(const std::string& folderName) {
-    return g_strHomeDir + "/" + folderName;
-}
-
 std::string SongPath(const std::string& book, const std::string& songName) {
     return BookFolder(book) + "/" + songName + g_strMidExt;
 }

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "app/globals.h"
+
 // A Book name the user types has at most this many characters; so does its edit.
 inline constexpr std::size_t kBookNameLimit = 10;
 // A song name has at most this many characters; so do the edits that take one.
 inline constexpr std::size_t kSongNameLimit = 11;
 
-// The folder of a Book: <home>/<folder name>.
-std::string BookFolder(const std::string& folderName);
 // The file of a song: <home>/<Book>/<song name>.mid.
 std::string SongPath(const std::string& book, const std::string& songName);
 // The song name of a source file: its title (the name before the last "."), cut to 11

@@ -25,10 +25,6 @@ std::string BigChunksDatabaseName(const std::string& book) {
     return name + kBigChunksSuffix;
 }
 
-std::string BookFolder(const std::string& book) {
-    return platform::JoinPath(g_strHomeDir, book);
-}
-
 std::string ChunkFolder(const std::string& book) {
     return BookFolder(book) + g_strBigChunksDir;
 }

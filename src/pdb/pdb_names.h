@@ -4,15 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "app/globals.h"
+
 // The Book "All Songs List" (compared exactly) has fixed database names; any other Book's song
 // database carries the Book's name, and its Big Chunks database that name padded with spaces
 // to 10 characters followed by "data".
 std::string SongDatabaseName(const std::string& book);
 std::string BigChunksDatabaseName(const std::string& book);
 
-// g_strHomeDir + "/" + book, its "bigchunks" folder, and the two database files in the Book's
-// folder (database name + ".pdb").
-std::string BookFolder(const std::string& book);
+// The Book's "bigchunks" folder and the two database files in the Book's folder (database
+// name + ".pdb"); BookFolder is in app/globals.h.
 std::string ChunkFolder(const std::string& book);
 std::string SongDatabasePath(const std::string& book);
 std::string BigChunksDatabasePath(const std::string& book);
