@@ -42,14 +42,15 @@ std::string DetermineHomeDir() {
     }
     std::string exe = platform::ExecutablePath();
     std::size_t slash = exe.rfind('/');
-    if (slash != std::string::npos) {
-        std::string folder = slash == 0 ? "/" : exe.substr(0, slash);
-        if (::access(folder.c_str(), W_OK) == 0)
-            return folder;
-    }
+    std::string exeFolder =
+        slash == std::string::npos ? std::string() : exe.substr(0, slash ? slash : 1);
+    if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0)
+        return exeFolder;
     std::string data = UserDataHome();
-    if (data.empty())
-        return {};
-    std::string home = data + "/sorvane-loader";
-    return MakeFolders(home) ? home : std::string();
+    std::string home = data.empty() ? std::string() : data + "/sorvane-loader";
+    if (!home.empty() && MakeFolders(home))
+        return home;
+    // With no folder of its own to write, the program stays beside its executable: nothing can be
+    // made there, and the start-up says so ("Book Book1 could not be created").
+    return exeFolder;
 }

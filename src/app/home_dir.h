@@ -3,11 +3,12 @@
 // A portable copy keeps them beside its executable. An installed program's folder (such as
 // /usr/bin) is not the user's to write, so when the executable's folder is not writable the home
 // is the per-user data folder "$XDG_DATA_HOME/sorvane-loader" (by default
-// "~/.local/share/sorvane-loader"), made when missing. SORVANE_HOME, when set, names the home
+// "~/.local/share/sorvane-loader"), made when missing; when even that cannot be made, the
+// executable's folder stays the home. SORVANE_HOME, when set, names the home
 // outright (the run script and the tests use it).
 #pragma once
 
 #include <string>
 
-// The home directory, without a trailing "/"; empty when none can be found or made.
+// The home directory, without a trailing "/".
 std::string DetermineHomeDir();

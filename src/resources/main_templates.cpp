@@ -27,7 +27,9 @@ const ui::DialogTemplate kMainTemplate{
     {"MS Sans Serif", 8},
     ui::dialog_style::kCentered | ui::dialog_style::kSystemMenu | ui::dialog_style::kMinimizeBox |
         ui::dialog_style::kInTaskbar,
+    // Exit comes first in tab order, so it has the focus when the window opens.
     {
+        {IDC_EXIT, ControlKind::PushButton, "Exit", 273, 207, 40, 14, 0},
         {IDC_DIRTREE, ControlKind::TreeView, "", 15, 40, 153, 191,
          kHasButtons | kHasLines | kLinesAtRoot | kShowSelAlways | kNoDragDrop | kTrackSelect |
              kSunken},
@@ -38,7 +40,6 @@ const ui::DialogTemplate kMainTemplate{
         {IDC_ADD, ControlKind::PushButton, "Add -->", 273, 113, 40, 14, 0},
         {IDC_DELETE, ControlKind::PushButton, "Delete", 273, 135, 40, 14, 0},
         {IDC_RENAME, ControlKind::PushButton, "Rename", 273, 156, 40, 14, 0},
-        {IDC_EXIT, ControlKind::PushButton, "Exit", 273, 207, 40, 14, 0},
         {IDC_MANAGE_BOOKS, ControlKind::PushButton, "Manage Books", 273, 73, 40, 23, kMultiline},
         {IDC_INSTALL, ControlKind::OwnerDrawButton, "Install", 273, 186, 40, 14, 0},
         {ui::ID_HELP, ControlKind::PushButton, "&Help", 356, 3, 46, 12, 0},
