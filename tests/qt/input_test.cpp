@@ -60,13 +60,29 @@ TEST_P(EndingKeys, EndTheDialogThroughItsOwnOperations) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, EndingKeys,
     ::testing::Values(
-        // Enter runs the default button (OK), Escape Cancel, wherever the focus is.
-        KeyCase{"Enter", [](ui::qt::DialogWindow& w) { QTest::keyClick(&w, Qt::Key_Return); },
+        // Enter runs the default button (OK), Escape Cancel.
+        KeyCase{"EnterInTheEdit",
+                [](ui::qt::DialogWindow& w) {
+                    QWidget* edit = ui::qt::WidgetOf(*w.Model().GetControl(kEdit));
+                    edit->setFocus();
+                    QTest::keyClick(edit, Qt::Key_Return);
+                },
                 ui::IDOK},
-        KeyCase{
-            "KeypadEnter",
-            [](ui::qt::DialogWindow& w) { QTest::keyClick(&w, Qt::Key_Enter, Qt::KeypadModifier); },
-            ui::IDOK},
+        KeyCase{"KeypadEnterInTheList",
+                [](ui::qt::DialogWindow& w) {
+                    QWidget* list = ui::qt::WidgetOf(*w.Model().GetControl(kList));
+                    list->setFocus();
+                    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+                },
+                ui::IDOK},
+        // On a focused push button Enter presses that one, as on the desktop.
+        KeyCase{"EnterOnAFocusedButton",
+                [](ui::qt::DialogWindow& w) {
+                    QWidget* cancel = ui::qt::WidgetOf(*w.Model().GetControl(ui::IDCANCEL));
+                    cancel->setFocus();
+                    QTest::keyClick(cancel, Qt::Key_Return);
+                },
+                ui::IDCANCEL},
         KeyCase{"Escape", [](ui::qt::DialogWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
                 ui::IDCANCEL},
         KeyCase{"EscapeInTheEdit",

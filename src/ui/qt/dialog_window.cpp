@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "ui/button.h"
 #include "ui/images.h"
 #include "ui/qt/button_peer.h"
 #include "ui/qt/combo_box_peer.h"
@@ -193,6 +194,12 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // On a focused push button Enter presses that button, as the desktop's dialogs
+            // do; elsewhere the dialog runs its default button.
+            if (Button* focused = mods == 0 ? FocusedButton() : nullptr) {
+                focused->UserClick();
+                return event->accept();
+            }
             if (dialog_.PressKey(Key::Enter, mods))
                 return event->accept();
             break;
@@ -244,6 +251,19 @@ void DialogWindow::reject() {
 void DialogWindow::accept() {
     if (!ending_)
         dialog_.Command(IDOK);
+}
+
+Button* DialogWindow::FocusedButton() const {
+    QWidget* focus = focusWidget();
+    for (const auto& peer : peers_) {
+        if (peer->Widget() != focus)
+            continue;
+        const ControlKind kind = peer->Model().Kind();
+        if (kind != ControlKind::PushButton && kind != ControlKind::OwnerDrawButton)
+            return nullptr;
+        return dynamic_cast<Button*>(&peer->Model());
+    }
+    return nullptr;
 }
 
 void DialogWindow::FocusMoved(QWidget* now) {

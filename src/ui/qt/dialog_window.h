@@ -11,6 +11,10 @@
 #include "ui/dialog.h"
 #include "ui/qt/dialog_units.h"
 
+namespace ui {
+class Button;
+}
+
 namespace ui::qt {
 
 class ControlPeerBase;
@@ -50,6 +54,7 @@ class DialogWindow : public QDialog {
 
   private:
     void FocusMoved(QWidget* now);
+    Button* FocusedButton() const;
     void AddShortcuts();
     void Place();
 

@@ -1,0 +1,120 @@
+// The program's real main window on the Qt host: template 102's controls where the template
+// puts them, the widgets driving the logic (a selection enables Add, Add copies the song and
+// turns Install green, F5 refreshes, Exit asks about the changed Book).
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "platform/fs.h"
+#include "platform/profile_file.h"
+#include "qt_test_support.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+#include "support/midi_builder.h"
+#include "support/temp_home.h"
+#include "ui/message_box.h"
+
+namespace qttest {
+namespace {
+
+QStringList Texts(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+void WriteSong(const std::string& path) {
+    using namespace midi_test;
+    ASSERT_TRUE(WriteFileBytes(
+        path, MidiFile().Format(0).Add(Track().Note(0, 0x90, 60, 100).EndOfTrack(96)).Build()));
+}
+
+class MainWindowQtTest : public QtHostTest {
+  protected:
+    test::TempHome home_;  // sets SORVANE_HOME first
+
+    void SetUp() override {
+        QtHostTest::SetUp();
+        ui::SetAppTitle("sorvane-loader");
+        RegisterImages();
+        WriteSong(home_.Songs() + "/a.mid");
+        WriteSong(home_.Songs() + "/B.SYX");
+        test::WriteFile(home_.Songs() + "/c.txt", "not a song");
+        ASSERT_TRUE(platform::SetWorkingDir(home_.Songs()));
+    }
+};
+
+TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    std::string question;
+    const int result = Run(dlg, [&](ui::qt::DialogWindow& window) {
+        EXPECT_EQ(window.windowTitle(), "Sorvane Song Loader");
+        EXPECT_EQ(window.size(), QSize(window.Units().X(414), window.Units().Y(258)));
+        const std::vector<ui::Control*> controls = dlg.Controls();
+        ASSERT_EQ(controls.size(), kMainTemplate.controls.size());
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const ui::ControlTemplate& t = kMainTemplate.controls[i];
+            SCOPED_TRACE("control " + std::to_string(t.id) + " " + t.text);
+            QWidget* widget = ui::qt::WidgetOf(*controls[i]);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(widget->isVisible());
+            const QRect want = window.Units().ToPixels(t.x, t.y, t.width, t.height);
+            if (t.kind == ui::ControlKind::ComboBox || t.kind == ui::ControlKind::Picture) {
+                EXPECT_EQ(widget->pos(), want.topLeft());
+            } else {
+                EXPECT_EQ(widget->geometry(), want);
+            }
+        }
+        EXPECT_NE(WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE), nullptr);
+        EXPECT_EQ(WidgetAs<QComboBox>(dlg, IDC_BOOKCOMBO)->currentText(), "Book1");
+
+        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
+        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
+        auto* add = WidgetAs<QPushButton>(dlg, IDC_ADD);
+        auto* install = WidgetAs<QAbstractButton>(dlg, IDC_INSTALL);
+        ASSERT_TRUE(files && songs && add && install);
+        EXPECT_EQ(Texts(files), QStringList({"a.mid", "B.SYX"}));
+        EXPECT_FALSE(add->isEnabled());
+        auto face = [&] { return install->grab().toImage().pixelColor(3, install->height() / 2); };
+        EXPECT_EQ(face(), QApplication::palette().color(QPalette::Button));
+
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(files->item(0)).center());
+        EXPECT_TRUE(add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_EQ(Texts(songs), QStringList({"a"}));
+        EXPECT_EQ(face(), QColor(0, 255, 0));  // the Book has changes not yet installed
+
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        WriteSong(home_.Songs() + "/d.mid");
+        QTest::keyClick(&window, Qt::Key_F5);
+        EXPECT_EQ(Texts(files), QStringList({"a.mid", "B.SYX", "d.mid"}));
+
+        Later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            question = box->text().toStdString();
+            box->button(QMessageBox::Yes)->click();
+        });
+        QTest::mouseClick(WidgetAs<QPushButton>(dlg, IDC_EXIT), Qt::LeftButton);
+    });
+    g_pMainDlg = nullptr;
+    EXPECT_EQ(result, ui::IDCANCEL);
+    EXPECT_EQ(question,
+              "The following changed Books have not been installed:\n\n\tBook1\n\nAre you sure "
+              "you want to exit?");
+    EXPECT_TRUE(test::FileExists(home_ / "Book1/a.mid"));
+    EXPECT_NE(platform::ReadProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll VPos",
+                                          "<absent>", 64),
+              "<absent>");
+}
+
+}  // namespace
+}  // namespace qttest
