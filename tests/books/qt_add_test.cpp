@@ -1,0 +1,104 @@
+// The real window on the offscreen platform: a file is selected and "Add -->" pressed with the
+// mouse, and the Duplicate Filename dialog that opens is answered by a click.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "qt/qt_test_support.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+#include "support/midi_builder.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using qttest::Later;
+using qttest::WidgetAs;
+
+class QtAddTest : public qttest::QtHostTest {
+  protected:
+    void SetUp() override {
+        QtHostTest::SetUp();
+        RegisterImages();
+        tmp = (std::filesystem::path(home.Songs()).parent_path() / "tmp").string();
+        test::MakeDirs(tmp);
+        ::setenv("TMP", tmp.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TMP");
+        g_pMainDlg = nullptr;
+        QtHostTest::TearDown();
+    }
+    // Runs `step` once the innermost open dialog is one made from `templateId` and its loop
+    // is the one running.
+    void WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {
+        Later([this, templateId, step] {
+            ui::qt::DialogWindow* w = Host().ActiveWindow();
+            if (w && w->Model().Template().id == templateId && w->isVisible() &&
+                QApplication::activeModalWidget() == w) {
+                step(w->Model());
+            } else {
+                WhenOpen(templateId, step);
+            }
+        });
+    }
+
+    test::TempHome home;
+    std::string tmp;
+};
+
+TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
+    const midi_test::Bytes song =
+        midi_test::MidiFile()
+            .Format(0)
+            .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
+            .Build();
+    test::MakeDirs(home / "Book1");
+    test::WriteFile(home / "Book1/INTRO.mid", "the old song");
+    ASSERT_TRUE(midi_test::WriteFileBytes(home.Songs() + "/Intro.mid", song));
+    test::WriteFile(home / "loader.ini",
+                    "[Sorvane loader]\nCurrent Book Name=Book1\n"
+                    "Current Folder=" +
+                        home.Songs() + "\n");
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    QString dupCaption, offered;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
+        ASSERT_NE(files, nullptr);
+        ASSERT_EQ(files->count(), 1);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(files->item(0)).center());
+        ASSERT_EQ(dlg.m_fileList.SelectedCount(), 1);
+        auto* add = WidgetAs<QPushButton>(dlg, IDC_ADD);
+        ASSERT_TRUE(add->isEnabled());
+
+        WhenOpen(IDD_DUPFILE, [&](ui::Dialog& dup) {
+            dupCaption = ui::qt::WindowOf(dup)->windowTitle();
+            offered = WidgetAs<QLineEdit>(dup, IDC_DUP_NEWNAME)->text();
+            QTest::mouseClick(WidgetAs<QPushButton>(dup, IDC_OVERWRITE), Qt::LeftButton);
+        });
+        // The click returns once the nested dialog has been answered and the file added.
+        QTest::mouseClick(add, Qt::LeftButton);
+
+        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
+        ASSERT_EQ(songs->count(), 1);
+        EXPECT_EQ(songs->item(0)->text(), "Intro");
+        EXPECT_FALSE(add->isEnabled());
+        EXPECT_TRUE(files->selectedItems().isEmpty());
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    EXPECT_EQ(dupCaption, "INTRO already exists in All Songs List");
+    EXPECT_EQ(offered, "Intro");
+    EXPECT_EQ(test::ListNames(home / "Book1"), (std::vector<std::string>{"Intro.mid"}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
+    EXPECT_EQ(dlg.ChangedBooks(), (std::vector<std::string>{"Book1"}));
+    EXPECT_TRUE(test::ListNames(tmp).empty());
+}
+
+}  // namespace
