@@ -4,15 +4,11 @@
 // go when the install ends.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "hotsync/install_libs.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
-
-// Room for one user name with its terminator, in the listing and in the saved setting.
-inline constexpr std::int32_t kUserNameCapacity = 180;
 
 class CUserDlg : public ui::Dialog {
   public:
@@ -36,8 +32,6 @@ class CUserDlg : public ui::Dialog {
     void OnOK() override;
 
   private:
-    void FillUserCombo();
-
     std::string m_strUserName;
     CInstallLibs m_installLibs;
     ui::ComboBox m_userCombo;

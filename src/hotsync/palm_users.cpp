@@ -1,0 +1,30 @@
+#include "hotsync/palm_users.h"
+
+#include <algorithm>
+
+namespace {
+
+bool HasControlCharacter(const std::string& name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
+    std::vector<std::string> users;
+    int count = libs.GetUserCount();
+    for (int i = 0; i < count; ++i) {
+        char buffer[kUserNameCapacity] = "";
+        std::int32_t size = kUserNameCapacity;
+        int result = libs.GetUser(i, buffer, &size);
+        buffer[kUserNameCapacity - 1] = '\0';
+        std::string name(buffer);
+        if (result != 0 || name.empty() || HasControlCharacter(name))
+            continue;
+        users.push_back(std::move(name));
+    }
+    return users;
+}
