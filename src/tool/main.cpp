@@ -26,6 +26,8 @@ const Command kCommands[] = {
      RunConvertCommand},
     {"inspect", "inspect FILE", "print what a MIDI file or a Palm database holds",
      RunInspectCommand},
+    {"install", "install BOOKDIR --user NAME",
+     "build a Book's databases and queue them for a Palm user, as Install does", RunInstallCommand},
     {"users", "users", "list the Palm users known to the install library", RunUsersCommand},
 };
 

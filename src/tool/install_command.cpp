@@ -1,0 +1,132 @@
+// sorvane-tool install BOOKDIR --user NAME: what the window's Install command does, without a
+// window. BOOKDIR is a Book's folder; the folder above it is taken as the home directory. The
+// Palm user is checked before the Book is touched; then both databases are built and queued
+// for that user, or, when either cannot be, neither stays in the queue.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "hotsync/install_libs.h"
+#include "hotsync/palm_users.h"
+#include "pdb/build_book.h"
+#include "pdb/pdb_names.h"
+#include "pdb/song_order.h"
+#include "platform/text.h"
+#include "tool/command.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: sorvane-tool install BOOKDIR --user NAME";
+
+int Fail(const std::string& reason, int status = kExitFailed) {
+    std::fprintf(stderr, "sorvane-tool install: %s\n", reason.c_str());
+    return status;
+}
+
+struct Arguments {
+    std::string bookDir;
+    std::string user;
+};
+
+bool ParseArguments(int argc, char** argv, Arguments* out) {
+    bool haveBook = false, haveUser = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--user" && i + 1 < argc && !haveUser) {
+            out->user = argv[++i];
+            haveUser = true;
+        } else if (arg.rfind("--user=", 0) == 0 && !haveUser) {
+            out->user = arg.substr(7);
+            haveUser = true;
+        } else if (!arg.empty() && arg[0] != '-' && !haveBook) {
+            out->bookDir = arg;
+            haveBook = true;
+        } else {
+            return false;
+        }
+    }
+    return haveBook && haveUser && !out->user.empty();
+}
+
+// The name as the library lists it: the same name first, else the first listed that differs
+// only in letter case (as the Choose Palm User dialog finds the saved name).
+std::string FindUser(const std::vector<std::string>& users, const std::string& wanted) {
+    for (const std::string& user : users) {
+        if (user == wanted)
+            return user;
+    }
+    for (const std::string& user : users) {
+        if (platform::EqualsIgnoreCase(user, wanted))
+            return user;
+    }
+    return {};
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+int RunInstallCommand(int argc, char** argv) {
+    Arguments args;
+    if (!ParseArguments(argc, argv, &args))
+        return Fail(kUsage, kExitUsage);
+
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::canonical(args.bookDir, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec))
+        return Fail("'" + args.bookDir + "' is not a folder");
+    const std::string book = folder.filename().string();
+    if (book.empty() || book == "manual")
+        return Fail("'" + args.bookDir + "' is not a Book folder");
+    g_strHomeDir = folder.parent_path().string();
+    if (g_strHomeDir == "/")
+        g_strHomeDir.clear();  // Book paths are home + "/" + Book
+
+    CInstallLibs libs;
+    if (libs.Folder().empty())
+        return kExitFailed;  // the binding has said so on standard error
+    // Without the removal a file is still queued; without anything else it cannot be.
+    if (int code = libs.Bind(); code != kBindOk && code != kBindNoRemoveInstallFile) {
+        return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
+                    std::to_string(code) + ")");
+    }
+    const std::vector<std::string> users = ListPalmUsers(libs);
+    const std::string user = FindUser(users, args.user);
+    if (user.empty())
+        return Fail("no Palm user '" + args.user + "' (users: " + JoinNames(users) + ")");
+
+    const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
+    if (!CheckInstallSongCount(titles.size()))
+        return kExitFailed;
+    const BuildResult built = BuildBookDatabases(book, titles);
+    if (built == BuildResult::Failed)
+        return kExitFailed;
+
+    const std::string paths[] = {SongDatabasePath(book), BigChunksDatabasePath(book)};
+    bool queued = built == BuildResult::Built;
+    if (queued) {
+        for (const std::string& path : paths) {
+            libs.RemoveInstallFile(user.c_str(), path.c_str());
+            if (int code = libs.InstallFile(user.c_str(), path.c_str()); code != 0) {
+                Fail("could not queue '" + path + "' for '" + user + "' (code " +
+                     std::to_string(code) + ")");
+                queued = false;
+                break;
+            }
+        }
+    }
+    if (!queued) {
+        for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
+        ui::MessageBox("Install of book '" + book + "'  failed.", "ERROR");
+        return kExitFailed;
+    }
+    std::printf("queued '%s' and '%s' for %s\n", paths[0].c_str(), paths[1].c_str(), user.c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}

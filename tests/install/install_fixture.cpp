@@ -1,0 +1,189 @@
+#include "install/install_fixture.h"
+
+#include <filesystem>
+
+#include "app/globals.h"
+#include "platform/profile_file.h"
+#include "platform/registry.h"
+#include "resources/resource.h"
+#include "ui/combo_box.h"
+
+namespace install_test {
+
+namespace fs = std::filesystem;
+
+Bytes SongOfAtLeast(std::size_t size) {
+    midi_test::Track track;
+    // Note on and note off with running status: 8 bytes a pair, each event its own.
+    while (track.Body().size() + 30 < size) {
+        track.Note(0, 0x90, 60, 100).Running(24, 60, 0);
+    }
+    track.EndOfTrack(0);
+    return midi_test::MidiFile().Format(0).Division(96).Add(track).Build();
+}
+
+Bytes SmallSong() {
+    return SongOfAtLeast(200);
+}
+
+Bytes LargeSong() {
+    return SongOfAtLeast(150000);
+}
+
+namespace {
+std::uint16_t Be16At(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) << 8 |
+                                      static_cast<unsigned char>(b[at + 1]));
+}
+std::uint32_t Be32At(const std::string& b, std::size_t at) {
+    return static_cast<std::uint32_t>(Be16At(b, at)) << 16 | Be16At(b, at + 2);
+}
+}  // namespace
+
+std::optional<Database> ReadDatabase(const std::string& path) {
+    // Header of 78 bytes (name 0..31, type at 60, creator at 64, record count at 76), then
+    // 8-byte entries whose first 4 bytes give the record's offset; each record of ours starts
+    // with "PMrc", its data offset, a 0 and the NUL-terminated name.
+    const std::string b = test::ReadFile(path);
+    if (b.size() < 78) {
+        ADD_FAILURE() << path << ": " << b.size() << " bytes, too short for a header";
+        return std::nullopt;
+    }
+    Database db;
+    db.size = b.size();
+    db.name = std::string(b.data(), ::strnlen(b.data(), 32));
+    db.type = b.substr(60, 4);
+    db.creator = b.substr(64, 4);
+    std::size_t count = Be16At(b, 76);
+    if (b.size() < 78 + 8 * count) {
+        ADD_FAILURE() << path << ": record list runs past the end";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t offset = Be32At(b, 78 + 8 * i);
+        std::size_t end = i + 1 < count ? Be32At(b, 78 + 8 * (i + 1)) : b.size();
+        if (offset > end || end > b.size()) {
+            ADD_FAILURE() << path << ": record " << i << " lies outside the file";
+            return std::nullopt;
+        }
+        std::string record = b.substr(offset, end - offset);
+        if (record.size() >= 7 && record.compare(0, 4, "PMrc") == 0) {
+            db.recordNames.push_back(std::string(record.c_str() + 6));
+        } else {
+            db.recordNames.push_back("<" + std::to_string(record.size()) + " bytes>");
+        }
+    }
+    return db;
+}
+
+void InstallTest::SetUp() {
+    std::string outside = fs::path(home.Songs()).parent_path().string();
+    dataDir = outside + "/hotsync";
+    registryFile = outside + "/config/registry.ini";
+    env.Set("SORVANE_REGISTRY_FILE", registryFile);
+    env.Set("SORVANE_HOTSYNC_DIR", dataDir);
+    env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+    ui::SetAppTitle("sorvane-loader");
+}
+
+void InstallTest::TearDown() {
+    host.Close(dlg);
+    g_pMainDlg = nullptr;
+}
+
+void InstallTest::UseOurLibraryWithUsers(const std::vector<std::string>& users) {
+    ASSERT_TRUE(platform::WriteUserRegistryString("Software\\U.S. Robotics\\Pilot Desktop\\Core",
+                                                  "Path", hotsync_test::kPluginDir));
+    for (const std::string& user : users) fs::create_directories(dataDir + "/" + user);
+}
+
+void InstallTest::UseFakeLibrary(const std::string& fake) {
+    ASSERT_TRUE(platform::WriteUserRegistryString("Software\\U.S. Robotics\\Pilot Desktop\\Core",
+                                                  "Path", hotsync_test::kFakes + "/" + fake));
+}
+
+void InstallTest::StorePalmUser(const std::string& name) {
+    ASSERT_TRUE(platform::WriteProfileString(home.Path() + "/loader.ini", g_szIniSection,
+                                             g_szKeyPalmUser, name));
+}
+
+std::string InstallTest::StoredPalmUser() {
+    return platform::ReadProfileString(home.Path() + "/loader.ini", g_szIniSection, g_szKeyPalmUser,
+                                       "<not stored>", 4096);
+}
+
+void InstallTest::PutSong(const std::string& book, const std::string& title, const Bytes& song) {
+    test::MakeDirs(home / book);
+    ASSERT_TRUE(midi_test::WriteFileBytes(home / (book + "/" + title + ".mid"), song));
+}
+
+void InstallTest::OpenWindow(const std::string& book) {
+    test::MakeDirs(home / book);
+    ASSERT_TRUE(platform::WriteProfileString(home.Path() + "/loader.ini", g_szIniSection,
+                                             g_szKeyCurrentBook, book));
+    host.Open(dlg);
+    g_pMainDlg = &dlg;
+    ASSERT_EQ(dlg.m_strCurrentBook, book);
+}
+
+void InstallTest::AddSong(const std::string& title, const Bytes& song) {
+    PutSong(dlg.m_strCurrentBook, title, song);
+    dlg.FillSongList(dlg.m_strCurrentBook);
+    dlg.MarkBookChanged(dlg.m_strCurrentBook, true);
+}
+
+void InstallTest::PressInstall() {
+    test::Click(dlg, IDC_INSTALL);
+}
+
+void InstallTest::PressInstallAndChoose(test::ScriptedHost::Script userDialog) {
+    host.OnDialog(IDD_USER, std::move(userDialog));
+    PressInstall();
+}
+
+void InstallTest::ClickOk(ui::Dialog& d) {
+    test::Click(d, ui::IDOK);
+}
+
+void InstallTest::ClickCancel(ui::Dialog& d) {
+    test::Click(d, ui::IDCANCEL);
+}
+
+std::string InstallTest::SelectedUser(ui::Dialog& d) {
+    auto* combo = dynamic_cast<ui::ComboBox*>(d.GetControl(IDC_USERCOMBO));
+    return combo ? combo->SelectedText() : "<no selector>";
+}
+
+std::string InstallTest::BookFile(const std::string& book, const std::string& name) const {
+    return home / (book + "/" + name);
+}
+
+std::string InstallTest::QueueOf(const std::string& user) const {
+    return dataDir + "/" + user + "/install";
+}
+
+std::vector<std::string> InstallTest::Queued(const std::string& user) const {
+    return test::ListNames(QueueOf(user));
+}
+
+bool InstallTest::IsChanged(const std::string& book) const {
+    const auto& books = dlg.ChangedBooks();
+    return std::find(books.begin(), books.end(), book) != books.end();
+}
+
+bool InstallTest::InstallButtonIsGreen() const {
+    return dlg.m_installButton.FaceColor() == ui::RGB(0, 255, 0) &&
+           dlg.m_installButton.TextColor() == ui::RGB(1, 1, 1);
+}
+
+bool InstallTest::InstallButtonHasDefaultColours() const {
+    const CColorButton& b = dlg.m_installButton;
+    return b.FaceColor() == b.m_clrDefFace && b.TextColor() == b.m_clrDefText &&
+           b.DisabledColor() == b.m_clrDefDisabled && b.EdgeWidth() == b.m_nDefEdge;
+}
+
+std::string InstallTest::Describe() const {
+    return host.Describe() + test::DescribeTree(home.Path()) + test::DescribeTree(dataDir);
+}
+
+}  // namespace install_test

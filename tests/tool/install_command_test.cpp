@@ -1,0 +1,168 @@
+// sorvane-tool install BOOKDIR --user NAME: what it queues, its exit status, and the one-line
+// reasons on standard error.
+#include <unistd.h>
+
+#include "hotsync/hotsync_fixture.h"
+#include "support/midi_builder.h"
+#include "tool/command.h"
+
+namespace hotsync_test {
+namespace {
+
+midi_test::Bytes SongOfAtLeast(std::size_t size) {
+    midi_test::Track track;
+    while (track.Body().size() + 30 < size) track.Note(0, 0x90, 60, 100).Running(24, 60, 0);
+    track.EndOfTrack(0);
+    return midi_test::MidiFile().Format(0).Add(track).Build();
+}
+
+class InstallCommandTest : public HotSyncTest {
+  protected:
+    void SetUp() override {
+        HotSyncTest::SetUp();
+        ui::SetHost(nullptr);  // message boxes become lines on standard error
+        books = Root() + "/books";
+        book = books + "/Rock";
+        std::filesystem::create_directories(book);
+    }
+    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
+        SetRegistryPath(kPluginDir);
+        for (const std::string& user : users)
+            std::filesystem::create_directories(dataDir + "/" + user);
+    }
+    void PutSong(const std::string& title, std::size_t size) {
+        ASSERT_TRUE(midi_test::WriteFileBytes(book + "/" + title + ".mid", SongOfAtLeast(size)));
+    }
+    std::vector<std::string> Queued(const std::string& user) {
+        return ListNames(dataDir + "/" + user + "/install");
+    }
+
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "install");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int status = RunInstallCommand(static_cast<int>(args.size()), argv.data());
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {status, out, ::testing::internal::GetCapturedStderr()};
+    }
+
+    std::string books, book;
+};
+
+TEST_F(InstallCommandTest, BuildsAndQueuesBothDatabases) {
+    UseOurLibraryWithUsers({"Alice", "bob"});
+    PutSong("Jazz", 200);
+    PutSong("Big", 150000);
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Row rows[] = {
+        {"user as listed", {book, "--user", "bob"}},
+        {"user in other letters, option first", {"--user", "BOB", book}},
+        {"relative folder with a slash, --user=", {"books/Rock/", "--user=bob"}},
+    };
+    std::string cwd = *platform::GetWorkingDir();
+    ASSERT_EQ(::chdir(Root().c_str()), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dataDir + "/bob/install");
+        Result r = Run(row.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out,
+                  "queued '" + book + "/Rock.pdb' and '" + book + "/Rock      data.pdb' for bob\n");
+        EXPECT_EQ(Queued("bob"), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
+        EXPECT_EQ(ReadAll(dataDir + "/bob/install/Rock.pdb"), ReadAll(book + "/Rock.pdb"));
+        EXPECT_GT(ReadAll(dataDir + "/bob/install/Rock      data.pdb").size(), 86u);
+        EXPECT_TRUE(Queued("Alice").empty());
+        // The working directory is as it was.
+        EXPECT_EQ(*platform::GetWorkingDir(), Root());
+    }
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    // The command keeps no settings.
+    EXPECT_FALSE(std::filesystem::exists(books + "/loader.ini"));
+}
+
+TEST_F(InstallCommandTest, FailuresQueueNothing) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> library;  // the registry value; nullopt: none
+        std::vector<std::string> args;
+        std::string err;
+        bool withSong = true;
+        bool queueIsAFile = false;
+    };
+    const std::string usage =
+        "sorvane-tool install: usage: sorvane-tool install BOOKDIR --user NAME\n";
+    const Row rows[] = {
+        {"no arguments", kPluginDir, {}, usage},
+        {"no user", kPluginDir, {book}, usage},
+        {"empty user", kPluginDir, {book, "--user", ""}, usage},
+        {"two folders", kPluginDir, {book, book, "--user", "bob"}, usage},
+        {"unknown option", kPluginDir, {book, "--user", "bob", "-f"}, usage},
+        {"not a folder",
+         kPluginDir,
+         {Root() + "/nothing", "--user", "bob"},
+         "sorvane-tool install: '" + Root() + "/nothing' is not a folder\n"},
+        {"unknown user",
+         kPluginDir,
+         {book, "--user", "carol"},
+         "sorvane-tool install: no Palm user 'carol' (users: Alice, bob)\n"},
+        {"no library folder",
+         std::nullopt,
+         {book, "--user", "bob"},
+         "Install Error: Could not find path to Install DLLs\n"},
+        {"library cannot install",
+         kFakes + "/no_install_file",
+         {book, "--user", "bob"},
+         "sorvane-tool install: cannot use the install library " + kFakes +
+             "/no_install_file/libInstAide.so (code -5)\n"},
+        {"empty book",
+         kPluginDir,
+         {book, "--user", "bob"},
+         "Error: Cannot install an empty book.  You can delete the book on the Palm without "
+         "deleting the Playlist (starting with Sorvane Player version 2.0)\n",
+         false},
+        {"queue cannot be written",
+         kPluginDir,
+         {book, "--user", "bob"},
+         "sorvane-tool install: could not queue '" + book +
+             "/Rock.pdb' for 'bob' (code -4)\nERROR: Install of book 'Rock'  failed.\n",
+         true,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(registryFile);
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::remove_all(book);
+        std::filesystem::create_directories(book);
+        if (row.library)
+            SetRegistryPath(*row.library);
+        for (const char* user : {"Alice", "bob"})
+            std::filesystem::create_directories(dataDir + "/" + user);
+        if (row.withSong)
+            PutSong("Jazz", 200);
+        if (row.queueIsAFile)
+            MakeFile("data/bob/install", "not a folder");
+        Result r = Run(row.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, row.err);
+        if (!row.queueIsAFile) {
+            EXPECT_TRUE(Queued("bob").empty());
+        }
+        EXPECT_TRUE(Queued("Alice").empty());
+    }
+}
+
+}  // namespace
+}  // namespace hotsync_test
