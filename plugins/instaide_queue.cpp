@@ -65,16 +65,22 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Checks the arguments shared by both calls and gives the queue folder.
-std::int32_t CheckArguments(const char* user, const char* path, std::string* queue) {
+// Checks the arguments shared by both calls and gives the queue folder. Only a file to be
+// queued must exist: one that is taken out again may be gone from its folder already (a build
+// that failed), and its queued copy must still be removable.
+std::int32_t CheckArguments(const char* user, const char* path, bool mustExist,
+                            std::string* queue) {
     if (!user || !path)
         return kInstallBadArgument;
     if (!instaide::IsPlainName(user))
         return kInstallBadUser;
-    if (!instaide::IsRegularFile(path))
+    if (mustExist && !instaide::IsRegularFile(path))
+        return kInstallBadFile;
+    const std::string base = instaide::BaseName(path);
+    if (!instaide::IsPlainName(base.c_str()))
         return kInstallBadFile;
     // A name of that form would pass for a copy under way.
-    if (instaide::BaseName(path).rfind(instaide::kPartialPrefix, 0) == 0)
+    if (base.rfind(instaide::kPartialPrefix, 0) == 0)
         return kInstallBadFile;
     std::string data = instaide::DataFolder();
     if (data.empty())
@@ -85,7 +91,7 @@ std::int32_t CheckArguments(const char* user, const char* path, std::string* que
 
 std::int32_t Install(const char* user, const char* path) {
     std::string queue;
-    if (std::int32_t code = CheckArguments(user, path, &queue); code != kInstallOk)
+    if (std::int32_t code = CheckArguments(user, path, true, &queue); code != kInstallOk)
         return code;
     if (!instaide::MakeFolders(queue))
         return kInstallNoQueueFolder;
@@ -118,7 +124,7 @@ std::int32_t Install(const char* user, const char* path) {
 
 std::int32_t Remove(const char* user, const char* path) {
     std::string queue;
-    if (std::int32_t code = CheckArguments(user, path, &queue); code != kInstallOk)
+    if (std::int32_t code = CheckArguments(user, path, false, &queue); code != kInstallOk)
         return code;
     std::string target = queue + "/" + instaide::BaseName(path);
     struct stat st;

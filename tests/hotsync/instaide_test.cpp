@@ -110,6 +110,18 @@ TEST_F(InstAideTest, RemoveTakesOnlyThatFileOutOfTheQueue) {
     EXPECT_FALSE(platform::Exists(dataDir + "/carol"));
 }
 
+// A failed build may have deleted the source already; its earlier copy must still come out.
+TEST_F(InstAideTest, RemoveNeedsOnlyTheNameOfTheFile) {
+    std::string a = MakeFile("book/a.pdb", "a");
+    ASSERT_EQ(libs->InstallFile("Alice", a.c_str()), 0);
+    std::filesystem::remove(a);
+    EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
+    EXPECT_TRUE(ListNames(Queue("Alice")).empty());
+    for (const std::string& path : {Root() + "/book/", Root() + "/book/..", std::string()}) {
+        EXPECT_LT(libs->RemoveInstallFile("Alice", path.c_str()), 0) << path;
+    }
+}
+
 TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
     std::string file = MakeFile("book/a.pdb", "a");
     const std::string bad[] = {"",

@@ -78,8 +78,9 @@ TEST_P(LibraryInstallTest, WhatTheUserSeesAndWhetherTheBookIsInstalled) {
             ClickCancel(d);
     });
     SCOPED_TRACE(Describe());
-    EXPECT_EQ(items, row.listsUsers ? std::vector<std::string>{"Alice", "bob"}
-                                    : std::vector<std::string>{});
+    const std::vector<std::string> users =
+        row.listsUsers ? std::vector<std::string>{"Alice", "bob"} : std::vector<std::string>{};
+    EXPECT_EQ(items, users);
     std::vector<std::string> boxes;
     if (!row.listsUsers) {
         boxes.push_back("[sorvane-loader] You must Choose a user before clicking OK");

@@ -121,8 +121,8 @@ void InstallTest::OpenWindow(const std::string& book) {
     test::MakeDirs(home / book);
     ASSERT_TRUE(platform::WriteProfileString(home.Path() + "/loader.ini", g_szIniSection,
                                              g_szKeyCurrentBook, book));
+    g_pMainDlg = &dlg;  // the folder tree reaches the window through it while it opens
     host.Open(dlg);
-    g_pMainDlg = &dlg;
     ASSERT_EQ(dlg.m_strCurrentBook, book);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/midiplayDlg.h"
 #include "hotsync/hotsync_fixture.h"
+#include "resources/resource.h"
 #include "support/midi_builder.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
