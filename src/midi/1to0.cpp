@@ -21,13 +21,13 @@ bool Skip(std::uint32_t count, std::FILE* stream) {
 // Reads a delta time; false when the track ends inside it (or before it).
 bool ReadDelta(std::FILE* track, std::uint32_t* delta) {
     *delta = ReadVarLen(track);
-    return !std::feof(track);
+    return !AtEndOfStream(track);
 }
 
 // Copies a variable-length count and that many bytes; the bytes written, or kMergeBroken.
 int CopyCounted(std::FILE* track, std::FILE* output) {
     std::uint32_t length = ReadVarLen(track);
-    if (std::feof(track))
+    if (AtEndOfStream(track))
         return kMergeBroken;
     int m = WriteVarLen(length, output);
     if (CopyBytes(static_cast<long>(length), track, output) != static_cast<long>(length))
@@ -37,50 +37,59 @@ int CopyCounted(std::FILE* track, std::FILE* output) {
 
 }  // namespace
 
-MergeState& TheMergeState() {
-    static MergeState state;
-    return state;
-}
+MergeState g_mergeState;
 
-int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber) {
-    MergeState& s = TheMergeState();
-    int b = ReadByte(track);
-    if (b == kEndOfStream)
-        return kMergeBroken;
+namespace {
 
+// The events at 0xF0 and above that are not treated like channel events: SysEx, song
+// position and select, and meta events. Each makes the output status invalid.
+int MergeSystemEvent(int b, std::FILE* track, std::FILE* output) {
+    TheMergeState().outputStatusValid = false;
     if (b == kSysexStart || b == kSysexEnd) {
-        s.outputStatusValid = false;
         WriteByte(b, output);
         int body = CopyCounted(track, output);
         return body == kMergeBroken ? kMergeBroken : 1 + body;
     }
     if (b == kSongPosition || b == kSongSelect) {
-        s.outputStatusValid = false;
         WriteByte(b, output);
         int count = b == kSongPosition ? 2 : 1;
         return CopyBytes(count, track, output) == count ? 1 + count : kMergeBroken;
     }
-    if (b == kMetaEvent) {
-        s.outputStatusValid = false;
-        int type = ReadByte(track);
-        if (type == kEndOfStream)
+    // A meta event.
+    int type = ReadByte(track);
+    if (type == kEndOfStream)
+        return kMergeBroken;
+    bool dropped = (type >= kMetaFirstText && type <= kMetaLastText) ||
+                   type == kMetaChannelPrefix || type == kMetaEndOfTrack;
+    if (dropped) {
+        // The count is read as a variable-length quantity for every dropped kind: for the
+        // channel prefix (count 1) and End of Track (count 0) that is the one byte a valid file
+        // has, and a damaged count cannot make the reading lose its place.
+        std::uint32_t length = ReadVarLen(track);
+        if (AtEndOfStream(track) || !Skip(length, track))
             return kMergeBroken;
-        bool dropped = (type >= kMetaFirstText && type <= kMetaLastText) ||
-                       type == kMetaChannelPrefix || type == kMetaEndOfTrack;
-        if (dropped) {
-            // The count is read as a variable-length quantity for every dropped kind: for the
-            // channel prefix (count 1) and End of Track (count 0) that is the one byte a valid
-            // file has, and a damaged count cannot make the reading lose its place.
-            std::uint32_t length = ReadVarLen(track);
-            if (std::feof(track) || !Skip(length, track))
-                return kMergeBroken;
-            return type == kMetaEndOfTrack ? kMergeEndOfTrack : kMergeDropped;
-        }
-        WriteByte(kMetaEvent, output);
-        WriteByte(type, output);
-        int body = CopyCounted(track, output);
-        return body == kMergeBroken ? kMergeBroken : 2 + body;
+        return type == kMetaEndOfTrack ? kMergeEndOfTrack : kMergeDropped;
     }
+    WriteByte(kMetaEvent, output);
+    WriteByte(type, output);
+    int body = CopyCounted(track, output);
+    return body == kMergeBroken ? kMergeBroken : 2 + body;
+}
+
+// The body of CopyMergeEvent, inlined into the merge loop, which runs it once per event of
+// every pass.
+inline __attribute__((always_inline)) int MergeEvent(std::FILE* track, std::FILE* output,
+                                                     int trackNumber) {
+    MergeState& s = TheMergeState();
+    int b = ReadByte(track);
+    if (b == kEndOfStream)
+        return kMergeBroken;
+
+    // Channel events are nearly all of a song: the rest is decided apart. (0xF1, 0xF4..0xF6
+    // and 0xF8..0xFE are copied like channel events.)
+    if (b >= kSysexStart && (b == kSysexStart || b == kSysexEnd || b == kSongPosition ||
+                             b == kSongSelect || b == kMetaEvent))
+        return MergeSystemEvent(b, track, output);
 
     int result;
     int dataToCopy;
@@ -108,9 +117,21 @@ int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber) {
         }
         dataToCopy = DataBytesFor(status) - 1;
     }
-    if (CopyBytes(dataToCopy, track, output) != dataToCopy)
-        return kMergeBroken;
+    // One or two data bytes: copied here rather than through CopyBytes, since this is the
+    // innermost step of every pass.
+    for (int i = 0; i < dataToCopy; ++i) {
+        int d = ReadByte(track);
+        if (d == kEndOfStream)
+            return kMergeBroken;
+        WriteByte(d, output);
+    }
     return result + dataToCopy;
+}
+
+}  // namespace
+
+int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber) {
+    return MergeEvent(track, output, trackNumber);
 }
 
 namespace {
@@ -128,7 +149,7 @@ long BodyPosition(const MergeState& s) {
 int WriteTimedEvent(std::uint32_t delta, std::FILE* track, std::FILE* output, int trackNumber) {
     MergeState& s = TheMergeState();
     int n = WriteVarLen(delta, output);
-    int r = CopyMergeEvent(track, output, trackNumber);
+    int r = MergeEvent(track, output, trackNumber);
     if (r > 0) {
         s.byteTotal += static_cast<std::uint32_t>(n + r);
     } else {
@@ -225,7 +246,7 @@ int Convert(ConversionFiles& f) {
     WriteByte(0x01, dst);
     // The division and any further header bytes, unchanged. A header too short to hold the
     // division, or one that runs past the end of the file, is damaged.
-    if (std::feof(src) || headerLength < kPlainHeaderLength)
+    if (AtEndOfStream(src) || headerLength < kPlainHeaderLength)
         return kConvertFailed;
     long rest = static_cast<long>(headerLength) - 4;
     if (CopyBytes(rest, src, dst) != rest)
@@ -241,7 +262,7 @@ int Convert(ConversionFiles& f) {
     std::FILE* b = f.workB;
     CopyBytes(kChunkTypeSize, src, a);
     std::uint32_t firstLength = ReadBigEndian(src, kChunkLengthSize, a);
-    if (std::feof(src))
+    if (AtEndOfStream(src))
         return kConvertFailed;
     if (CopyBytes(static_cast<long>(firstLength), src, a) != static_cast<long>(firstLength))
         return kConvertFailed;

@@ -35,7 +35,10 @@ struct MergeState {
     bool outputStatusValid = false;    // may the output rely on running status now?
     std::uint32_t byteTotal = 0;       // bytes of the merged track body written so far
 };
-MergeState& TheMergeState();
+extern MergeState g_mergeState;
+inline MergeState& TheMergeState() {
+    return g_mergeState;
+}
 
 // Results of CopyMergeEvent besides the bytes written.
 enum : int {

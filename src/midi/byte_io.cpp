@@ -4,15 +4,6 @@
 
 // The program has one thread, so the unlocked calls are safe and keep byte-wise work fast.
 
-int ReadByte(std::FILE* stream) {
-    int c = getc_unlocked(stream);
-    return c == EOF ? kEndOfStream : c;
-}
-
-void WriteByte(int value, std::FILE* stream) {
-    putc_unlocked(value & 0xFF, stream);
-}
-
 long CopyBytes(long count, std::FILE* from, std::FILE* to) {
     long copied = 0;
     while (copied < count) {

@@ -12,7 +12,7 @@ int g_copyRunningStatus = 0;
 // bytes written, or kEndOfStream when the source ends first.
 int CopyCountedBody(std::FILE* from, std::FILE* to) {
     std::uint32_t length = ReadVarLen(from);
-    if (std::feof(from))
+    if (AtEndOfStream(from))
         return kEndOfStream;
     int m = WriteVarLen(length, to);
     long copied = CopyBytes(static_cast<long>(length), from, to);

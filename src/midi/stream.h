@@ -11,19 +11,43 @@
 constexpr int kEndOfStream = -1;
 
 // The next byte 0..255, or kEndOfStream (the stream's end-of-file indicator is then set).
-int ReadByte(std::FILE* stream);
+// Defined here so that the byte loops of every caller inline them.
+inline int ReadByte(std::FILE* stream) {
+    int c = getc_unlocked(stream);
+    return c == EOF ? kEndOfStream : c;
+}
 // Writes the low 8 bits of value.
-void WriteByte(int value, std::FILE* stream);
+inline void WriteByte(int value, std::FILE* stream) {
+    putc_unlocked(value & 0xFF, stream);
+}
+// True once a read has met the end of the stream.
+inline bool AtEndOfStream(std::FILE* stream) {
+    return feof_unlocked(stream) != 0;
+}
 // Copies up to count bytes (nothing for count <= 0); stops early at the end of the source.
 // Returns the number of bytes copied.
 long CopyBytes(long count, std::FILE* from, std::FILE* to);
 
 // Variable-length quantity: 7 bits per byte, most significant group first, bit 7 set on every
 // byte but the last. The reader stops at the end of the stream; bits past bit 31 are lost.
-std::uint32_t ReadVarLen(std::FILE* stream);
+std::uint32_t ReadVarLenSlow(std::FILE* stream, int first);
+inline std::uint32_t ReadVarLen(std::FILE* stream) {
+    // Most delta times and lengths are one byte.
+    int first = ReadByte(stream);
+    if (first >= 0 && first < 0x80)
+        return static_cast<std::uint32_t>(first);
+    return ReadVarLenSlow(stream, first);
+}
 // Writes the minimal form of value (up to 0x0FFFFFFF, four bytes); returns the bytes written.
 // A larger value, which only a damaged file yields, is written in full with a fifth byte.
-int WriteVarLen(std::uint32_t value, std::FILE* stream);
+int WriteVarLenSlow(std::uint32_t value, std::FILE* stream);
+inline int WriteVarLen(std::uint32_t value, std::FILE* stream) {
+    if (value < 0x80) {
+        WriteByte(static_cast<int>(value), stream);
+        return 1;
+    }
+    return WriteVarLenSlow(value, stream);
+}
 
 // Reads a big-endian field of `width` bytes; each byte read is also written to `echo` when
 // one is given. Bytes past the end of the stream count as missing: the result then holds only

@@ -2,10 +2,10 @@
 
 #include "midi/stream.h"
 
-std::uint32_t ReadVarLen(std::FILE* stream) {
+// The rest of a quantity whose first byte (`first`, or kEndOfStream) was read by ReadVarLen.
+std::uint32_t ReadVarLenSlow(std::FILE* stream, int first) {
     std::uint32_t value = 0;
-    for (;;) {
-        int c = ReadByte(stream);
+    for (int c = first;; c = ReadByte(stream)) {
         // The end of the stream ends the quantity with what was read so far; it never adds the
         // 7 bits of a byte that is not there.
         if (c == kEndOfStream)
@@ -16,7 +16,7 @@ std::uint32_t ReadVarLen(std::FILE* stream) {
     }
 }
 
-int WriteVarLen(std::uint32_t value, std::FILE* stream) {
+int WriteVarLenSlow(std::uint32_t value, std::FILE* stream) {
     // Groups of 7 bits, least significant first in `groups`, then written most significant
     // first. A 32-bit value has at most five groups; values above 0x0FFFFFFF, which only a
     // damaged file can produce, get their fifth byte instead of being cut.

@@ -1,0 +1,85 @@
+#include "fuzz_files.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fuzz {
+namespace {
+
+std::string g_dir;
+std::string g_tmp;
+std::string g_in;
+std::string g_out;
+
+void RemoveFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+}
+
+}  // namespace
+
+void SetUpFolder() {
+    // Memory-backed when the machine has it: every run creates and deletes four files.
+    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/sorvane-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        Fail("cannot make a folder");
+    g_dir = pattern;
+    g_tmp = g_dir + "/tmp";
+    g_in = g_dir + "/input";
+    g_out = g_dir + "/output";
+    std::filesystem::create_directory(g_tmp);
+    ::setenv("TMP", g_tmp.c_str(), 1);
+    std::atexit(RemoveFolder);
+}
+
+const std::string& InputPath() {
+    return g_in;
+}
+const std::string& OutputPath() {
+    return g_out;
+}
+
+void WriteInput(const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(g_in.c_str(), "wb");
+    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
+        Fail("cannot write the input");
+    std::remove(g_out.c_str());
+}
+
+bool ReadOutput(std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    std::FILE* f = std::fopen(g_out.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+bool NoWorkFilesLeft() {
+    DIR* dir = ::opendir(g_tmp.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name != "." && name != "..")
+            empty = false;
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,53 @@
+// Any bytes as a song to merge: the conversion must end with 0, 1 or 2, leave no work file,
+// leave a destination only on 1, and never write more than the source plus what the merge may
+// add (a status byte per event that relied on running status, the closing End of Track). The
+// track length written must equal the bytes that follow it.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "fuzz_files.h"
+#include "midi/1to0.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SetUpFolder();
+    // The "not type 1" line would flood the fuzzer's output.
+    if (!std::freopen("/dev/null", "w", stdout))
+        fuzz::Fail("cannot silence standard output");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::WriteInput(data, size);
+    int result = ConvertType1ToType0(fuzz::InputPath(), fuzz::OutputPath());
+    std::vector<unsigned char> out;
+    bool exists = fuzz::ReadOutput(out);
+    if (!fuzz::NoWorkFilesLeft())
+        fuzz::Fail("work files left behind");
+    if (result != 0 && result != 1 && result != 2)
+        fuzz::Fail("result out of range");
+    if (result != 1) {
+        if (exists)
+            fuzz::Fail("destination left after a failure");
+        return 0;
+    }
+    if (!exists)
+        fuzz::Fail("no destination after success");
+    // Each event that gains a status byte takes at least two source bytes.
+    if (out.size() > size + size / 2 + 8)
+        fuzz::Fail("output larger than the source allows");
+    if (out.size() < 22)
+        fuzz::Fail("output shorter than a header and a chunk header");
+    std::uint32_t headerLength = (out[4] << 24) | (out[5] << 16) | (out[6] << 8) | out[7];
+    std::size_t lengthAt = 8 + static_cast<std::size_t>(headerLength) + 4;
+    if (lengthAt + 4 > out.size())
+        fuzz::Fail("no track length");
+    std::uint32_t trackLength = (static_cast<std::uint32_t>(out[lengthAt]) << 24) |
+                                (out[lengthAt + 1] << 16) | (out[lengthAt + 2] << 8) |
+                                out[lengthAt + 3];
+    if (trackLength != out.size() - lengthAt - 4)
+        fuzz::Fail("track length differs from the bytes that follow");
+    if (out[9] != 0 || out[10] != 0 || out[11] != 1)
+        fuzz::Fail("not format 0 with one track");
+    return 0;
+}
