@@ -51,6 +51,9 @@ class CMidiplayDlg : public ui::Dialog {
     void AddFileToBook(const std::string& entry);
     void OverwriteSong(const std::string& entry);
     int CopyFileToBook(const std::string& source, const std::string& destination);
+    // Files and folders dropped on the song list, added as "Add -->" adds them; a folder
+    // brings its ".mid" and ".syx" files.
+    void AddDroppedFiles(const std::vector<std::string>& paths);
     // Removing and renaming songs (books/).
     void OnDelete();
     bool DeleteSong(int position);

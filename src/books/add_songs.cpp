@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 
 std::int32_t g_selectedItems[kMaxSelectedItems];
 
@@ -35,11 +36,17 @@ void CMidiplayDlg::OnAdd() {
         Report("Only 400 files may be selected for Installation to Sorvane", "Error", this);
     } else {
         m_overwriteAll = 0;
+        ui::Progress progress("Adding songs", n);
         for (int i = 0; i < n; ++i) {
             // A Refresh during the batch (a song that vanished while being overwritten) may
             // have shortened the list; a position past its end names no file any more.
-            if (g_selectedItems[i] < m_fileList.Count())
-                AddFileToBook(m_fileList.TextAt(g_selectedItems[i]));
+            if (g_selectedItems[i] >= m_fileList.Count())
+                continue;
+            std::string entry = m_fileList.TextAt(g_selectedItems[i]);
+            // Cancel stops between files: every song added so far stays.
+            if (!progress.Begin(i, entry))
+                break;
+            AddFileToBook(entry);
         }
     }
     Invalidate(false);

@@ -1,9 +1,12 @@
 // The real window on the offscreen platform: a file is selected and "Add -->" pressed with the
 // mouse, and the Duplicate Filename dialog that opens is answered by a click.
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 
@@ -98,6 +101,54 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
     EXPECT_EQ(test::ListNames(home / "Book1"), (std::vector<std::string>{"Intro.mid"}));
     EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
     EXPECT_EQ(dlg.ChangedBooks(), (std::vector<std::string>{"Book1"}));
+    EXPECT_TRUE(test::ListNames(tmp).empty());
+}
+
+TEST_F(QtAddTest, FilesDroppedOnTheSongListAreAddedAndAClashAsks) {
+    const midi_test::Bytes song =
+        midi_test::MidiFile()
+            .Format(0)
+            .Add(midi_test::Track().Note(0, 0x90, 64, 100).Note(96, 0x80, 64, 0).EndOfTrack())
+            .Build();
+    std::string dropped = (std::filesystem::path(home.Songs()).parent_path() / "dropped").string();
+    test::MakeDirs(dropped);
+    ASSERT_TRUE(midi_test::WriteFileBytes(dropped + "/Blues.mid", song));
+    ASSERT_TRUE(midi_test::WriteFileBytes(dropped + "/Intro.mid", song));
+    test::MakeDirs(home / "Book1");
+    test::WriteFile(home / "Book1/Intro.mid", "the old song");
+    test::WriteFile(home / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Book1\n");
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    bool asked = false;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
+        ASSERT_NE(songs, nullptr);
+        ASSERT_TRUE(songs->acceptDrops());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+        QPoint at = songs->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(songs->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(songs->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+
+        WhenOpen(IDD_DUPFILE, [&](ui::Dialog& dup) {
+            asked = true;
+            QTest::mouseClick(WidgetAs<QPushButton>(dup, IDC_OVERWRITE), Qt::LeftButton);
+        });
+        // The drop is handled once the drag has finished; wait for the songs to arrive.
+        for (int i = 0; i < 200 && songs->count() < 2; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(songs->count(), 2);
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(test::ListNames(home / "Book1"),
+              (std::vector<std::string>{"Blues.mid", "Intro.mid"}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
     EXPECT_TRUE(test::ListNames(tmp).empty());
 }
 

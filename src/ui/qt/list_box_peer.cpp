@@ -1,10 +1,19 @@
 #include "ui/qt/list_box_peer.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QItemSelection>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
 #include <algorithm>
+#include <functional>
 
 #include "ui/list_box.h"
 #include "ui/qt/dialog_window.h"
@@ -35,6 +44,31 @@ namespace {
 ListBox* AsList(Control& c) {
     return dynamic_cast<ListBox*>(&c);
 }
+
+// Hands the list view's events to the peer: tips, and files dropped from a file manager.
+class ViewportFilter : public QObject {
+  public:
+    ViewportFilter(QObject* parent, std::function<bool(QEvent*)> handler)
+        : QObject(parent), handler_(std::move(handler)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        (void)watched;
+        return handler_(event);
+    }
+
+  private:
+    std::function<bool(QEvent*)> handler_;
+};
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data)
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
 }  // namespace
 
 ListBoxPeer::ListBoxPeer(DialogWindow& window, Control& control)
@@ -50,6 +84,11 @@ ListBoxPeer::ListBoxPeer(DialogWindow& window, Control& control)
     QObject::connect(list_, &QListWidget::itemSelectionChanged, Context(), [this] { Selected(); });
     QObject::connect(list_, &QListWidget::doubleClicked, Context(),
                      [this](const QModelIndex& index) { DoubleClicked(index.row()); });
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list_, &QWidget::customContextMenuRequested, Context(),
+                     [this](const QPoint& pos) { ShowContextMenu(pos); });
+    filter_ = new ViewportFilter(Context(), [this](QEvent* e) { return ViewportEvent(e); });
+    list_->viewport()->installEventFilter(filter_);
     SetWidget(list_);
 }
 
@@ -72,6 +111,8 @@ void ListBoxPeer::ApplyStyle() {
 }
 
 void ListBoxPeer::SyncKind() {
+    if (ListBox* model = AsList(Model()))
+        list_->setAcceptDrops(model->AcceptsDrops());
     FillAll();
     ApplyExtent();
 }
@@ -163,6 +204,67 @@ void ListBoxPeer::Selected() {
     }
     std::sort(rows.begin(), rows.end());
     model->UserSelect(rows, list_->currentRow());
+}
+
+bool ListBoxPeer::ViewportEvent(QEvent* event) {
+    ListBox* model = AsList(Model());
+    if (!model)
+        return false;
+    switch (event->type()) {
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            int row = list_->indexAt(help->pos()).row();
+            std::string tip = model->TipFor(row);
+            if (tip.empty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(help->globalPos(), ToQString(tip), list_->viewport());
+            }
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (model->AcceptsDrops() && !LocalFiles(drag->mimeData()).empty()) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths = LocalFiles(drop->mimeData());
+            if (!model->AcceptsDrops() || paths.empty())
+                return false;
+            drop->acceptProposedAction();
+            // The files are added once the drop has finished, so that dialogs the add opens
+            // do not run inside the file manager's drag.
+            QTimer::singleShot(0, Context(), [this, paths] {
+                if (ListBox* m = AsList(Model()))
+                    m->UserDrop(paths);
+            });
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void ListBoxPeer::ShowContextMenu(const QPoint& pos) {
+    ListBox* model = AsList(Model());
+    if (!model || model->ContextActions().empty())
+        return;
+    int row = list_->indexAt(pos).row();
+    if (row < 0)
+        return;
+    QMenu menu(list_);
+    const auto& actions = model->ContextActions();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        menu.addAction(ToQString(actions[i].text))->setData(static_cast<int>(i));
+    }
+    if (QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(pos)))
+        model->UserContextAction(row, chosen->data().toInt());
 }
 
 void ListBoxPeer::DoubleClicked(int row) {

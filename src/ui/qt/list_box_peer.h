@@ -21,6 +21,8 @@ class ListBoxPeer : public ControlPeerBase {
     void Apply(const ChangeEvent& change) override;
 
   private:
+    bool ViewportEvent(QEvent* event);
+    void ShowContextMenu(const QPoint& pos);
     void FillAll();
     void ApplySelection();
     void ApplyExtent();
@@ -29,6 +31,7 @@ class ListBoxPeer : public ControlPeerBase {
 
     QListWidget* list_;
     ExtentDelegate* delegate_;
+    QObject* filter_;
 };
 
 }  // namespace ui::qt

@@ -48,6 +48,40 @@ QtHost::~QtHost() {
     delete helpWindow_.data();
 }
 
+void QtHost::OpenProgress(const std::string& title, int total) {
+    progress_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, total,
+                                                  ActiveWindow());
+    progress_->setWindowTitle(ToQString(title));
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(300);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+}
+
+void QtHost::UpdateProgress(int done, int total, const std::string& label) {
+    if (!progress_)
+        return;
+    progress_->setMaximum(total);
+    progress_->setLabelText(
+        QStringLiteral("File %1 of %2: %3").arg(done + 1).arg(total).arg(ToQString(label)));
+    progress_->setValue(done);
+    // The work runs on this one thread: letting the queued events through keeps the windows
+    // painted and lets the Cancel button be pressed.
+    QApplication::processEvents();
+}
+
+bool QtHost::ProgressCancelled() {
+    if (!progress_)
+        return false;
+    QApplication::processEvents();
+    return progress_->wasCanceled();
+}
+
+void QtHost::CloseProgress() {
+    progress_.reset();
+}
+
 DialogWindow* QtHost::ActiveWindow() const {
     return windows_.empty() ? nullptr : windows_.back();
 }

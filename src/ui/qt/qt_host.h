@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ class QtHost : public Host {
     void ShowHelp() override;
     Color GetSysColor(SysColor which) override;
     int GetEdgeWidth() override { return 2; }
+    void OpenProgress(const std::string& title, int total) override;
+    void UpdateProgress(int done, int total, const std::string& label) override;
+    bool ProgressCancelled() override;
+    void CloseProgress() override;
 
     // The innermost open dialog's window, or nullptr.
     DialogWindow* ActiveWindow() const;
@@ -52,6 +58,7 @@ class QtHost : public Host {
     std::vector<DialogWindow*> windows_;
     std::function<bool(const QUrl&)> openUrl_;
     QPointer<QTextBrowser> helpWindow_;
+    std::unique_ptr<QProgressDialog> progress_;
     QString screenshotPath_;
 };
 

@@ -1,0 +1,92 @@
+// Files dropped on the song list from a file manager: added to the current Book as "Add -->"
+// adds the files selected in the available list, with the same 400-song check, conversion and
+// Duplicate Filename dialog. Each file is added from its own folder, which is made the working
+// directory for that file; the folder shown in the tree is the working directory again after.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "books/add_songs.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "ui/message_box.h"
+#include "ui/progress.h"
+
+namespace {
+
+bool IsSongSource(const std::string& name) {
+    return platform::EndsWithIgnoreCase(name, g_strMidExt) ||
+           platform::EndsWithIgnoreCase(name, g_strSyxExt);
+}
+
+struct DroppedFile {
+    std::string folder;
+    std::string name;
+};
+
+// The files a drop brings: a file as it is, a folder its ".mid" files and then its ".syx"
+// files, as the available list shows them.
+std::vector<DroppedFile> ExpandDrop(const std::vector<std::string>& paths) {
+    std::vector<DroppedFile> files;
+    for (std::string path : paths) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        if (platform::IsDirectory(path)) {
+            std::vector<std::string> names;
+            for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
+                for (const platform::DirEntry& e : platform::ListDir(path, pattern)) {
+                    if (!e.isDirectory)
+                        names.push_back(e.name);
+                }
+            }
+            std::stable_sort(names.begin(), names.end(),
+                             [](const std::string& a, const std::string& b) {
+                                 return platform::CompareIgnoreCase(a, b) < 0;
+                             });
+            for (std::string& name : names) files.push_back({path, std::move(name)});
+        } else if (IsSongSource(path)) {
+            std::size_t slash = path.rfind('/');
+            std::string folder =
+                slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+            files.push_back({folder, path.substr(slash + 1)});
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void CMidiplayDlg::AddDroppedFiles(const std::vector<std::string>& paths) {
+    std::vector<DroppedFile> files = ExpandDrop(paths);
+    if (files.empty())
+        return;
+    if (static_cast<int>(files.size()) + m_songList.Count() > kMaxBookSongs) {
+        ui::MessageBox("Only 400 files may be selected for Installation to Sorvane", "Error",
+                       ui::Buttons::Ok, ui::Icon::None, this);
+        Invalidate(false);
+        return;
+    }
+    std::optional<std::string> shown = platform::GetWorkingDir();
+    m_overwriteAll = 0;
+    ui::Progress progress("Adding songs", static_cast<int>(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!progress.Begin(static_cast<int>(i), files[i].name))
+            break;
+        if (!platform::SetWorkingDir(files[i].folder)) {
+            ui::MessageBox("Could not add file '" + files[i].name +
+                               "'.\n\n File does not exist in " + files[i].folder + ".",
+                           "File Not Found", ui::Buttons::Ok, ui::Icon::None, this);
+            continue;
+        }
+        AddFileToBook(files[i].name);
+    }
+    // The working directory is the folder selected in the tree again (a Refresh during the
+    // batch may have selected another one).
+    if (const ui::TreeItem* selected = m_folderTree.SelectedItem()) {
+        platform::SetWorkingDir(m_folderTree.GetItemPath(selected));
+    } else if (shown) {
+        platform::SetWorkingDir(*shown);
+    }
+    Invalidate(false);
+}

@@ -1,0 +1,120 @@
+// Files dropped on the song list and the progress of a long Add: a drop adds as "Add -->" adds,
+// and Cancel stops between files with every finished song in place and nothing half-written.
+#include <cstdlib>
+#include <filesystem>
+
+#include "books/add_songs.h"
+#include "books_fixture.h"
+#include "platform/fs.h"
+#include "support/midi_builder.h"
+
+namespace books_test {
+namespace {
+
+std::string Format0Song(int note) {
+    midi_test::Bytes bytes =
+        midi_test::MidiFile()
+            .Format(0)
+            .Add(midi_test::Track().Note(0, 0x90, note, 100).Note(96, 0x80, note, 0).EndOfTrack())
+            .Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class DropTest : public BooksTest {
+  protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        tmp = (std::filesystem::path(home.Songs()).parent_path() / "tmp").string();
+        test::MakeDirs(tmp);
+        ::setenv("TMP", tmp.c_str(), 1);
+        dropped = (std::filesystem::path(home.Songs()).parent_path() / "dropped").string();
+        test::MakeDirs(dropped);
+    }
+    void TearDown() override {
+        ::unsetenv("TMP");
+        BooksTest::TearDown();
+    }
+    void Drop(const std::vector<std::string>& paths) { dlg.m_songList.UserDrop(paths); }
+
+    std::string tmp;
+    std::string dropped;
+};
+
+TEST_F(DropTest, AFolderBringsItsSongsAndDumpsAndTheWorkingDirectoryStays) {
+    MakeBook("Book1");
+    test::WriteFile(dropped + "/a.mid", Format0Song(60));
+    test::WriteFile(dropped + "/b.SYX", std::string("\xF0\x43\x10\x4C\xF7", 5));
+    test::WriteFile(dropped + "/c.txt", "not a song");
+    OpenWindow();
+    std::string shown = platform::GetWorkingDir().value_or("");
+
+    Drop({dropped});
+
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"a", "b"})) << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/a.mid"), Format0Song(60));
+    EXPECT_EQ(test::ReadFile(home / "Book1/b.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(Changed(), (std::vector<std::string>{"Book1"}));
+    EXPECT_EQ(platform::GetWorkingDir().value_or(""), shown);
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+}
+
+TEST_F(DropTest, ADroppedFileThatClashesAsksAsAddDoes) {
+    MakeBook("Book1", {{"Intro.mid", "old"}});
+    test::WriteFile(dropped + "/intro.mid", Format0Song(62));
+    OpenWindow();
+    host.OnDialog(IDD_DUPFILE, [](ui::Dialog& d) { test::Click(d, IDC_OVERWRITE); });
+
+    Drop({dropped + "/intro.mid", dropped + "/notes.txt"});
+
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"intro"})) << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/intro.mid"), Format0Song(62));
+}
+
+TEST_F(DropTest, ADropPastFourHundredSongsAddsNothing) {
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (int i = 0; i < 399; ++i) songs.push_back({"s" + std::to_string(i) + ".mid", "x"});
+    MakeBook("Book1", songs);
+    test::WriteFile(dropped + "/a.mid", Format0Song(60));
+    test::WriteFile(dropped + "/b.mid", Format0Song(61));
+    OpenWindow();
+
+    Drop({dropped});
+
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {"Error", "Only 400 files may be selected for Installation to Sorvane"}}));
+    EXPECT_EQ(Songs().size(), 399u);
+}
+
+TEST_F(DropTest, CancelStopsBetweenFilesAndLeavesNoPartialFile) {
+    MakeBook("Book1");
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid"}) {
+        test::WriteFile(home.Songs() + "/" + name, Format0Song(60));
+    }
+    OpenWindow();
+    SelectFiles({"a.mid", "b.mid", "c.mid", "d.mid"});
+    host.CancelProgressAfter(2);
+
+    test::Click(dlg, IDC_ADD);
+
+    EXPECT_EQ(host.ProgressWindows(), 1);
+    EXPECT_EQ(host.ProgressLabels(), (std::vector<std::string>{"1/4 a.mid", "2/4 b.mid"}));
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"a", "b"})) << Why();
+    EXPECT_EQ(test::ListNames(home / "Book1"), (std::vector<std::string>{"a.mid", "b.mid"}));
+    EXPECT_TRUE(test::ListNames(tmp).empty());
+}
+
+TEST_F(DropTest, OneFileShowsNoProgressWindow) {
+    MakeBook("Book1");
+    test::WriteFile(home.Songs() + "/a.mid", Format0Song(60));
+    OpenWindow();
+    SelectFiles({"a.mid"});
+
+    test::Click(dlg, IDC_ADD);
+
+    EXPECT_EQ(host.ProgressWindows(), 0);
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"a"}));
+}
+
+}  // namespace
+}  // namespace books_test
