@@ -12,6 +12,7 @@
 #include "pdb/song_order.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -168,7 +169,12 @@ int MakePdb(int pdbType, const std::string& bookName,
 
     std::uint32_t songId = kFirstSongIdBase;
     std::uint32_t chunkId = kFirstChunkId;
+    // Building a large Book's song database shows its progress; Cancel stops between songs and
+    // the unfinished database is removed like any failed one.
+    ui::Progress progress("Installing " + bookName, pdbType == kSongDatabase ? count : 0);
     for (std::size_t j = 0; j < slots.size(); ++j) {
+        if (!progress.Begin(static_cast<int>(j), slots[j]))
+            return -1;
         entries[j].offset = offset;
         entries[j].attributes = kRecordAttrDirty;
         entries[j].uniqueId = static_cast<std::uint32_t>(j);

@@ -77,6 +77,16 @@ TEST_F(MakePdbTest, OneSongBookByteForByte) {
     EXPECT_EQ(ToHex(pdb), ToHex(expected));
 }
 
+TEST_F(MakePdbTest, CancelBetweenSongsLeavesNoDatabase) {
+    MakeBook("Tri");
+    for (const char* name : {"A.mid", "B.mid", "C.mid"}) AddSong("Tri", name, Pattern(900));
+    host_.CancelProgressAfter(2);
+    EXPECT_EQ(Make(kSongDatabase, "Tri", {"A", "B", "C"}), -1);
+    EXPECT_EQ(host_.ProgressLabels(), (std::vector<std::string>{"1/3 A.mid", "2/3 B.mid"}));
+    EXPECT_FALSE(test::FileExists(home_ / "Tri/Tri.pdb"));
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+}
+
 TEST_F(MakePdbTest, TwoSongsFollowTheListsOrder) {
     MakeBook("Duo");
     Bytes jazz = Pattern(700, 1);
