@@ -83,6 +83,11 @@ void InstallTest::SetUp() {
     env.Set("SORVANE_REGISTRY_FILE", registryFile);
     env.Set("SORVANE_HOTSYNC_DIR", dataDir);
     env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+    // Work files in a folder of the test's own: tests run side by side, and temporary names
+    // are only checked to be free, not taken, when they are made.
+    tmpDir = outside + "/tmp";
+    test::MakeDirs(tmpDir);
+    env.Set("TMP", tmpDir);
     ui::SetAppTitle("sorvane-loader");
 }
 
@@ -119,17 +124,28 @@ void InstallTest::PutSong(const std::string& book, const std::string& title, con
 
 void InstallTest::OpenWindow(const std::string& book) {
     test::MakeDirs(home / book);
-    ASSERT_TRUE(platform::WriteProfileString(home.Path() + "/loader.ini", g_szIniSection,
-                                             g_szKeyCurrentBook, book));
+    const std::string ini = home.Path() + "/loader.ini";
+    ASSERT_TRUE(platform::WriteProfileString(ini, g_szIniSection, g_szKeyCurrentBook, book));
+    ASSERT_TRUE(
+        platform::WriteProfileString(ini, g_szIniSection, g_szKeyCurrentFolder, home.Songs()));
     g_pMainDlg = &dlg;  // the folder tree reaches the window through it while it opens
     host.Open(dlg);
     ASSERT_EQ(dlg.m_strCurrentBook, book);
 }
 
 void InstallTest::AddSong(const std::string& title, const Bytes& song) {
-    PutSong(dlg.m_strCurrentBook, title, song);
-    dlg.FillSongList(dlg.m_strCurrentBook);
-    dlg.MarkBookChanged(dlg.m_strCurrentBook, true);
+    const std::string file = title + ".mid";
+    ASSERT_TRUE(midi_test::WriteFileBytes(home.Songs() + "/" + file, song));
+    ASSERT_TRUE(dlg.PressKey(ui::Key::F5));  // the new file shows in the available list
+    const std::vector<std::string> files = test::Items(dlg, IDC_FILELIST);
+    auto it = std::find(files.begin(), files.end(), file);
+    ASSERT_NE(it, files.end()) << file << " is not offered\n" << Describe();
+    test::SelectItems(dlg, IDC_FILELIST, {static_cast<int>(it - files.begin())});
+    test::Click(dlg, IDC_ADD);
+    const std::vector<std::string> songs = test::Items(dlg, IDC_SONGLIST);
+    ASSERT_NE(std::find(songs.begin(), songs.end(), title), songs.end())
+        << title << " was not added\n"
+        << Describe();
 }
 
 void InstallTest::PressInstall() {

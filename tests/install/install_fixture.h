@@ -51,10 +51,10 @@ class InstallTest : public ::testing::Test {
 
     // Writes the song into the Book's folder (made when missing).
     void PutSong(const std::string& book, const std::string& title, const Bytes& song);
-    // Opens the main window on `book`.
+    // Opens the main window on `book`, with the songs folder selected in the tree.
     void OpenWindow(const std::string& book);
-    // A change to the current Book as the window's own commands make it: the song is written,
-    // the list refilled and the Book marked as changed.
+    // Adds a song to the current Book as a person does: the file appears in the songs folder,
+    // F5 shows it, it is selected and "Add -->" pressed.
     void AddSong(const std::string& title, const Bytes& song);
 
     // Presses Install; `userDialog` answers the Choose Palm User dialog when it is expected to
@@ -82,6 +82,7 @@ class InstallTest : public ::testing::Test {
     CMidiplayDlg dlg;
     std::string dataDir;
     std::string registryFile;
+    std::string tmpDir;  // TMP: the work files of the conversions and the build
 };
 
 }  // namespace install_test

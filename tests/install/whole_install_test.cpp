@@ -95,6 +95,7 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
     EXPECT_TRUE(InstallButtonHasDefaultColours());
     EXPECT_EQ(offered, "Alice|Alice");
     EXPECT_EQ(StoredPalmUser(), "Alice");
+    EXPECT_TRUE(test::ListNames(tmpDir).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, WholeInstallTest, ::testing::ValuesIn(kWholeRows),

@@ -21,6 +21,9 @@ class InstallCommandTest : public HotSyncTest {
     void SetUp() override {
         HotSyncTest::SetUp();
         ui::SetHost(nullptr);  // message boxes become lines on standard error
+        // Work files in a folder of the test's own, apart from tests running beside it.
+        std::filesystem::create_directories(Root() + "/tmp");
+        env.Set("TMP", Root() + "/tmp");
         books = Root() + "/books";
         book = books + "/Rock";
         std::filesystem::create_directories(book);
