@@ -1,0 +1,113 @@
+// The real window on the offscreen platform: a song added with the mouse turns the Install
+// button green; Install, the Choose Palm User dialog answered by a click on OK, and the button
+// shows its normal colours again while both databases wait in the user's queue.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "hotsync/hotsync_fixture.h"
+#include "platform/registry.h"
+#include "qt/qt_test_support.h"
+#include "resources/resource.h"
+#include "resources/templates.h"
+#include "support/midi_builder.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using qttest::Later;
+using qttest::WidgetAs;
+
+class QtInstallTest : public qttest::QtHostTest {
+  protected:
+    void SetUp() override {
+        QtHostTest::SetUp();
+        RegisterImages();
+        ui::SetAppTitle("sorvane-loader");
+        outside = std::filesystem::path(home.Songs()).parent_path().string();
+        test::MakeDirs(outside + "/tmp");
+        env.Set("TMP", outside + "/tmp");
+        env.Set("SORVANE_REGISTRY_FILE", outside + "/config/registry.ini");
+        env.Set("SORVANE_HOTSYNC_DIR", outside + "/hotsync");
+        env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+        ASSERT_TRUE(platform::WriteUserRegistryString(
+            "Software\\U.S. Robotics\\Pilot Desktop\\Core", "Path", hotsync_test::kPluginDir));
+        test::MakeDirs(outside + "/hotsync/Alice");
+    }
+    void TearDown() override {
+        g_pMainDlg = nullptr;
+        QtHostTest::TearDown();
+    }
+    // Runs `step` once the innermost open dialog is one made from `templateId` and its loop
+    // is the one running.
+    void WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {
+        Later([this, templateId, step] {
+            ui::qt::DialogWindow* w = Host().ActiveWindow();
+            if (w && w->Model().Template().id == templateId && w->isVisible() &&
+                QApplication::activeModalWidget() == w) {
+                step(w->Model());
+            } else {
+                WhenOpen(templateId, step);
+            }
+        });
+    }
+
+    test::TempHome home;
+    hotsync_test::ScopedEnvironment env;
+    std::string outside;
+};
+
+TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
+    ASSERT_TRUE(midi_test::WriteFileBytes(
+        home.Songs() + "/Jazz.mid",
+        midi_test::MidiFile()
+            .Format(0)
+            .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
+            .Build()));
+    test::MakeDirs(home / "Book1");
+    test::WriteFile(home / "loader.ini",
+                    "[Sorvane loader]\nCurrent Book Name=Book1\n"
+                    "Current Folder=" +
+                        home.Songs() + "\n");
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    QColor normal, afterAdd, afterInstall;
+    QString userCaption, offered;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
+        auto* install = WidgetAs<QAbstractButton>(dlg, IDC_INSTALL);
+        ASSERT_TRUE(files && install);
+        auto face = [&] { return install->grab().toImage().pixelColor(3, install->height() / 2); };
+        normal = face();
+        ASSERT_EQ(files->count(), 1);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(files->item(0)).center());
+        QTest::mouseClick(WidgetAs<QPushButton>(dlg, IDC_ADD), Qt::LeftButton);
+        afterAdd = face();
+
+        WhenOpen(IDD_USER, [&](ui::Dialog& user) {
+            userCaption = ui::qt::WindowOf(user)->windowTitle();
+            offered = WidgetAs<QComboBox>(user, IDC_USERCOMBO)->currentText();
+            QTest::mouseClick(WidgetAs<QPushButton>(user, ui::IDOK), Qt::LeftButton);
+        });
+        // The click returns once the user dialog has been answered and the files queued.
+        QTest::mouseClick(install, Qt::LeftButton);
+        afterInstall = face();
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    EXPECT_EQ(normal, QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(afterAdd, QColor(0, 255, 0));
+    EXPECT_EQ(userCaption, "Choose Palm(tm) User name");
+    EXPECT_EQ(offered, "Alice");
+    EXPECT_EQ(afterInstall, normal);
+    EXPECT_TRUE(dlg.ChangedBooks().empty());
+    EXPECT_EQ(test::ListNames(outside + "/hotsync/Alice/install"),
+              (std::vector<std::string>{"Book1     data.pdb", "Book1.pdb"}));
+}
+
+}  // namespace
