@@ -33,7 +33,7 @@ const Command kCommands[] = {
 
 void PrintUsage(std::FILE* to) {
     std::fputs("usage: sorvane-tool COMMAND [ARGUMENTS]\n\ncommands:\n", to);
-    for (const Command& c : kCommands) std::fprintf(to, "  %-22s %s\n", c.usage, c.summary);
+    for (const Command& c : kCommands) std::fprintf(to, "  %-28s %s\n", c.usage, c.summary);
 }
 
 }  // namespace
