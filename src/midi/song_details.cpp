@@ -1,0 +1,300 @@
+#include "midi/song_details.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "midi/smf_format.h"
+#include "platform/fault.h"
+#include "platform/text.h"
+
+namespace {
+
+// The extension that makes adding a file wrap it as a SysEx dump.
+constexpr const char* kSysexExtension = ".syx";
+constexpr int kChunkTypeAndLength = 8;
+constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000;
+constexpr int kMetaTempo = 0x51;
+constexpr int kTempoDataSize = 3;
+// The file standard's limit: a variable-length quantity has at most four bytes.
+constexpr int kMaxVarLenBytes = 4;
+constexpr int kHighestFormat = 2;
+// Division with bit 15 set: the high byte is minus the frames per second, the low byte the
+// ticks per frame.
+constexpr std::uint16_t kSmpteDivision = 0x8000;
+constexpr double kDropFrameRate = 29.97;
+constexpr double kMicrosPerSecond = 1e6;
+
+// A bounded view of bytes: every read says whether the bytes were there.
+class Cursor {
+  public:
+    Cursor(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool AtEnd() const { return m_pos >= m_size; }
+    std::size_t Left() const { return m_size - m_pos; }
+    const unsigned char* Here() const { return m_data + m_pos; }
+
+    bool Byte(int& out) {
+        if (AtEnd())
+            return false;
+        out = m_data[m_pos++];
+        return true;
+    }
+    bool VarLen(std::uint32_t& out) {
+        out = 0;
+        for (int i = 0; i < kMaxVarLenBytes; ++i) {
+            int b;
+            if (!Byte(b))
+                return false;
+            out = (out << 7) | static_cast<std::uint32_t>(b & 0x7F);
+            if ((b & 0x80) == 0)
+                return true;
+        }
+        return false;
+    }
+    bool Big(int width, std::uint32_t& out) {
+        out = 0;
+        for (int i = 0; i < width; ++i) {
+            int b;
+            if (!Byte(b))
+                return false;
+            out = (out << 8) | static_cast<std::uint32_t>(b);
+        }
+        return true;
+    }
+    bool Skip(std::uint64_t count) {
+        if (count > Left())
+            return false;
+        m_pos += static_cast<std::size_t>(count);
+        return true;
+    }
+
+  private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+struct TempoChange {
+    std::uint64_t tick;
+    std::uint32_t microsPerQuarter;
+};
+
+// Walks the events of one track body. False when an event runs past the body or a data byte
+// comes with no status in force; a body that ends without End of Track is taken as it is.
+bool ReadTrack(Cursor track, std::vector<TempoChange>& tempos, std::uint64_t& latest) {
+    std::uint64_t tick = 0;
+    int running = 0;  // running status starts afresh in every track
+    while (!track.AtEnd()) {
+        std::uint32_t delta;
+        int first;
+        if (!track.VarLen(delta) || !track.Byte(first))
+            return false;
+        tick += delta;
+        latest = std::max(latest, tick);
+        if (first == kMetaEvent) {
+            int type;
+            std::uint32_t length;
+            if (!track.Byte(type) || !track.VarLen(length) || length > track.Left())
+                return false;
+            if (type == kMetaEndOfTrack)
+                return true;
+            if (type == kMetaTempo && length >= kTempoDataSize) {
+                const unsigned char* d = track.Here();
+                tempos.push_back({tick, (std::uint32_t{d[0]} << 16) | (std::uint32_t{d[1]} << 8) |
+                                            std::uint32_t{d[2]}});
+            }
+            track.Skip(length);
+        } else if (first == kSysexStart || first == kSysexEnd) {
+            std::uint32_t length;
+            if (!track.VarLen(length) || !track.Skip(length))
+                return false;
+        } else if (first == kSongPosition || first == kSongSelect) {
+            if (!track.Skip(first == kSongPosition ? 2 : 1))
+                return false;
+        } else if (first & kStatusBit) {
+            running = first;
+            if (!track.Skip(static_cast<std::uint64_t>(DataBytesFor(first))))
+                return false;
+        } else {
+            // `first` is already the first data byte of an event under the running status.
+            if (running == 0 || !track.Skip(static_cast<std::uint64_t>(DataBytesFor(running) - 1)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Seconds from tick 0 to `latest`, or nothing for a division that means no time.
+std::optional<double> Seconds(std::uint16_t division, std::vector<TempoChange> tempos,
+                              std::uint64_t latest) {
+    if (division & kSmpteDivision) {
+        const int frames = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
+        const int ticksPerFrame = division & 0xFF;
+        if ((frames != 24 && frames != 25 && frames != 29 && frames != 30) || ticksPerFrame == 0)
+            return std::nullopt;
+        const double rate = frames == 29 ? kDropFrameRate : frames;
+        return static_cast<double>(latest) / (rate * ticksPerFrame);
+    }
+    if (division == 0)
+        return std::nullopt;
+    // A tempo event holds from its tick on, whichever track it is in; of two at one tick the
+    // later in the file wins.
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    const double microsPerTick = 1.0 / division;
+    double micros = 0;
+    std::uint64_t from = 0;
+    std::uint32_t tempo = kDefaultMicrosPerQuarter;
+    for (const TempoChange& change : tempos) {
+        micros += static_cast<double>(change.tick - from) * tempo * microsPerTick;
+        from = change.tick;
+        tempo = change.microsPerQuarter;
+    }
+    micros += static_cast<double>(latest - from) * tempo * microsPerTick;
+    return micros / kMicrosPerSecond;
+}
+
+std::string Plural(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string DescribeMidi(const std::vector<unsigned char>& bytes) {
+    Cursor file(bytes.data(), bytes.size());
+    std::uint32_t type, headerLength, format, trackCount, division;
+    if (!file.Big(kChunkTypeSize, type) || type != 0x4D546864 /* "MThd" */ ||
+        !file.Big(kChunkLengthSize, headerLength) || headerLength < kPlainHeaderLength ||
+        !file.Big(kFieldSize16, format) || !file.Big(kFieldSize16, trackCount) ||
+        !file.Big(kFieldSize16, division) || !file.Skip(headerLength - kPlainHeaderLength) ||
+        format > kHighestFormat) {
+        return kDamagedDetails;
+    }
+    std::vector<TempoChange> tempos;
+    std::uint64_t latest = 0;
+    std::uint32_t tracksRead = 0;
+    // Chunks of other types are skipped, as the file standard asks; a few stray bytes after
+    // the last chunk (padding) are no chunk at all.
+    while (file.Left() >= kChunkTypeAndLength) {
+        std::uint32_t chunkType, length;
+        file.Big(kChunkTypeSize, chunkType);
+        file.Big(kChunkLengthSize, length);
+        if (length > file.Left())
+            return kDamagedDetails;
+        if (chunkType == 0x4D54726B /* "MTrk" */) {
+            if (!ReadTrack(Cursor(file.Here(), length), tempos, latest))
+                return kDamagedDetails;
+            ++tracksRead;
+        }
+        file.Skip(length);
+    }
+    // A file cut short at a chunk boundary lacks tracks its header promised.
+    if (tracksRead < trackCount || tracksRead == 0)
+        return kDamagedDetails;
+    std::optional<double> seconds = Seconds(static_cast<std::uint16_t>(division), tempos, latest);
+    if (!seconds)
+        return kDamagedDetails;
+    return "Format " + std::to_string(format) + ", " + Plural(tracksRead, "track", "tracks") +
+           "\nDuration " + DurationText(*seconds) + "\n" + SizeText(bytes.size());
+}
+
+std::string DescribeSysex(const std::vector<unsigned char>& bytes) {
+    // As the wrapping counts them: a message runs from an 0xF0 to the next 0xF7; an 0xF0 that
+    // comes before the 0xF7 starts the message afresh, and bytes outside a message are skipped.
+    std::uint64_t messages = 0;
+    bool inMessage = false;
+    for (unsigned char b : bytes) {
+        if (b == kSysexStart) {
+            inMessage = true;
+        } else if (b == kSysexEnd && inMessage) {
+            ++messages;
+            inMessage = false;
+        }
+    }
+    return "SysEx dump, " + Plural(messages, "message", "messages") + "\n" + SizeText(bytes.size());
+}
+
+std::string TooLarge(std::uint64_t size) {
+    return "Too large to read\n" + SizeText(size);
+}
+
+}  // namespace
+
+std::string DescribeSongBytes(const std::vector<unsigned char>& bytes, bool sysex) {
+    if (bytes.size() > kMaxDetailsBytes)
+        return TooLarge(bytes.size());
+    return sysex ? DescribeSysex(bytes) : DescribeMidi(bytes);
+}
+
+std::string DescribeSongFile(const std::string& path) {
+    if (platform::ShouldFail(platform::FileOp::Open, path))
+        return kDamagedDetails;
+    // Opened without waiting, and read only when it is a regular file: a pipe named like a
+    // song would otherwise block the window until someone writes to it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return kDamagedDetails;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kDamagedDetails;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxDetailsBytes) {
+        ::close(fd);
+        return TooLarge(static_cast<std::uint64_t>(st.st_size));
+    }
+    // Reading stops one byte past the limit, so a file that grew meanwhile is still bounded.
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    unsigned char block[65536];
+    while (bytes.size() <= kMaxDetailsBytes) {
+        ssize_t n = ::read(fd, block, std::min(sizeof block, kMaxDetailsBytes + 1 - bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return kDamagedDetails;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    ::close(fd);
+    return DescribeSongBytes(bytes, platform::EndsWithIgnoreCase(path, kSysexExtension));
+}
+
+std::string SizeText(std::uint64_t bytes) {
+    constexpr double kKbyte = 1024.0;
+    char text[64];
+    if (bytes < 1024) {
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    } else if (bytes < 1024 * 1024) {
+        std::snprintf(text, sizeof text, "%.1f kbytes", static_cast<double>(bytes) / kKbyte);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f Mbytes",
+                      static_cast<double>(bytes) / (kKbyte * kKbyte));
+    }
+    return text;
+}
+
+std::string DurationText(double seconds) {
+    const std::uint64_t total = seconds > 0 && std::isfinite(seconds)
+                                    ? static_cast<std::uint64_t>(std::llround(seconds))
+                                    : 0;
+    const std::uint64_t hours = total / 3600, minutes = total / 60 % 60, secs = total % 60;
+    char text[64];
+    if (hours > 0) {
+        std::snprintf(
+            text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(hours),
+            static_cast<unsigned long long>(minutes), static_cast<unsigned long long>(secs));
+    } else {
+        std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(minutes),
+                      static_cast<unsigned long long>(secs));
+    }
+    return text;
+}
