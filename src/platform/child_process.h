@@ -1,0 +1,44 @@
+// Another program run beside ours without waiting for it: started with posix_spawn (no shell,
+// so no argument is ever parsed as a command), in a process group of its own, with standard
+// input, output and error on /dev/null. At most one program per object; it is stopped and
+// reaped when the object goes.
+//
+// There is no signal handler: a program that has ended is reaped by the next call of
+// IsRunning(), Start() or Stop(), so it never lingers as a zombie past the object's next use.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ~ChildProcess() { Stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Runs argv[0] (a path to an executable file; no search) with argv as its arguments,
+    // stopping any program this object still runs. False when it could not be started.
+    bool Start(const std::vector<std::string>& argv);
+    // True while the program runs; reaps it once it has ended.
+    bool IsRunning();
+    // Asks the program's process group to end (SIGTERM), forces it (SIGKILL) after a short
+    // grace, and reaps it. Nothing happens when nothing runs.
+    void Stop();
+    // The running program's process id, or -1.
+    pid_t Pid() const { return m_pid; }
+
+  private:
+    pid_t m_pid = -1;
+};
+
+// The executable named `name` in the first folder of the PATH-style list `path` that holds
+// one. Only absolute folders are searched: an empty or relative entry would mean the working
+// directory, which is whatever folder the user is browsing. "" when there is none.
+std::string FindProgram(const std::string& name, const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// "Play" on a song: hands the file to a software synthesizer and returns at once.
+//
+// The synthesizer is fluidsynth with a General MIDI sound font when both are installed, else
+// timidity (which brings its own instruments), found on PATH:
+//
+//   fluidsynth -i -n -q <sound font> <absolute song path>
+//   timidity <absolute song path>
+//
+// The song's path is one argument of the program, never part of a shell command. One song
+// plays at a time: playing another stops the first, and the player stops when this object goes.
+//
+// The texts below are shown to the user as they are; each has its entry in the manual's
+// troubleshooting section (the names k...Message mark them for its check).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+
+namespace platform {
+
+inline constexpr const char* kNoSynthesizerMessage =
+    "Install the Debian package fluidsynth with fluid-soundfont-gm, or timidity, to play songs.";
+// Followed by the program's path.
+inline constexpr const char* kSynthesizerFailedMessage = "The synthesizer could not be started: ";
+// Followed by the file's path.
+inline constexpr const char* kNothingToPlayMessage = "There is no song to play in ";
+
+// Where the synthesizers and sound fonts are looked for.
+struct SynthesizerSearch {
+    std::string path;  // a PATH-style list of folders
+    std::vector<std::string> soundFontFolders;
+
+    // $PATH, and the folders of Debian's sound font packages.
+    static SynthesizerSearch FromEnvironment();
+};
+
+// The command that plays `songPath` (an absolute path), or nothing when no synthesizer is
+// installed. A sound font named FluidR3_GM or default-GM is preferred; any other ".sf2" or
+// ".sf3" file of the folders, in name order, will do.
+std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSearch& search,
+                                                           const std::string& songPath);
+
+class PreviewPlayer {
+  public:
+    PreviewPlayer() : m_search(SynthesizerSearch::FromEnvironment()) {}
+    explicit PreviewPlayer(SynthesizerSearch search) : m_search(std::move(search)) {}
+
+    // Starts playing `file` (a path relative to the working directory, or absolute), after
+    // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
+    // (a SysEx dump, a missing file or one that is no regular file), no synthesizer installed,
+    // or the synthesizer did not start.
+    std::string Play(const std::string& file);
+    void Stop() { m_process.Stop(); }
+    // True while a song plays; a player that has finished is reaped here.
+    bool IsPlaying() { return m_process.IsRunning(); }
+    // The running player's process id, or -1.
+    pid_t Pid() const { return m_process.Pid(); }
+
+  private:
+    SynthesizerSearch m_search;
+    ChildProcess m_process;
+};
+
+}  // namespace platform

@@ -1,0 +1,248 @@
+// Playing a song through fake synthesizers: shell scripts on a temporary PATH that write down
+// the arguments they were given. No sound is made.
+#include "platform/preview_player.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/temp_home.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PreviewPlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/preview-player-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        bin_ = dir_ + "/bin";
+        fonts_ = dir_ + "/sf2";
+        songs_ = dir_ + "/songs";
+        for (const std::string& d : {bin_, fonts_, songs_}) std::filesystem::create_directory(d);
+        song_ = songs_ + "/Song.mid";
+        test::WriteFile(song_, "MThd");
+        savedCwd_ = std::filesystem::current_path();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(savedCwd_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // A fake synthesizer: records one argument per line, then runs `then` (a shell line).
+    void FakeSynth(const std::string& name, const std::string& then = "") {
+        const std::string path = bin_ + "/" + name;
+        test::WriteFile(path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + Record() + ".tmp'\n" +
+                                  "mv '" + Record() + ".tmp' '" + Record() + "'\n" + then + "\n");
+        ::chmod(path.c_str(), 0755);
+    }
+    void SoundFont(const std::string& name) { test::WriteFile(fonts_ + "/" + name, "sfbk"); }
+    SynthesizerSearch Search() const { return {bin_, {fonts_}}; }
+    std::string Record() const { return dir_ + "/args"; }
+
+    // The arguments the fake received, once it has written them.
+    std::vector<std::string> RecordedArgs() {
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             !test::FileExists(Record()) && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(5ms);
+        }
+        std::vector<std::string> args;
+        std::istringstream in(test::ReadFile(Record()));
+        for (std::string line; std::getline(in, line);) args.push_back(line);
+        return args;
+    }
+
+    std::string dir_, bin_, fonts_, songs_, song_;
+    std::filesystem::path savedCwd_;
+};
+
+// True while `pid` exists in any state, zombies included.
+bool ProcessExists(pid_t pid) {
+    return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+// The state letter of a process ("S", "R", "Z" ...), "" when it is gone.
+std::string ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return "";
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    rest >> state;
+    return state;
+}
+
+TEST_F(PreviewPlayerTest, FluidsynthWithAGeneralMidiSoundFont) {
+    FakeSynth("fluidsynth");
+    FakeSynth("timidity");
+    SoundFont("Other.sf2");
+    SoundFont("FluidR3_GM.sf2");
+    PreviewPlayer player(Search());
+    ASSERT_EQ(player.Play(song_), "");
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{bin_ + "/fluidsynth", "-i", "-n", "-q",
+                                                        fonts_ + "/FluidR3_GM.sf2", song_}));
+}
+
+TEST_F(PreviewPlayerTest, ChoosesTheSynthesizerThatCanPlay) {
+    // Without the preferred names any sound font does, the first by name.
+    FakeSynth("fluidsynth");
+    SoundFont("b.sf3");
+    SoundFont("a.sf2");
+    EXPECT_EQ(SynthesizerCommand(Search(), "/s.mid"),
+              (std::vector<std::string>{bin_ + "/fluidsynth", "-i", "-n", "-q", fonts_ + "/a.sf2",
+                                        "/s.mid"}));
+    // fluidsynth without any sound font is no use; timidity brings its own instruments.
+    std::filesystem::remove(fonts_ + "/a.sf2");
+    std::filesystem::remove(fonts_ + "/b.sf3");
+    EXPECT_EQ(SynthesizerCommand(Search(), "/s.mid"), std::nullopt);
+    FakeSynth("timidity");
+    EXPECT_EQ(SynthesizerCommand(Search(), "/s.mid"),
+              (std::vector<std::string>{bin_ + "/timidity", "/s.mid"}));
+}
+
+TEST_F(PreviewPlayerTest, SaysWhatToInstallWhenNoneIsThere) {
+    SoundFont("FluidR3_GM.sf2");
+    PreviewPlayer player(Search());
+    EXPECT_EQ(player.Play(song_),
+              "Install the Debian package fluidsynth with fluid-soundfont-gm, or timidity, to "
+              "play songs.");
+    EXPECT_FALSE(player.IsPlaying());
+}
+
+// Only absolute PATH entries are searched: an empty entry or "." would run a program from the
+// folder the user is browsing.
+TEST_F(PreviewPlayerTest, NeverRunsAProgramFromTheWorkingDirectory) {
+    FakeSynth("timidity");
+    std::filesystem::current_path(bin_);
+    EXPECT_EQ(FindProgram("timidity", ":.:bin:" + dir_ + "/none"), "");
+    EXPECT_EQ(FindProgram("timidity", "::" + bin_ + "/"), bin_ + "/timidity");
+    test::WriteFile(bin_ + "/notexec", "#!/bin/sh\n");
+    EXPECT_EQ(FindProgram("notexec", bin_), "");
+    EXPECT_EQ(FindProgram("../bin/timidity", bin_), "");
+}
+
+// Whatever the name holds reaches the player as one argument, untouched by any shell.
+TEST_F(PreviewPlayerTest, TheFileIsOneArgumentNeverAShellWord) {
+    FakeSynth("timidity");
+    const std::string name = "-x $(touch pwned) `touch pwned`; 'q' \"d\" *.mid";
+    test::WriteFile(songs_ + "/" + name, "MThd");
+    std::filesystem::current_path(songs_);
+    PreviewPlayer player(Search());
+    ASSERT_EQ(player.Play(name), "");
+    // A relative name becomes absolute, so it cannot be taken for an option either.
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{bin_ + "/timidity", songs_ + "/" + name}));
+    player.Stop();
+    EXPECT_FALSE(test::FileExists(songs_ + "/pwned"));
+    EXPECT_FALSE(test::FileExists(dir_ + "/pwned"));
+}
+
+TEST_F(PreviewPlayerTest, NothingToPlay) {
+    FakeSynth("timidity");
+    test::WriteFile(songs_ + "/Dump.SYX", "\xF0\xF7");
+    PreviewPlayer player(Search());
+    EXPECT_EQ(player.Play(songs_ + "/Dump.SYX"),
+              "There is no song to play in " + songs_ + "/Dump.SYX");
+    EXPECT_EQ(player.Play(songs_ + "/gone.mid"),
+              "There is no song to play in " + songs_ + "/gone.mid");
+    EXPECT_EQ(player.Play(songs_), "There is no song to play in " + songs_);
+    EXPECT_FALSE(test::FileExists(Record()));
+}
+
+TEST_F(PreviewPlayerTest, AProgramThatCannotStartIsReported) {
+    // Executable, but its interpreter does not exist.
+    test::WriteFile(bin_ + "/timidity", "#!/nonexistent/interpreter\n");
+    ::chmod((bin_ + "/timidity").c_str(), 0755);
+    PreviewPlayer player(Search());
+    EXPECT_EQ(player.Play(song_), "The synthesizer could not be started: " + bin_ + "/timidity");
+    EXPECT_FALSE(player.IsPlaying());
+}
+
+// Play returns while the song plays; Stop ends it, and nothing is left, not even a zombie.
+TEST_F(PreviewPlayerTest, PlaysWithoutBlockingAndStops) {
+    FakeSynth("timidity", "exec sleep 30");
+    PreviewPlayer player(Search());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(player.Play(song_), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    RecordedArgs();
+    const pid_t pid = player.Pid();
+    EXPECT_TRUE(player.IsPlaying());
+    const auto stopping = std::chrono::steady_clock::now();
+    player.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.Pid(), -1);
+    EXPECT_FALSE(ProcessExists(pid));
+}
+
+// A player that ignores SIGTERM is killed after the grace; the child it started dies with it.
+TEST_F(PreviewPlayerTest, StopForcesAStubbornPlayerAndItsChildren) {
+    FakeSynth("timidity", "trap '' TERM\nsleep 30 &\necho $! > '" + dir_ + "/grandchild'\nwait");
+    PreviewPlayer player(Search());
+    ASSERT_EQ(player.Play(song_), "");
+    RecordedArgs();
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         test::ReadFile(dir_ + "/grandchild").empty() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(5ms);
+    const pid_t grandchild = std::stoi(test::ReadFile(dir_ + "/grandchild"));
+    const pid_t pid = player.Pid();
+    const auto stopping = std::chrono::steady_clock::now();
+    player.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);
+    EXPECT_FALSE(ProcessExists(pid));
+    // The grandchild is init's to reap; it must at least be dead.
+    std::string state = ProcessState(grandchild);
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         !state.empty() && state != "Z" && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(5ms);
+        state = ProcessState(grandchild);
+    }
+    EXPECT_TRUE(state.empty() || state == "Z") << "grandchild state " << state;
+}
+
+// A second song stops the first; a song that ends by itself is reaped by IsPlaying.
+TEST_F(PreviewPlayerTest, OneSongAtATimeAndFinishedPlayersAreReaped) {
+    FakeSynth("timidity", "exec sleep 30");
+    PreviewPlayer player(Search());
+    ASSERT_EQ(player.Play(song_), "");
+    RecordedArgs();
+    const pid_t first = player.Pid();
+    std::filesystem::remove(Record());
+    FakeSynth("timidity");  // the next one ends at once
+    ASSERT_EQ(player.Play(song_), "");
+    EXPECT_FALSE(ProcessExists(first));
+    RecordedArgs();
+    const pid_t second = player.Pid();
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         player.IsPlaying() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(ProcessExists(second));
+}
+
+TEST_F(PreviewPlayerTest, TheSongStopsWithThePlayer) {
+    FakeSynth("timidity", "exec sleep 30");
+    pid_t pid;
+    {
+        PreviewPlayer player(Search());
+        ASSERT_EQ(player.Play(song_), "");
+        RecordedArgs();
+        pid = player.Pid();
+    }
+    EXPECT_FALSE(ProcessExists(pid));
+}
+
+}  // namespace
+}  // namespace platform
