@@ -10,6 +10,7 @@ packages=(
   python3 python3-mido midicsv
   libpalm-pdb-perl
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -23,6 +23,28 @@ std::string UserDataHome() {
     return {};
 }
 
+bool UserMayWrite(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool (*g_folderWritable)(const std::string&) = UserMayWrite;
+
+// Folders of the installed system: an installed program (even one run by root) keeps its
+// Books in the user's data folder instead.
+constexpr const char* kSystemFolders[] = {"/usr", "/bin", "/sbin", "/lib", "/lib64",
+                                          "/opt", "/etc", "/boot", "/snap"};
+
+bool IsSystemFolder(const std::string& folder) {
+    if (folder == "/")
+        return true;
+    for (const char* system : kSystemFolders) {
+        const std::string prefix = system;
+        if (folder == prefix || folder.rfind(prefix + "/", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Makes every missing folder of an absolute path.
 bool MakeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -44,7 +66,7 @@ std::string DetermineHomeDir() {
     std::size_t slash = exe.rfind('/');
     std::string exeFolder =
         slash == std::string::npos ? std::string() : exe.substr(0, slash ? slash : 1);
-    if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0)
+    if (!exeFolder.empty() && IsPortableFolder(exeFolder))
         return exeFolder;
     std::string data = UserDataHome();
     std::string home = data.empty() ? std::string() : data + "/sorvane-loader";
@@ -53,4 +75,12 @@ std::string DetermineHomeDir() {
     // With no folder of its own to write, the program stays beside its executable: nothing can be
     // made there, and the start-up says so ("Book Book1 could not be created").
     return exeFolder;
+}
+
+bool IsPortableFolder(const std::string& folder) {
+    return !IsSystemFolder(folder) && g_folderWritable(folder);
+}
+
+void SetFolderWritableCheck(bool (*check)(const std::string& folder)) {
+    g_folderWritable = check ? check : UserMayWrite;
 }

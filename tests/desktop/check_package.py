@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""Builds the Debian package into a scratch folder and checks what a person would install.
+
+    check_package.py BUILD_DIR HAS_WINDOW
+
+The control fields, every file the desktop needs (programs, install libraries, desktop entry,
+icons, metainfo, manual), and then the package at work: unpacked into a scratch root, its
+sorvane-tool lists a Palm user through the install libraries of that root, not of the build.
+Exit 77 (skipped) when dpkg-deb or cpack is not installed.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+APP_ID = "org.sorvane.SongLoader"
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def run(command, **kw):
+    result = subprocess.run(command, capture_output=True, text=True, **kw)
+    if result.returncode != 0:
+        fail("%s exited with %d\n%s%s" % (" ".join(command), result.returncode, result.stdout,
+                                          result.stderr))
+    return result.stdout
+
+
+def main(build, has_window):
+    cpack = shutil.which("cpack")
+    if not shutil.which("dpkg-deb") or not cpack:
+        print("dpkg-deb or cpack missing: skipped")
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="sorvane-package-") as scratch:
+        run([cpack, "-G", "DEB", "-B", scratch, "--config",
+             os.path.join(build, "CPackConfig.cmake")], cwd=build)
+        debs = [n for n in os.listdir(scratch) if n.endswith(".deb")]
+        if len(debs) != 1:
+            fail("expected one .deb in %s, found %s" % (scratch, debs))
+        deb = os.path.join(scratch, debs[0])
+
+        fields = {}
+        for line in run(["dpkg-deb", "-f", deb]).splitlines():
+            if line and not line.startswith(" ") and ":" in line:
+                key, value = line.split(":", 1)
+                fields[key] = value.strip()
+        expected = {"Package": "sorvane-loader", "Section": "sound", "Priority": "optional"}
+        for key, value in expected.items():
+            if fields.get(key) != value:
+                fail("control field %s is %r, not %r" % (key, fields.get(key), value))
+        for key in ("Version", "Architecture", "Maintainer", "Description", "Depends"):
+            if not fields.get(key):
+                fail("control field %s is missing" % key)
+        if not debs[0].startswith("sorvane-loader_%s_" % fields["Version"]):
+            fail("file name %s does not carry the version %s" % (debs[0], fields["Version"]))
+        depends = [d.strip().split(" ")[0] for d in fields["Depends"].split(",")]
+        needed = ["libc6", "libstdc++6"]
+        if has_window:
+            needed += ["libqt6core6", "libqt6gui6", "libqt6widgets6"]
+        for package in needed:
+            if package not in depends:
+                fail("Depends %r lacks %s" % (fields["Depends"], package))
+
+        listing = run(["dpkg-deb", "-c", deb])
+        files = {line.split()[-1].lstrip(".") for line in listing.splitlines() if line.strip()}
+        wanted = [
+            "/usr/bin/sorvane-tool",
+            "/usr/lib/sorvane-loader/libCondMgr.so",
+            "/usr/lib/sorvane-loader/libInstAide.so",
+            "/usr/share/applications/%s.desktop" % APP_ID,
+            "/usr/share/metainfo/%s.metainfo.xml" % APP_ID,
+            "/usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+            "/usr/share/sorvane-loader/manual.html",
+        ] + ["/usr/share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID)
+             for s in (16, 32, 48, 64, 128, 256)]
+        if has_window:
+            wanted.append("/usr/bin/sorvane-loader")
+        missing = [w for w in wanted if w not in files]
+        if missing:
+            fail("the package lacks:\n  " + "\n  ".join(missing) + "\nit holds:\n" + listing)
+        # Nothing of the build or the tests may travel with it.
+        strays = [f for f in files if not f.endswith("/") and not any(
+            f.startswith(p) for p in ("/usr/bin/", "/usr/lib/sorvane-loader/", "/usr/share/"))]
+        strays += [f for f in files if "test" in os.path.basename(f) or f.endswith(".a")]
+        if strays:
+            fail("unexpected files in the package: %s" % sorted(strays))
+
+        # The package at work, from a scratch root: the tool finds the install libraries of
+        # the root beside it, and they find the user's queue folder.
+        root = os.path.join(scratch, "root")
+        run(["dpkg-deb", "-x", deb, root])
+        hotsync = os.path.join(scratch, "hotsync")
+        os.makedirs(os.path.join(hotsync, "Alice", "install"))
+        env = {k: v for k, v in os.environ.items() if not k.startswith("SORVANE_")}
+        env.update({"SORVANE_HOTSYNC_DIR": hotsync, "LD_DEBUG": "libs",
+                    "SORVANE_REGISTRY_FILE": os.path.join(scratch, "no-registry.ini")})
+        tool = os.path.join(root, "usr", "bin", "sorvane-tool")
+        result = subprocess.run([tool, "users"], capture_output=True, text=True, env=env)
+        if result.returncode != 0 or result.stdout != "Alice\n":
+            fail("the installed sorvane-tool users gave %d:\n%s%s" % (
+                result.returncode, result.stdout, result.stderr[-3000:]))
+        loaded = [line for line in result.stderr.splitlines() if "calling init:" in line and
+                  ("libCondMgr" in line or "libInstAide" in line)]
+        for name in ("libCondMgr.so", "libInstAide.so"):
+            paths = [line.split("calling init:")[1].strip() for line in loaded if name in line]
+            if not paths or not all(os.path.realpath(p).startswith(os.path.realpath(root))
+                                    for p in paths):
+                fail("%s was not loaded from the unpacked package: %s" % (name, paths))
+        result = subprocess.run([tool, "help"], capture_output=True, text=True, env=env)
+        if result.returncode != 0 or "usage: sorvane-tool" not in result.stdout:
+            fail("the installed sorvane-tool help gave %d" % result.returncode)
+    print("package ok: %s, Depends: %s" % (debs[0], fields["Depends"]))
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2].upper() in ("1", "ON", "TRUE", "YES")))

@@ -1,0 +1,114 @@
+// An installed program keeps its Books in the user's data folder, never beside its executable
+// in a system folder; a portable copy keeps them beside itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "app/home_dir.h"
+#include "platform/fs.h"
+
+namespace {
+
+// Sets or clears an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            saved_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+class InstalledHomeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/installed-home-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        data_ = pattern;
+    }
+    void TearDown() override {
+        SetFolderWritableCheck(nullptr);
+        std::filesystem::remove_all(data_);
+    }
+
+    std::string data_;
+    ScopedEnv noForcedHome_{"SORVANE_HOME", std::nullopt};
+};
+
+bool NothingWritable(const std::string&) {
+    return false;
+}
+bool EverythingWritable(const std::string&) {
+    return true;
+}
+
+std::string ExecutableFolder() {
+    std::string exe = platform::ExecutablePath();
+    return exe.substr(0, exe.rfind('/'));
+}
+
+TEST_F(InstalledHomeTest, PortableCopyKeepsItsBooksBesideItself) {
+    ScopedEnv xdg("XDG_DATA_HOME", data_);
+    SetFolderWritableCheck(EverythingWritable);
+    EXPECT_EQ(DetermineHomeDir(), ExecutableFolder());
+    EXPECT_FALSE(std::filesystem::exists(data_ + "/sorvane-loader"));
+}
+
+TEST_F(InstalledHomeTest, ReadOnlyProgramFolderUsesTheUsersDataFolder) {
+    SetFolderWritableCheck(NothingWritable);
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", data_ + "/deep/er");
+        EXPECT_EQ(DetermineHomeDir(), data_ + "/deep/er/sorvane-loader");
+        EXPECT_TRUE(std::filesystem::is_directory(data_ + "/deep/er/sorvane-loader"));
+    }
+    {
+        // Without XDG_DATA_HOME (or with a relative one): ~/.local/share.
+        ScopedEnv xdg("XDG_DATA_HOME", std::string("relative"));
+        ScopedEnv home("HOME", data_ + "/home");
+        EXPECT_EQ(DetermineHomeDir(), data_ + "/home/.local/share/sorvane-loader");
+    }
+    {
+        // Nowhere else to go: the executable's folder stays the home, and start-up reports
+        // that no Book can be made there.
+        ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+        ScopedEnv home("HOME", std::nullopt);
+        EXPECT_EQ(DetermineHomeDir(), ExecutableFolder());
+    }
+}
+
+// Root may write to /usr/bin; an installed program still never puts its Books there.
+TEST_F(InstalledHomeTest, SystemFoldersAreNeverTheHome) {
+    SetFolderWritableCheck(EverythingWritable);
+    for (const char* folder : {"/", "/usr/bin", "/usr/local/bin", "/usr", "/opt/sorvane/bin",
+                               "/bin", "/snap/sorvane-loader/12/bin"}) {
+        EXPECT_FALSE(IsPortableFolder(folder)) << folder;
+    }
+    for (const char* folder : {"/home/me/sorvane", "/tmp/build/src/ui/qt", "/usr2/x", "/optical"}) {
+        EXPECT_TRUE(IsPortableFolder(folder)) << folder;
+    }
+    SetFolderWritableCheck(NothingWritable);
+    EXPECT_FALSE(IsPortableFolder("/home/me/sorvane"));
+}
+
+TEST_F(InstalledHomeTest, SorvaneHomeWinsOverEverything) {
+    SetFolderWritableCheck(NothingWritable);
+    ScopedEnv forced("SORVANE_HOME", data_ + "/forced/");
+    EXPECT_EQ(DetermineHomeDir(), data_ + "/forced");
+}
+
+}  // namespace
