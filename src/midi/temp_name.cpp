@@ -13,11 +13,14 @@ constexpr const char* kTempPrefix = "sorvanetmp";
 constexpr std::size_t kMaxTempPath = 260;
 constexpr int kMaxTries = 32767;
 
-// The counter starts from the process id, so that two of our programs running at once (the
-// window and the tool) rarely try the same names; a taken name is skipped in any case.
-unsigned NextNumber() {
-    static unsigned counter = static_cast<unsigned>(::getpid()) % 100000u;
-    return ++counter;
+// Each process numbers its names in a range of its own, process id × 100000 onwards, so that
+// two of our programs running at once (the window, the tool, tests side by side) never pick the
+// same name between the look and the creation; a taken name is skipped in any case.
+unsigned long long NextNumber() {
+    static const unsigned long long base = static_cast<unsigned long long>(::getpid()) * 100000ull;
+    static unsigned counter = 0;
+    counter = (counter + 1) % 100000u;
+    return base + counter;
 }
 
 // Anything at the path, a dangling symbolic link included, makes the name taken: a link left
