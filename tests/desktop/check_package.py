@@ -5,7 +5,8 @@
 
 The control fields, every file the desktop needs (programs, install libraries, desktop entry,
 icons, metainfo, manual), and then the package at work: unpacked into a scratch root, its
-sorvane-tool lists a Palm user through the install libraries of that root, not of the build.
+sorvane-tool lists a Palm user through the install libraries of that root, not of the build,
+and its window opens offscreen on a fresh home.
 Exit 77 (skipped) when dpkg-deb or cpack is not installed.
 """
 import os
@@ -29,6 +30,29 @@ def run(command, **kw):
         fail("%s exited with %d\n%s%s" % (" ".join(command), result.returncode, result.stdout,
                                           result.stderr))
     return result.stdout
+
+
+def check_window(root, scratch, env):
+    """The installed window starts offscreen on a fresh home, makes its first Book there and
+    saves a picture of itself (its own screenshot hook), then closes."""
+    home = os.path.join(scratch, "home")
+    shot = os.path.join(scratch, "window.png")
+    os.makedirs(home)
+    env = dict(env, SORVANE_HOME=home, SORVANE_SCREENSHOT=shot, QT_QPA_PLATFORM="offscreen")
+    env.pop("LD_DEBUG", None)
+    try:
+        result = subprocess.run([os.path.join(root, "usr", "bin", "sorvane-loader")],
+                                capture_output=True, text=True, env=env, timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("the installed sorvane-loader did not close within 60 seconds")
+    if not os.path.isfile(shot):
+        fail("the installed sorvane-loader showed no window (status %d):\n%s" % (
+            result.returncode, result.stderr[-3000:]))
+    with open(shot, "rb") as f:
+        if f.read(8) != b"\x89PNG\r\n\x1a\n":
+            fail("the window's picture is no PNG file")
+    if not os.path.isdir(os.path.join(home, "Book1")):
+        fail("the installed sorvane-loader made no Book1 in its home: %s" % os.listdir(home))
 
 
 def main(build, has_window):
@@ -114,6 +138,8 @@ def main(build, has_window):
         result = subprocess.run([tool, "help"], capture_output=True, text=True, env=env)
         if result.returncode != 0 or "usage: sorvane-tool" not in result.stdout:
             fail("the installed sorvane-tool help gave %d" % result.returncode)
+        if has_window:
+            check_window(root, scratch, env)
     print("package ok: %s, Depends: %s" % (debs[0], fields["Depends"]))
     return 0
 
@@ -121,4 +147,5 @@ def main(build, has_window):
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2].upper() in ("1", "ON", "TRUE", "YES")))
+    window = sys.argv[2].upper() in ("1", "ON", "TRUE", "YES")
+    sys.exit(main(os.path.abspath(sys.argv[1]), window))
