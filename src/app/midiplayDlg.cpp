@@ -37,6 +37,7 @@ CMidiplayDlg::CMidiplayDlg()
     OnNotification(IDC_FILELIST, ui::Notification::SelChange, [this] { OnSelchangeFileList(); });
     OnNotification(IDC_SONGLIST, ui::Notification::SelChange, [this] { OnSelchangeSongList(); });
     OnNotification(IDC_BOOKCOMBO, ui::Notification::SelChange, [this] { OnSelchangeBookCombo(); });
+    SetUpSongExtras();
     m_songList.SetDropHandler(
         [this](const std::vector<std::string>& paths) { AddDroppedFiles(paths); });
 }

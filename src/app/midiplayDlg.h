@@ -14,6 +14,7 @@
 #include "books/bookManageDlg.h"
 #include "books/dupFileDlg.h"
 #include "books/renameDlg.h"
+#include "platform/preview_player.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
@@ -97,6 +98,13 @@ class CMidiplayDlg : public ui::Dialog {
 
   private:
     void UpdateInstallColors();
+    // The desktop's extras around the two lists: a tooltip with a song's details, and "Play"
+    // and "Stop" in their context menus.
+    void SetUpSongExtras();
+    std::string SongFilePath(int songIndex) const;
+    void Play(const std::string& path);
+
+    platform::PreviewPlayer m_player;
 
     std::vector<std::string> m_changedBooks;
     int m_hIcon;

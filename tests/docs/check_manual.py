@@ -169,6 +169,19 @@ def fragments_of(tokens):
     return [unescape(t.text) for t in tokens if t.kind == "string"]
 
 
+def constant_functions(all_files):
+    """Functions anywhere in src/ whose results are made of k...Message constants, by name:
+    their texts are checked where the constants are defined."""
+    result = set()
+    for path, toks, funcs in all_files:
+        for f in funcs:
+            body = toks[f.body_start:f.body_end]
+            if any(t.text == "return" for t in body) and any(
+                    re.fullmatch(r"(\w+::)*k\w*Message", t.text) for t in body):
+                result.add(f.name.split("::")[-1])
+    return result
+
+
 def literal_functions(all_files):
     """Functions anywhere in src/ that return text made of literals, by name."""
     result = {}
@@ -195,7 +208,7 @@ def resolve(arg, toks, funcs, call_index, returning, path):
         if f is None:
             return None
         # Assembled under that name in this function before the call.
-        pieces, anchored = [], None
+        pieces, anchored, covered = [], None, False
         i = f.body_start
         while i < call_index:
             t = toks[i]
@@ -214,16 +227,26 @@ def resolve(arg, toks, funcs, call_index, returning, path):
                         rhs[1].text == "(":
                     for lits in returning.get(rhs[0].text.split("::")[-1].split(".")[-1], []):
                         pieces += lits
+                # The result of an object's function that answers with k...Message texts.
+                if (len(rhs) >= 4 and rhs[0].kind == "name" and rhs[1].text in (".", "->")
+                        and rhs[2].kind == "name" and rhs[3].text == "("
+                        and rhs[2].text in CONSTANT_FUNCTIONS):
+                    covered = True
                 i = j
             i += 1
         if pieces:
             return pieces, bool(anchored)
+        if covered:
+            return [], True
         return None
     if len(arg) >= 2 and arg[0].kind == "name" and arg[1].text == "(":
         options = returning.get(arg[0].text.split("::")[-1], [])
         if len(options) == 1:
             return options[0], True
     return None
+
+
+CONSTANT_FUNCTIONS = set()
 
 
 def source_files(root):
@@ -244,6 +267,7 @@ def program_messages(root):
             toks = tokenize(f.read())
         parsed.append((path, toks, functions(toks)))
     returning = literal_functions(parsed)
+    CONSTANT_FUNCTIONS.update(constant_functions(parsed))
     messages, problems = [], []
     for path, toks, funcs in parsed:
         rel = os.path.relpath(path, root)
@@ -287,7 +311,8 @@ def program_messages(root):
                                 (where, " ".join(a.text for a in arg)))
                 continue
             fragments, anchored = found
-            messages.append(Message(fragments, anchored, where))
+            if fragments:
+                messages.append(Message(fragments, anchored, where))
         # Named texts shown elsewhere.
         for i, t in enumerate(toks):
             if (t.kind == "name" and re.fullmatch(r"k\w*Message", t.text) and i + 1 < len(toks)

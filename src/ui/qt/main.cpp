@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationName(QStringLiteral("sorvane-loader"));
+    // Lets Wayland desktops match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.sorvane.SongLoader"));
     ui::qt::QtHost host;
     ui::SetHost(&host);
     const int status = RunMidiplayApp();

@@ -1,0 +1,38 @@
+// What the desktop offers around the song lists, beside the commands of the window: a tooltip
+// with a song's format, tracks, duration and size, and a preview through a software
+// synthesizer from the context menu. Playing never waits for the song to end.
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "midi/song_details.h"
+#include "platform/fs.h"
+#include "ui/message_box.h"
+
+void CMidiplayDlg::SetUpSongExtras() {
+    // Available files are named relative to the working directory, which is the folder shown.
+    m_fileList.SetTipProvider(
+        [this](int index) { return DescribeSongFile(m_fileList.TextAt(index)); });
+    m_songList.SetTipProvider([this](int index) { return DescribeSongFile(SongFilePath(index)); });
+    m_fileList.SetContextActions({
+        {"Play", [this](int index) { Play(m_fileList.TextAt(index)); }},
+        {"Stop", [this](int) { m_player.Stop(); }},
+    });
+    m_songList.SetContextActions({
+        {"Play", [this](int index) { Play(SongFilePath(index)); }},
+        {"Stop", [this](int) { m_player.Stop(); }},
+    });
+}
+
+std::string CMidiplayDlg::SongFilePath(int songIndex) const {
+    std::string path =
+        BookFolder(m_strCurrentBook) + "/" + m_songList.TextAt(songIndex) + g_strMidExt;
+    // The song's file may carry its extension in other letters.
+    if (std::optional<platform::FoundFile> found = platform::FindFile(path))
+        return found->path;
+    return path;
+}
+
+void CMidiplayDlg::Play(const std::string& path) {
+    std::string problem = m_player.Play(path);
+    if (!problem.empty())
+        ui::MessageBox(problem, std::nullopt, ui::Buttons::Ok, ui::Icon::Information, this);
+}
