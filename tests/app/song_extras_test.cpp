@@ -1,0 +1,107 @@
+// The extras around the two song lists: a tooltip with the details of a song or an available
+// file, and "Play" in their context menus, through a fake synthesizer on a temporary PATH.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/globals.h"
+#include "app/midiplayDlg.h"
+#include "platform/preview_player.h"
+#include "resources/resource.h"
+#include "support/midi_builder.h"
+#include "support/scripted_host.h"
+#include "support/temp_home.h"
+#include "ui/message_box.h"
+
+namespace {
+
+std::string TwoTrackSong() {
+    midi_test::Bytes bytes =
+        midi_test::MidiFile()
+            .Format(1)
+            .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
+            .Add(midi_test::Track().Note(0, 0x91, 64, 100).Note(192, 0x81, 64, 0).EndOfTrack())
+            .Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class SongExtrasTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ui::SetAppTitle("sorvane-loader");
+        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        bin_ = home.Songs() + "/../bin";
+        test::MakeDirs(bin_);
+        ::setenv("PATH", bin_.c_str(), 1);
+        test::MakeDirs(home / "Book1");
+        test::WriteFile(home / "Book1/Duet.MID", TwoTrackSong());
+        test::WriteFile(home.Songs() + "/Duet.mid", TwoTrackSong());
+        test::WriteFile(home.Songs() + "/Broken.mid", std::string("MThd\0\0\0\6\0", 9));
+        test::WriteFile(
+            home / "loader.ini",
+            "[Sorvane loader]\nCurrent Book Name=Book1\nCurrent Folder=" + home.Songs() + "\n");
+    }
+    void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+    // A "timidity" that writes its arguments to a file.
+    std::string FakeTimidity() {
+        std::string log = bin_ + "/played";
+        test::WriteFile(bin_ + "/timidity", "#!/bin/sh\necho \"$@\" > " + log + "\n");
+        ::chmod((bin_ + "/timidity").c_str(), 0755);
+        return log;
+    }
+
+    test::TempHome home;
+    test::ScriptedHost host;
+    std::string bin_;
+    std::string savedPath_;
+};
+
+TEST_F(SongExtrasTest, TipsShowTheDetailsOfSongsAndAvailableFiles) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    host.Open(dlg);
+    ASSERT_EQ(dlg.m_songList.Count(), 1);
+    EXPECT_EQ(dlg.m_songList.TipFor(0).substr(0, 20), "Format 1, 2 tracks\nD");
+    int duet = dlg.m_fileList.FindExact("Duet.mid");
+    int broken = dlg.m_fileList.FindExact("Broken.mid");
+    ASSERT_GE(duet, 0);
+    ASSERT_GE(broken, 0);
+    EXPECT_EQ(dlg.m_fileList.TipFor(duet), dlg.m_songList.TipFor(0));
+    EXPECT_EQ(dlg.m_fileList.TipFor(broken), "damaged");
+    host.Close(dlg);
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(SongExtrasTest, PlayHandsTheSongToTheSynthesizerWithoutWaiting) {
+    std::string log = FakeTimidity();
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    host.Open(dlg);
+    ASSERT_EQ(dlg.m_songList.ContextActions().at(0).text, "Play");
+    dlg.m_songList.UserContextAction(0, 0);
+    for (int i = 0; i < 200 && !test::FileExists(log); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(test::ReadFile(log), home / "Book1/Duet.MID\n");
+    EXPECT_TRUE(host.Boxes().empty()) << host.Describe();
+    host.Close(dlg);
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(SongExtrasTest, WithoutASynthesizerPlaySaysWhatToInstall) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    host.Open(dlg);
+    dlg.m_fileList.UserContextAction(dlg.m_fileList.FindExact("Duet.mid"), 0);
+    ASSERT_EQ(host.Boxes().size(), 1u);
+    EXPECT_EQ(host.Boxes()[0].text, platform::kNoSynthesizerMessage);
+    EXPECT_EQ(host.Boxes()[0].caption, "sorvane-loader");
+    host.Close(dlg);
+    g_pMainDlg = nullptr;
+}
+
+}  // namespace
