@@ -20,7 +20,6 @@
 
 namespace {
 
-using qttest::Later;
 using qttest::WidgetAs;
 
 class QtInstallTest : public qttest::QtHostTest {
@@ -42,19 +41,6 @@ class QtInstallTest : public qttest::QtHostTest {
     void TearDown() override {
         g_pMainDlg = nullptr;
         QtHostTest::TearDown();
-    }
-    // Runs `step` once the innermost open dialog is one made from `templateId` and its loop
-    // is the one running.
-    void WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {
-        Later([this, templateId, step] {
-            ui::qt::DialogWindow* w = Host().ActiveWindow();
-            if (w && w->Model().Template().id == templateId && w->isVisible() &&
-                QApplication::activeModalWidget() == w) {
-                step(w->Model());
-            } else {
-                WhenOpen(templateId, step);
-            }
-        });
     }
 
     test::TempHome home;

@@ -160,4 +160,16 @@ void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+void QtHostTest::WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {
+    Later([this, templateId, step] {
+        ui::qt::DialogWindow* w = Host().ActiveWindow();
+        if (w && w->Model().Template().id == templateId && w->isVisible() &&
+            QApplication::activeModalWidget() == w) {
+            step(w->Model());
+        } else {
+            WhenOpen(templateId, step);
+        }
+    });
+}
+
 }  // namespace qttest

@@ -75,6 +75,9 @@ class QtHostTest : public ::testing::Test {
     int Run(ui::Dialog& dialog, std::function<void(ui::qt::DialogWindow&)> script);
 
     ui::qt::QtHost& Host() { return *host_; }
+    // Runs `step` once the innermost open dialog is one made from `templateId` and its loop
+    // is the one running.
+    void WhenOpen(int templateId, std::function<void(ui::Dialog&)> step);
     int urlOpens_ = 0;
 
   private:
