@@ -4,6 +4,8 @@
 //   CopyMergePasses          the bytes a 16-track merge moves (first track to work A, then each
 //                            pass A + next track to B), without looking at them;
 //   Type1ToType0             the conversion itself.
+// The copies go byte by byte (one read and one write call per byte, as a conversion that looks
+// at every byte must), and again in blocks (CopyBytes) for the floor that no parsing reaches.
 // Bytes per second are of the source file in every case, so the figures compare directly.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -24,6 +26,14 @@
 namespace {
 
 constexpr int kTracks = 16;
+
+// One byte at a time through the streams.
+long ByteCopy(long count, std::FILE* from, std::FILE* to) {
+    long copied = 0;
+    for (int c; copied < count && (c = getc_unlocked(from)) != EOF; ++copied) putc_unlocked(c, to);
+    return copied;
+}
+using CopyFn = long (*)(long, std::FILE*, std::FILE*);
 constexpr std::size_t kTargetSize = 1 << 20;
 
 using Bytes = std::vector<unsigned char>;
@@ -122,26 +132,29 @@ const Files& TheFiles() {
     return files;
 }
 
-void CopySourceToDestination(benchmark::State& state, const std::string& source) {
+void CopySourceToDestination(benchmark::State& state, const std::string& source, CopyFn copy) {
     const Files& f = TheFiles();
     for (auto _ : state) {
         if (!BeginConversion(source, f.Out(), "bench"))
             state.SkipWithError("cannot open the files");
         ConversionFiles& c = TheConversionFiles();
-        CopyBytes(LONG_MAX, c.source, c.destination);
+        copy(LONG_MAX, c.source, c.destination);
         EndConversion(true);
     }
     state.SetBytesProcessed(state.iterations() * f.Size(source));
 }
 
 void BM_CopySongToDestination(benchmark::State& state) {
-    CopySourceToDestination(state, TheFiles().Song());
+    CopySourceToDestination(state, TheFiles().Song(), ByteCopy);
 }
 void BM_CopyDumpToDestination(benchmark::State& state) {
-    CopySourceToDestination(state, TheFiles().Dump());
+    CopySourceToDestination(state, TheFiles().Dump(), ByteCopy);
+}
+void BM_CopyDumpToDestinationInBlocks(benchmark::State& state) {
+    CopySourceToDestination(state, TheFiles().Dump(), CopyBytes);
 }
 
-void BM_CopyMergePasses(benchmark::State& state) {
+void CopyMergePasses(benchmark::State& state, CopyFn copy) {
     const Files& f = TheFiles();
     for (auto _ : state) {
         if (!BeginConversion(f.Song(), f.Out(), "bench"))
@@ -149,20 +162,20 @@ void BM_CopyMergePasses(benchmark::State& state) {
         ConversionFiles& c = TheConversionFiles();
         std::FILE* a = c.workA;
         std::FILE* b = c.workB;
-        CopyBytes(14, c.source, c.destination);
+        copy(14, c.source, c.destination);
         // The first track to work A.
-        CopyBytes(4, c.source, a);
+        copy(4, c.source, a);
         long accumulated = static_cast<long>(ReadBigEndian(c.source, 4, a));
-        CopyBytes(accumulated, c.source, a);
+        copy(accumulated, c.source, a);
         std::rewind(a);
         // Each pass: A's body and the next track's body to B, then B becomes A.
         for (int t = 1; t < kTracks; ++t) {
-            CopyBytes(4, c.source, b);
+            copy(4, c.source, b);
             long length = static_cast<long>(ReadBigEndian(c.source, 4, b));
             ReadBigEndian(a, 4);
             ReadBigEndian(a, 4);
-            CopyBytes(accumulated, a, b);
-            CopyBytes(length, c.source, b);
+            copy(accumulated, a, b);
+            copy(length, c.source, b);
             accumulated += length;
             std::rewind(a);
             std::rewind(b);
@@ -170,10 +183,17 @@ void BM_CopyMergePasses(benchmark::State& state) {
         }
         ReadBigEndian(a, 4);
         ReadBigEndian(a, 4);
-        CopyBytes(accumulated, a, c.destination);
+        copy(accumulated, a, c.destination);
         EndConversion(true);
     }
     state.SetBytesProcessed(state.iterations() * f.Size(f.Song()));
+}
+
+void BM_CopyMergePasses(benchmark::State& state) {
+    CopyMergePasses(state, ByteCopy);
+}
+void BM_CopyMergePassesInBlocks(benchmark::State& state) {
+    CopyMergePasses(state, CopyBytes);
 }
 
 void BM_Type1ToType0(benchmark::State& state) {
@@ -198,6 +218,8 @@ void BM_SysexToMidi(benchmark::State& state) {
 
 BENCHMARK(BM_CopySongToDestination)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyMergePasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyMergePassesInBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type1ToType0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyDumpToDestination)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyDumpToDestinationInBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);
