@@ -3,60 +3,76 @@
 #include <cstdio>
 #include <utility>
 
+#include "midi/buffered_stream.h"
 #include "midi/conversion_files.h"
 #include "midi/smf_format.h"
 #include "midi/stream.h"
-
-namespace {
-
-// Skips `count` bytes; false when the stream ends first.
-bool Skip(std::uint32_t count, std::FILE* stream) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (ReadByte(stream) == kEndOfStream)
-            return false;
-    }
-    return true;
-}
-
-// Reads a delta time; false when the track ends inside it (or before it).
-bool ReadDelta(std::FILE* track, std::uint32_t* delta) {
-    *delta = ReadVarLen(track);
-    return !AtEndOfStream(track);
-}
-
-// Copies a variable-length count and that many bytes; the bytes written, or kMergeBroken.
-int CopyCounted(std::FILE* track, std::FILE* output) {
-    std::uint32_t length = ReadVarLen(track);
-    if (AtEndOfStream(track))
-        return kMergeBroken;
-    int m = WriteVarLen(length, output);
-    if (CopyBytes(static_cast<long>(length), track, output) != static_cast<long>(length))
-        return kMergeBroken;
-    return m + static_cast<int>(length);
-}
-
-}  // namespace
 
 MergeState g_mergeState;
 
 namespace {
 
+// The event copy below is written once for two kinds of stream: the stdio streams of
+// CopyMergeEvent, and the buffered streams of the conversion, whose byte loops it runs once per
+// event of every pass. Both read and write the same bytes in the same order.
+struct StdioReader {
+    std::FILE* stream;
+    int Get() { return ReadByte(stream); }
+    bool AtEnd() const { return AtEndOfStream(stream); }
+    long Skip(long count) {
+        long skipped = 0;
+        while (skipped < count && ReadByte(stream) != kEndOfStream) ++skipped;
+        return skipped;
+    }
+};
+struct StdioWriter {
+    std::FILE* stream;
+    void Put(int value) { WriteByte(value, stream); }
+};
+long CopyTo(StdioReader& from, long count, StdioWriter& to) {
+    return CopyBytes(count, from.stream, to.stream);
+}
+long CopyTo(BufferedReader& from, long count, BufferedWriter& to) {
+    return from.CopyTo(count, to);
+}
+
+// Reads a delta time; false when the track ends inside it (or before it).
+template <class Reader>
+inline __attribute__((always_inline)) bool ReadDelta(Reader& track, std::uint32_t* delta) {
+    *delta = ReadVarLenFrom(track);
+    return !track.AtEnd();
+}
+
+// Copies a variable-length count and that many bytes; the bytes written, or kMergeBroken.
+template <class Reader, class Writer>
+int CopyCounted(Reader& track, Writer& output) {
+    std::uint32_t length = ReadVarLenFrom(track);
+    if (track.AtEnd())
+        return kMergeBroken;
+    int m = WriteVarLenTo(length, output);
+    if (CopyTo(track, static_cast<long>(length), output) != static_cast<long>(length))
+        return kMergeBroken;
+    return m + static_cast<int>(length);
+}
+
 // The events at 0xF0 and above that are not treated like channel events: SysEx, song
 // position and select, and meta events. Each makes the output status invalid.
-int MergeSystemEvent(int b, std::FILE* track, std::FILE* output) {
-    TheMergeState().outputStatusValid = false;
+template <class Reader, class Writer>
+__attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& output,
+                                               MergeState& s) {
+    s.outputStatusValid = false;
     if (b == kSysexStart || b == kSysexEnd) {
-        WriteByte(b, output);
+        output.Put(b);
         int body = CopyCounted(track, output);
         return body == kMergeBroken ? kMergeBroken : 1 + body;
     }
     if (b == kSongPosition || b == kSongSelect) {
-        WriteByte(b, output);
+        output.Put(b);
         int count = b == kSongPosition ? 2 : 1;
-        return CopyBytes(count, track, output) == count ? 1 + count : kMergeBroken;
+        return CopyTo(track, count, output) == count ? 1 + count : kMergeBroken;
     }
     // A meta event.
-    int type = ReadByte(track);
+    int type = track.Get();
     if (type == kEndOfStream)
         return kMergeBroken;
     bool dropped = (type >= kMetaFirstText && type <= kMetaLastText) ||
@@ -65,23 +81,22 @@ int MergeSystemEvent(int b, std::FILE* track, std::FILE* output) {
         // The count is read as a variable-length quantity for every dropped kind: for the
         // channel prefix (count 1) and End of Track (count 0) that is the one byte a valid file
         // has, and a damaged count cannot make the reading lose its place.
-        std::uint32_t length = ReadVarLen(track);
-        if (AtEndOfStream(track) || !Skip(length, track))
+        std::uint32_t length = ReadVarLenFrom(track);
+        if (track.AtEnd() || track.Skip(static_cast<long>(length)) != static_cast<long>(length))
             return kMergeBroken;
         return type == kMetaEndOfTrack ? kMergeEndOfTrack : kMergeDropped;
     }
-    WriteByte(kMetaEvent, output);
-    WriteByte(type, output);
+    output.Put(kMetaEvent);
+    output.Put(type);
     int body = CopyCounted(track, output);
     return body == kMergeBroken ? kMergeBroken : 2 + body;
 }
 
-// The body of CopyMergeEvent, inlined into the merge loop, which runs it once per event of
-// every pass.
-inline __attribute__((always_inline)) int MergeEvent(std::FILE* track, std::FILE* output,
-                                                     int trackNumber) {
-    MergeState& s = TheMergeState();
-    int b = ReadByte(track);
+// CopyMergeEvent on either kind of stream.
+template <class Reader, class Writer>
+inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& output, int trackNumber,
+                                                     MergeState& s) {
+    int b = track.Get();
     if (b == kEndOfStream)
         return kMergeBroken;
 
@@ -89,12 +104,12 @@ inline __attribute__((always_inline)) int MergeEvent(std::FILE* track, std::FILE
     // and 0xF8..0xFE are copied like channel events.)
     if (b >= kSysexStart && (b == kSysexStart || b == kSysexEnd || b == kSongPosition ||
                              b == kSongSelect || b == kMetaEvent))
-        return MergeSystemEvent(b, track, output);
+        return MergeSystemEvent(b, track, output, s);
 
     int result;
     int dataToCopy;
     if (b & kStatusBit) {
-        WriteByte(b, output);
+        output.Put(b);
         s.outputStatusValid = true;
         s.outputStatus = b;
         s.runningStatus[trackNumber] = b;
@@ -106,24 +121,30 @@ inline __attribute__((always_inline)) int MergeEvent(std::FILE* track, std::FILE
         if (status == 0)
             return kMergeBroken;
         if (status == s.outputStatus && s.outputStatusValid) {
-            WriteByte(b, output);
+            output.Put(b);
             result = 1;
         } else {
-            WriteByte(status, output);
-            WriteByte(b, output);
+            output.Put(status);
+            output.Put(b);
             s.outputStatus = status;
             s.outputStatusValid = true;
             result = 2;
         }
         dataToCopy = DataBytesFor(status) - 1;
     }
-    // One or two data bytes: copied here rather than through CopyBytes, since this is the
-    // innermost step of every pass.
-    for (int i = 0; i < dataToCopy; ++i) {
-        int d = ReadByte(track);
+    // The data bytes: one or two, or none when a one-byte event under running status has
+    // its one already.
+    if (dataToCopy > 0) {
+        int d = track.Get();
         if (d == kEndOfStream)
             return kMergeBroken;
-        WriteByte(d, output);
+        output.Put(d);
+        if (dataToCopy > 1) {
+            d = track.Get();
+            if (d == kEndOfStream)
+                return kMergeBroken;
+            output.Put(d);
+        }
     }
     return result + dataToCopy;
 }
@@ -131,7 +152,9 @@ inline __attribute__((always_inline)) int MergeEvent(std::FILE* track, std::FILE
 }  // namespace
 
 int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber) {
-    return MergeEvent(track, output, trackNumber);
+    StdioReader in{track};
+    StdioWriter out{output};
+    return MergeEvent(in, out, trackNumber, TheMergeState());
 }
 
 namespace {
@@ -139,134 +162,201 @@ namespace {
 constexpr int kTrack1 = 1;
 constexpr int kTrack2 = 2;
 
-// Where the next delta of the merged body goes in the output work file.
-long BodyPosition(const MergeState& s) {
-    return kChunkHeaderSize + static_cast<long>(s.byteTotal);
-}
+// One pairwise merge: track 1 (the accumulated track) from work A, track 2 from the source,
+// the merged track to work B. Its state is kept here while it runs and published as the
+// program-wide merge state when it ends.
+class PairMerge {
+  public:
+    PairMerge(BufferedReader& a, BufferedReader& source, BufferedWriter& b)
+        : m_out(b), m_a(a), m_source(source) {}
 
-// Writes delta and one event of `track`; on anything but a written event the delta (and
-// whatever part of the event was written) is taken back. Returns CopyMergeEvent's result.
-int WriteTimedEvent(std::uint32_t delta, std::FILE* track, std::FILE* output, int trackNumber) {
-    MergeState& s = TheMergeState();
-    int n = WriteVarLen(delta, output);
-    int r = MergeEvent(track, output, trackNumber);
-    if (r > 0) {
-        s.byteTotal += static_cast<std::uint32_t>(n + r);
-    } else {
-        std::fseek(output, BodyPosition(s), SEEK_SET);
+    // Merges the next track of the source, whose chunk header has already been read into
+    // `sourceHeader`. Returns false when the source track was broken: the source has then
+    // lost its place (or is exhausted), and no further track can be found in it.
+    bool Run(const unsigned char* sourceHeader);
+    const MergeState& State() const { return m_state; }
+
+  private:
+    template <int T>
+    BufferedReader& Track() {
+        return T == kTrack1 ? m_a : m_source;
     }
-    return r;
+    // Writes delta and one event of track T; on anything but a written event the delta (and
+    // whatever part of the event was written) is taken back. Returns the event copy's result.
+    // Made once per track, so that each copy works on its own track's reader.
+    template <int T>
+    inline __attribute__((always_inline)) int WriteTimedEvent(std::uint32_t delta) {
+        int n = WriteVarLenTo(delta, m_out);
+        int r = MergeEvent(Track<T>(), m_out, T, m_state);
+        if (r > 0) {
+            m_state.byteTotal += static_cast<std::uint32_t>(n + r);
+        } else {
+            // Back to where the delta went: the 8 chunk-header bytes and the body so far.
+            m_out.TakeBack(kChunkHeaderSize + static_cast<std::uint64_t>(m_state.byteTotal));
+        }
+        return r;
+    }
+
+    // One step of the merge with both tracks open: the event of track T, then its next delta.
+    template <int T>
+    void Step(std::uint32_t* delta, bool* open, bool* sourceIntact);
+
+    BufferedWriter& m_out;
+    BufferedReader& m_a;
+    BufferedReader& m_source;
+    MergeState m_state;
+};
+
+template <int T>
+inline __attribute__((always_inline)) void PairMerge::Step(std::uint32_t* delta, bool* open,
+                                                           bool* sourceIntact) {
+    constexpr int kOther = T == kTrack1 ? kTrack2 : kTrack1;
+    std::uint32_t d = delta[T];
+    int r = WriteTimedEvent<T>(d);
+    if (r > 0) {
+        delta[kOther] -= d;
+        if (!ReadDelta(Track<T>(), &delta[T]))
+            open[T] = false;
+    } else if (r == kMergeDropped) {
+        std::uint32_t next;
+        if (ReadDelta(Track<T>(), &next)) {
+            delta[T] = d + next;
+        } else {
+            open[T] = false;
+        }
+    } else {
+        if (T == kTrack2 && r == kMergeBroken)
+            *sourceIntact = false;
+        open[T] = false;
+    }
 }
 
-// Merges track 1 (the accumulated track in work A, rewound) with the next track of the source,
-// whose chunk header has already been read into `sourceHeader`, into work B. Returns false when
-// the source track was broken: the source has then lost its place (or is exhausted), and no
-// further track can be found in it.
-bool MergePair(std::FILE* a, std::FILE* source, std::FILE* b, const unsigned char* sourceHeader) {
-    MergeState& s = TheMergeState();
-    s = MergeState{};
-
+bool PairMerge::Run(const unsigned char* sourceHeader) {
     // The chunk header of B: the source track's type and A's length. Nothing reads these
     // 8 bytes again; they only keep the body where every pass expects it.
-    WriteBuffer(sourceHeader, kChunkTypeSize, b);
-    ReadBigEndian(a, kChunkTypeSize);
-    ReadBigEndian(a, kChunkLengthSize, b);
+    m_out.Write(sourceHeader, kChunkTypeSize);
+    m_a.Skip(kChunkTypeSize);
+    for (int i = 0; i < kChunkLengthSize; ++i) {
+        int c = m_a.Get();
+        if (c == kEndOfStream)
+            break;
+        m_out.Put(c);
+    }
 
-    std::uint32_t delta[3] = {0, 0, 0};
-    bool open1 = ReadDelta(a, &delta[kTrack1]);
-    bool open2 = ReadDelta(source, &delta[kTrack2]);
-    std::FILE* streams[3] = {nullptr, a, source};
-    bool sourceIntact = open2;
+    std::uint32_t delta[3] = {0, 0, 0};  // pending deltas by track number (index 0 unused)
+    bool open[3] = {false, false, false};
+    open[kTrack1] = ReadDelta(m_a, &delta[kTrack1]);
+    open[kTrack2] = ReadDelta(m_source, &delta[kTrack2]);
+    bool sourceIntact = open[kTrack2];
 
-    while (open1 && open2) {
-        int picked = delta[kTrack2] < delta[kTrack1] ? kTrack2 : kTrack1;
-        int other = picked == kTrack1 ? kTrack2 : kTrack1;
-        std::uint32_t d = delta[picked];
-        int r = WriteTimedEvent(d, streams[picked], b, picked);
-        if (r > 0) {
-            delta[other] -= d;
-            if (!ReadDelta(streams[picked], &delta[picked]))
-                (picked == kTrack1 ? open1 : open2) = false;
-        } else if (r == kMergeDropped) {
-            std::uint32_t next;
-            if (ReadDelta(streams[picked], &next)) {
-                delta[picked] = d + next;
-            } else {
-                (picked == kTrack1 ? open1 : open2) = false;
-            }
+    // Both tracks open: the smaller pending delta goes first, track 1 on a tie.
+    while (open[kTrack1] && open[kTrack2]) {
+        if (delta[kTrack2] < delta[kTrack1]) {
+            Step<kTrack2>(delta, open, &sourceIntact);
         } else {
-            if (picked == kTrack2 && r == kMergeBroken)
-                sourceIntact = false;
-            (picked == kTrack1 ? open1 : open2) = false;
+            Step<kTrack1>(delta, open, &sourceIntact);
         }
     }
 
-    if (open1 || open2) {
-        int left = open1 ? kTrack1 : kTrack2;
-        std::uint32_t p = delta[left];
+    // One track left: the rest of it.
+    auto rest = [&]<int T>() {
+        std::uint32_t p = delta[T];
         for (;;) {
-            int r = WriteTimedEvent(p, streams[left], b, left);
+            int r = WriteTimedEvent<T>(p);
             std::uint32_t next;
-            if (r < 0 || !ReadDelta(streams[left], &next)) {
-                if (left == kTrack2 && r != kMergeEndOfTrack)
+            if (r < 0 || !ReadDelta(Track<T>(), &next)) {
+                if (T == kTrack2 && r != kMergeEndOfTrack)
                     sourceIntact = false;
                 break;
             }
             p = r > 0 ? next : p + next;
         }
+    };
+    if (open[kTrack1]) {
+        rest.operator()<kTrack1>();
+    } else if (open[kTrack2]) {
+        rest.operator()<kTrack2>();
     }
 
     // End of Track right after the last event written: the time from there to the later End
     // of Track of the two tracks is not kept.
-    WriteBuffer(kEndOfTrackEvent, sizeof kEndOfTrackEvent, b);
-    s.byteTotal += sizeof kEndOfTrackEvent;
+    m_out.Write(kEndOfTrackEvent, sizeof kEndOfTrackEvent);
+    m_state.byteTotal += sizeof kEndOfTrackEvent;
     return sourceIntact;
+}
+
+// Reads a big-endian field as ReadBigEndian does, echoing each byte read to `echo`.
+std::uint32_t ReadBigEndianFrom(BufferedReader& in, int width, BufferedWriter* echo) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        int c = in.Get();
+        if (c == kEndOfStream)
+            break;
+        value = (value << 8) + static_cast<std::uint32_t>(c);
+        if (echo)
+            echo->Put(c);
+    }
+    return value;
+}
+
+// Hands a work file's bytes to the file and puts it back at its start for the next pass.
+// False when a write failed (a full disk): what the file holds then is not the track.
+bool FinishWorkFile(BufferedWriter& writer, std::FILE* stream) {
+    writer.Flush();
+    bool good = std::fflush(stream) == 0 && !std::ferror(stream);
+    std::rewind(stream);
+    return good;
 }
 
 // The conversion proper, on an open file set; EndConversion is the caller's.
 int Convert(ConversionFiles& f) {
-    std::FILE* src = f.source;
-    std::FILE* dst = f.destination;
+    BufferedReader src(f.source);
+    BufferedWriter dst(f.destination);
 
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
-    CopyBytes(kChunkTypeSize, src, dst);
-    std::uint32_t headerLength = ReadBigEndian(src, kChunkLengthSize, dst);
-    CopyBytes(1, src, dst);
-    int formatLow = ReadByte(src);
+    src.CopyTo(kChunkTypeSize, dst);
+    std::uint32_t headerLength = ReadBigEndianFrom(src, kChunkLengthSize, &dst);
+    src.CopyTo(1, dst);
+    int formatLow = src.Get();
     if (formatLow == kEndOfStream)
         return kConvertFailed;
     if (formatLow != 1) {
         std::printf("File is not type 1. Type: %d\n", formatLow);
         return kNotType1;
     }
-    WriteByte(0x00, dst);
+    dst.Put(0x00);
 
-    std::uint32_t trackCount = ReadBigEndian(src, kFieldSize16);
-    WriteByte(0x00, dst);
-    WriteByte(0x01, dst);
+    std::uint32_t trackCount = ReadBigEndianFrom(src, kFieldSize16, nullptr);
+    dst.Put(0x00);
+    dst.Put(0x01);
     // The division and any further header bytes, unchanged. A header too short to hold the
     // division, or one that runs past the end of the file, is damaged.
-    if (AtEndOfStream(src) || headerLength < kPlainHeaderLength)
+    if (src.AtEnd() || headerLength < kPlainHeaderLength)
         return kConvertFailed;
     long rest = static_cast<long>(headerLength) - 4;
-    if (CopyBytes(rest, src, dst) != rest)
+    if (src.CopyTo(rest, dst) != rest)
         return kConvertFailed;
     // No track: nothing to merge and nothing to play.
     if (trackCount == 0)
         return kConvertFailed;
 
-    WriteBuffer(reinterpret_cast<const unsigned char*>("MTrk"), kChunkTypeSize, dst);
+    dst.Write("MTrk", kChunkTypeSize);
 
     // The first track, whole, to work A.
     std::FILE* a = f.workA;
     std::FILE* b = f.workB;
-    CopyBytes(kChunkTypeSize, src, a);
-    std::uint32_t firstLength = ReadBigEndian(src, kChunkLengthSize, a);
-    if (AtEndOfStream(src))
-        return kConvertFailed;
-    if (CopyBytes(static_cast<long>(firstLength), src, a) != static_cast<long>(firstLength))
-        return kConvertFailed;
-    std::rewind(a);
+    std::uint32_t firstLength;
+    {
+        BufferedWriter toA(a);
+        src.CopyTo(kChunkTypeSize, toA);
+        firstLength = ReadBigEndianFrom(src, kChunkLengthSize, &toA);
+        if (src.AtEnd())
+            return kConvertFailed;
+        if (src.CopyTo(static_cast<long>(firstLength), toA) != static_cast<long>(firstLength))
+            return kConvertFailed;
+        if (!FinishWorkFile(toA, a))
+            return kConvertFailed;
+    }
 
     std::uint32_t total = firstLength;
     for (std::uint32_t i = 1; i < trackCount; ++i) {
@@ -275,17 +365,25 @@ int Convert(ConversionFiles& f) {
         unsigned char header[kChunkHeaderSize];
         int got = 0;
         for (; got < kChunkHeaderSize; ++got) {
-            int c = ReadByte(src);
+            int c = src.Get();
             if (c == kEndOfStream)
                 break;
             header[got] = static_cast<unsigned char>(c);
         }
         if (got < kChunkHeaderSize)
             break;
-        bool intact = MergePair(a, src, b, header);
+        bool intact;
+        {
+            BufferedReader fromA(a);
+            BufferedWriter toB(b);
+            PairMerge merge(fromA, src, toB);
+            intact = merge.Run(header);
+            TheMergeState() = merge.State();
+            if (!FinishWorkFile(toB, b))
+                return kConvertFailed;
+        }
         total = TheMergeState().byteTotal;
         std::rewind(a);
-        std::rewind(b);
         std::swap(a, b);
         if (!intact)
             break;
@@ -293,11 +391,15 @@ int Convert(ConversionFiles& f) {
 
     unsigned char length[kChunkLengthSize];
     PutBigEndian(total, length, kChunkLengthSize);
-    WriteBuffer(length, kChunkLengthSize, dst);
-    Skip(kChunkHeaderSize, a);
-    CopyBytes(static_cast<long>(total), a, dst);
+    dst.Write(length, kChunkLengthSize);
+    {
+        BufferedReader fromA(a);
+        fromA.Skip(kChunkHeaderSize);
+        fromA.CopyTo(static_cast<long>(total), dst);
+    }
+    dst.Flush();
     // A write that failed (a full disk) must not pass for a converted file.
-    if (std::ferror(f.workA) || std::ferror(f.workB) || std::fflush(dst) != 0 || std::ferror(dst))
+    if (std::ferror(a) || std::fflush(f.destination) != 0 || std::ferror(f.destination))
         return kConvertFailed;
     return kConverted;
 }

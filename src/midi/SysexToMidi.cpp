@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
+#include "midi/buffered_stream.h"
 #include "midi/conversion_files.h"
 #include "midi/smf_format.h"
 #include "midi/stream.h"
@@ -18,55 +21,141 @@ constexpr unsigned char kSysexFileHeader[] = {
 constexpr std::uint32_t kFirstDelta = 0;
 constexpr std::uint32_t kLaterDelta = 2;
 
-bool Convert(ConversionFiles& f) {
-    std::FILE* src = f.source;
-    std::FILE* a = f.workA;  // the message being read, from its 0xF0
-    std::FILE* b = f.workB;  // the track body
-    std::uint32_t byteTotal = 0;
-    std::uint32_t count = 0;  // bytes read since the message's 0xF0, its 0xF7 included
-    bool inMessage = false;
-    bool first = true;
+// The first byte at 0xF0 or above in [p, end), or end: the bytes that start or end a message,
+// or stand in one for themselves. Eight bytes at a time, since nearly every byte of a dump is a
+// 7-bit data byte.
+const Octet* FindHighByte(const Octet* p, const Octet* end) {
+    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // A byte at 0xF0 or above leaves a zero byte here, and the test after finds any zero.
+        std::uint64_t marks = (word & kHighNibbles) ^ kHighNibbles;
+        if (((marks - kOnes) & ~marks & kTopBits) != 0)
+            break;
+        p += 8;
+    }
+    while (p != end && static_cast<unsigned>(*p) < kSysexStart) ++p;
+    return p;
+}
 
-    for (int c; (c = ReadByte(src)) != kEndOfStream;) {
-        if (c == kSysexStart) {
-            // A new message; one still unfinished is dropped with it.
-            std::rewind(a);
-            WriteByte(c, a);
-            count = 0;
-            inMessage = true;
-        } else if (!inMessage) {
-            // A byte outside any message belongs to no event.
-        } else if (c == kSysexEnd) {
-            WriteByte(c, a);
-            ++count;
-            std::rewind(a);
-            WriteByte(static_cast<int>(first ? kFirstDelta : kLaterDelta), b);
-            first = false;
-            CopyBytes(1, a, b);
-            int m = WriteVarLen(count, b);
-            CopyBytes(static_cast<long>(count), a, b);
-            byteTotal += 1 + 1 + static_cast<std::uint32_t>(m) + count;
-            // The next 0xF0 rewinds work A again before writing to it.
-            inMessage = false;
-        } else {
-            WriteByte(c, a);
-            ++count;
+// The message being read: the bytes after its 0xF0, its 0xF7 included. They stay in memory up
+// to kSysexMessageInMemory; a longer message goes on in work file A from its start.
+class Message {
+  public:
+    explicit Message(std::FILE* spill)
+        : m_spill(spill),
+          m_memory(std::make_unique_for_overwrite<Octet[]>(kSysexMessageInMemory)) {}
+
+    void Start() {
+        m_count = 0;
+        m_held = 0;
+        m_spilled = false;
+    }
+    void Append(const Octet* bytes, std::size_t n) {
+        m_count += static_cast<std::uint32_t>(n);
+        if (!m_spilled && n <= kSysexMessageInMemory - m_held) {
+            std::memcpy(m_memory.get() + m_held, bytes, n);
+            m_held += n;
+            return;
         }
+        if (!m_spilled) {
+            std::rewind(m_spill);
+            fwrite_unlocked(m_memory.get(), 1, m_held, m_spill);
+            m_spilled = true;
+        }
+        fwrite_unlocked(bytes, 1, n, m_spill);
+    }
+    // The bytes counted by the event's length.
+    std::uint32_t Count() const { return m_count; }
+    // Writes the message's bytes to the track body; false when work file A failed them.
+    bool CopyTo(BufferedWriter& body) {
+        if (!m_spilled) {
+            body.Write(m_memory.get(), m_held);
+            return true;
+        }
+        if (std::fflush(m_spill) != 0 || std::ferror(m_spill))
+            return false;
+        std::rewind(m_spill);
+        BufferedReader spilled(m_spill);
+        spilled.CopyTo(static_cast<long>(m_count), body);
+        return true;
     }
 
-    WriteBuffer(kEndOfTrackEvent, sizeof kEndOfTrackEvent, b);
-    byteTotal += sizeof kEndOfTrackEvent;
+  private:
+    std::FILE* m_spill;
+    std::unique_ptr<Octet[]> m_memory;
+    std::size_t m_held = 0;
+    std::uint32_t m_count = 0;  // like the bytes held, but counted as the event's length is
+    bool m_spilled = false;
+};
 
-    std::rewind(b);
+bool Convert(ConversionFiles& f) {
+    BufferedReader src(f.source);
+    Message message(f.workA);
+    std::uint32_t byteTotal = 0;  // bytes of the track body in work B
+    bool inMessage = false;
+    bool first = true;
+    {
+        BufferedWriter body(f.workB);
+        for (std::span<const Octet> window; !(window = src.Window()).empty();) {
+            const Octet* p = window.data();
+            const Octet* end = p + window.size();
+            src.Consume(window.size());
+            while (p != end) {
+                if (!inMessage) {
+                    // A byte outside any message belongs to no event.
+                    p = static_cast<const Octet*>(std::memchr(p, kSysexStart, end - p));
+                    if (!p)
+                        break;
+                    ++p;
+                    message.Start();
+                    inMessage = true;
+                    continue;
+                }
+                const Octet* high = FindHighByte(p, end);
+                message.Append(p, high - p);
+                p = high;
+                if (p == end)
+                    break;
+                const Octet* byte = p++;
+                if (*byte == static_cast<Octet>(kSysexStart)) {
+                    // A new message; the unfinished one is dropped with it.
+                    message.Start();
+                } else if (*byte == static_cast<Octet>(kSysexEnd)) {
+                    message.Append(byte, 1);
+                    body.Put(static_cast<int>(first ? kFirstDelta : kLaterDelta));
+                    first = false;
+                    body.Put(kSysexStart);
+                    int m = WriteVarLenTo(message.Count(), body);
+                    if (!message.CopyTo(body))
+                        return false;
+                    byteTotal += 1 + 1 + static_cast<std::uint32_t>(m) + message.Count();
+                    inMessage = false;
+                } else {
+                    message.Append(byte, 1);
+                }
+            }
+        }
+        body.Write(kEndOfTrackEvent, sizeof kEndOfTrackEvent);
+        byteTotal += sizeof kEndOfTrackEvent;
+        body.Flush();
+    }
+    // A write that failed (a full disk) must not pass for a converted file.
+    if (std::fflush(f.workB) != 0 || std::ferror(f.workB))
+        return false;
+
+    std::rewind(f.workB);
     std::FILE* dst = f.destination;
     WriteBuffer(kSysexFileHeader, sizeof kSysexFileHeader, dst);
     WriteBuffer(reinterpret_cast<const unsigned char*>("MTrk"), kChunkTypeSize, dst);
     unsigned char length[kChunkLengthSize];
     PutBigEndian(byteTotal, length, kChunkLengthSize);
     WriteBuffer(length, kChunkLengthSize, dst);
-    CopyBytes(static_cast<long>(byteTotal), b, dst);
-    // A write that failed (a full disk) must not pass for a converted file.
-    return !std::ferror(a) && !std::ferror(b) && std::fflush(dst) == 0 && !std::ferror(dst);
+    CopyBytes(static_cast<long>(byteTotal), f.workB, dst);
+    return !std::ferror(f.workB) && std::fflush(dst) == 0 && !std::ferror(dst);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 // No tempo event is written: the default tempo of the MIDI file standard applies.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ui {
@@ -28,5 +29,9 @@ class Dialog;
 // are dropped, and an 0xF0 that arrives before the 0xF7 of the message in progress drops that
 // unfinished message and starts a new one, so every event starts with 0xF0 and counts exactly
 // the bytes after it through its 0xF7.
+// A message is collected in memory up to this many bytes (after its 0xF0, through its 0xF7);
+// a longer one goes on in work file A, so memory stays bounded whatever the dump holds.
+constexpr std::size_t kSysexMessageInMemory = 64 * 1024;
+
 int ConvertSysexToMidi(const std::string& sourcePath, const std::string& destinationPath,
                        const ui::Dialog* owner = nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_fixture.h"
+#include "midi/SysexToMidi.h"
 
 namespace midi_test {
 namespace {
@@ -43,6 +44,37 @@ std::vector<SysexRow> SysexRows() {
     };
 }
 
+// Messages around the size kept in memory, and beyond it, where work file A takes over.
+std::vector<SysexRow> LongSysexRows() {
+    const Bytes eot = Hex("00 FF 2F 00");
+    // A message of `counted` bytes after its 0xF0 (its 0xF7 included), and its event.
+    auto message = [](std::size_t counted, unsigned char fill) {
+        return Cat({Hex("F0"), Bytes(counted - 1, fill), Hex("F7")});
+    };
+    auto event = [](std::size_t counted, unsigned char fill, unsigned char delta) {
+        return Cat({Bytes{delta, 0xF0}, Vlq(static_cast<std::uint32_t>(counted)),
+                    Bytes(counted - 1, fill), Hex("F7")});
+    };
+    const std::size_t n = kSysexMessageInMemory;
+    // Bytes at 0xF0 and above that neither start nor end a message stay in it, wherever they
+    // fall in a word of the scan.
+    Bytes odd = Cat({Hex("F0 01 F1 02 03 04 05 06 07 FF 08 F8 09 0A 0B 0C 0D 0E F6 F7")});
+    return {
+        {"one_under_memory", message(n - 1, 0x21), Cat({event(n - 1, 0x21, 0), eot})},
+        {"exactly_memory", message(n, 0x22), Cat({event(n, 0x22, 0), eot})},
+        {"one_over_memory", message(n + 1, 0x23), Cat({event(n + 1, 0x23, 0), eot})},
+        {"long_then_short_then_long",
+         Cat({message(3 * n, 0x24), message(5, 0x25), message(n + 9, 0x26)}),
+         Cat({event(3 * n, 0x24, 0), event(5, 0x25, 2), event(n + 9, 0x26, 2), eot})},
+        // An 0xF0 deep inside a long message drops what came before it.
+        {"early_f0_in_long_message", Cat({Hex("F0"), Bytes(2 * n, 0x27), message(7, 0x28)}),
+         Cat({event(7, 0x28, 0), eot})},
+        {"high_bytes_inside", Cat({odd, Hex("F9 FA"), odd}),
+         Cat({Hex("00 F0 13 01 F1 02 03 04 05 06 07 FF 08 F8 09 0A 0B 0C 0D 0E F6 F7"),
+              Hex("02 F0 13 01 F1 02 03 04 05 06 07 FF 08 F8 09 0A 0B 0C 0D 0E F6 F7"), eot})},
+    };
+}
+
 class SysexTest : public ConversionTest, public testing::WithParamInterface<SysexRow> {};
 
 TEST_P(SysexTest, WrapsWholeMessages) {
@@ -54,6 +86,8 @@ TEST_P(SysexTest, WrapsWholeMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, SysexTest, testing::ValuesIn(SysexRows()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(LongMessages, SysexTest, testing::ValuesIn(LongSysexRows()),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ConversionTest, SysexEdgeCasesHaveTheirSizes) {
