@@ -134,10 +134,13 @@ int CMidiplayDlg::CopyFileToBook(const std::string& source, const std::string& d
     if (converted == 0) {
         Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", this);
     } else {
-        const std::string& from = converted == 1 ? *temp : source;
         // A song whose name differs only in letter case counts as there already. The copy
-        // takes the song's name only once it is whole.
-        if (platform::FindFile(destination) || !platform::CopyFileNoOverwrite(from, destination)) {
+        // takes the song's name only once it is whole; the converted file, which is ours and
+        // whole, takes the name itself where it can.
+        bool copied = !platform::FindFile(destination) &&
+                      (converted == 1 ? platform::PlaceFileNoOverwrite(*temp, destination)
+                                      : platform::CopyFileNoOverwrite(source, destination));
+        if (!copied) {
             Report("Could not copy '" + source + "' to Book '" + m_strCurrentBook + "'.", "ERROR",
                    this);
         } else {

@@ -263,6 +263,24 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     return good;
 }
 
+bool PlaceFileNoOverwrite(const std::string& from, const std::string& to) {
+    if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
+        return false;
+    if (Exists(to))
+        return false;
+    // Only a plain file of one name is renamed: anything else (a link, a file that another
+    // name shares) is copied, as it always was.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+    }
+    // Another file system, or one that cannot rename without replacing.
+    return CopyFileNoOverwrite(from, to);
+}
+
 bool MoveFileNoOverwrite(const std::string& from, const std::string& to) {
     if (ShouldFail(FileOp::Move, from) || ShouldFail(FileOp::Move, to))
         return false;

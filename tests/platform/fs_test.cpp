@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -156,6 +157,50 @@ TEST_F(FsTest, FailedCopyLeavesNoFile) {
     }
     EXPECT_EQ(ListNames(At("dest")), Names{});
     EXPECT_EQ(ListNames(home_.Path()), (Names{"a_folder/", "dest/", "from.mid"}));
+}
+
+// A finished file takes the new name itself where it can, and otherwise is copied; either way
+// nothing is overwritten and the seam's copy fault stops it.
+TEST_F(FsTest, PlaceRenamesOrCopiesButNeverOverwrites) {
+    test::MakeDirs(At("book"));
+    WriteFile(At("t1"), "one");
+    EXPECT_TRUE(platform::PlaceFileNoOverwrite(At("t1"), At("book/a.mid")));
+    EXPECT_EQ(ReadFile(At("book/a.mid")), "one");
+    EXPECT_FALSE(platform::Exists(At("t1"))) << "renamed, not copied";
+
+    WriteFile(At("t2"), "two");
+    EXPECT_FALSE(platform::PlaceFileNoOverwrite(At("t2"), At("book/a.mid")));
+    EXPECT_EQ(ReadFile(At("book/a.mid")), "one");
+    {
+        platform::ScopedFault fault(
+            [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Copy; });
+        EXPECT_FALSE(platform::PlaceFileNoOverwrite(At("t2"), At("book/b.mid")));
+    }
+    EXPECT_EQ(ListNames(At("book")), Names{"a.mid"});
+
+    // A file with a second name is copied, so the other name keeps its own file.
+    ASSERT_EQ(::link(At("t2").c_str(), At("t2-link").c_str()), 0);
+    EXPECT_TRUE(platform::PlaceFileNoOverwrite(At("t2"), At("book/b.mid")));
+    EXPECT_EQ(ReadFile(At("book/b.mid")), "two");
+    EXPECT_TRUE(platform::Exists(At("t2")));
+    struct stat placed, kept;
+    ASSERT_EQ(::stat(At("book/b.mid").c_str(), &placed), 0);
+    ASSERT_EQ(::stat(At("t2-link").c_str(), &kept), 0);
+    EXPECT_NE(placed.st_ino, kept.st_ino);
+}
+
+TEST_F(FsTest, PlaceCopiesAcrossFileSystems) {
+    // Shared memory is its own file system wherever it exists.
+    struct stat shm, home;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(At("").c_str(), &home) != 0 ||
+        shm.st_dev == home.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second file system to place from";
+    std::string from = "/dev/shm/sorvane-place-" + std::to_string(::getpid());
+    WriteFile(from, "across");
+    EXPECT_TRUE(platform::PlaceFileNoOverwrite(from, At("c.mid")));
+    EXPECT_EQ(ReadFile(At("c.mid")), "across");
+    ::unlink(from.c_str());
+    EXPECT_EQ(ListNames(home_.Path()), Names{"c.mid"});
 }
 
 TEST_F(FsTest, MoveNeverOverwrites) {
