@@ -342,9 +342,11 @@ int Convert(ConversionFiles& f) {
 
     dst.Write("MTrk", kChunkTypeSize);
 
-    // The first track, whole, to work A.
-    std::FILE* a = f.workA;
-    std::FILE* b = f.workB;
+    // The first track, whole, to work A. (Work B is made for the first merge.)
+    std::FILE* a = WorkStreamA();
+    if (!a)
+        return kConvertFailed;
+    std::FILE* b = nullptr;
     std::uint32_t firstLength;
     {
         BufferedWriter toA(a);
@@ -372,6 +374,8 @@ int Convert(ConversionFiles& f) {
         }
         if (got < kChunkHeaderSize)
             break;
+        if (!b && !(b = WorkStreamB()))
+            return kConvertFailed;
         bool intact;
         {
             BufferedReader fromA(a);
@@ -408,7 +412,8 @@ int Convert(ConversionFiles& f) {
 
 int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
                         const ui::Dialog* owner) {
-    if (!BeginConversion(sourcePath, destinationPath, "1to0", owner))
+    // The work files are made only once the source has shown itself to be format 1.
+    if (!BeginConversion(sourcePath, destinationPath, "1to0", owner, WorkFiles::OnDemand))
         return kConvertFailed;
     int result = Convert(TheConversionFiles());
     EndConversion(result == kConverted);

@@ -8,11 +8,16 @@
 
 namespace {
 
-// The streams are read and written one byte at a time; a larger buffer than stdio's default
-// keeps the system calls few.
-// The buffers live for the whole program, like the set itself.
+// A larger buffer than stdio's default keeps the system calls few for whatever still goes
+// through the streams' own buffers. The buffers live for the whole program, like the set.
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 char g_buffers[4][kStreamBuffer];
+constexpr int kSlotSource = 0;
+constexpr int kSlotDestination = 1;
+constexpr int kSlotA = 2;
+constexpr int kSlotB = 3;
+
+constexpr const char* kOpenFailed = "Failed to open a file.\n";
 
 void Buffer(std::FILE* stream, int slot) {
     std::setvbuf(stream, g_buffers[slot], _IOFBF, kStreamBuffer);
@@ -24,10 +29,33 @@ void Close(std::FILE*& stream) {
     stream = nullptr;
 }
 
-void Remove(std::optional<std::string>& name) {
-    if (name)
+// Closes a work file and deletes it; a name whose file was never created (or that we did not
+// create) is not ours to delete.
+void CloseWorkFile(std::FILE*& stream, std::optional<std::string>& name) {
+    bool created = stream != nullptr;
+    Close(stream);
+    if (created && name)
         platform::DeleteFile(*name);
     name.reset();
+}
+
+// Creates a work file under its name. Created new ("x"): a file or link that appeared under
+// the name since it was made is never opened, so nothing outside the program can redirect a
+// work file.
+std::FILE* OpenWorkFile(const std::optional<std::string>& name, int slot) {
+    std::FILE* stream = name ? platform::OpenFile(*name, "w+bx") : nullptr;
+    if (stream)
+        Buffer(stream, slot);
+    return stream;
+}
+
+std::FILE* WorkStream(std::FILE*& stream, const std::optional<std::string>& name, int slot) {
+    if (!stream) {
+        stream = OpenWorkFile(name, slot);
+        if (!stream)
+            std::fputs(kOpenFailed, stdout);
+    }
+    return stream;
 }
 
 }  // namespace
@@ -38,7 +66,7 @@ ConversionFiles& TheConversionFiles() {
 }
 
 bool BeginConversion(const std::string& sourcePath, const std::string& destinationPath,
-                     const std::string& module, const ui::Dialog* owner) {
+                     const std::string& module, const ui::Dialog* owner, WorkFiles when) {
     ConversionFiles& f = TheConversionFiles();
     f.destinationPath = destinationPath;
     f.source = platform::OpenFile(sourcePath, "rb");
@@ -56,35 +84,37 @@ bool BeginConversion(const std::string& sourcePath, const std::string& destinati
         return false;
     }
 
-    // Created new ("x"): a file or link that appeared under the name since it was made is
-    // never opened, so nothing outside the program can redirect a work file. A name whose
-    // file we did not create is not ours to delete.
-    f.workA = platform::OpenFile(*f.workNameA, "w+bx");
-    if (!f.workA)
-        f.workNameA.reset();
-    f.workB = platform::OpenFile(*f.workNameB, "w+bx");
-    if (!f.workB)
-        f.workNameB.reset();
-
-    if (!f.source || !f.destination || !f.workA || !f.workB) {
-        std::fputs("Failed to open a file.\n", stdout);
+    bool workFilesOpen = true;
+    if (when == WorkFiles::Now) {
+        f.workA = OpenWorkFile(f.workNameA, kSlotA);
+        f.workB = OpenWorkFile(f.workNameB, kSlotB);
+        workFilesOpen = f.workA && f.workB;
+    }
+    if (!f.source || !f.destination || !workFilesOpen) {
+        std::fputs(kOpenFailed, stdout);
         EndConversion(false);
         return false;
     }
-    Buffer(f.source, 0);
-    Buffer(f.destination, 1);
-    Buffer(f.workA, 2);
-    Buffer(f.workB, 3);
+    Buffer(f.source, kSlotSource);
+    Buffer(f.destination, kSlotDestination);
     return true;
+}
+
+std::FILE* WorkStreamA() {
+    ConversionFiles& f = TheConversionFiles();
+    return WorkStream(f.workA, f.workNameA, kSlotA);
+}
+
+std::FILE* WorkStreamB() {
+    ConversionFiles& f = TheConversionFiles();
+    return WorkStream(f.workB, f.workNameB, kSlotB);
 }
 
 void EndConversion(bool keepDestination) {
     ConversionFiles& f = TheConversionFiles();
     Close(f.source);
-    Close(f.workA);
-    Close(f.workB);
-    Remove(f.workNameA);
-    Remove(f.workNameB);
+    CloseWorkFile(f.workA, f.workNameA);
+    CloseWorkFile(f.workB, f.workNameB);
     Close(f.destination);
     if (!keepDestination && !f.destinationPath.empty())
         platform::DeleteFile(f.destinationPath);

@@ -9,6 +9,7 @@
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "platform/fault.h"
+#include "support/midi_builder.h"
 
 namespace midi_test {
 namespace {
@@ -71,6 +72,36 @@ TEST_F(ConversionFilesTest, FileThatCannotBeOpenedGivesTheStdoutLine) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open a file.\n") << row.name;
         EXPECT_TRUE(m_host.boxes.empty()) << row.name;
         EXPECT_FALSE(std::filesystem::exists(Path("out.mid"))) << row.name;
+        EXPECT_TRUE(LeftoverWorkFiles().empty()) << row.name;
+    }
+}
+
+// A conversion makes its work files only when it needs them: a source that is not format 1,
+// and a dump whose messages fit in memory, go through a temporary folder that takes no new file.
+TEST_F(ConversionFilesTest, WorkFilesAreMadeOnlyWhenNeeded) {
+    struct Row {
+        const char* name;
+        bool sysex;
+        Bytes source;
+        int result;
+        const char* stdoutText;
+    } rows[] = {
+        {"format_0", false, MidiFile().Format(0).Add(Track().EndOfTrack()).Build(), 2,
+         "File is not type 1. Type: 0\n"},
+        {"format_1", false, MidiFile().Add(Track().EndOfTrack()).Add(Track().EndOfTrack()).Build(),
+         0, "Failed to open a file.\n"},
+        {"short_messages", true, Cat({SysexMessage(Hex("01 02")), SysexMessage(Hex("03"))}), 1, ""},
+        {"long_message", true, SysexMessage(Bytes(kSysexMessageInMemory, 0x05)), 0,
+         "Failed to open a file.\n"},
+    };
+    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Open && path.rfind(m_tmp, 0) == 0;
+    });
+    for (const Row& row : rows) {
+        ConversionRun run = row.sysex ? RunSysex(row.source) : Run1to0(row.source);
+        EXPECT_EQ(run.result, row.result) << row.name;
+        EXPECT_EQ(run.stdoutText, row.stdoutText) << row.name;
+        EXPECT_EQ(run.destinationExists, row.result == 1) << row.name;
         EXPECT_TRUE(LeftoverWorkFiles().empty()) << row.name;
     }
 }
