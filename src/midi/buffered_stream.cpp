@@ -10,10 +10,12 @@ BufferedReader::BufferedReader(std::FILE* stream)
       end_(buffer_.get()) {}
 
 bool BufferedReader::Fill() {
-    if (atEnd_)
+    // The end is met by the read that finds nothing, as a stdio read meets it; once the stream
+    // has seen its end it is not read again (stdio's end is sticky too).
+    if (atEnd_ || feof_unlocked(stream_)) {
+        atEnd_ = true;
         return false;
-    // A short read is not yet the end: the end is met by the read that finds nothing, as a
-    // stdio read meets it.
+    }
     std::size_t got = fread_unlocked(buffer_.get(), 1, kStreamBlock, stream_);
     next_ = buffer_.get();
     end_ = next_ + got;

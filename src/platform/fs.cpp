@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/fault.h"
+#include "platform/folder_names.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -124,21 +125,15 @@ std::optional<FoundFile> FindFile(const std::string& path) {
     if (std::size_t slash = path.rfind('/'); slash != std::string::npos) {
         folder.assign(path, 0, slash == 0 ? 1 : slash);
     }
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    std::optional<std::vector<std::string>> names = NamesIgnoringCase(folder, name);
+    if (!names)
         return std::nullopt;
-    std::optional<FoundFile> result;
-    while (const dirent* d = ::readdir(dir)) {
-        if (EqualsIgnoreCase(d->d_name, name)) {
-            std::string real = JoinPath(folder, d->d_name);
-            if (StatPath(real, &st)) {
-                result = found(real, d->d_name);
-                break;
-            }
-        }
+    for (const std::string& n : *names) {
+        std::string real = JoinPath(folder, n);
+        if (StatPath(real, &st))
+            return found(real, n);
     }
-    ::closedir(dir);
-    return result;
+    return std::nullopt;
 }
 
 bool HasSubdirectory(const std::string& folder) {

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/fault.h"
+#include "platform/text.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -85,6 +87,92 @@ TEST_F(FsTest, FindFileTakesTheExactNameFirstThenIgnoresCase) {
 
     EXPECT_FALSE(platform::FindFile(At("nothing.mid")));
     EXPECT_FALSE(platform::FindFile(At("gone/song.mid")));
+}
+
+// Look-ups ignoring case keep a folder's names between calls: every change made to the folder
+// since, by any means, shows in the next look-up.
+TEST_F(FsTest, FindFileSeesEveryChangeSinceTheLastLookUp) {
+    namespace stdfs = std::filesystem;
+    auto found = [&](const std::string& name) -> std::string {
+        auto f = platform::FindFile(At("book/" + name));
+        return f ? f->entry.name : "(none)";
+    };
+    test::MakeDirs(At("book"));
+    WriteFile(At("book/A.mid"), "a");
+    EXPECT_EQ(found("a.mid"), "A.mid");
+    WriteFile(At("book/b.MID"), "b");
+    EXPECT_EQ(found("B.mid"), "b.MID");
+    stdfs::remove(At("book/A.mid"));
+    EXPECT_EQ(found("a.mid"), "(none)");
+    stdfs::rename(At("book/b.MID"), At("book/C.mid"));
+    EXPECT_EQ(found("b.mid"), "(none)");
+    EXPECT_EQ(found("c.MID"), "C.mid");
+    // Another folder in its place, made anew or moved there.
+    stdfs::remove_all(At("book"));
+    test::MakeDirs(At("book"));
+    WriteFile(At("book/D.mid"), "d");
+    EXPECT_EQ(found("c.mid"), "(none)");
+    EXPECT_EQ(found("d.mid"), "D.mid");
+    test::MakeDirs(At("other"));
+    WriteFile(At("other/E.mid"), "e");
+    stdfs::rename(At("book"), At("old"));
+    stdfs::rename(At("other"), At("book"));
+    EXPECT_EQ(found("d.mid"), "(none)");
+    EXPECT_EQ(found("e.mid"), "E.mid");
+    // Look-ups in another folder between.
+    EXPECT_EQ(platform::FindFile(At("old/d.MID"))->entry.name, "D.mid");
+    WriteFile(At("book/F.mid"), "f");
+    EXPECT_EQ(found("f.mid"), "F.mid");
+    stdfs::remove_all(At("book"));
+    EXPECT_EQ(found("e.mid"), "(none)");
+}
+
+// Against reading the folder every time: a run of creations, removals and renames in letter
+// cases of all kinds, with a look-up after each.
+TEST_F(FsTest, FindFileAgreesWithAFreshListingThroughManyChanges) {
+    namespace stdfs = std::filesystem;
+    test::MakeDirs(At("book"));
+    const char* names[] = {"song.mid", "SONG.mid", "Song.MID", "tune.mid", "TUNE.MID",
+                           "été.mid",  "ÉTÉ.mid",  "x",        "X",        "long name.mid"};
+    auto fresh = [&](const std::string& name) {
+        std::vector<std::string> equal;
+        for (const auto& e : stdfs::directory_iterator(At("book"))) {
+            if (platform::EqualsIgnoreCase(e.path().filename().string(), name))
+                equal.push_back(e.path().filename().string());
+        }
+        return equal;
+    };
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        std::string a = names[next(10)];
+        std::string b = names[next(10)];
+        switch (next(3)) {
+            case 0:
+                WriteFile(At("book/" + a), a);
+                break;
+            case 1:
+                stdfs::remove(At("book/" + a));
+                break;
+            default:
+                if (stdfs::exists(At("book/" + a)) && !stdfs::exists(At("book/" + b)))
+                    stdfs::rename(At("book/" + a), At("book/" + b));
+                break;
+        }
+        std::string look = names[next(10)];
+        std::vector<std::string> equal = fresh(look);
+        auto f = platform::FindFile(At("book/" + look));
+        if (equal.empty()) {
+            EXPECT_FALSE(f) << "step " << step << ": " << look;
+        } else {
+            ASSERT_TRUE(f) << "step " << step << ": " << look;
+            EXPECT_NE(std::find(equal.begin(), equal.end(), f->entry.name), equal.end())
+                << "step " << step << ": " << look << " found " << f->entry.name;
+        }
+    }
 }
 
 TEST_F(FsTest, MakeDirTellsAlreadyExistsFromFailure) {
