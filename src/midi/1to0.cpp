@@ -36,6 +36,96 @@ long CopyTo(BufferedReader& from, long count, BufferedWriter& to) {
     return from.CopyTo(count, to);
 }
 
+#define SORVANE_INLINE inline __attribute__((always_inline))
+
+constexpr int kTrack1 = 1;
+constexpr int kTrack2 = 2;
+
+// The merge loop reads and writes through cursors: the positions of its buffered streams
+// copied into locals, so that they live in registers instead of being stored and loaded again
+// for every byte. A cursor hands its position back to its stream around anything that is not
+// inlined (a refill, a flush, a rare event) and takes it again after.
+struct ReadCursor {
+    BufferedReader* stream;
+    const Octet* next;
+    const Octet* end;
+
+    explicit ReadCursor(BufferedReader& s) : stream(&s), next(s.Next()), end(s.End()) {}
+    SORVANE_INLINE int Get() {
+        if (next != end)
+            return static_cast<int>(*next++);
+        Release();
+        int c = stream->Get();
+        Take();
+        return c;
+    }
+    bool AtEnd() const { return stream->AtEnd(); }
+    SORVANE_INLINE void Release() { stream->SetNext(next); }
+    SORVANE_INLINE void Take() {
+        next = stream->Next();
+        end = stream->End();
+    }
+};
+
+struct WriteCursor {
+    BufferedWriter* stream;
+    Octet* next;
+    Octet* end;
+
+    explicit WriteCursor(BufferedWriter& s) : stream(&s), next(s.Next()), end(s.End()) {}
+    SORVANE_INLINE void Put(int value) {
+        if (next == end) {
+            Release();
+            stream->Flush();
+            Take();
+        }
+        *next++ = static_cast<Octet>(value);
+    }
+    SORVANE_INLINE void TakeBack(std::uint64_t position) {
+        Release();
+        stream->TakeBack(position);
+        Take();
+    }
+    SORVANE_INLINE void Release() { stream->SetNext(next); }
+    SORVANE_INLINE void Take() {
+        next = stream->Next();
+        end = stream->End();
+    }
+};
+
+using ::ReadVarLenFrom;
+using ::WriteVarLenTo;
+
+// ReadVarLenFrom and WriteVarLenTo whole, for the cursors: nothing of them may go out of line
+// with a cursor, and deltas of two bytes are common.
+SORVANE_INLINE std::uint32_t ReadVarLenFrom(ReadCursor& in) {
+    std::uint32_t value = 0;
+    for (;;) {
+        int c = in.Get();
+        if (c == kEndOfStream)
+            return value;
+        value = (value << 7) + (static_cast<std::uint32_t>(c) & 0x7F);
+        if ((c & 0x80) == 0)
+            return value;
+    }
+}
+
+SORVANE_INLINE int WriteVarLenTo(std::uint32_t value, WriteCursor& out) {
+    if (value < 0x80) {
+        out.Put(static_cast<int>(value));
+        return 1;
+    }
+    if (value < 0x4000) {
+        out.Put(static_cast<int>(0x80 | (value >> 7)));
+        out.Put(static_cast<int>(value & 0x7F));
+        return 2;
+    }
+    out.Release();
+    int n = WriteVarLenRest(value, *out.stream);
+    out.Take();
+    return n;
+}
+
 // Reads a delta time; false when the track ends inside it (or before it).
 template <class Reader>
 inline __attribute__((always_inline)) bool ReadDelta(Reader& track, std::uint32_t* delta) {
@@ -57,10 +147,9 @@ int CopyCounted(Reader& track, Writer& output) {
 
 // The events at 0xF0 and above that are not treated like channel events: SysEx, song
 // position and select, and meta events. Each makes the output status invalid.
+// The caller has made the output status invalid.
 template <class Reader, class Writer>
-__attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& output,
-                                               MergeState& s) {
-    s.outputStatusValid = false;
+__attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& output) {
     if (b == kSysexStart || b == kSysexEnd) {
         output.Put(b);
         int body = CopyCounted(track, output);
@@ -92,6 +181,16 @@ __attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& out
     return body == kMergeBroken ? kMergeBroken : 2 + body;
 }
 
+// A system event through cursors: on the streams themselves.
+int MergeSystemEvent(int b, ReadCursor& track, WriteCursor& output) {
+    track.Release();
+    output.Release();
+    int r = MergeSystemEvent(b, *track.stream, *output.stream);
+    track.Take();
+    output.Take();
+    return r;
+}
+
 // CopyMergeEvent on either kind of stream.
 template <class Reader, class Writer>
 inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& output, int trackNumber,
@@ -103,8 +202,10 @@ inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& outp
     // Channel events are nearly all of a song: the rest is decided apart. (0xF1, 0xF4..0xF6
     // and 0xF8..0xFE are copied like channel events.)
     if (b >= kSysexStart && (b == kSysexStart || b == kSysexEnd || b == kSongPosition ||
-                             b == kSongSelect || b == kMetaEvent))
-        return MergeSystemEvent(b, track, output, s);
+                             b == kSongSelect || b == kMetaEvent)) {
+        s.outputStatusValid = false;
+        return MergeSystemEvent(b, track, output);
+    }
 
     int result;
     int dataToCopy;
@@ -159,107 +260,65 @@ int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber) {
 
 namespace {
 
-constexpr int kTrack1 = 1;
-constexpr int kTrack2 = 2;
+// One pass of the pairwise merge, with both tracks and the output behind cursors. It lives in
+// the locals of one function (PairMerge below), every step inlined into it, so that its
+// positions and state stay in registers.
+struct MergePass {
+    ReadCursor& a;
+    ReadCursor& source;
+    WriteCursor& out;
+    MergeState& s;
+    std::uint32_t delta[3];  // pending deltas by track number (index 0 unused)
+    bool open[3];
+    bool sourceIntact;
 
-// One pairwise merge: track 1 (the accumulated track) from work A, track 2 from the source,
-// the merged track to work B. Its state is kept here while it runs and published as the
-// program-wide merge state when it ends.
-class PairMerge {
-  public:
-    PairMerge(BufferedReader& a, BufferedReader& source, BufferedWriter& b)
-        : m_out(b), m_a(a), m_source(source) {}
-
-    // Merges the next track of the source, whose chunk header has already been read into
-    // `sourceHeader`. Returns false when the source track was broken: the source has then
-    // lost its place (or is exhausted), and no further track can be found in it.
-    bool Run(const unsigned char* sourceHeader);
-    const MergeState& State() const { return m_state; }
-
-  private:
     template <int T>
-    BufferedReader& Track() {
-        return T == kTrack1 ? m_a : m_source;
+    SORVANE_INLINE ReadCursor& Track() {
+        return T == kTrack1 ? a : source;
     }
+
     // Writes delta and one event of track T; on anything but a written event the delta (and
     // whatever part of the event was written) is taken back. Returns the event copy's result.
-    // Made once per track, so that each copy works on its own track's reader.
     template <int T>
-    inline __attribute__((always_inline)) int WriteTimedEvent(std::uint32_t delta) {
-        int n = WriteVarLenTo(delta, m_out);
-        int r = MergeEvent(Track<T>(), m_out, T, m_state);
+    SORVANE_INLINE int WriteTimedEvent(std::uint32_t d) {
+        int n = WriteVarLenTo(d, out);
+        int r = MergeEvent(Track<T>(), out, T, s);
         if (r > 0) {
-            m_state.byteTotal += static_cast<std::uint32_t>(n + r);
+            s.byteTotal += static_cast<std::uint32_t>(n + r);
         } else {
             // Back to where the delta went: the 8 chunk-header bytes and the body so far.
-            m_out.TakeBack(kChunkHeaderSize + static_cast<std::uint64_t>(m_state.byteTotal));
+            out.TakeBack(kChunkHeaderSize + static_cast<std::uint64_t>(s.byteTotal));
         }
         return r;
     }
 
-    // One step of the merge with both tracks open: the event of track T, then its next delta.
+    // One step with both tracks open: the event of track T, then its next delta.
     template <int T>
-    void Step(std::uint32_t* delta, bool* open, bool* sourceIntact);
-
-    BufferedWriter& m_out;
-    BufferedReader& m_a;
-    BufferedReader& m_source;
-    MergeState m_state;
-};
-
-template <int T>
-inline __attribute__((always_inline)) void PairMerge::Step(std::uint32_t* delta, bool* open,
-                                                           bool* sourceIntact) {
-    constexpr int kOther = T == kTrack1 ? kTrack2 : kTrack1;
-    std::uint32_t d = delta[T];
-    int r = WriteTimedEvent<T>(d);
-    if (r > 0) {
-        delta[kOther] -= d;
-        if (!ReadDelta(Track<T>(), &delta[T]))
-            open[T] = false;
-    } else if (r == kMergeDropped) {
-        std::uint32_t next;
-        if (ReadDelta(Track<T>(), &next)) {
-            delta[T] = d + next;
+    SORVANE_INLINE void Step() {
+        constexpr int kOther = T == kTrack1 ? kTrack2 : kTrack1;
+        std::uint32_t d = delta[T];
+        int r = WriteTimedEvent<T>(d);
+        if (r > 0) {
+            delta[kOther] -= d;
+            if (!ReadDelta(Track<T>(), &delta[T]))
+                open[T] = false;
+        } else if (r == kMergeDropped) {
+            std::uint32_t next;
+            if (ReadDelta(Track<T>(), &next)) {
+                delta[T] = d + next;
+            } else {
+                open[T] = false;
+            }
         } else {
+            if (T == kTrack2 && r == kMergeBroken)
+                sourceIntact = false;
             open[T] = false;
-        }
-    } else {
-        if (T == kTrack2 && r == kMergeBroken)
-            *sourceIntact = false;
-        open[T] = false;
-    }
-}
-
-bool PairMerge::Run(const unsigned char* sourceHeader) {
-    // The chunk header of B: the source track's type and A's length. Nothing reads these
-    // 8 bytes again; they only keep the body where every pass expects it.
-    m_out.Write(sourceHeader, kChunkTypeSize);
-    m_a.Skip(kChunkTypeSize);
-    for (int i = 0; i < kChunkLengthSize; ++i) {
-        int c = m_a.Get();
-        if (c == kEndOfStream)
-            break;
-        m_out.Put(c);
-    }
-
-    std::uint32_t delta[3] = {0, 0, 0};  // pending deltas by track number (index 0 unused)
-    bool open[3] = {false, false, false};
-    open[kTrack1] = ReadDelta(m_a, &delta[kTrack1]);
-    open[kTrack2] = ReadDelta(m_source, &delta[kTrack2]);
-    bool sourceIntact = open[kTrack2];
-
-    // Both tracks open: the smaller pending delta goes first, track 1 on a tie.
-    while (open[kTrack1] && open[kTrack2]) {
-        if (delta[kTrack2] < delta[kTrack1]) {
-            Step<kTrack2>(delta, open, &sourceIntact);
-        } else {
-            Step<kTrack1>(delta, open, &sourceIntact);
         }
     }
 
     // One track left: the rest of it.
-    auto rest = [&]<int T>() {
+    template <int T>
+    SORVANE_INLINE void Rest() {
         std::uint32_t p = delta[T];
         for (;;) {
             int r = WriteTimedEvent<T>(p);
@@ -271,18 +330,62 @@ bool PairMerge::Run(const unsigned char* sourceHeader) {
             }
             p = r > 0 ? next : p + next;
         }
-    };
-    if (open[kTrack1]) {
-        rest.operator()<kTrack1>();
-    } else if (open[kTrack2]) {
-        rest.operator()<kTrack2>();
     }
+
+    SORVANE_INLINE void Run() {
+        open[kTrack1] = ReadDelta(a, &delta[kTrack1]);
+        open[kTrack2] = ReadDelta(source, &delta[kTrack2]);
+        sourceIntact = open[kTrack2];
+        // Both tracks open: the smaller pending delta goes first, track 1 on a tie.
+        while (open[kTrack1] && open[kTrack2]) {
+            if (delta[kTrack2] < delta[kTrack1]) {
+                Step<kTrack2>();
+            } else {
+                Step<kTrack1>();
+            }
+        }
+        if (open[kTrack1]) {
+            Rest<kTrack1>();
+        } else if (open[kTrack2]) {
+            Rest<kTrack2>();
+        }
+    }
+};
+
+// One pairwise merge: track 1 (the accumulated track) from work A, track 2 from the source,
+// the merged track to work B; `sourceHeader` holds the source track's chunk header, already
+// read. Fills `state` (the merge state) as it goes. Returns false when the source track was
+// broken: the source has then lost its place (or is exhausted), and no further track can be
+// found in it.
+bool PairMerge(BufferedReader& a, BufferedReader& source, BufferedWriter& b,
+               const unsigned char* sourceHeader, MergeState& state) {
+    // The chunk header of B: the source track's type and A's length. Nothing reads these
+    // 8 bytes again; they only keep the body where every pass expects it.
+    b.Write(sourceHeader, kChunkTypeSize);
+    a.Skip(kChunkTypeSize);
+    for (int i = 0; i < kChunkLengthSize; ++i) {
+        int c = a.Get();
+        if (c == kEndOfStream)
+            break;
+        b.Put(c);
+    }
+
+    MergeState s;
+    ReadCursor fromA(a);
+    ReadCursor fromSource(source);
+    WriteCursor toB(b);
+    MergePass pass{fromA, fromSource, toB, s, {0, 0, 0}, {false, false, false}, false};
+    pass.Run();
+    fromA.Release();
+    fromSource.Release();
+    toB.Release();
 
     // End of Track right after the last event written: the time from there to the later End
     // of Track of the two tracks is not kept.
-    m_out.Write(kEndOfTrackEvent, sizeof kEndOfTrackEvent);
-    m_state.byteTotal += sizeof kEndOfTrackEvent;
-    return sourceIntact;
+    b.Write(kEndOfTrackEvent, sizeof kEndOfTrackEvent);
+    s.byteTotal += sizeof kEndOfTrackEvent;
+    state = s;
+    return pass.sourceIntact;
 }
 
 // Reads a big-endian field as ReadBigEndian does, echoing each byte read to `echo`.
@@ -380,9 +483,7 @@ int Convert(ConversionFiles& f) {
         {
             BufferedReader fromA(a);
             BufferedWriter toB(b);
-            PairMerge merge(fromA, src, toB);
-            intact = merge.Run(header);
-            TheMergeState() = merge.State();
+            intact = PairMerge(fromA, src, toB, header, TheMergeState());
             if (!FinishWorkFile(toB, b))
                 return kConvertFailed;
         }

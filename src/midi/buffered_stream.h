@@ -45,6 +45,11 @@ class BufferedReader {
         return {next_, end_};
     }
     void Consume(std::size_t count) { next_ += count; }
+    // For a loop that keeps the reading position in a local of its own: the position, and the
+    // position handed back (at or before End()).
+    const Octet* Next() const { return next_; }
+    const Octet* End() const { return end_; }
+    void SetNext(const Octet* next) { next_ = next; }
 
   private:
     int Refill();
@@ -82,6 +87,11 @@ class BufferedWriter {
     void TakeBack(std::uint64_t position);
     // Hands the buffered bytes to the stream.
     void Flush();
+    // For a loop that keeps the writing position in a local of its own: the position, the end
+    // of the room, and the position handed back (at or before End()).
+    Octet* Next() const { return next_; }
+    Octet* End() const { return end_; }
+    void SetNext(Octet* next) { next_ = next; }
 
   private:
     std::FILE* stream_;
