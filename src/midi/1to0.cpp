@@ -72,15 +72,21 @@ struct WriteCursor {
     Octet* next;
     Octet* end;
 
+    // The most a timed channel event writes through a cursor: a delta of up to two bytes
+    // (longer ones go through the stream), an inserted status, the status or first data
+    // byte, a second data byte.
+    static constexpr std::ptrdiff_t kEventRoom = 8;
+
     explicit WriteCursor(BufferedWriter& s) : stream(&s), next(s.Next()), end(s.End()) {}
-    SORVANE_INLINE void Put(int value) {
-        if (next == end) {
+    // Makes room for one timed event, so that the writes of it need not look.
+    SORVANE_INLINE void Reserve() {
+        if (end - next < kEventRoom) {
             Release();
             stream->Flush();
             Take();
         }
-        *next++ = static_cast<Octet>(value);
     }
+    SORVANE_INLINE void Put(int value) { *next++ = static_cast<Octet>(value); }
     SORVANE_INLINE void TakeBack(std::uint64_t position) {
         Release();
         stream->TakeBack(position);
@@ -281,6 +287,7 @@ struct MergePass {
     // whatever part of the event was written) is taken back. Returns the event copy's result.
     template <int T>
     SORVANE_INLINE int WriteTimedEvent(std::uint32_t d) {
+        out.Reserve();
         int n = WriteVarLenTo(d, out);
         int r = MergeEvent(Track<T>(), out, T, s);
         if (r > 0) {
@@ -411,11 +418,20 @@ bool FinishWorkFile(BufferedWriter& writer, std::FILE* stream) {
     return good;
 }
 
+int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst);
+
 // The conversion proper, on an open file set; EndConversion is the caller's.
 int Convert(ConversionFiles& f) {
     BufferedReader src(f.source);
     BufferedWriter dst(f.destination);
+    int result = Convert(f, src, dst);
+    // A destination that is removed gets no more bytes.
+    if (result != kConverted)
+        dst.Discard();
+    return result;
+}
 
+int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
     src.CopyTo(kChunkTypeSize, dst);
     std::uint32_t headerLength = ReadBigEndianFrom(src, kChunkLengthSize, &dst);

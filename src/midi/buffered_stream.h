@@ -87,6 +87,8 @@ class BufferedWriter {
     void TakeBack(std::uint64_t position);
     // Hands the buffered bytes to the stream.
     void Flush();
+    // Drops the bytes not yet handed to the stream (for a file that is about to be removed).
+    void Discard() { next_ = buffer_.get(); }
     // For a loop that keeps the writing position in a local of its own: the position, the end
     // of the room, and the position handed back (at or before End()).
     Octet* Next() const { return next_; }

@@ -203,27 +203,66 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
-    if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
-        return false;
-    if (Exists(to))
-        return false;
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in)
-        return false;
+namespace {
+
+enum class CopyResult { Copied, Failed, Unsupported };
+
+// Writes all of `count` bytes to fd; false on a write error.
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The copy goes to a file with no name in the destination folder, which takes the name `to`
+// only when complete (a link, which fails when `to` exists). A failure or a crash on the way
+// leaves nothing at all. Unsupported where the file system makes no such files.
+CopyResult CopyThroughUnnamedFile(std::FILE* in, const std::string& folder, const std::string& to) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return CopyResult::Unsupported;
+    char buffer[65536];
+    bool good = true;
+    std::size_t n;
+    while (good && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        good = WriteAll(fd, buffer, n);
+    if (std::ferror(in))
+        good = false;
+    CopyResult result = CopyResult::Failed;
+    if (good) {
+        // By the descriptor's entry in /proc; without /proc, by the descriptor itself (which
+        // needs a privilege an ordinary user may lack).
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
+            result = CopyResult::Copied;
+        } else if (errno != EEXIST) {
+            result = CopyResult::Unsupported;
+        }
+    }
+    // Every byte went in by write(), which reports any failure itself.
+    ::close(fd);
+    return result;
+}
+
+// The copy goes to a hidden name beside `to` first.
+bool CopyThroughPartialFile(std::FILE* in, const std::string& folder, const std::string& to) {
     // The partial copy carries a name that no listing of songs or databases matches.
-    std::string folder = to.substr(0, to.size() - BaseName(to).size());
     std::string partial = folder + ".sorvane-partial-XXXXXX";
     int fd = ::mkstemp(partial.data());
-    if (fd < 0) {
-        std::fclose(in);
+    if (fd < 0)
         return false;
-    }
     std::FILE* out = ::fdopen(fd, "wb");
     if (!out) {
         ::close(fd);
         ::unlink(partial.c_str());
-        std::fclose(in);
         return false;
     }
     char buffer[65536];
@@ -237,7 +276,6 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     }
     if (std::ferror(in))
         good = false;
-    std::fclose(in);
     if (std::fflush(out) != 0)
         good = false;
     if (std::fclose(out) != 0)
@@ -258,11 +296,31 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     return good;
 }
 
-bool PlaceFileNoOverwrite(const std::string& from, const std::string& to) {
+}  // namespace
+
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
         return false;
     if (Exists(to))
         return false;
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in)
+        return false;
+    std::string folder = to.substr(0, to.size() - BaseName(to).size());
+    CopyResult result = CopyThroughUnnamedFile(in, folder, to);
+    bool good = result == CopyResult::Copied;
+    if (result == CopyResult::Unsupported) {
+        std::rewind(in);
+        good = CopyThroughPartialFile(in, folder, to);
+    }
+    std::fclose(in);
+    return good;
+}
+
+bool PlaceFileNoOverwrite(const std::string& from, const std::string& to) {
+    if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
+        return false;
+    // The rename refuses a `to` that exists, in the same step; the copy looks for itself.
     // Only a plain file of one name is renamed: anything else (a link, a file that another
     // name shares) is copied, as it always was.
     struct stat st;
