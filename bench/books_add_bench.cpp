@@ -1,7 +1,7 @@
 // Adding 400 songs to an empty Book through "Add -->", against reading and writing the same
 // bytes once. The sources are a mix of format 0, format 1 and SysEx files of 5 to 100 KB; the
-// add converts each into a temporary file and copies the result into the Book, so about twice
-// the plain copy's work is expected.
+// add converts each into a temporary file, which then takes its name in the Book (a format 0
+// file is copied there as it is).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
