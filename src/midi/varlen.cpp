@@ -1,32 +1,29 @@
 #include <cstdio>
 
+#include "midi/buffered_stream.h"
 #include "midi/stream.h"
 
+namespace {
+
+// A plain stdio stream in the shape the shared quantity reader and writer take.
+struct StdioBytes {
+    std::FILE* stream;
+    int Get() { return ReadByte(stream); }
+    void Put(int value) { WriteByte(value, stream); }
+};
+
+}  // namespace
+
 // The rest of a quantity whose first byte (`first`, or kEndOfStream) was read by ReadVarLen.
+// The end of the stream ends the quantity with what was read so far.
 std::uint32_t ReadVarLenSlow(std::FILE* stream, int first) {
-    std::uint32_t value = 0;
-    for (int c = first;; c = ReadByte(stream)) {
-        // The end of the stream ends the quantity with what was read so far; it never adds the
-        // 7 bits of a byte that is not there.
-        if (c == kEndOfStream)
-            return value;
-        value = (value << 7) + (static_cast<std::uint32_t>(c) & 0x7F);
-        if ((c & 0x80) == 0)
-            return value;
-    }
+    StdioBytes in{stream};
+    return ReadVarLenRest(in, first);
 }
 
+// Values above 0x0FFFFFFF, which only a damaged file can produce, get their fifth byte instead
+// of being cut.
 int WriteVarLenSlow(std::uint32_t value, std::FILE* stream) {
-    // Groups of 7 bits, least significant first in `groups`, then written most significant
-    // first. A 32-bit value has at most five groups; values above 0x0FFFFFFF, which only a
-    // damaged file can produce, get their fifth byte instead of being cut.
-    unsigned char groups[5];
-    int count = 0;
-    do {
-        groups[count++] = static_cast<unsigned char>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    for (int i = count - 1; i > 0; --i) WriteByte(groups[i] | 0x80, stream);
-    WriteByte(groups[0], stream);
-    return count;
+    StdioBytes out{stream};
+    return WriteVarLenRest(value, out);
 }

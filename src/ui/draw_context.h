@@ -32,6 +32,28 @@ class DrawContext {
     virtual void DrawText(const Rect& rect, const std::string& text) = 0;
 };
 
+// Calls plot(x, y) for every pixel of a 1-pixel line from (x1, y1) to (x2, y2), end point left
+// out, stepped as the desktop steps lines; both drawing contexts paint lines through it, so the
+// window and the tests see the same pixels.
+template <class Plot>
+void ForEachLinePixel(int x1, int y1, int x2, int y2, Plot plot) {
+    int dx = x2 > x1 ? x2 - x1 : x1 - x2, sx = x1 < x2 ? 1 : -1;
+    int dy = -(y2 > y1 ? y2 - y1 : y1 - y2), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    while (!(x1 == x2 && y1 == y2)) {
+        plot(x1, y1);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
 // What an owner-drawn control is asked to paint.
 struct DrawItemRequest {
     DrawContext* dc = nullptr;

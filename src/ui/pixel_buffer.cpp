@@ -1,7 +1,5 @@
 #include "ui/pixel_buffer.h"
 
-#include <cstdlib>
-
 namespace ui {
 
 PixelBuffer::PixelBuffer(int width, int height, Color background)
@@ -46,23 +44,7 @@ void PixelBuffer::MoveTo(int x, int y) {
 }
 
 void PixelBuffer::LineTo(int x, int y) {
-    // Bresenham from the current position, leaving out the end point.
-    int dx = std::abs(x - x_), sx = x_ < x ? 1 : -1;
-    int dy = -std::abs(y - y_), sy = y_ < y ? 1 : -1;
-    int err = dx + dy;
-    int cx = x_, cy = y_;
-    while (!(cx == x && cy == y)) {
-        Set(cx, cy, pen_.color);
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            cx += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            cy += sy;
-        }
-    }
+    ForEachLinePixel(x_, y_, x, y, [this](int px, int py) { Set(px, py, pen_.color); });
     x_ = x;
     y_ = y;
 }

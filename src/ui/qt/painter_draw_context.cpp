@@ -1,7 +1,5 @@
 #include "ui/qt/painter_draw_context.h"
 
-#include <cstdlib>
-
 #include "ui/qt/qt_convert.h"
 
 namespace ui::qt {
@@ -45,23 +43,7 @@ void PainterDrawContext::LineTo(int x, int y) {
         }
         painter_.fillRect(span, ToQColor(pen_.color));
     } else {
-        // Bresenham, as the desktop steps a line.
-        int dx = std::abs(x - x_), sx = x_ < x ? 1 : -1;
-        int dy = -std::abs(y - y_), sy = y_ < y ? 1 : -1;
-        int err = dx + dy;
-        int cx = x_, cy = y_;
-        while (!(cx == x && cy == y)) {
-            Plot(cx, cy);
-            int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                cx += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                cy += sy;
-            }
-        }
+        ForEachLinePixel(x_, y_, x, y, [this](int px, int py) { Plot(px, py); });
     }
     x_ = x;
     y_ = y;
