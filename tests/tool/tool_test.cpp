@@ -188,6 +188,19 @@ TEST_F(ToolTest, InspectFailures) {
               std::string::npos);
 }
 
+// A step that fails says so, and the build adds its own message: both on one line, the
+// build's message first.
+TEST_F(ToolTest, BuildFailureIsOneLine) {
+    // A folder named like a song is on the song list but holds no song for the database.
+    std::filesystem::create_directories(Path("Jazz/tune.mid"));
+    ToolRun run = Run({"build", "Jazz"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "ERROR: Failed to create Midi Song Files database during Install. No *.mid files "
+              "found\n");
+}
+
 TEST_F(ToolTest, DispatchAndUsage) {
     ToolRun none = Run({});
     EXPECT_EQ(none.status, 2);
