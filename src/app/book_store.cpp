@@ -1,8 +1,11 @@
 #include "app/book_store.h"
 
+#include <algorithm>
+
 #include "app/globals.h"
 #include "app/settings.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
 
@@ -24,7 +27,15 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
 
 void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
     currentBook = ReadSettingString(g_szKeyCurrentBook, g_szDefaultBook, 50);
-    for (const std::string& name : DiscoverBooks(g_strHomeDir)) books.Add(name);
+    const std::vector<std::string> found = DiscoverBooks(g_strHomeDir);
+    // Every path to the current Book's songs is built from its name, so a saved name that
+    // names no Book of the home ("../../x", a folder elsewhere) counts as no name at all.
+    if (std::none_of(found.begin(), found.end(), [&](const std::string& book) {
+            return platform::EqualsIgnoreCase(book, currentBook);
+        })) {
+        currentBook = g_szDefaultBook;
+    }
+    for (const std::string& name : found) books.Add(name);
     if (books.Count() == 0) {
         switch (platform::MakeDir(g_strHomeDir + "/" + g_szDefaultBook)) {
             case platform::MakeDirResult::Made:

@@ -67,6 +67,34 @@ TEST_F(StartupTest, SavedBookThatIsGoneGivesTheAlphabeticallyFirst) {
     EXPECT_FALSE(platform::Exists(home_ / "Book1"));
 }
 
+// A saved name that is no Book of the home counts as none: the window never shows, deletes or
+// adds songs in a folder outside it, even when no Book can be made.
+TEST_F(StartupTest, SavedNameOutsideTheHomeCountsAsNone) {
+    test::WriteFile(home_.Songs() + "/stolen.mid", "1234");
+    test::WriteFile(home_ / "Book1", "not a folder");  // so that no Book is made
+    const std::string outside[] = {"../songs", home_.Songs(), "Book1/../../songs", "..", "."};
+    for (const std::string& saved : outside) {
+        SCOPED_TRACE(saved);
+        PutSetting("Current Book Name", saved);
+        OpenWindow();
+        EXPECT_EQ(Dlg().m_strCurrentBook, "Book1");
+        EXPECT_TRUE(Songs().empty());
+        EXPECT_EQ(SizeText(), "  0.00 kbytes");
+        EXPECT_EQ(Setting("Current Book Name"), "Book1");
+        CloseWindow();
+    }
+}
+
+// With Books in the home the rule is the one for a missing name: "Book1" when it exists.
+TEST_F(StartupTest, SavedNameOutsideTheHomeGivesBook1AsAMissingNameDoes) {
+    MakeBook("Alpha");
+    MakeBook("Book1");
+    PutSetting("Current Book Name", "../home/Alpha");
+    OpenWindow();
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Book1");
+    EXPECT_EQ(SelectedBook(), "Book1");
+}
+
 // The folder's own spelling becomes the current Book: every path to its songs is built from the
 // name, and on this file system only that spelling reaches the folder.
 TEST_F(StartupTest, SavedBookInOtherLetterCaseIsAccepted) {
