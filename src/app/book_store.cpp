@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/book_songs.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "platform/fs.h"
@@ -14,8 +15,7 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
     for (const platform::DirEntry& e : platform::ListDir(home, "*.*")) {
         if (!e.isDirectory)
             continue;
-        // Hidden folders are the desktop's own business, never Books.
-        if (e.name.front() == '.')
+        if (IsHiddenName(e.name))
             continue;
         std::string title = platform::FileTitle(e.name);
         if (title == "manual")

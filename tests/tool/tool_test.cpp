@@ -201,6 +201,17 @@ TEST_F(ToolTest, BuildFailureIsOneLine) {
               "found\n");
 }
 
+// A hidden file is no song of the Book: it gets no record (its record name would be empty).
+TEST_F(ToolTest, BuildLeavesHiddenFilesOut) {
+    const Bytes song = MidiFile().Format(0).Add(Track().EndOfTrack()).Build();
+    std::filesystem::create_directories(Path("Jazz"));
+    for (const char* name : {"tune.mid", ".tune.mid", ".mid"})
+        ASSERT_TRUE(WriteFileBytes(Path("Jazz/") + name, song));
+    ToolRun run = Run({"build", "Jazz"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("/Jazz/Jazz.pdb: 1 record, "), std::string::npos) << run.out;
+}
+
 TEST_F(ToolTest, DispatchAndUsage) {
     ToolRun none = Run({});
     EXPECT_EQ(none.status, 2);
