@@ -5,6 +5,7 @@
 #include "app/book_songs.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/combo_box.h"
@@ -45,10 +46,13 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
                 break;
             case platform::MakeDirResult::AlreadyExists:
                 break;
-            case platform::MakeDirResult::Failed:
-                ui::MessageBox(std::string("Book ") + g_szDefaultBook + " could not be created",
-                               "ERROR");
+            case platform::MakeDirResult::Failed: {
+                const std::string reason = platform::ErrorText();
+                ui::MessageBoxWithDetail(
+                    std::string("Book ") + g_szDefaultBook + " could not be created", reason,
+                    "ERROR");
                 break;
+            }
         }
     } else {
         // The saved name is found ignoring case, and the Book then goes by its folder's own

@@ -46,6 +46,7 @@ TEST_F(StartupTest, Book1ThatCannotBeMadeIsReported) {
     OpenWindow();
     ASSERT_EQ(host_.Boxes().size(), 1u);
     EXPECT_EQ(host_.Boxes()[0].text, "Book Book1 could not be created");
+    EXPECT_EQ(host_.Boxes()[0].detail, "Input/output error");  // the system's reason
     EXPECT_EQ(host_.Boxes()[0].caption, "ERROR");
     EXPECT_EQ(host_.Boxes()[0].buttons, ui::Buttons::Ok);
     EXPECT_FALSE(platform::Exists(home_ / "Book1"));
