@@ -147,6 +147,24 @@ TEST_F(StartupTest, UnreadableSettingsGiveTheDefaults) {
     EXPECT_EQ(test::ReadFile(IniPath()), before);
 }
 
+// Settings that cannot be saved are told once, with the system's reason, however many writes
+// fail after it.
+TEST_F(StartupTest, SettingsThatCannotBeSavedAreToldOnce) {
+    MakeBook("Rock");
+    const std::string ini = IniPath();
+    platform::ScopedFault fault([ini](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Open && path == ini;
+    });
+    OpenWindow();    // writes the current Book and the folder
+    Dlg().OnExit();  // writes the scroll positions
+    ASSERT_EQ(host_.Boxes().size(), 1u) << host_.Describe();
+    EXPECT_EQ(host_.Boxes()[0].text, "The settings could not be saved in '" + ini + "'.");
+    EXPECT_EQ(host_.Boxes()[0].detail, "Input/output error");
+    EXPECT_EQ(host_.Boxes()[0].caption, "WARNING!");
+    EXPECT_EQ(host_.Boxes()[0].icon, ui::Icon::Warning);
+    EXPECT_FALSE(platform::Exists(ini));
+}
+
 TEST_F(StartupTest, ScrollPositionsAndFolderComeFromTheSettings) {
     PutSetting("Scroll HPos", "12abc");
     OpenWindow();
