@@ -1,8 +1,13 @@
 #include "app/book_store.h"
 
+#include <algorithm>
+
+#include "app/book_songs.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
 
@@ -11,8 +16,7 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
     for (const platform::DirEntry& e : platform::ListDir(home, "*.*")) {
         if (!e.isDirectory)
             continue;
-        // Hidden folders are the desktop's own business, never Books.
-        if (e.name.front() == '.')
+        if (IsHiddenName(e.name))
             continue;
         std::string title = platform::FileTitle(e.name);
         if (title == "manual")
@@ -24,7 +28,15 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
 
 void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
     currentBook = ReadSettingString(g_szKeyCurrentBook, g_szDefaultBook, 50);
-    for (const std::string& name : DiscoverBooks(g_strHomeDir)) books.Add(name);
+    const std::vector<std::string> found = DiscoverBooks(g_strHomeDir);
+    // Every path to the current Book's songs is built from its name, so a saved name that
+    // names no Book of the home ("../../x", a folder elsewhere) counts as no name at all.
+    if (std::none_of(found.begin(), found.end(), [&](const std::string& book) {
+            return platform::EqualsIgnoreCase(book, currentBook);
+        })) {
+        currentBook = g_szDefaultBook;
+    }
+    for (const std::string& name : found) books.Add(name);
     if (books.Count() == 0) {
         switch (platform::MakeDir(g_strHomeDir + "/" + g_szDefaultBook)) {
             case platform::MakeDirResult::Made:
@@ -34,10 +46,13 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
                 break;
             case platform::MakeDirResult::AlreadyExists:
                 break;
-            case platform::MakeDirResult::Failed:
-                ui::MessageBox(std::string("Book ") + g_szDefaultBook + " could not be created",
-                               "ERROR");
+            case platform::MakeDirResult::Failed: {
+                const std::string reason = platform::ErrorText();
+                ui::MessageBoxWithDetail(
+                    std::string("Book ") + g_szDefaultBook + " could not be created", reason,
+                    "ERROR");
                 break;
+            }
         }
     } else {
         // The saved name is found ignoring case, and the Book then goes by its folder's own

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/book_songs.h"
 #include "app/book_store.h"
 #include "app/globals.h"
 #include "app/home_dir.h"
@@ -109,7 +110,7 @@ void CMidiplayDlg::FillSongList(std::string bookName) {
     // The total is kept in 32 bits as it always was; summing unsigned wraps it instead of
     // overflowing a signed sum.
     std::uint32_t total = 0;
-    for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern)) {
+    for (const platform::DirEntry& e : ListSongEntries(folder)) {
         std::string title = platform::FileTitle(e.name);
         longest = std::max(longest, platform::Utf8Length(title));
         titles.push_back(std::move(title));

@@ -1,7 +1,9 @@
 #include "app/settings.h"
 
 #include "app/globals.h"
+#include "platform/error_text.h"
 #include "platform/profile_file.h"
+#include "ui/message_box.h"
 
 std::string ReadSettingString(const char* key, const std::string& defaultValue,
                               std::size_t capacity) {
@@ -13,5 +15,18 @@ int ReadSettingInt(const char* key, int defaultValue) {
 }
 
 void WriteSetting(const char* key, const std::string& value) {
-    platform::WriteProfileString(IniPath(), g_szIniSection, key, value);
+    // The settings file whose failure the user has been told of: each click on a folder writes
+    // a setting, and one box says all there is to say about a file that cannot be written.
+    static std::string toldAbout;
+    const std::string path = IniPath();
+    if (platform::WriteProfileString(path, g_szIniSection, key, value)) {
+        toldAbout.clear();
+        return;
+    }
+    const std::string reason = platform::ErrorText();
+    if (toldAbout == path)
+        return;
+    toldAbout = path;
+    ui::MessageBoxWithDetail("The settings could not be saved in '" + path + "'.", reason,
+                             "WARNING!", ui::Buttons::Ok, ui::Icon::Warning);
 }

@@ -8,5 +8,6 @@
 std::string ReadSettingString(const char* key, const std::string& defaultValue,
                               std::size_t capacity);
 int ReadSettingInt(const char* key, int defaultValue);
-// Failed writes are silent: the program runs on with what it has.
+// A failed write is told once, with the system's reason, until a write succeeds again; the
+// program runs on with what it has.
 void WriteSetting(const char* key, const std::string& value);

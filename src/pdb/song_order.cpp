@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/book_songs.h"
 #include "app/globals.h"
 #include "platform/text.h"
 
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok) {
-    std::vector<platform::DirEntry> entries = platform::ListDir(folder, g_strMidPattern, ok);
+    std::vector<platform::DirEntry> entries = ListSongEntries(folder, ok);
     std::erase_if(entries, [](const platform::DirEntry& e) { return e.isDirectory; });
     return entries;
 }
@@ -63,7 +64,7 @@ std::vector<std::string> OrderChunkFiles(const std::vector<platform::DirEntry>& 
 
 std::vector<std::string> SongTitlesInListOrder(const std::string& bookFolder) {
     std::vector<std::string> titles;
-    for (const platform::DirEntry& e : platform::ListDir(bookFolder, g_strMidPattern)) {
+    for (const platform::DirEntry& e : ListSongEntries(bookFolder)) {
         titles.push_back(platform::FileTitle(e.name));
     }
     // std::string compares as unsigned bytes, the song list's order.

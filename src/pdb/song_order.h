@@ -6,7 +6,7 @@
 
 #include "platform/fs.h"
 
-// The "*.mid" files of `folder` (folders whose names match are not songs and are left out).
+// The song files of `folder` (ListSongEntries without the folders whose names match).
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok = nullptr);
 
 // The song database's files in the order the user sees them. Each title of `listTitles` (the
@@ -22,5 +22,5 @@ std::vector<std::string> OrderSongFiles(const std::vector<platform::DirEntry>& f
 std::vector<std::string> OrderChunkFiles(const std::vector<platform::DirEntry>& files);
 
 // The song list of a Book folder as the main window shows it: the titles (names without their
-// extension) of its "*.mid" entries in ascending byte order.
+// extension) of its song entries (ListSongEntries) in ascending byte order.
 std::vector<std::string> SongTitlesInListOrder(const std::string& bookFolder);

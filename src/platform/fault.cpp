@@ -1,5 +1,7 @@
 #include "platform/fault.h"
 
+#include <cerrno>
+
 namespace platform {
 namespace {
 FaultHook& Hook() {
@@ -14,7 +16,11 @@ void SetFaultHook(FaultHook hook) {
 
 bool ShouldFail(FileOp op, const std::string& path) {
     const FaultHook& hook = Hook();
-    return hook && hook(op, path);
+    if (!hook || !hook(op, path))
+        return false;
+    // A made failure gives a reason as a real one does, the one a failing disk gives.
+    errno = EIO;
+    return true;
 }
 
 }  // namespace platform

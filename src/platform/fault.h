@@ -9,7 +9,8 @@ namespace platform {
 
 enum class FileOp { Open, Delete, RemoveDir, MakeDir, Copy, Move, ChangeDir, List };
 
-// Called before each operation of the file layer; returning true makes that operation fail.
+// Called before each operation of the file layer; returning true makes that operation fail,
+// with errno set to EIO.
 using FaultHook = std::function<bool(FileOp op, const std::string& path)>;
 
 void SetFaultHook(FaultHook hook);  // an empty hook removes it

@@ -1,30 +1,74 @@
 #include "platform/profile_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
-struct Lines {
-    std::vector<std::string> lines;
-    bool crlf = false;  // the file ends its lines with CR LF, and a rewrite keeps that
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// One line of the file: its text and the line end it had ("\r\n", "\n", or none for a last
+// line without one). A rewrite gives every line back the bytes it had.
+struct Line {
+    std::string text;
+    std::string end;
 };
 
-// The file's lines without their line ends; nullopt when the file exists but cannot be read.
-// A missing file has no lines.
-std::optional<Lines> ReadLines(const std::string& file) {
+struct Lines {
+    std::string byteOrderMark;  // kept at the start of a rewrite; editors write one
+    std::vector<Line> lines;
+    std::string newLineEnd = "\n";  // for lines the program adds: the first line's end
+};
+
+Lines SplitLines(std::string content) {
     Lines result;
+    if (content.starts_with(kByteOrderMark)) {
+        result.byteOrderMark = kByteOrderMark;
+        content.erase(0, kByteOrderMark.size());
+    }
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        Line line;
+        if (end == std::string::npos) {
+            line.text = content.substr(start);
+            end = content.size();
+        } else {
+            line.text = content.substr(start, end - start);
+            line.end = "\n";
+            if (!line.text.empty() && line.text.back() == '\r') {
+                line.text.pop_back();
+                line.end = "\r\n";
+            }
+        }
+        result.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (!result.lines.empty() && !result.lines.front().end.empty())
+        result.newLineEnd = result.lines.front().end;
+    return result;
+}
+
+// The file's lines; nullopt when the file exists but cannot be read. A missing file has none.
+std::optional<Lines> ReadLines(const std::string& file) {
     std::FILE* f = OpenFile(file, "rb");
     if (!f) {
         if (Exists(file))
             return std::nullopt;
-        return result;
+        return Lines{};
     }
     std::string content;
     char buffer[4096];
@@ -34,21 +78,7 @@ std::optional<Lines> ReadLines(const std::string& file) {
     std::fclose(f);
     if (!good)
         return std::nullopt;
-    std::size_t firstEnd = content.find('\n');
-    result.crlf = firstEnd != std::string::npos && firstEnd > 0 && content[firstEnd - 1] == '\r';
-    std::vector<std::string>& lines = result.lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return result;
+    return SplitLines(std::move(content));
 }
 
 // The section name when the line is a section header ("[name]").
@@ -76,16 +106,16 @@ std::optional<std::string> Lookup(const std::string& file, const std::string& se
     if (!read)
         return std::nullopt;
     bool inSection = false;
-    for (const std::string& line : read->lines) {
-        if (auto s = SectionOf(line)) {
+    for (const Line& line : read->lines) {
+        if (auto s = SectionOf(line.text)) {
             inSection = EqualsIgnoreCase(*s, section);
             continue;
         }
         if (!inSection)
             continue;
-        auto k = KeyOf(line);
+        auto k = KeyOf(line.text);
         if (k && EqualsIgnoreCase(*k, key)) {
-            std::string value = Trim(line.substr(line.find('=') + 1));
+            std::string value = Trim(line.text.substr(line.text.find('=') + 1));
             // A value in matching quotes is read without them, as the desktop has always done.
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front()) {
@@ -95,6 +125,143 @@ std::optional<std::string> Lookup(const std::string& file, const std::string& se
         }
     }
     return std::nullopt;
+}
+
+// Sets the key in `lines`: in place when the section has it, else after the section's last
+// entry, else in a new section at the end.
+void SetKey(Lines& read, const std::string& section, const std::string& key,
+            const std::string& value) {
+    std::vector<Line>& lines = read.lines;
+    std::optional<std::size_t> sectionLine;
+    std::optional<std::size_t> lastInSection;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (auto s = SectionOf(lines[i].text)) {
+            if (sectionLine)
+                break;
+            if (EqualsIgnoreCase(*s, section))
+                sectionLine = i;
+            continue;
+        }
+        if (!sectionLine)
+            continue;
+        auto k = KeyOf(lines[i].text);
+        if (k && EqualsIgnoreCase(*k, key)) {
+            lines[i].text = *k + "=" + value;  // the key keeps its stored spelling
+            return;
+        }
+        if (!Trim(lines[i].text).empty())
+            lastInSection = i;
+    }
+    std::vector<Line> added;
+    if (!sectionLine)
+        added.push_back(Line{"[" + section + "]", read.newLineEnd});
+    added.push_back(Line{key + "=" + value, read.newLineEnd});
+    const std::size_t at = sectionLine ? lastInSection.value_or(*sectionLine) + 1 : lines.size();
+    // A last line without a line end gets one, so that the new line starts a line of its own.
+    if (at > 0 && lines[at - 1].end.empty())
+        lines[at - 1].end = read.newLineEnd;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+}
+
+std::string Folder(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// Holds an exclusive advisory lock on the settings file (made empty when missing) for its
+// life, so that two programs writing at once take turns and each rewrite starts from the
+// other's result. The lock is on the file the name reaches once it is held: a writer that
+// waited while another replaced the file locks the new one.
+class WriteLock {
+  public:
+    explicit WriteLock(const std::string& file) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (fd_ < 0)
+                return;
+            int locked;
+            while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            // A file system without locks still takes the write, as it did before locks.
+            if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS)
+                break;
+            struct stat held, named;
+            if (::fstat(fd_, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                mode_ = held.st_mode & 07777;
+                return;
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ >= 0) {
+            const int reason = errno;
+            ::close(fd_);
+            fd_ = -1;
+            errno = reason;
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    mode_t Mode() const { return mode_; }
+
+  private:
+    int fd_ = -1;
+    mode_t mode_ = 0644;
+};
+
+// The partial files of `file` are named ".<name>.partial-XXXXXX" beside it: hidden, and unique
+// to one write.
+std::string PartialPrefix(const std::string& file) {
+    return "." + BaseName(file) + ".partial-";
+}
+
+// A partial file there while the lock is held belongs to a writer that was killed on the way.
+void RemoveStalePartials(const std::string& file) {
+    const std::string folder = Folder(file);
+    for (const DirEntry& e : ListDir(folder, PartialPrefix(file) + "*")) {
+        if (!e.isDirectory)
+            DeleteFile(JoinPath(folder, e.name));
+    }
+}
+
+// Writes `bytes` to a new partial file, which then takes the name `file` in one step. False,
+// with errno saying why, when any of it fails; the partial file is gone then.
+bool ReplaceFile(const std::string& file, const std::string& bytes, mode_t mode) {
+    std::string partial = JoinPath(Folder(file), PartialPrefix(file) + "XXXXXX");
+    int fd = ::mkstemp(partial.data());
+    if (fd < 0)
+        return false;
+    // The settings keep the permissions they had (mkstemp makes a private file).
+    bool good = ::fchmod(fd, mode) == 0;
+    for (std::size_t done = 0; good && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            good = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        good = false;
+    if (good && ::rename(partial.c_str(), file.c_str()) == 0)
+        return true;
+    const int reason = errno;
+    ::unlink(partial.c_str());
+    errno = reason;
+    return false;
 }
 
 }  // namespace
@@ -133,65 +300,29 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
                         const std::string& value) {
     // A line break in any part would start a line of its own: another key or section.
     for (const std::string* part : {&section, &key, &value}) {
-        if (part->find_first_of("\r\n") != std::string::npos)
+        if (part->find_first_of("\r\n") != std::string::npos) {
+            errno = EINVAL;
             return false;
+        }
     }
-    if (key.find('=') != std::string::npos)
+    if (key.find('=') != std::string::npos) {
+        errno = EINVAL;
         return false;
+    }
     // A file that exists but cannot be read is left alone rather than replaced by one key.
+    if (ShouldFail(FileOp::Open, file))
+        return false;
+    WriteLock lock(file);
+    if (!lock.Held())
+        return false;
     std::optional<Lines> read = ReadLines(file);
     if (!read)
         return false;
-    std::vector<std::string>& lines = read->lines;
-    const char* lineEnd = read->crlf ? "\r\n" : "\n";
-    std::string entry = key + "=" + value;
-    std::optional<std::size_t> sectionLine;
-    std::optional<std::size_t> lastInSection;
-    bool replaced = false;
-    for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
-        if (auto s = SectionOf(lines[i])) {
-            if (sectionLine)
-                break;
-            if (EqualsIgnoreCase(*s, section))
-                sectionLine = i;
-            continue;
-        }
-        if (!sectionLine)
-            continue;
-        auto k = KeyOf(lines[i]);
-        if (k && EqualsIgnoreCase(*k, key)) {
-            lines[i] = *k + "=" + value;  // the key keeps its stored spelling
-            replaced = true;
-        } else if (!Trim(lines[i]).empty()) {
-            lastInSection = i;
-        }
-    }
-    if (!replaced) {
-        if (!sectionLine) {
-            lines.push_back("[" + section + "]");
-            lines.push_back(entry);
-        } else {
-            std::size_t at = lastInSection.value_or(*sectionLine) + 1;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
-        }
-    }
-    // Written beside the file and renamed over it, so a failed write never loses the settings.
-    std::string partial = file + ".partial";
-    std::FILE* f = OpenFile(partial, "wb");
-    if (!f)
-        return false;
-    bool good = true;
-    for (const std::string& line : lines) {
-        if (std::fputs(line.c_str(), f) < 0 || std::fputs(lineEnd, f) < 0)
-            good = false;
-    }
-    if (std::fclose(f) != 0)
-        good = false;
-    if (!good || std::rename(partial.c_str(), file.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    SetKey(*read, section, key, value);
+    std::string bytes = read->byteOrderMark;
+    for (const Line& line : read->lines) bytes += line.text + line.end;
+    RemoveStalePartials(file);
+    return ReplaceFile(file, bytes, lock.Mode());
 }
 
 }  // namespace platform

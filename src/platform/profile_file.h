@@ -1,7 +1,10 @@
 // Profile (INI) files, read and written one key at a time. Sections and keys are found ignoring
 // letter case, values are trimmed, a write creates the file, section or key as needed and
-// replaces a value in place, and every other line stays as it was. Files with CRLF or LF line
-// ends both read.
+// replaces a value in place, and every other line keeps its bytes (a NUL byte, its own line
+// end, a UTF-8 byte-order mark at the start). Files with CRLF or LF line ends both read.
+//
+// A write holds an advisory lock on the file while it reads, changes and replaces it, and
+// writes through a partial file of its own, so two programs writing at once lose no key.
 #pragma once
 
 #include <string>
@@ -19,9 +22,10 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 int ReadProfileInt(const std::string& file, const std::string& section, const std::string& key,
                    int defaultValue);
 
-// False, with the file untouched, when the file exists but cannot be read, when it cannot be
-// written, or when the section, key or value holds a line break (or the key an "=") that would
-// turn into a line of its own. A rewrite keeps the file's CRLF or LF line ends.
+// False, with the file untouched and errno saying why, when the file exists but cannot be
+// read, when it cannot be written, or when the section, key or value holds a line break (or the
+// key an "=") that would turn into a line of its own (EINVAL). Lines the write adds end as the
+// file's first line does.
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value);
 

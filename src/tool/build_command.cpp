@@ -13,12 +13,12 @@
 #include "pdb/song_order.h"
 #include "platform/fs.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 
 namespace {
 
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "sorvane-tool build: %s\n", reason.c_str());
-    return kExitFailed;
+    return tool::Fail("build", reason);
 }
 
 // "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now.
@@ -43,6 +43,7 @@ void Report(const std::string& path) {
 }  // namespace
 
 int RunBuildCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     if (argc != 2) {
         std::fputs("usage: sorvane-tool build BOOKDIR\n", stderr);
         return kExitUsage;

@@ -1,6 +1,7 @@
 // The subcommands of sorvane-tool. Each is one function in a file of its own, called with the
 // arguments from the subcommand's name on (argv[0] is the name). It returns the exit status:
-// 0 on success, non-zero after one line on standard error that says why.
+// 0 on success, non-zero after one line on standard error that says why: each command opens a
+// tool::ErrorLine for its run and says its own reasons through tool::Fail.
 #pragma once
 
 int RunBuildCommand(int argc, char** argv);

@@ -12,12 +12,12 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 
 namespace {
 
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "sorvane-tool convert: %s\n", reason.c_str());
-    return kExitFailed;
+    return tool::Fail("convert", reason);
 }
 
 // Why a MIDI file could not be converted, as far as its bytes tell (nothing when they look
@@ -42,6 +42,7 @@ std::string WhyNotConverted(const std::string& path) {
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     if (argc != 3) {
         std::fputs("usage: sorvane-tool convert IN OUT\n", stderr);
         return kExitUsage;

@@ -15,6 +15,7 @@
 #include "pdb/song_order.h"
 #include "platform/text.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -22,8 +23,7 @@ namespace {
 constexpr const char* kUsage = "usage: sorvane-tool install BOOKDIR --user NAME";
 
 int Fail(const std::string& reason, int status = kExitFailed) {
-    std::fprintf(stderr, "sorvane-tool install: %s\n", reason.c_str());
-    return status;
+    return tool::Fail("install", reason, status);
 }
 
 struct Arguments {
@@ -74,6 +74,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 }  // namespace
 
 int RunInstallCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     Arguments args;
     if (!ParseArguments(argc, argv, &args))
         return Fail(kUsage, kExitUsage);

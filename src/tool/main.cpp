@@ -1,5 +1,6 @@
-// sorvane-tool: the loader's logic without a window, for batches and scripts. Message boxes
-// become lines on standard error ("caption: text").
+// sorvane-tool: the loader's logic without a window, for batches and scripts. What a command
+// has to say about a failure, its own reasons and the message boxes of the shared code with
+// their details, becomes one line on standard error (tool/error_line.h).
 //
 // A subcommand is added with its own file and one line in the table below.
 #include <cstdio>

@@ -7,6 +7,7 @@
 
 #include "hotsync/install_libs.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ namespace {
 constexpr std::int32_t kUserNameCapacity = 180;
 
 int Fail(const std::string& reason, int status = kExitFailed) {
-    std::fprintf(stderr, "sorvane-tool users: %s\n", reason.c_str());
-    return status;
+    return tool::Fail("users", reason, status);
 }
 
 }  // namespace
 
 int RunUsersCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     (void)argv;
     if (argc > 1)
         return Fail("takes no arguments", kExitUsage);

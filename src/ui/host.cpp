@@ -30,8 +30,10 @@ Host& CurrentHost() {
     return g_host ? *g_host : console;
 }
 
-void SetHost(Host* host) {
+Host* SetHost(Host* host) {
+    Host* previous = g_host;
     g_host = host;
+    return previous;
 }
 
 }  // namespace ui

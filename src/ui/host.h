@@ -47,8 +47,9 @@ class Host {
 
 // The host in charge; the console host until another is set.
 Host& CurrentHost();
-// Makes `host` the current one (nullptr restores the console host).
-void SetHost(Host* host);
+// Makes `host` the current one (nullptr restores the console host) and returns the one set
+// before (nullptr while the console host was in charge).
+Host* SetHost(Host* host);
 
 // Shows the wait cursor for the life of the object.
 class WaitCursor {

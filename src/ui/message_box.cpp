@@ -19,8 +19,15 @@ void SetAppTitle(std::string title) {
 
 int MessageBox(const std::string& text, std::optional<std::string> caption, Buttons buttons,
                Icon icon, const Dialog* owner) {
+    return MessageBoxWithDetail(text, {}, std::move(caption), buttons, icon, owner);
+}
+
+int MessageBoxWithDetail(const std::string& text, const std::string& detail,
+                         std::optional<std::string> caption, Buttons buttons, Icon icon,
+                         const Dialog* owner) {
     MessageBoxRequest request;
     request.text = text;
+    request.detail = detail;
     request.caption = caption ? std::move(*caption) : AppTitle();
     request.buttons = buttons;
     request.icon = icon;

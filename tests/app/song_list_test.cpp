@@ -36,6 +36,8 @@ TEST_F(SongListTest, ByteOrderAndTitles) {
          ""},  // Ünïcödé: 7 characters
         {"readme.txt", std::string(1000, 'x')},
         {"notes.midi", std::string(1000, 'x')},
+        {".partial.mid", std::string(1000, 'x')},  // hidden: no song, no bytes
+        {".mid", std::string(1000, 'x')},
     });
     EXPECT_EQ(Songs(), (Names{"10", "B", "LOUD", "Zed", "a", "b", "sub", "x.y",
                               "\xC3\x9Cn\xC3\xAF"

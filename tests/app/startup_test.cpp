@@ -46,6 +46,7 @@ TEST_F(StartupTest, Book1ThatCannotBeMadeIsReported) {
     OpenWindow();
     ASSERT_EQ(host_.Boxes().size(), 1u);
     EXPECT_EQ(host_.Boxes()[0].text, "Book Book1 could not be created");
+    EXPECT_EQ(host_.Boxes()[0].detail, "Input/output error");  // the system's reason
     EXPECT_EQ(host_.Boxes()[0].caption, "ERROR");
     EXPECT_EQ(host_.Boxes()[0].buttons, ui::Buttons::Ok);
     EXPECT_FALSE(platform::Exists(home_ / "Book1"));
@@ -65,6 +66,34 @@ TEST_F(StartupTest, SavedBookThatIsGoneGivesTheAlphabeticallyFirst) {
     EXPECT_EQ(SelectedBook(), "alpha");
     EXPECT_EQ(Setting("Current Book Name"), "alpha");
     EXPECT_FALSE(platform::Exists(home_ / "Book1"));
+}
+
+// A saved name that is no Book of the home counts as none: the window never shows, deletes or
+// adds songs in a folder outside it, even when no Book can be made.
+TEST_F(StartupTest, SavedNameOutsideTheHomeCountsAsNone) {
+    test::WriteFile(home_.Songs() + "/stolen.mid", "1234");
+    test::WriteFile(home_ / "Book1", "not a folder");  // so that no Book is made
+    const std::string outside[] = {"../songs", home_.Songs(), "Book1/../../songs", "..", "."};
+    for (const std::string& saved : outside) {
+        SCOPED_TRACE(saved);
+        PutSetting("Current Book Name", saved);
+        OpenWindow();
+        EXPECT_EQ(Dlg().m_strCurrentBook, "Book1");
+        EXPECT_TRUE(Songs().empty());
+        EXPECT_EQ(SizeText(), "  0.00 kbytes");
+        EXPECT_EQ(Setting("Current Book Name"), "Book1");
+        CloseWindow();
+    }
+}
+
+// With Books in the home the rule is the one for a missing name: "Book1" when it exists.
+TEST_F(StartupTest, SavedNameOutsideTheHomeGivesBook1AsAMissingNameDoes) {
+    MakeBook("Alpha");
+    MakeBook("Book1");
+    PutSetting("Current Book Name", "../home/Alpha");
+    OpenWindow();
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Book1");
+    EXPECT_EQ(SelectedBook(), "Book1");
 }
 
 // The folder's own spelling becomes the current Book: every path to its songs is built from the
@@ -116,6 +145,24 @@ TEST_F(StartupTest, UnreadableSettingsGiveTheDefaults) {
     EXPECT_EQ(Dlg().m_folderTree.ScrollPos(ui::ScrollBar::Horizontal), 1);
     EXPECT_EQ(SelectedFolder(), startDir_);
     EXPECT_EQ(test::ReadFile(IniPath()), before);
+}
+
+// Settings that cannot be saved are told once, with the system's reason, however many writes
+// fail after it.
+TEST_F(StartupTest, SettingsThatCannotBeSavedAreToldOnce) {
+    MakeBook("Rock");
+    const std::string ini = IniPath();
+    platform::ScopedFault fault([ini](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Open && path == ini;
+    });
+    OpenWindow();    // writes the current Book and the folder
+    Dlg().OnExit();  // writes the scroll positions
+    ASSERT_EQ(host_.Boxes().size(), 1u) << host_.Describe();
+    EXPECT_EQ(host_.Boxes()[0].text, "The settings could not be saved in '" + ini + "'.");
+    EXPECT_EQ(host_.Boxes()[0].detail, "Input/output error");
+    EXPECT_EQ(host_.Boxes()[0].caption, "WARNING!");
+    EXPECT_EQ(host_.Boxes()[0].icon, ui::Icon::Warning);
+    EXPECT_FALSE(platform::Exists(ini));
 }
 
 TEST_F(StartupTest, ScrollPositionsAndFolderComeFromTheSettings) {

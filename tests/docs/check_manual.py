@@ -10,9 +10,9 @@ texts and names, such as "Could not copy '" + file + "' to Book '" + book + "'."
 its fixed parts appear in the entry in their order, the first at its start). The texts are read
 from the sources, so a message cannot change without its entry:
 
-  - the first argument of every ui::MessageBox call in src/: string literals in it, or, when it
-    is a name, the literals the function assembles under that name before the call, or the
-    literals of the function whose result it is;
+  - the first argument of every ui::MessageBox (and ui::MessageBoxWithDetail) call in src/:
+    string literals in it, or, when it is a name, the literals the function assembles under
+    that name before the call, or the literals of the function whose result it is;
   - calls of a file's own helpers that pass one of their parameters on as that argument
     (void Report(const std::string& text, ...) { ui::MessageBox(text, ...); });
   - constants named k...Message: texts the window shows that are made elsewhere (the preview
@@ -260,6 +260,10 @@ def source_files(root):
                 yield os.path.join(folder, name)
 
 
+# The framework's message boxes; the text is the first argument of each (a detail follows it).
+FRAMEWORK_SINKS = ("MessageBox", "MessageBoxWithDetail")
+
+
 def program_messages(root):
     parsed = []
     for path in source_files(root):
@@ -271,8 +275,9 @@ def program_messages(root):
     messages, problems = [], []
     for path, toks, funcs in parsed:
         rel = os.path.relpath(path, root)
-        # The sinks of this file: MessageBox, and helpers that hand a parameter on to a sink.
-        sinks = {"MessageBox": 0}
+        # The sinks of this file: the framework's message boxes, and helpers that hand a
+        # parameter on to a sink.
+        sinks = dict.fromkeys(FRAMEWORK_SINKS, 0)
         changed = True
         while changed:
             changed = False
@@ -300,7 +305,7 @@ def program_messages(root):
                 continue
             arg = args[sinks[short]]
             f = enclosing(funcs, i)
-            if (short != "MessageBox" and f and f.name == short) or (
+            if (short not in FRAMEWORK_SINKS and f and f.name == short) or (
                     len(arg) == 1 and f and arg[0].text in f.params and f.name in sinks):
                 continue  # the helper passing its parameter on
             where = "%s:%d" % (rel, t.line)

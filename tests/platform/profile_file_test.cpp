@@ -2,13 +2,19 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "platform/fault.h"
 #include "support/temp_home.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 constexpr const char* kSection = "Sorvane loader";
 
@@ -57,6 +63,8 @@ const StringRow kStringRows[] = {
     {"empty_value", "[Sorvane loader]\nK=\n", kSection, "K", "dflt", 50, ""},
     {"value_holding_equals", "[Sorvane loader]\nK=a=b\n", kSection, "K", "", 50, "a=b"},
     {"empty_file", "", kSection, "K", "dflt", 50, "dflt"},
+    {"byte_order_mark_before_the_first_section", "\xEF\xBB\xBF[Sorvane loader]\nK=Jazz\n", kSection,
+     "K", "dflt", 50, "Jazz"},
 };
 
 class ReadStringTest : public ProfileFileTest, public ::testing::WithParamInterface<StringRow> {};
@@ -111,7 +119,7 @@ struct WriteRow {
     std::optional<std::string> before;  // nullopt: no file
     const char* key;
     const char* value;
-    const char* after;
+    std::string after;
 };
 void PrintTo(const WriteRow& row, std::ostream* os) {
     *os << row.name;
@@ -133,6 +141,18 @@ const WriteRow kWriteRows[] = {
      "[Sorvane loader]\r\nA=1\r\nK=new\r\n"},
     {"empty_section_gets_the_key", "[Sorvane loader]\n[Other]\nB=2\n", "K", "v",
      "[Sorvane loader]\nK=v\n[Other]\nB=2\n"},
+    {"line_holding_a_nul_byte_is_kept_whole", "[Sorvane loader]\nNote=a\0b\nK=old\n"s, "K", "new",
+     "[Sorvane loader]\nNote=a\0b\nK=new\n"s},
+    {"each_line_keeps_its_own_line_end", "[Sorvane loader]\r\nA=1\nK=old\r\nB=2", "K", "new",
+     "[Sorvane loader]\r\nA=1\nK=new\r\nB=2"},
+    {"added_lines_end_as_the_first_line", "[Other]\r\nA=1\n", "K", "v",
+     "[Other]\r\nA=1\n[Sorvane loader]\r\nK=v\r\n"},
+    {"last_line_without_an_end_gets_one_before_the_new_key", "[Sorvane loader]\nA=1", "K", "v",
+     "[Sorvane loader]\nA=1\nK=v\n"},
+    {"byte_order_mark_keeps_the_first_section", "\xEF\xBB\xBF[Sorvane loader]\nA=1\nK=old\n", "K",
+     "new", "\xEF\xBB\xBF[Sorvane loader]\nA=1\nK=new\n"},
+    {"byte_order_mark_and_a_new_key", "\xEF\xBB\xBF[Sorvane loader]\nA=1\n", "K", "v",
+     "\xEF\xBB\xBF[Sorvane loader]\nA=1\nK=v\n"},
 };
 
 class WriteTest : public ProfileFileTest, public ::testing::WithParamInterface<WriteRow> {};
@@ -186,8 +206,62 @@ TEST_F(ProfileFileTest, UnreadableFileIsNotOverwritten) {
 TEST_F(ProfileFileTest, FailedWriteLeavesNothingBehind) {
     // The settings file's folder is gone: nothing can be written, and nothing is.
     std::string ini = home_ / "gone/loader.ini";
+    errno = 0;
     EXPECT_FALSE(platform::WriteProfileString(ini, kSection, "K", "v"));
+    EXPECT_EQ(errno, ENOENT);  // the reason a message can give
     EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{});
+}
+
+// Two programs writing at once: each write starts from the other's result, so no key is lost,
+// and no partial file is left.
+TEST_F(ProfileFileTest, TwoWritersAtOnceLoseNoKey) {
+    constexpr int kKeys = 150;
+    Write("[Sorvane loader]\n");
+    std::vector<pid_t> writers;
+    for (const char* prefix : {"A", "B"}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool good = true;
+            for (int i = 0; i < kKeys; ++i) {
+                good = platform::WriteProfileString(Ini(), kSection, prefix + std::to_string(i),
+                                                    "v") &&
+                       good;
+            }
+            ::_exit(good ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (pid_t pid : writers) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    int missing = 0;
+    for (const char* prefix : {"A", "B"}) {
+        for (int i = 0; i < kKeys; ++i) {
+            if (platform::ReadProfileString(Ini(), kSection, prefix + std::to_string(i), "", 9) !=
+                "v") {
+                ++missing;
+            }
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{"loader.ini"});
+}
+
+// A write replaces the file through a new one, which keeps the old one's permissions, and
+// clears away the partial file of a writer that was killed on the way.
+TEST_F(ProfileFileTest, RewriteKeepsPermissionsAndClearsAKilledWritersPartialFile) {
+    Write("[Sorvane loader]\nK=old\n");
+    ASSERT_EQ(::chmod(Ini().c_str(), 0600), 0);
+    test::WriteFile(home_ / ".loader.ini.partial-x1Y2z3", "[Sorvane loader]\nK=half");
+    EXPECT_TRUE(platform::WriteProfileString(Ini(), kSection, "K", "new"));
+    EXPECT_EQ(Read(), "[Sorvane loader]\nK=new\n");
+    struct stat st;
+    ASSERT_EQ(::stat(Ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{"loader.ini"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include "qt_test_support.h"
@@ -116,6 +117,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"NoByClick", ui::Buttons::YesNo, ui::Icon::Question,
                               QMessageBox::Question, Click(QMessageBox::No), ui::IDNO}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The system's reason goes under the message as plain text; the message keeps its own text.
+TEST_F(ModalTest, ADetailIsShownUnderTheMessage) {
+    for (const std::string detail : {"No space <left> on device", ""}) {
+        Later([&] {
+            QMessageBox* box = ActiveBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Book Book1 could not be created");
+            EXPECT_EQ(QTextDocumentFragment::fromHtml(box->informativeText()).toPlainText(),
+                      QString::fromStdString(detail));
+            EXPECT_EQ(box->buttons().size(), 1);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(ui::MessageBoxWithDetail("Book Book1 could not be created", detail,
+                                           std::string("ERROR")),
+                  ui::IDOK);
+    }
+}
 
 TEST_F(ModalTest, ADialogThatEndsWhileItStartsNeverWaits) {
     TestDialog dialog;

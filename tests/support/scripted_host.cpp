@@ -28,7 +28,12 @@ void ScriptedHost::AnswerBox(int button) {
 
 std::string ScriptedHost::Describe() const {
     std::string out = "message boxes shown:\n";
-    for (const Box& b : boxes_) out += "  [" + b.caption + "] " + b.text + "\n";
+    for (const Box& b : boxes_) {
+        out += "  [" + b.caption + "] " + b.text;
+        if (!b.detail.empty())
+            out += " (detail: " + b.detail + ")";
+        out += "\n";
+    }
     return out;
 }
 
@@ -75,7 +80,8 @@ int ScriptedHost::ShowMessageBox(const ui::MessageBoxRequest& request) {
         answer = answers_.front();
         answers_.pop_front();
     }
-    boxes_.push_back(Box{request.text, request.caption, request.buttons, request.icon, answer});
+    boxes_.push_back(
+        Box{request.text, request.caption, request.buttons, request.icon, answer, request.detail});
     return answer;
 }
 

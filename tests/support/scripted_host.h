@@ -33,6 +33,7 @@ class ScriptedHost : public ui::Host {
         ui::Buttons buttons;
         ui::Icon icon;
         int answer;
+        std::string detail;  // the system's reason the box carried, if any
     };
     const std::vector<Box>& Boxes() const { return boxes_; }
     void ClearBoxes() { boxes_.clear(); }

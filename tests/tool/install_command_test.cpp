@@ -137,8 +137,9 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
         {"queue cannot be written",
          kPluginDir,
          {book, "--user", "bob"},
-         "sorvane-tool install: could not queue '" + book +
-             "/Rock.pdb' for 'bob' (code -4)\nERROR: Install of book 'Rock'  failed.\n",
+         // One line: the Install's message, then the step that failed.
+         "ERROR: Install of book 'Rock'  failed. could not queue '" + book +
+             "/Rock.pdb' for 'bob' (code -4)\n",
          true,
          true},
     };

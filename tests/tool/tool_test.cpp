@@ -188,6 +188,30 @@ TEST_F(ToolTest, InspectFailures) {
               std::string::npos);
 }
 
+// A step that fails says so, and the build adds its own message: both on one line, the
+// build's message first.
+TEST_F(ToolTest, BuildFailureIsOneLine) {
+    // A folder named like a song is on the song list but holds no song for the database.
+    std::filesystem::create_directories(Path("Jazz/tune.mid"));
+    ToolRun run = Run({"build", "Jazz"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "ERROR: Failed to create Midi Song Files database during Install. No *.mid files "
+              "found\n");
+}
+
+// A hidden file is no song of the Book: it gets no record (its record name would be empty).
+TEST_F(ToolTest, BuildLeavesHiddenFilesOut) {
+    const Bytes song = MidiFile().Format(0).Add(Track().EndOfTrack()).Build();
+    std::filesystem::create_directories(Path("Jazz"));
+    for (const char* name : {"tune.mid", ".tune.mid", ".mid"})
+        ASSERT_TRUE(WriteFileBytes(Path("Jazz/") + name, song));
+    ToolRun run = Run({"build", "Jazz"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("/Jazz/Jazz.pdb: 1 record, "), std::string::npos) << run.out;
+}
+
 TEST_F(ToolTest, DispatchAndUsage) {
     ToolRun none = Run({});
     EXPECT_EQ(none.status, 2);

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -119,6 +120,10 @@ int QtHost::ShowMessageBox(const MessageBoxRequest& request) {
     box.setWindowTitle(ToQString(request.caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(request.text));
+    // The system's reason goes under the message. The informative text has no plain-text
+    // setting of its own, so it is given as the rich text of the plain reason.
+    if (!request.detail.empty())
+        box.setInformativeText(Qt::convertFromPlainText(ToQString(request.detail)));
     box.setIcon(QtIcon(request.icon));
     // The first button is the default one, so Enter answers OK or Yes.
     QPushButton* first = nullptr;

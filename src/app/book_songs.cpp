@@ -1,0 +1,13 @@
+#include "app/book_songs.h"
+
+#include "app/globals.h"
+
+bool IsHiddenName(std::string_view name) {
+    return name.starts_with('.');
+}
+
+std::vector<platform::DirEntry> ListSongEntries(const std::string& folder, bool* ok) {
+    std::vector<platform::DirEntry> entries = platform::ListDir(folder, g_strMidPattern, ok);
+    std::erase_if(entries, [](const platform::DirEntry& e) { return IsHiddenName(e.name); });
+    return entries;
+}
