@@ -2,6 +2,8 @@
 // exit status, and the message boxes the build shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_reader.h"
@@ -93,6 +95,25 @@ TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
     EXPECT_EQ(run.err, "sorvane-tool inspect: '" + cut +
                            "' is a damaged Palm database: the record list of 2 entries ends at "
                            "94, past the end of the file (90 bytes)\n");
+}
+
+// A database that is whole in length but whose record list was never filled in (a build
+// killed before its end used to leave one under the database's name).
+TEST_F(ToolCommandsTest, InspectRefusesRecordOffsetsInsideTheHeader) {
+    MakeBook("X");
+    AddSong("X", "A.mid", SongOfSize(100));
+    AddSong("X", "B.mid", SongOfSize(100));
+    ASSERT_EQ(Call(RunBuildCommand, {"build", home_ / "X"}).status, 0) << host_.Describe();
+    Bytes pdb = Read(home_ / "X/X.pdb");
+    std::fill(pdb.begin() + 78, pdb.begin() + 94, 0);
+    std::string zeroed = home_.Songs() + "/zeroed.pdb";
+    ASSERT_TRUE(midi_test::WriteFileBytes(zeroed, pdb));
+    Output run = Call(RunInspectCommand, {"inspect", zeroed});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "sorvane-tool inspect: '" + zeroed +
+                           "' is a damaged Palm database: record 0 starts at 0, inside the "
+                           "database header (78 bytes)\n");
 }
 
 }  // namespace
