@@ -180,7 +180,12 @@ TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
 // database and the song database are replaced in that order, so the only mixed state is a new
 // Big Chunks database beside the old song database. The next build cleans up after the kill
 // and keeps the user's file.
-TEST_F(ReplaceSetTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
+// With a file system that swaps two names in one step (true), and with one that cannot,
+// where the old chunk folder steps aside before the new one takes its name (false).
+class KillTest : public ReplaceSetTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
+    const bool swaps = GetParam();
     // Which parts were new at each kill: the chunk files, the Big Chunks database, the song
     // database.
     std::set<std::string> states;
@@ -191,10 +196,16 @@ TEST_F(ReplaceSetTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             int seen = 0;
-            platform::SetFaultHook([&](platform::FileOp, const std::string&) {
+            std::set<std::string> refused;
+            platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
                 if (++seen == n)
                     ::_exit(9);
-                return false;
+                // No swaps: the first move of a staged part (the swap) is refused, the plain
+                // rename that follows it is not.
+                return !swaps && op == platform::FileOp::Move &&
+                       path.find("/.sorvane-build-") != std::string::npos &&
+                       (path.ends_with("/bigchunks") || path.ends_with("data.pdb")) &&
+                       refused.insert(path).second;
             });
             BuildBookDatabases("Rock", {"Long", "Other"});
             ::_exit(0);
@@ -250,6 +261,11 @@ TEST_F(ReplaceSetTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
     EXPECT_EQ(states, (std::set<std::string>{"---", "C--", "CB-", "CBS"}));
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "swapping" : "not_swapping");
+                         });
 
 // A chunk folder that is a link: the build replaces the link, and the folder it points to
 // keeps its files.
