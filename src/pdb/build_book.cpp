@@ -19,9 +19,14 @@ namespace {
 // folder, named by this prefix, its process id, "-" and six random characters. Neither a
 // listing of songs nor one of databases takes it, or anything in it, for theirs.
 const std::string kStagingPrefix = ".sorvane-build-";
-const std::string kChunkFolderName = g_strBigChunksDir.substr(1);
 // Where the old chunk folder steps aside on a file system that cannot swap two names.
 const std::string kOldChunkFolderName = "old-bigchunks";
+
+// "bigchunks" (read when called: another file's constant may not be made yet while this
+// file's are).
+std::string ChunkFolderName() {
+    return g_strBigChunksDir.substr(1);
+}
 
 void Error(const std::string& text) {
     ui::MessageBox(text, "ERROR");
@@ -63,12 +68,12 @@ void RemoveStaleBuilds(const std::string& bookFolder) {
         if (!e.name.starts_with(kStagingPrefix) || !IsStale(e.name))
             continue;
         const std::string staging = platform::JoinPath(bookFolder, e.name);
-        const std::string chunks = platform::JoinPath(bookFolder, kChunkFolderName);
+        const std::string chunks = platform::JoinPath(bookFolder, ChunkFolderName());
         const std::string aside = platform::JoinPath(staging, kOldChunkFolderName);
         // Killed between the two renames of a file system that cannot swap names.
         if (!platform::IsSymbolicLink(chunks) && !platform::Exists(chunks))
             platform::RenameOver(aside, chunks);
-        for (const std::string& old : {platform::JoinPath(staging, kChunkFolderName), aside})
+        for (const std::string& old : {platform::JoinPath(staging, ChunkFolderName()), aside})
             MoveOtherEntries(old, chunks);
         platform::RemoveTree(staging);
     }
@@ -82,7 +87,6 @@ class StagingFolder {
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
 
-    const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return platform::JoinPath(path_, name); }
 
   private:
@@ -117,10 +121,14 @@ class Replacement {
         old_ = aside;
         return true;
     }
-    // Puts the old entry back, where it was kept.
+    // Puts the old entry back where it was kept (at `from`, or aside); the new one returns to
+    // `from`.
     void Undo() {
-        if (exchanged_)
+        if (exchanged_) {
             platform::ExchangeNames(from_, to_);
+        } else if (!old_.empty() && platform::RenameOver(to_, from_)) {
+            platform::RenameOver(old_, to_);
+        }
     }
     // Where the old entry is now (empty when it was replaced or there was none).
     const std::string& Old() const { return old_; }
@@ -137,7 +145,7 @@ class Replacement {
 bool SwapIn(const StagingFolder& staging, const std::string& book) {
     const std::string bookFolder = BookFolder(book);
     const std::string chunks = ChunkFolder(book);
-    const std::string newChunks = staging / kChunkFolderName;
+    const std::string newChunks = staging / ChunkFolderName();
     const bool chunkFolderInPlace =
         platform::IsSymbolicLink(chunks) || platform::IsDirectory(chunks);
     if (!chunkFolderInPlace && platform::Exists(chunks)) {
@@ -154,7 +162,7 @@ bool SwapIn(const StagingFolder& staging, const std::string& book) {
     Replacement chunkStep;
     if (platform::IsDirectory(newChunks) &&
         !chunkStep.Run(newChunks, chunks, staging / kOldChunkFolderName)) {
-        Error("Unable to write output file '" + kChunkFolderName + "' in module 'makepdb'");
+        Error("Unable to write output file '" + ChunkFolderName() + "' in module 'makepdb'");
         return false;
     }
     const std::string bigChunksFile = BigChunksDatabaseName(book) + ".pdb";
@@ -227,7 +235,7 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
     const StagingFolder staging(*made);
     PdbPlaces places;
     places.songFolder = bookFolder;
-    places.chunkFolder = staging / kChunkFolderName;
+    places.chunkFolder = staging / ChunkFolderName();
     places.databasePath = staging / songFile;
     if (MakePdbAt(kSongDatabase, book, songOrder, places) != 0)
         return songDatabaseFailed();
