@@ -7,6 +7,7 @@
 #include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
+#include "pdb/build_book.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
 
@@ -38,6 +39,10 @@ bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::stri
     // the Book's.
     if (platform::IsSymbolicLink(folder))
         return platform::DeleteFile(folder) || bookStays();
+
+    // An install killed before its end left its hidden folder here (and perhaps the old chunk
+    // folder's other files in it, which go back first).
+    RemoveStaleBuilds(folder);
 
     // Big Chunks files: the first that cannot go ends the command.
     std::string bigChunks = folder + g_strBigChunksDir;

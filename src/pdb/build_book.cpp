@@ -60,25 +60,6 @@ void MoveOtherEntries(const std::string& from, const std::string& to) {
     }
 }
 
-// Removes what builds killed before they were done left in the Book's folder. A kill after
-// the chunk folders were swapped left the old one in the staging folder: the user's files in
-// it go back first.
-void RemoveStaleBuilds(const std::string& bookFolder) {
-    for (const platform::DirEntry& e : platform::ListDir(bookFolder, kStagingPrefix + "*")) {
-        if (!e.name.starts_with(kStagingPrefix) || !IsStale(e.name))
-            continue;
-        const std::string staging = platform::JoinPath(bookFolder, e.name);
-        const std::string chunks = platform::JoinPath(bookFolder, ChunkFolderName());
-        const std::string aside = platform::JoinPath(staging, kOldChunkFolderName);
-        // Killed between the two renames of a file system that cannot swap names.
-        if (!platform::IsSymbolicLink(chunks) && !platform::Exists(chunks))
-            platform::RenameOver(aside, chunks);
-        for (const std::string& old : {platform::JoinPath(staging, ChunkFolderName()), aside})
-            MoveOtherEntries(old, chunks);
-        platform::RemoveTree(staging);
-    }
-}
-
 // The staging folder of one build, removed with what is left in it on every way out.
 class StagingFolder {
   public:
@@ -203,6 +184,22 @@ bool CheckInstallSongCount(std::size_t songs) {
         return false;
     }
     return true;
+}
+
+void RemoveStaleBuilds(const std::string& bookFolder) {
+    for (const platform::DirEntry& e : platform::ListDir(bookFolder, kStagingPrefix + "*")) {
+        if (!e.name.starts_with(kStagingPrefix) || !IsStale(e.name))
+            continue;
+        const std::string staging = platform::JoinPath(bookFolder, e.name);
+        const std::string chunks = platform::JoinPath(bookFolder, ChunkFolderName());
+        const std::string aside = platform::JoinPath(staging, kOldChunkFolderName);
+        // Killed between the two renames of a file system that cannot swap names.
+        if (!platform::IsSymbolicLink(chunks) && !platform::Exists(chunks))
+            platform::RenameOver(aside, chunks);
+        for (const std::string& old : {platform::JoinPath(staging, ChunkFolderName()), aside})
+            MoveOtherEntries(old, chunks);
+        platform::RemoveTree(staging);
+    }
 }
 
 BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::string>& songOrder) {

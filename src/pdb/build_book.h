@@ -32,3 +32,8 @@ enum class BuildResult {
 // comes before anything is queued) puts things right. Each build first removes what killed
 // builds left.
 BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::string>& songOrder);
+
+// Removes what builds that were killed before their end left in the Book folder `bookFolder`
+// (their hidden folders; a running build's is left alone). A kill after the chunk folders were
+// swapped left the old one there: the user's files in it go back into the chunk folder first.
+void RemoveStaleBuilds(const std::string& bookFolder);

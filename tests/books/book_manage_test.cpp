@@ -1,4 +1,5 @@
 // The Book Management dialog and its two name dialogs, through the scripted host.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -435,6 +436,22 @@ TEST_F(BookManageTest, DeleteRemovesLinksNotWhatTheyPointTo) {
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
     EXPECT_FALSE(FileExists(home / "Jazz")) << Why();
     EXPECT_EQ(ListNames(elsewhere), (V{"1000.mid", "folder.mid/"}));
+}
+
+// What an install killed before its end left in the Book's folder goes with the Book.
+TEST_F(BookManageTest, DeleteRemovesWhatAKilledInstallLeft) {
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string left = ".sorvane-build-" + std::to_string(ended) + "-abcdef";
+    MakeBook("Jazz", {{"Blue.mid", "b"},
+                      {"Jazz.pdb", "db"},
+                      {left + "/Jazz.pdb", "part"},
+                      {left + "/bigchunks/1000.mid", "c"}});
+    OpenWindow("Jazz");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    EXPECT_FALSE(FileExists(home / "Jazz")) << Why();
 }
 
 TEST_F(BookManageTest, ASongThatCannotGoIsReportedByTitleAndTheRestStillGo) {
