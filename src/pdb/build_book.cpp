@@ -125,6 +125,17 @@ class Replacement {
 // place.
 bool SwapIn(const StagingFolder& staging, const std::string& book) {
     const std::string bookFolder = BookFolder(book);
+    const std::string bigChunksFile = BigChunksDatabaseName(book) + ".pdb";
+    const std::string songFile = SongDatabaseName(book) + ".pdb";
+    // A folder of a database's name is not the Book's to replace (a swap would take it away
+    // with the old set).
+    for (const std::string& file : {bigChunksFile, songFile}) {
+        const std::string path = platform::JoinPath(bookFolder, file);
+        if (platform::IsDirectory(path) && !platform::IsSymbolicLink(path)) {
+            Error("Unable to open output file '" + file + "' in module 'makepdb'");
+            return false;
+        }
+    }
     const std::string chunks = ChunkFolder(book);
     const std::string newChunks = staging / ChunkFolderName();
     const bool chunkFolderInPlace =
@@ -146,7 +157,6 @@ bool SwapIn(const StagingFolder& staging, const std::string& book) {
         Error("Unable to write output file '" + ChunkFolderName() + "' in module 'makepdb'");
         return false;
     }
-    const std::string bigChunksFile = BigChunksDatabaseName(book) + ".pdb";
     Replacement bigChunksStep;
     if (!bigChunksStep.Run(staging / bigChunksFile, platform::JoinPath(bookFolder, bigChunksFile),
                            {})) {
@@ -154,7 +164,6 @@ bool SwapIn(const StagingFolder& staging, const std::string& book) {
         Error("Unable to write output file '" + bigChunksFile + "' in module 'makepdb'");
         return false;
     }
-    const std::string songFile = SongDatabaseName(book) + ".pdb";
     if (!platform::RenameOver(staging / songFile, platform::JoinPath(bookFolder, songFile))) {
         bigChunksStep.Undo();
         chunkStep.Undo();

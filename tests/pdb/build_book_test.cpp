@@ -284,6 +284,21 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, testing::Bool(),
                              return std::string(info.param ? "swapping" : "not_swapping");
                          });
 
+// A folder that carries the song database's name is the user's: the build stops and keeps it.
+TEST_F(BuildBookTest, AFolderOfTheDatabasesNameIsKept) {
+    MakeBook("Rock");
+    AddSong("Rock", "A.mid", SongOfSize(100));
+    test::MakeDirs(home_ / "Rock/Rock.pdb");
+    AddSong("Rock", "Rock.pdb/mine.txt", Ascii("mine"));
+    EXPECT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Failed);
+    EXPECT_EQ(BoxLines(),
+              (std::vector<std::string>{
+                  "[ERROR] Unable to open output file 'Rock.pdb' in module 'makepdb'",
+                  "[ERROR] Failed to create Midi Song Files database during Install."}));
+    EXPECT_EQ(test::ListNames(home_ / "Rock"), (std::vector<std::string>{"A.mid", "Rock.pdb/"}));
+    EXPECT_EQ(test::ReadFile(home_ / "Rock/Rock.pdb/mine.txt"), "mine");
+}
+
 // A chunk folder that is a link: the build replaces the link, and the folder it points to
 // keeps its files.
 TEST_F(BuildBookTest, AChunkFolderThatIsALinkIsReplacedNotFollowed) {
