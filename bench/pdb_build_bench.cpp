@@ -1,8 +1,8 @@
 // Building a full Book's databases against the floor of reading and writing its songs once.
 //
 // The Book holds 400 songs: 395 of about 30 KB and five of 1 to 2 MB that must be split. The
-// goal is a build at most twice as costly as BM_ReadAndWriteOnce, which reads every song and
-// writes its bytes to one file in 8192-byte blocks, as the builder copies records.
+// goal is a build at most 1.5 times as costly as BM_ReadAndWriteOnce, which reads every song
+// and writes its bytes to one file in 8192-byte blocks.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

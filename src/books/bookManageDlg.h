@@ -37,6 +37,8 @@ class CBookManageDlg : public ui::Dialog {
     // position.
     int AddBookEntry(const std::string& text, const std::string& folderName);
     void RemoveBookEntry(int position);
+    // Delete's removals in the Book's folder; false after a message has said what stays.
+    bool RemoveBookFolder(const std::string& folder, const std::string& name);
     // The folder listed at that position, and the Book's name as the main window knows it
     // (the folder's whole title).
     const std::string& FolderAt(int position) const { return m_folders.at(position); }

@@ -7,6 +7,7 @@
 #include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
+#include "pdb/build_book.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
 
@@ -17,6 +18,69 @@ void Warn(const std::string& text, const std::string& caption, const ui::Dialog*
     ui::MessageBox(text, caption, ui::Buttons::Ok, ui::Icon::Warning, owner);
 }
 }  // namespace
+
+// Removes the Book's Big Chunks files and their folder, its songs, its databases, then its
+// folder. False after a message has said what stays.
+bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::string& name) {
+    auto folderStays = [&](const std::string& path) {
+        Warn("Could not delete subdirectory '" + path + "'.  Perhaps there are other files in it?",
+             "ERROR", this);
+        OnSelChangeBookList();
+        return false;
+    };
+    auto bookStays = [&] {
+        ui::MessageBox(
+            "Book " + folder + " could not be deleted.  Perhaps there are other files in it?",
+            "ERROR", ui::Buttons::Ok, ui::Icon::None, this);
+        OnSelChangeBookList();
+        return false;
+    };
+    // Nothing is removed through a link: a link is removed itself, and what it points to is not
+    // the Book's.
+    if (platform::IsSymbolicLink(folder))
+        return platform::DeleteFile(folder) || bookStays();
+
+    // An install killed before its end left its hidden folder here (and perhaps the old chunk
+    // folder's other files in it, which go back first).
+    RemoveStaleBuilds(folder);
+
+    // Big Chunks files: the first that cannot go ends the command.
+    std::string bigChunks = folder + g_strBigChunksDir;
+    std::optional<platform::FoundFile> found = platform::FindFile(bigChunks);
+    if (!found && platform::IsSymbolicLink(bigChunks))  // a link that leads nowhere
+        found = platform::FoundFile{bigChunks, {}};
+    if (found && platform::IsSymbolicLink(found->path)) {
+        if (!platform::DeleteFile(found->path))
+            return folderStays(found->path);
+    } else if (found) {
+        bigChunks = found->path;
+        for (const platform::DirEntry& e : platform::ListDir(bigChunks, g_strMidPattern)) {
+            std::string path = platform::JoinPath(bigChunks, e.name);
+            if (!platform::DeleteFile(path)) {
+                Warn("Could not remove file '" + path + "' from the BigChunks subdirectory.",
+                     "Delete Error", this);
+                return false;
+            }
+        }
+        if (!platform::RemoveDir(bigChunks))
+            return folderStays(bigChunks);
+    }
+
+    // Songs, then databases: a file that cannot go is reported and the rest still go.
+    for (const std::string& pattern : {g_strMidPattern, name + kPdbPattern}) {
+        for (const platform::DirEntry& e : platform::ListDir(folder, pattern)) {
+            const std::string path = platform::JoinPath(folder, e.name);
+            if (e.isDirectory && !platform::IsSymbolicLink(path))
+                continue;
+            if (!platform::DeleteFile(path)) {
+                Warn("Could not remove file '" + platform::FileTitle(e.name) + "' from the Book",
+                     "ERROR", this);
+            }
+        }
+    }
+
+    return platform::RemoveDir(folder) || bookStays();
+}
 
 void CBookManageDlg::OnDeleteBook() {
     int selected = m_bookList.CurrentSelection();
@@ -29,46 +93,8 @@ void CBookManageDlg::OnDeleteBook() {
         return;
     }
 
-    // Big Chunks files: the first that cannot go ends the command.
-    std::string bigChunks = folder + g_strBigChunksDir;
-    if (std::optional<platform::FoundFile> found = platform::FindFile(bigChunks)) {
-        bigChunks = found->path;
-        for (const platform::DirEntry& e : platform::ListDir(bigChunks, g_strMidPattern)) {
-            std::string path = platform::JoinPath(bigChunks, e.name);
-            if (!platform::DeleteFile(path)) {
-                Warn("Could not remove file '" + path + "' from the BigChunks subdirectory.",
-                     "Delete Error", this);
-                return;
-            }
-        }
-        if (!platform::RemoveDir(bigChunks)) {
-            Warn("Could not delete subdirectory '" + bigChunks +
-                     "'.  Perhaps there are other files in it?",
-                 "ERROR", this);
-            OnSelChangeBookList();
-            return;
-        }
-    }
-
-    // Songs, then databases: a file that cannot go is reported and the rest still go.
-    for (const std::string& pattern : {g_strMidPattern, name + kPdbPattern}) {
-        for (const platform::DirEntry& e : platform::ListDir(folder, pattern)) {
-            if (e.isDirectory)
-                continue;
-            if (!platform::DeleteFile(platform::JoinPath(folder, e.name))) {
-                Warn("Could not remove file '" + platform::FileTitle(e.name) + "' from the Book",
-                     "ERROR", this);
-            }
-        }
-    }
-
-    if (!platform::RemoveDir(folder)) {
-        ui::MessageBox(
-            "Book " + folder + " could not be deleted.  Perhaps there are other files in it?",
-            "ERROR", ui::Buttons::Ok, ui::Icon::None, this);
-        OnSelChangeBookList();
+    if (!RemoveBookFolder(folder, name))
         return;
-    }
 
     CMidiplayDlg& main = *g_pMainDlg;
     ui::ComboBox& combo = main.m_bookCombo;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <optional>
 #include <vector>
 
 #include "midi/stream.h"
@@ -14,6 +13,7 @@
 namespace {
 
 constexpr int kTrackLengthSize = 4;
+constexpr std::size_t kStreamBufferSize = 65536;
 
 void ReportCannotCreate(const std::string& path) {
     ui::MessageBox("Unable to open output file '" + path + "' in module 'big'", "ERROR");
@@ -94,9 +94,14 @@ long ChunkCount(std::uint64_t size) {
 int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
                    const std::string& chunkFolder, std::uint32_t songId,
                    std::uint32_t firstChunkId) {
+    // Declared before the streams, which read and write through them until they are closed:
+    // a large song goes through in blocks of 64 KiB rather than the stream's default 4 KiB.
+    std::vector<char> inBuffer(kStreamBufferSize);
+    std::vector<char> outBuffer(kStreamBufferSize);
     FilePtr in(platform::OpenFile(source, "rb"));
     if (!in)
         return kSplitNoSource;
+    std::setvbuf(in.get(), inBuffer.data(), _IOFBF, inBuffer.size());
     if (std::fseek(in.get(), 0, SEEK_END) != 0)
         return kSplitNoSource;
     long size = std::ftell(in.get());
@@ -114,23 +119,17 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
         return kSplitReported;
     }
     written.Add(firstChunkPath);
+    std::setvbuf(out.get(), outBuffer.data(), _IOFBF, outBuffer.size());
 
-    std::optional<std::string> saved = platform::GetWorkingDir();
-    if (!saved) {
-        ui::MessageBox("Couldn't get working directory in module 'big'", "Error");
-        return kSplitReported;
-    }
-    WorkingDirRestorer restore(*saved);
-    // Chunk files are opened by their full path, so none can land outside the chunk folder.
-    std::string folder =
-        chunkFolder.starts_with('/') ? chunkFolder : platform::JoinPath(*saved, chunkFolder);
-    if (!platform::SetWorkingDir(folder)) {
-        platform::MakeDirResult made = platform::MakeDir(folder);
+    // Chunk files are opened by their path in the chunk folder; the working directory (the
+    // folder the user browses, which may be gone) plays no part.
+    if (!platform::CanEnterDir(chunkFolder)) {
+        platform::MakeDirResult made = platform::MakeDir(chunkFolder);
         if (made == platform::MakeDirResult::Failed) {
             ui::MessageBox("Couldn't make Big Chunks directory in module BIG", "ERROR");
             return kSplitReported;
         }
-        if (made == platform::MakeDirResult::AlreadyExists || !platform::SetWorkingDir(folder)) {
+        if (made == platform::MakeDirResult::AlreadyExists || !platform::CanEnterDir(chunkFolder)) {
             return kSplitNoChunkFolder;
         }
     }
@@ -153,13 +152,14 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
         }
         if (k + 1 < chunks) {
             std::string name = std::to_string(firstChunkId + static_cast<std::uint32_t>(k));
-            outPath = platform::JoinPath(folder, name + ".mid");
+            outPath = platform::JoinPath(chunkFolder, name + ".mid");
             out.reset(platform::OpenFile(outPath, "wb"));
             if (!out) {
                 ReportCannotCreate(outPath);
                 return kSplitReported;
             }
             written.Add(outPath);
+            std::setvbuf(out.get(), outBuffer.data(), _IOFBF, outBuffer.size());
         }
     }
     written.Keep();

@@ -37,14 +37,14 @@ inline constexpr int kSplitNotNeeded = -1;      // at most kChunkSize bytes; not
 inline constexpr int kSplitNoSource = -2;       // the source cannot be opened
 inline constexpr int kSplitNoChunkFolder = -3;  // the chunk folder cannot be entered
 inline constexpr int kSplitTooLarge = -4;       // more than kMostChunks chunks needed
-// Failed, and the splitter has shown the message: the working directory cannot be read, the
-// chunk folder can be neither entered nor made, or a chunk file cannot be created or written.
+// Failed, and the splitter has shown the message: the chunk folder can be neither entered nor
+// made, or a chunk file cannot be created or written.
 inline constexpr int kSplitReported = 0;
 
 // Splits the single-track MIDI file `source`: the first chunk goes to `firstChunkPath`, the
 // others to "<id>.mid" in `chunkFolder`, with ids firstChunkId .. firstChunkId + n - 2. The
-// working directory is the chunk folder while the chunks are written and is restored before
-// the call returns. On a failure nothing the call wrote is left behind.
+// working directory is neither read nor changed. On a failure nothing the call wrote is left
+// behind.
 int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
                    const std::string& chunkFolder, std::uint32_t songId,
                    std::uint32_t firstChunkId);

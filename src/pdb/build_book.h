@@ -13,14 +13,27 @@ inline constexpr std::size_t kMaxInstallSongs = 400;
 bool CheckInstallSongCount(std::size_t songs);
 
 enum class BuildResult {
-    Built,            // both databases are written
-    BigChunksFailed,  // the song database is written, its Big Chunks database is not;
+    Built,            // both databases and the chunk files are in place
+    BigChunksFailed,  // the Big Chunks database could not be built; nothing was replaced,
                       // the install goes on and its queueing then fails
-    Failed,           // stopped after a message; nothing may be queued
+    Failed,           // stopped after a message; nothing was replaced, nothing may be queued
 };
 
-// Clears the Book's chunk files and its Big Chunks database, builds the song database with the
-// songs in `songOrder` (the song list's titles), then the Big Chunks database from the chunk
-// files, or the one-record one when no song was split, and checks that the song database
-// exists. Every failure is reported in a message box.
+// Builds the song database with the songs in `songOrder` (the song list's titles), then the
+// Big Chunks database from the chunk files of its split songs, or the one-record one when no
+// song was split, and checks that the song database exists. Every failure is reported in a
+// message box.
+//
+// The new set is written under new names in a hidden folder of the build's own in the Book's
+// folder and takes the old set's place only when all of it is complete: first the chunk folder
+// (whose files other than chunk files are kept), then the Big Chunks database, then the song
+// database, each by one rename. A failure leaves the old set as it was; so does a kill, but for
+// the instant between the two databases' renames, after which the next build (which always
+// comes before anything is queued) puts things right. Each build first removes what killed
+// builds left.
 BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::string>& songOrder);
+
+// Removes what builds that were killed before their end left in the Book folder `bookFolder`
+// (their hidden folders; a running build's is left alone). A kill after the chunk folders were
+// swapped left the old one there: the user's files in it go back into the chunk folder first.
+void RemoveStaleBuilds(const std::string& bookFolder);

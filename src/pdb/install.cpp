@@ -1,6 +1,5 @@
 // The Install command: builds the current Book's two databases, asks whose HotSync queue they
 // go to, and queues them both, or neither.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "pdb/build_book.h"
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
-#include "platform/fs.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -30,11 +28,8 @@ int CMidiplayDlg::MakePdb(int pdbType, std::string bookName) {
 void CMidiplayDlg::OnInstall() {
     if (!CheckInstallSongCount(static_cast<std::size_t>(m_songList.Count())))
         return;
-    if (!platform::GetWorkingDir()) {
-        ui::MessageBox("Couldn't get working directory in module 'OnInstall'", "Error",
-                       ui::Buttons::Ok, ui::Icon::None, this);
-        return;
-    }
+    // Nothing here reads or changes the working directory (the folder the user browses), so
+    // an install works when that folder has been removed.
     const std::string book = m_strCurrentBook;
     const BuildResult built = BuildBookDatabases(book, ListTexts(m_songList));
     if (built == BuildResult::Failed)

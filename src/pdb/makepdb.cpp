@@ -1,5 +1,7 @@
 #include "pdb/makepdb.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 
@@ -16,7 +18,9 @@
 
 namespace {
 
-constexpr std::size_t kCopyBlockSize = 8192;
+// Songs are read, and the database written, in blocks of this size: a whole song of one
+// record goes in one read, and the database out in a few large writes.
+constexpr std::size_t kCopyBlockSize = 65536;
 // The unique id of the one record of an empty Big Chunks database ("QR" and a zero byte).
 constexpr std::uint32_t kEmptyBigChunksRecordId = 0x515200;
 
@@ -55,19 +59,31 @@ bool CopyRecord(std::FILE* in, std::FILE* db, const std::string& recordName,
     return std::ferror(in) == 0;
 }
 
-// Splits one song when it is too large for a record and opens what its record holds: the
-// first chunk or the song itself. No stream means the build stops (the message is shown).
-FilePtr OpenSongRecordSource(const std::string& folder, const std::string& fileName,
-                             std::uint32_t songId, std::uint32_t& chunkId,
-                             RemoveUnlessKept& tempFile) {
+// Opens what a song's record holds: the song itself when it fits one record, else the first
+// chunk of it, split off into a temporary file (its further chunks go to `chunkFolder`). No
+// stream means the build stops (the message is shown).
+FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& chunkFolder,
+                             const std::string& fileName, std::uint32_t songId,
+                             std::uint32_t& chunkId, RemoveUnlessKept& tempFile) {
+    std::string source = platform::JoinPath(songFolder, fileName);
+    FilePtr song(platform::OpenFile(source, "rb"));
+    if (!song) {
+        Error("Unable to open file '" + fileName + "' in module 'makepdb'");
+        return nullptr;
+    }
+    // Most songs fit one record: they are copied as they are, with no temporary file.
+    struct stat st;
+    if (::fstat(::fileno(song.get()), &st) == 0 && st.st_size <= kChunkSize)
+        return song;
+    song.reset();
+
     std::optional<std::string> temp = MakeTempName();
     if (!temp) {
         Error("Failed to create temp files in module 'makepdb'");
         return nullptr;
     }
     tempFile.Add(*temp);
-    std::string source = platform::JoinPath(folder, fileName);
-    int chunks = SplitBigChunks(source, *temp, folder + g_strBigChunksDir, songId, chunkId);
+    int chunks = SplitBigChunks(source, *temp, chunkFolder, songId, chunkId);
     if (chunks >= 2) {
         chunkId += static_cast<std::uint32_t>(chunks - 1);
         FilePtr in(platform::OpenFile(*temp, "rb"));
@@ -77,6 +93,7 @@ FilePtr OpenSongRecordSource(const std::string& folder, const std::string& fileN
     }
     switch (chunks) {
         case kSplitNotNeeded: {
+            // It shrank since it was opened above.
             FilePtr in(platform::OpenFile(source, "rb"));
             if (!in)
                 Error("Unable to open file '" + fileName + "' in module 'makepdb'");
@@ -101,22 +118,29 @@ FilePtr OpenSongRecordSource(const std::string& folder, const std::string& fileN
 
 }  // namespace
 
+PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName) {
+    PdbPlaces places;
+    places.songFolder = BookFolder(bookName);
+    places.chunkFolder = ChunkFolder(bookName);
+    places.databasePath = pdbType == kBigChunksDatabase ? BigChunksDatabasePath(bookName)
+                                                        : SongDatabasePath(bookName);
+    return places;
+}
+
 int MakePdb(int pdbType, const std::string& bookName,
             const std::vector<std::string>& songListOrder) {
-    std::optional<std::string> saved = platform::GetWorkingDir();
-    if (!saved) {
-        ui::MessageBox("Couldn't get working directory in module 'makepdb'", "Error");
-        return -1;
-    }
-    WorkingDirRestorer restore(*saved);
+    return MakePdbAt(pdbType, bookName, songListOrder, BookPdbPlaces(pdbType, bookName));
+}
 
+int MakePdbAt(int pdbType, const std::string& bookName,
+              const std::vector<std::string>& songListOrder, const PdbPlaces& places) {
     std::string folder;
     std::string dbName;
     if (pdbType == kSongDatabase) {
-        folder = BookFolder(bookName);
+        folder = places.songFolder;
         dbName = SongDatabaseName(bookName);
     } else if (pdbType == kBigChunksDatabase) {
-        folder = ChunkFolder(bookName);
+        folder = places.chunkFolder;
         dbName = BigChunksDatabaseName(bookName);
     } else {
         Error("Invalid pdb_type in module 'makepdb'");
@@ -129,7 +153,7 @@ int MakePdb(int pdbType, const std::string& bookName,
     }
 
     std::vector<platform::DirEntry> files;
-    if (platform::SetWorkingDir(folder))
+    if (platform::CanEnterDir(folder))
         files = ListMidFiles(folder);
     if (files.empty()) {
         ui::MessageBox("No *.mid files found", "Error");
@@ -137,7 +161,9 @@ int MakePdb(int pdbType, const std::string& bookName,
     }
 
     std::string dbFile = dbName + ".pdb";
-    std::string dbPath = platform::JoinPath(BookFolder(bookName), dbFile);
+    const std::string& dbPath = places.databasePath;
+    // Declared before the stream, which writes through it until it is closed.
+    std::vector<char> dbBuffer(kCopyBlockSize);
     RemoveUnlessKept dbOnFailure;
     FilePtr db(platform::OpenFile(dbPath, "wb"));
     if (!db) {
@@ -145,6 +171,7 @@ int MakePdb(int pdbType, const std::string& bookName,
         return -1;
     }
     dbOnFailure.Add(dbPath);
+    std::setvbuf(db.get(), dbBuffer.data(), _IOFBF, dbBuffer.size());
     auto writeFailed = [&] {
         Error("Unable to write output file '" + dbFile + "' in module 'makepdb'");
         return -1;
@@ -182,7 +209,8 @@ int MakePdb(int pdbType, const std::string& bookName,
         FilePtr in;
         if (pdbType == kSongDatabase) {
             ++songId;
-            in = OpenSongRecordSource(folder, slots[j], songId, chunkId, tempFile);
+            in = OpenSongRecordSource(folder, places.chunkFolder, slots[j], songId, chunkId,
+                                      tempFile);
             if (!in)
                 return -1;
         } else {

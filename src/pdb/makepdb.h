@@ -15,14 +15,28 @@ inline constexpr std::size_t kMaxDatabaseRecords = 10000;
 inline constexpr std::uint32_t kFirstSongIdBase = 1000;
 inline constexpr std::uint32_t kFirstChunkId = 1000;
 
+// Where one build reads and writes.
+struct PdbPlaces {
+    std::string songFolder;    // the songs of a song database
+    std::string chunkFolder;   // where a song database's split songs go, and where the records
+                               // of a Big Chunks database come from
+    std::string databasePath;  // the file written
+};
+// The Book's own: its folder, its "bigchunks" folder, and the database's file in its folder.
+PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName);
+
 // Builds the song database (pdbType 1) from the Book's "*.mid" files in the order of
 // `songListOrder` (the song list's titles; see OrderSongFiles), splitting large songs into the
 // Book's "bigchunks" folder, or the Big Chunks database (pdbType -1) from that folder, whose
 // files go in order of their names (`songListOrder` is not used). Returns 0, or -1 after a
 // message box has said what failed; a failed build leaves no database file behind. The working
-// directory is the same afterwards, and no temporary file remains.
+// directory is neither read nor changed, and no temporary file remains.
 int MakePdb(int pdbType, const std::string& bookName,
             const std::vector<std::string>& songListOrder);
+// The same with the folders and the file of `places`; messages name the database by its own
+// file name whatever the path written.
+int MakePdbAt(int pdbType, const std::string& bookName,
+              const std::vector<std::string>& songListOrder, const PdbPlaces& places);
 
 // Writes the 86-byte Big Chunks database of a Book without chunk files: a header naming
 // `databaseName` with one record, whose entry points at itself. False when the file cannot be

@@ -21,8 +21,14 @@ bool Printable(const char* p, int n) {
 }  // namespace
 
 std::optional<PdbFile> ParsePdb(const unsigned char* bytes, std::size_t size, std::string* error) {
-    if (size < static_cast<std::size_t>(kPdbHeaderSize)) {
-        Fail(error, "shorter than a database header (" + std::to_string(size) + " of " +
+    return ParsePdbIndex(bytes, size, size, error);
+}
+
+std::optional<PdbFile> ParsePdbIndex(const unsigned char* bytes, std::size_t size,
+                                     std::uint64_t fileSize, std::string* error) {
+    if (fileSize < static_cast<std::size_t>(kPdbHeaderSize) ||
+        size < static_cast<std::size_t>(kPdbHeaderSize)) {
+        Fail(error, "shorter than a database header (" + std::to_string(fileSize) + " of " +
                         std::to_string(kPdbHeaderSize) + " bytes)");
         return std::nullopt;
     }
@@ -37,30 +43,50 @@ std::optional<PdbFile> ParsePdb(const unsigned char* bytes, std::size_t size, st
     file.name.assign(file.header.name, static_cast<std::size_t>(nameEnd - file.header.name));
     std::size_t count = file.header.numRecords;
     std::size_t listEnd = kPdbRecordListOffset + count * kPdbRecordEntrySize;
-    if (listEnd > size) {
+    if (listEnd > fileSize || listEnd > size) {
         Fail(error, "the record list of " + std::to_string(count) + " entries ends at " +
                         std::to_string(listEnd) + ", past the end of the file (" +
-                        std::to_string(size) + " bytes)");
+                        std::to_string(fileSize) + " bytes)");
         return std::nullopt;
     }
     for (std::size_t i = 0; i < count; ++i) {
         PdbRecord record;
         record.entry = DecodePdbRecordEntry(bytes + kPdbRecordListOffset + i * kPdbRecordEntrySize);
-        if (record.entry.offset > size) {
-            Fail(error, "record " + std::to_string(i) + " starts at " +
-                            std::to_string(record.entry.offset) + ", past the end of the file");
+        const std::uint32_t offset = record.entry.offset;
+        const std::string where =
+            "record " + std::to_string(i) + " starts at " + std::to_string(offset);
+        if (offset > fileSize) {
+            Fail(error, where + ", past the end of the file");
             return std::nullopt;
         }
-        if (i > 0 && record.entry.offset < file.records.back().entry.offset) {
+        if (offset < static_cast<std::uint32_t>(kPdbHeaderSize)) {
+            Fail(error, where + ", inside the database header (" + std::to_string(kPdbHeaderSize) +
+                            " bytes)");
+            return std::nullopt;
+        }
+        // The one record of an empty Big Chunks database is its own entry of the list; any
+        // other record overlaps the list when it starts inside it.
+        const bool ownEntry = count == 1 && offset == kPdbRecordListOffset;
+        if (offset < listEnd && !ownEntry) {
+            Fail(error, where + ", inside the record list (which ends at " +
+                            std::to_string(listEnd) + ")");
+            return std::nullopt;
+        }
+        if (i > 0 && offset < file.records.back().entry.offset) {
             Fail(error,
                  "record " + std::to_string(i) + " starts before record " + std::to_string(i - 1));
+            return std::nullopt;
+        }
+        if (i > 0 && offset == file.records.back().entry.offset) {
+            Fail(error, "record " + std::to_string(i) + " starts where record " +
+                            std::to_string(i - 1) + " does: the two overlap");
             return std::nullopt;
         }
         file.records.push_back(record);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        std::size_t end = i + 1 < count ? file.records[i + 1].entry.offset : size;
-        file.records[i].size = end - file.records[i].entry.offset;
+        std::uint64_t end = i + 1 < count ? file.records[i + 1].entry.offset : fileSize;
+        file.records[i].size = static_cast<std::size_t>(end - file.records[i].entry.offset);
     }
     return file;
 }

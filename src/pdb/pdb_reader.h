@@ -23,7 +23,14 @@ struct PdbFile {
 };
 
 // Parses the header and the record list; a record's bytes are bytes[offset, offset + size).
+// Refused: a record that starts inside the header, inside the record list (but for the one
+// record of an empty Big Chunks database, which is its own entry), past the end, before the
+// record before it, or where it does (records are in order and never overlap).
 std::optional<PdbFile> ParsePdb(const unsigned char* bytes, std::size_t size, std::string* error);
+// The same from the first `size` bytes of a file of `fileSize` bytes, which must hold the
+// header and the record list: what a caller reads to learn the records without their bytes.
+std::optional<PdbFile> ParsePdbIndex(const unsigned char* bytes, std::size_t size,
+                                     std::uint64_t fileSize, std::string* error);
 
 // True when the first bytes of a file look like a database header of any kind: at least the
 // header's 78 bytes, a NUL in the name field, type and creator of printable characters.

@@ -1,5 +1,5 @@
 // Guards that put things back on every way out of the database builder and the splitter: an
-// open stream is closed, the working directory returns, a file made for the run is removed.
+// open stream is closed, a file made for the run is removed.
 #pragma once
 
 #include <cstdio>
@@ -24,17 +24,6 @@ inline bool CloseChecked(FilePtr& file) {
         good = false;
     return good;
 }
-
-class WorkingDirRestorer {
-  public:
-    explicit WorkingDirRestorer(std::string saved) : saved_(std::move(saved)) {}
-    ~WorkingDirRestorer() { platform::SetWorkingDir(saved_); }
-    WorkingDirRestorer(const WorkingDirRestorer&) = delete;
-    WorkingDirRestorer& operator=(const WorkingDirRestorer&) = delete;
-
-  private:
-    std::string saved_;
-};
 
 // Removes the files it was given unless Keep() was called.
 class RemoveUnlessKept {

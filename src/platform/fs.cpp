@@ -192,9 +192,63 @@ bool RemoveDir(const std::string& path) {
 bool DeleteFile(const std::string& path) {
     if (ShouldFail(FileOp::Delete, path))
         return false;
-    if (IsDirectory(path))
+    // lstat: a link to a folder is a link, removed like a file.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return false;
     return ::unlink(path.c_str()) == 0;
+}
+
+bool RemoveTree(const std::string& path) {
+    if (ShouldFail(FileOp::Delete, path))
+        return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path.c_str()) == 0;
+    // O_NOFOLLOW: should a link have taken the folder's place since the lstat, it is not read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+            names.emplace_back(d->d_name);
+    }
+    ::closedir(dir);
+    bool good = true;
+    for (const std::string& name : names) good = RemoveTree(JoinPath(path, name)) && good;
+    return ::rmdir(path.c_str()) == 0 && good;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool CanEnterDir(const std::string& path) {
+    if (ShouldFail(FileOp::ChangeDir, path))
+        return false;
+    return IsDirectory(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> MakeUniqueDir(const std::string& prefix) {
+    if (ShouldFail(FileOp::MakeDir, prefix))
+        return std::nullopt;
+    std::string path = prefix + "XXXXXX";
+    if (!::mkdtemp(path.data()))
+        return std::nullopt;
+    // mkdtemp makes it private; the folder gets the usual permissions like any other.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(path.c_str(), 0777 & ~mask);
+    return path;
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
@@ -350,10 +404,25 @@ bool MoveFileNoOverwrite(const std::string& from, const std::string& to) {
     return RenameNoReplace(from, to);
 }
 
+bool RenameOver(const std::string& from, const std::string& to) {
+    if (ShouldFail(FileOp::Move, from) || ShouldFail(FileOp::Move, to))
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ExchangeNames(const std::string& a, const std::string& b) {
+    if (ShouldFail(FileOp::Move, a) || ShouldFail(FileOp::Move, b))
+        return false;
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool ClearReadOnly(const std::string& path) {
     struct stat st;
-    if (!StatPath(path, &st))
+    if (::lstat(path.c_str(), &st) != 0)
         return false;
+    // chmod would follow the link and make its target writable.
+    if (S_ISLNK(st.st_mode))
+        return true;
     return ::chmod(path.c_str(), st.st_mode | S_IWUSR) == 0;
 }
 

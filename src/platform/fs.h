@@ -45,7 +45,20 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 enum class MakeDirResult { Made, AlreadyExists, Failed };
 MakeDirResult MakeDir(const std::string& path);
 bool RemoveDir(const std::string& path);  // an empty folder only
+// Removes a file; a symbolic link is removed itself, whatever it points to. A folder is not
+// removed.
 bool DeleteFile(const std::string& path);
+// Removes a file, a link or a folder with everything in it. A link is removed itself and is
+// never followed, so nothing outside `path` is touched. True when nothing is left (also when
+// there was nothing).
+bool RemoveTree(const std::string& path);
+// True when `path` is a symbolic link (whatever it points to, if anything).
+bool IsSymbolicLink(const std::string& path);
+// True when `path` is a folder whose entries can be reached (the working directory could be
+// made this folder).
+bool CanEnterDir(const std::string& path);
+// Makes a new folder named `prefix` followed by six random characters; its path, or nothing.
+std::optional<std::string> MakeUniqueDir(const std::string& prefix);
 // Opens a file as a stdio stream (`mode` as for fopen); nullptr when it cannot be opened.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
@@ -60,7 +73,14 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
 bool PlaceFileNoOverwrite(const std::string& from, const std::string& to);
 // Renames `from` to `to`; fails when `to` exists.
 bool MoveFileNoOverwrite(const std::string& from, const std::string& to);
-// Gives the owner write permission (the desktop's read-only attribute).
+// Gives `from` the name `to` in one step, replacing what `to` was (a file; a folder only when
+// `from` is one and `to` is empty). Both lie on one file system.
+bool RenameOver(const std::string& from, const std::string& to);
+// Swaps the names of two entries of one file system in one step. False when the file system
+// cannot, or either is missing; nothing has changed then.
+bool ExchangeNames(const std::string& a, const std::string& b);
+// Gives the owner write permission (the desktop's read-only attribute). A symbolic link has
+// none of its own: its target is left as it is.
 bool ClearReadOnly(const std::string& path);
 
 std::optional<std::string> GetWorkingDir();

@@ -1,6 +1,9 @@
 // sorvane-tool build BOOKDIR: builds a Book's two databases in its folder, as the Install
 // button does before it asks for a Palm user, and says what it wrote. The folder's parent
 // stands for the home directory; the songs go in the order the song list shows them.
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "app/globals.h"
 #include "pdb/build_book.h"
+#include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_order.h"
@@ -21,23 +25,30 @@ int Fail(const std::string& reason) {
     return tool::Fail("build", reason);
 }
 
-// "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now.
+// "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now. Only the header and the
+// record list are read: the records' bytes are not needed to count them.
 void Report(const std::string& path) {
     std::FILE* f = platform::OpenFile(path, "rb");
     if (!f) {
         std::printf("%s: missing\n", path.c_str());
         return;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char block[8192];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
+    struct stat st;
+    const std::uint64_t fileSize =
+        ::fstat(::fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::vector<unsigned char> head(kPdbHeaderSize);
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    if (head.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
+        const std::size_t count = DecodePdbHeader(head.data()).numRecords;
+        head.resize(kPdbHeaderSize + count * kPdbRecordEntrySize);
+        head.resize(kPdbHeaderSize +
+                    std::fread(head.data() + kPdbHeaderSize, 1, count * kPdbRecordEntrySize, f));
+    }
     std::fclose(f);
-    std::optional<PdbFile> file = ParsePdb(bytes.data(), bytes.size(), nullptr);
-    std::printf("wrote %s: %zu record%s, %zu bytes\n", path.c_str(),
+    std::optional<PdbFile> file = ParsePdbIndex(head.data(), head.size(), fileSize, nullptr);
+    std::printf("wrote %s: %zu record%s, %llu bytes\n", path.c_str(),
                 file ? file->records.size() : 0, file && file->records.size() == 1 ? "" : "s",
-                bytes.size());
+                static_cast<unsigned long long>(fileSize));
 }
 
 }  // namespace
@@ -70,15 +81,13 @@ int RunBuildCommand(int argc, char** argv) {
     std::vector<std::string> songs = SongTitlesInListOrder(folder);
     if (!CheckInstallSongCount(songs.size()))
         return kExitFailed;
-    BuildResult result = BuildBookDatabases(book, songs);
-    if (result == BuildResult::Failed)
+    // A failed build replaced nothing, so there is nothing new to report.
+    if (BuildBookDatabases(book, songs) != BuildResult::Built)
         return kExitFailed;
     Report(SongDatabasePath(book));
     const std::vector<platform::DirEntry> chunks = ListMidFiles(ChunkFolder(book));
     if (!chunks.empty())
         std::printf("wrote %zu chunk files in %s\n", chunks.size(), ChunkFolder(book).c_str());
-    if (result == BuildResult::BigChunksFailed)
-        return kExitFailed;
     Report(BigChunksDatabasePath(book));
     return kExitOk;
 }

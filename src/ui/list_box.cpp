@@ -35,10 +35,17 @@ void ListBox::Clear() {
 int ListBox::Add(const std::string& text) {
     if (!HasStyle(style::kSorted))
         return Insert(-1, text);
-    auto at = std::upper_bound(
-        items_.begin(), items_.end(), text,
-        [](const std::string& t, const Item& item) { return LessIgnoringCase(t, item.text); });
-    return Insert(static_cast<int>(at - items_.begin()), text);
+    // The first entry greater than the text, found by halving.
+    int low = 0, high = Count();
+    while (low < high) {
+        int mid = low + (high - low) / 2;
+        if (LessIgnoringCase(text, items_[mid].text)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return Insert(low, text);
 }
 
 void ListBox::AddAll(std::vector<std::string> texts) {
@@ -48,15 +55,18 @@ void ListBox::AddAll(std::vector<std::string> texts) {
     if (HasStyle(style::kSorted)) {
         auto less = [](const Item& a, const Item& b) { return LessIgnoringCase(a.text, b.text); };
         std::stable_sort(added.begin(), added.end(), less);
+        std::vector<Item> listed = items_.take();
         std::vector<Item> merged;
-        merged.reserve(items_.size() + added.size());
+        merged.reserve(listed.size() + added.size());
         // Entries already listed go first among equals, as one-by-one adds would leave them.
-        std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+        std::merge(std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()),
                    std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
                    std::back_inserter(merged), less);
-        items_ = std::move(merged);
+        items_.assign(std::move(merged));
     } else {
-        for (Item& item : added) items_.push_back(std::move(item));
+        std::vector<Item> all = items_.take();
+        for (Item& item : added) all.push_back(std::move(item));
+        items_.assign(std::move(all));
     }
     caret_ = -1;
     Changed(Change::ItemsReset);
@@ -65,7 +75,7 @@ void ListBox::AddAll(std::vector<std::string> texts) {
 int ListBox::Insert(int index, const std::string& text) {
     if (index < 0 || index > Count())
         index = Count();
-    items_.insert(items_.begin() + index, Item{text, false});
+    items_.insert(static_cast<std::size_t>(index), Item{text, false});
     if (caret_ >= index)
         ++caret_;
     Changed(Change::ItemInserted, index);
@@ -73,9 +83,10 @@ int ListBox::Insert(int index, const std::string& text) {
 }
 
 void ListBox::Assign(std::vector<std::string> texts) {
-    items_.clear();
-    items_.reserve(texts.size());
-    for (std::string& t : texts) items_.push_back(Item{std::move(t), false});
+    std::vector<Item> items;
+    items.reserve(texts.size());
+    for (std::string& t : texts) items.push_back(Item{std::move(t), false});
+    items_.assign(std::move(items));
     caret_ = -1;
     Changed(Change::ItemsReset);
 }
@@ -83,7 +94,7 @@ void ListBox::Assign(std::vector<std::string> texts) {
 void ListBox::Remove(int index) {
     if (index < 0 || index >= Count())
         return;
-    items_.erase(items_.begin() + index);
+    items_.erase(static_cast<std::size_t>(index));
     if (caret_ > index || caret_ >= Count())
         --caret_;
     Changed(Change::ItemRemoved, index);
@@ -103,7 +114,7 @@ void ListBox::SetSelected(int index, bool selected) {
     if (index < 0 || index >= Count())
         return;
     if (!IsExtended() && selected) {
-        for (Item& item : items_) item.selected = false;
+        items_.ForEach([](Item& item) { item.selected = false; });
     }
     items_[index].selected = selected;
     if (selected)
@@ -122,28 +133,28 @@ void ListBox::SelectRange(int first, int last, bool selected) {
 
 std::vector<int> ListBox::Selection() const {
     std::vector<int> out;
-    for (int i = 0; i < Count(); ++i) {
-        if (items_[i].selected)
+    int i = 0;
+    items_.ForEach([&](const Item& item) {
+        if (item.selected)
             out.push_back(i);
-    }
+        ++i;
+    });
     return out;
 }
 
 int ListBox::SelectedCount() const {
-    return static_cast<int>(
-        std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.selected; }));
+    int count = 0;
+    items_.ForEach([&](const Item& item) { count += item.selected ? 1 : 0; });
+    return count;
 }
 
 int ListBox::CurrentSelection() const {
-    for (int i = 0; i < Count(); ++i) {
-        if (items_[i].selected)
-            return i;
-    }
-    return -1;
+    std::vector<int> selected = Selection();
+    return selected.empty() ? -1 : selected.front();
 }
 
 void ListBox::SetCurrentSelection(int index) {
-    for (Item& item : items_) item.selected = false;
+    items_.ForEach([](Item& item) { item.selected = false; });
     if (index >= 0 && index < Count()) {
         items_[index].selected = true;
         caret_ = index;
@@ -166,7 +177,7 @@ void ListBox::SetHorizontalExtent(int pixels) {
 void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
     if (!IsEnabled())
         return;
-    for (Item& item : items_) item.selected = false;
+    items_.ForEach([](Item& item) { item.selected = false; });
     for (int i : indices) {
         if (i >= 0 && i < Count())
             items_[i].selected = true;
@@ -180,20 +191,25 @@ void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
 }
 
 std::string ListBox::TipFor(int index) const {
-    if (!tips_ || index < 0 || index >= Count()) return {};
+    if (!tips_ || index < 0 || index >= Count())
+        return {};
     return tips_(index);
 }
 
 void ListBox::UserContextAction(int index, int action) {
-    if (!IsEnabled() || index < 0 || index >= Count()) return;
-    if (action < 0 || action >= static_cast<int>(actions_.size())) return;
+    if (!IsEnabled() || index < 0 || index >= Count())
+        return;
+    if (action < 0 || action >= static_cast<int>(actions_.size()))
+        return;
     // Copied: the action may change the list's actions.
     auto run = actions_[static_cast<std::size_t>(action)].run;
-    if (run) run(index);
+    if (run)
+        run(index);
 }
 
 void ListBox::UserDrop(const std::vector<std::string>& paths) {
-    if (!IsEnabled() || !drop_) return;
+    if (!IsEnabled() || !drop_)
+        return;
     auto drop = drop_;
     drop(paths);
 }

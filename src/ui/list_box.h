@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/blocked_vector.h"
 #include "ui/control.h"
 
 namespace ui {
@@ -76,7 +77,9 @@ class ListBox : public Control {
         std::string text;
         bool selected = false;
     };
-    std::vector<Item> items_;
+    // Blocks rather than one vector: names inserted one by one into a long list do not move
+    // all the entries after them each time.
+    BlockedVector<Item> items_;
     int caret_ = -1;
     int extent_ = 0;
     TipProvider tips_;

@@ -1,4 +1,7 @@
 // The Book Management dialog and its two name dialogs, through the scripted host.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -417,6 +420,38 @@ TEST_F(BookManageTest, ABigChunksFolderHoldingOtherFilesEndsDeleteAndReselects) 
     EXPECT_EQ(ListNames(home / "Jazz"), (V{"Blue.mid", "bigchunks/"})) << Why();
     EXPECT_EQ(ListNames(home / "Jazz/bigchunks"), (V{"keep.txt"}));
     EXPECT_EQ(Songs(), (V{"Blue"}));
+}
+
+// Links in the Book's folder are removed themselves: the folders they point to keep their
+// files.
+TEST_F(BookManageTest, DeleteRemovesLinksNotWhatTheyPointTo) {
+    const std::string elsewhere = home.Songs() + "/elsewhere";
+    test::MakeDirs(elsewhere);
+    test::WriteFile(elsewhere + "/1000.mid", "not the Book's");
+    test::MakeDirs(elsewhere + "/folder.mid");
+    MakeBook("Jazz", {{"Blue.mid", "b"}});
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (home / "Jazz/bigchunks").c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere + "/folder.mid").c_str(), (home / "Jazz/Dir.mid").c_str()), 0);
+    OpenWindow("Jazz");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    EXPECT_FALSE(FileExists(home / "Jazz")) << Why();
+    EXPECT_EQ(ListNames(elsewhere), (V{"1000.mid", "folder.mid/"}));
+}
+
+// What an install killed before its end left in the Book's folder goes with the Book.
+TEST_F(BookManageTest, DeleteRemovesWhatAKilledInstallLeft) {
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string left = ".sorvane-build-" + std::to_string(ended) + "-abcdef";
+    MakeBook("Jazz", {{"Blue.mid", "b"},
+                      {"Jazz.pdb", "db"},
+                      {left + "/Jazz.pdb", "part"},
+                      {left + "/bigchunks/1000.mid", "c"}});
+    OpenWindow("Jazz");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
+    EXPECT_FALSE(FileExists(home / "Jazz")) << Why();
 }
 
 TEST_F(BookManageTest, ASongThatCannotGoIsReportedByTitleAndTheRestStillGo) {

@@ -1,5 +1,6 @@
 // Delete and Rename in the main window's song list, through the scripted host.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -71,6 +72,24 @@ TEST_F(RemoveRenameTest, DeletingTheLastSongsShowsZeroAndFindsFilesInAnyCase) {
     EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
     EXPECT_TRUE(Songs().empty());
     EXPECT_EQ(SizeText(), "  0.00 kbytes");
+}
+
+// A song that is a link: the link goes, and its target stays as it was, read-only.
+TEST_F(RemoveRenameTest, DeletingASongThatIsALinkRemovesTheLinkOnly) {
+    const std::string target = home.Songs() + "/target.mid";
+    test::WriteFile(target, "t");
+    ::chmod(target.c_str(), 0444);
+    MakeBook("Book1", {{"Real.mid", "r"}});
+    ASSERT_EQ(::symlink(target.c_str(), (home / "Book1/Linked.mid").c_str()), 0);
+    OpenWindow("Book1");
+    SelectSongs({"Linked"});
+    Click(dlg, IDC_DELETE);
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Real.mid"}));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(test::ReadFile(target), "t");
 }
 
 TEST_F(RemoveRenameTest, ASongThatVanishedReloadsTheListAndTheRestIsStillDeleted) {

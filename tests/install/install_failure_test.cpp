@@ -284,22 +284,21 @@ TEST_F(InstallTest, OneRecordDatabaseThatCannotBeWrittenStopsTheInstall) {
     EXPECT_TRUE(IsChanged("Rock"));
 }
 
-TEST_F(InstallTest, WorkingDirectoryGone) {
+// The browsed folder (the working directory) was removed, as when a stick is pulled out: the
+// install does not need it.
+TEST_F(InstallTest, WorkingDirectoryGoneStillInstalls) {
     UseOurLibraryWithUsers({"Alice"});
     OpenWindow("Rock");
     AddSong("Jazz", SmallSong());
+    AddSong("Big", LargeSong());
     std::string gone = home.Songs() + "/gone";
     test::MakeDirs(gone);
     ASSERT_EQ(::chdir(gone.c_str()), 0);
     std::filesystem::remove(gone);
-    PressInstall();
+    PressInstallAndChoose(ClickOk);
     SCOPED_TRACE(Describe());
-    EXPECT_EQ(
-        Texts(host.Boxes()),
-        std::vector<std::string>{"[Error] Couldn't get working directory in module 'OnInstall'"});
-    EXPECT_TRUE(host.DialogsRun().empty());
-    EXPECT_FALSE(test::FileExists(BookFile("Rock", "Rock.pdb")));
-    EXPECT_TRUE(IsChanged("Rock"));
+    EXPECT_EQ(Queued("Alice"), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
+    EXPECT_FALSE(IsChanged("Rock"));
 }
 
 }  // namespace

@@ -391,7 +391,8 @@ TEST_F(SplitTest, TooLargeLeavesNothing) {
     EXPECT_FALSE(test::FileExists(first_));
 }
 
-TEST_F(SplitTest, UnreadableWorkingDirectoryIsReported) {
+// The working directory is the folder the user browses; the split does not need it.
+TEST_F(SplitTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     ASSERT_TRUE(midi_test::WriteFileBytes(source_, SongOfSize(70000)));
     std::string gone = home_.Songs() + "/gone";
     test::MakeDirs(gone);
@@ -399,10 +400,10 @@ TEST_F(SplitTest, UnreadableWorkingDirectoryIsReported) {
     ASSERT_TRUE(platform::RemoveDir(gone));
     int result = SplitBigChunks(source_, first_, folder_, 1001, 1000);
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(BoxLines(),
-              std::vector<std::string>{"[Error] Couldn't get working directory in module 'big'"});
-    EXPECT_FALSE(test::FileExists(first_));
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+    EXPECT_TRUE(test::FileExists(first_));
+    EXPECT_EQ(ChunkNames(), std::vector<std::string>{"1000.mid"});
 }
 
 }  // namespace

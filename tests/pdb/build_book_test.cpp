@@ -2,6 +2,12 @@
 // database, then the Big Chunks database or the one-record one, with the install's messages.
 #include "pdb/build_book.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
 #include "pdb/makepdb.h"
 #include "pdb/pdb_bytes.h"
 #include "pdb/pdb_fixture.h"
@@ -91,29 +97,246 @@ TEST_F(BuildBookTest, SongDatabaseFailureStopsTheBuild) {
     EXPECT_EQ(test::ListNames(home_ / "Rock"), std::vector<std::string>{});
 }
 
-TEST_F(BuildBookTest, BigChunksFailureLetsTheBuildGoOn) {
+TEST_F(BuildBookTest, BigChunksFailureLetsTheBuildGoOnAndReplacesNothing) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(150000));
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::Open && path == home_ / "Rock/Rock      data.pdb";
+        return op == platform::FileOp::Open && path.ends_with("/Rock      data.pdb");
     });
     EXPECT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::BigChunksFailed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock      data.pdb' in module 'makepdb'",
                   "[ERROR] Failed to create Big Chunks database"}));
-    EXPECT_TRUE(test::FileExists(home_ / "Rock/Rock.pdb"));
+    EXPECT_EQ(test::ListNames(home_ / "Rock"), std::vector<std::string>{"Long.mid"});
 }
 
 TEST_F(BuildBookTest, OneRecordDatabaseThatCannotBeWritten) {
     MakeBook("Rock");
     AddSong("Rock", "A.mid", SongOfSize(100));
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::Open && path == home_ / "Rock/Rock      data.pdb";
+        return op == platform::FileOp::Open && path.ends_with("/Rock      data.pdb");
     });
     EXPECT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{"[ERROR] Unable to open output file 'Rock      "
                                                     "data.pdb' in module 'makepdb'"}));
+}
+
+// What the handheld gets from a Book: its two databases and the chunk files, with their bytes.
+std::map<std::string, Bytes> BookSet(const std::string& folder) {
+    std::map<std::string, Bytes> set;
+    for (const std::string& name : {std::string("Rock.pdb"), std::string("Rock      data.pdb")})
+        set[name] = midi_test::ReadFileBytes(folder + "/" + name).value_or(Bytes{});
+    for (const std::string& name : test::ListNames(folder + "/bigchunks"))
+        set["bigchunks/" + name] =
+            midi_test::ReadFileBytes(folder + "/bigchunks/" + name).value_or(Bytes{});
+    return set;
+}
+
+std::map<std::string, Bytes> ChunkFiles(const std::map<std::string, Bytes>& set) {
+    std::map<std::string, Bytes> chunks;
+    for (const auto& [name, bytes] : set) {
+        if (name.starts_with("bigchunks/"))
+            chunks[name] = bytes;
+    }
+    return chunks;
+}
+
+// A Book installed once (two songs split into three chunk files, and a file of the user's
+// beside them), whose songs then changed, so the next set differs from it in every part.
+class ReplaceSetTest : public BuildBookTest {
+  protected:
+    void SetUp() override {
+        BuildBookTest::SetUp();
+        folder_ = MakeBook("Rock");
+        AddSong("Rock", "Long.mid", SongOfSize(150000));
+        AddSong("Rock", "Short.mid", SongOfSize(100));
+        ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Short"}), BuildResult::Built);
+        AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
+        old_ = BookSet(folder_);
+        ASSERT_EQ(old_.size(), 5u);
+        ASSERT_TRUE(platform::DeleteFile(folder_ + "/Short.mid"));
+        AddSong("Rock", "Long.mid", SongOfSize(130000));
+        AddSong("Rock", "Other.mid", SongOfSize(70000));
+    }
+
+    std::string folder_;
+    std::map<std::string, Bytes> old_;
+};
+
+TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
+    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Open && path == folder_ + "/Other.mid";
+    });
+    EXPECT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Failed);
+    EXPECT_EQ(BookSet(folder_), old_);
+    EXPECT_EQ(test::ListNames(folder_),
+              (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb", "Rock.pdb",
+                                        "bigchunks/"}));
+}
+
+// The build is killed (the process ends at once, as by SIGKILL) at each file operation in
+// turn. Before the swap the old set stays exactly; then the chunk folder, the Big Chunks
+// database and the song database are replaced in that order, so the only mixed state is a new
+// Big Chunks database beside the old song database. The next build cleans up after the kill
+// and keeps the user's file.
+// The last step of the swap fails: the steps before it are undone.
+TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
+    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Move && path.find("/.sorvane-build-") != std::string::npos &&
+               path.ends_with("/Rock.pdb");
+    });
+    EXPECT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Failed);
+    EXPECT_EQ(BoxLines(),
+              (std::vector<std::string>{
+                  "[ERROR] Unable to write output file 'Rock.pdb' in module 'makepdb'",
+                  "[ERROR] Failed to create Midi Song Files database during Install."}));
+    EXPECT_EQ(BookSet(folder_), old_);
+    EXPECT_EQ(test::ListNames(folder_),
+              (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb", "Rock.pdb",
+                                        "bigchunks/"}));
+}
+
+// With a file system that swaps two names in one step (true), and with one that cannot,
+// where the old chunk folder steps aside before the new one takes its name (false).
+class KillTest : public ReplaceSetTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
+    const bool swaps = GetParam();
+    // Which parts were new at each kill: the chunk files, the Big Chunks database, the song
+    // database.
+    std::set<std::string> states;
+    for (int n = 1;; ++n) {
+        ASSERT_LT(n, 500) << "the build never completed";
+        std::fflush(nullptr);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int seen = 0;
+            std::set<std::string> refused;
+            platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
+                if (++seen == n)
+                    ::_exit(9);
+                // No swaps: the first move of a staged part (the swap) is refused, the plain
+                // rename that follows it is not.
+                return !swaps && op == platform::FileOp::Move &&
+                       path.find("/.sorvane-build-") != std::string::npos &&
+                       (path.ends_with("/bigchunks") || path.ends_with("data.pdb")) &&
+                       refused.insert(path).second;
+            });
+            BuildBookDatabases("Rock", {"Long", "Other"});
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool completed = WEXITSTATUS(status) == 0;
+
+        SCOPED_TRACE("killed at operation " + std::to_string(n) + "\n" +
+                     test::DescribeTree(folder_));
+        std::map<std::string, Bytes> now = BookSet(folder_);
+        auto same = [&](const std::string& name) { return now[name] == old_[name]; };
+        const bool newChunks = ChunkFiles(now) != ChunkFiles(old_);
+        const bool newBigChunks = !same("Rock      data.pdb");
+        const bool newSongs = !same("Rock.pdb");
+        EXPECT_TRUE(newChunks || !newBigChunks) << "the Big Chunks database went in first";
+        EXPECT_TRUE(newBigChunks || !newSongs) << "the song database went in first";
+        states.insert(std::string(newChunks ? "C" : "-") + (newBigChunks ? "B" : "-") +
+                      (newSongs ? "S" : "-"));
+        // Whatever is in place is whole: the old database or the new one.
+        for (const std::string& name :
+             {std::string("Rock.pdb"), std::string("Rock      data.pdb")}) {
+            std::optional<PdbFile> file = ParsePdb(now[name].data(), now[name].size(), nullptr);
+            ASSERT_TRUE(file) << name;
+            if (!same(name)) {
+                EXPECT_EQ(file->records.size(), name == "Rock.pdb" ? 2u : 3u) << name;
+            }
+        }
+        if (completed)
+            break;
+        // The first chunk of a split song waits in the temporary folder, where a kill leaves
+        // it.
+        for (const std::string& name : test::ListNames(tmpDir_))
+            ASSERT_TRUE(platform::DeleteFile(tmpDir_ + "/" + name));
+        // The user's file is somewhere in the Book's folder, never lost.
+        ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Built)
+            << host_.Describe();
+        EXPECT_EQ(test::ListNames(folder_),
+                  (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb",
+                                            "Rock.pdb", "bigchunks/"}));
+        EXPECT_EQ(test::ReadFile(folder_ + "/bigchunks/notes.txt"), "kept");
+        // Back to the old set for the next round.
+        for (const auto& [name, bytes] : old_)
+            ASSERT_TRUE(midi_test::WriteFileBytes(folder_ + "/" + name, bytes));
+        for (const std::string& name : test::ListNames(folder_ + "/bigchunks")) {
+            if (!old_.contains("bigchunks/" + name)) {
+                ASSERT_TRUE(platform::DeleteFile(folder_ + "/bigchunks/" + name));
+            }
+        }
+        ASSERT_EQ(BookSet(folder_), old_);
+    }
+    EXPECT_EQ(states, (std::set<std::string>{"---", "C--", "CB-", "CBS"}));
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "swapping" : "not_swapping");
+                         });
+
+// A folder that carries the song database's name is the user's: the build stops and keeps it.
+TEST_F(BuildBookTest, AFolderOfTheDatabasesNameIsKept) {
+    MakeBook("Rock");
+    AddSong("Rock", "A.mid", SongOfSize(100));
+    test::MakeDirs(home_ / "Rock/Rock.pdb");
+    AddSong("Rock", "Rock.pdb/mine.txt", Ascii("mine"));
+    EXPECT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Failed);
+    EXPECT_EQ(BoxLines(),
+              (std::vector<std::string>{
+                  "[ERROR] Unable to open output file 'Rock.pdb' in module 'makepdb'",
+                  "[ERROR] Failed to create Midi Song Files database during Install."}));
+    EXPECT_EQ(test::ListNames(home_ / "Rock"), (std::vector<std::string>{"A.mid", "Rock.pdb/"}));
+    EXPECT_EQ(test::ReadFile(home_ / "Rock/Rock.pdb/mine.txt"), "mine");
+}
+
+// A chunk folder that is a link: the build replaces the link, and the folder it points to
+// keeps its files.
+TEST_F(BuildBookTest, AChunkFolderThatIsALinkIsReplacedNotFollowed) {
+    MakeBook("Rock");
+    AddSong("Rock", "Long.mid", SongOfSize(150000));
+    const std::string elsewhere = home_.Songs() + "/elsewhere";
+    test::MakeDirs(elsewhere);
+    test::WriteFile(elsewhere + "/1000.mid", "not the Book's");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (home_ / "Rock/bigchunks").c_str()), 0);
+    EXPECT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(test::ListNames(elsewhere), std::vector<std::string>{"1000.mid"});
+    EXPECT_EQ(test::ReadFile(elsewhere + "/1000.mid"), "not the Book's");
+    EXPECT_FALSE(platform::IsSymbolicLink(home_ / "Rock/bigchunks"));
+    EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks"),
+              (std::vector<std::string>{"1000.mid", "1001.mid"}));
+}
+
+// A build left by a process that no longer runs is removed by the next build; one of a
+// process that still runs is not.
+TEST_F(BuildBookTest, LeftoversOfAnEndedBuildAreRemoved) {
+    MakeBook("Rock");
+    AddSong("Rock", "A.mid", SongOfSize(100));
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string stale = home_ / ("Rock/.sorvane-build-" + std::to_string(ended) + "-abcdef");
+    const std::string live =
+        home_ / ("Rock/.sorvane-build-" + std::to_string(::getppid()) + "-abcdef");
+    for (const std::string& folder : {stale, live}) {
+        test::MakeDirs(folder + "/bigchunks");
+        test::WriteFile(folder + "/Rock.pdb", std::string(78, '\0'));
+        test::WriteFile(folder + "/bigchunks/1000.mid", "part");
+    }
+    ASSERT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Built) << host_.Describe();
+    EXPECT_FALSE(test::FileExists(stale));
+    EXPECT_TRUE(test::FileExists(live + "/bigchunks/1000.mid"));
+    ASSERT_TRUE(platform::RemoveTree(live));
 }
 
 TEST_F(BuildBookTest, ABookWhoseBigChunksNameWouldNotFitIsRefusedFirst) {

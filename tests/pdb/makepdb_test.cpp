@@ -303,14 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "[ERROR] Unable to open output file 'X.pdb' in module 'makepdb'"},
                     FailureRow{"song_not_opened", kSongDatabase, "small",
                                [](const std::string& book, const std::string&) {
-                                   // The splitter opens it to learn its size; the second open
-                                   // fails.
-                                   return FailNth(platform::FileOp::Open, book + "/A.mid", 2);
+                                   return FailOn(platform::FileOp::Open, book + "/A.mid");
                                },
                                "[ERROR] Unable to open file 'A.mid' in module 'makepdb'"},
-                    FailureRow{"song_gone_for_the_splitter", kSongDatabase, "small",
+                    FailureRow{"song_gone_for_the_splitter", kSongDatabase, "large",
                                [](const std::string& book, const std::string&) {
-                                   return FailOn(platform::FileOp::Open, book + "/A.mid");
+                                   // The builder opens it to learn its size; the splitter's
+                                   // open fails.
+                                   return FailNth(platform::FileOp::Open, book + "/A.mid", 2);
                                },
                                "[ERROR] Input file to module 'BIG' does not exist"},
                     FailureRow{"chunk_folder_not_entered", kSongDatabase, "large",
@@ -365,7 +365,8 @@ TEST_F(MakePdbTest, AFullDiskIsAFailure) {
     EXPECT_EQ(test::ListNames(home_ / "X/bigchunks"), std::vector<std::string>{});
 }
 
-TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuild) {
+// Only a song to be split needs a temporary file; one that fits a record is copied as it is.
+TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuildOfASongToBeSplit) {
     MakeBook("X");
     AddSong("X", "A.mid", Pattern(100));
     // A folder whose path leaves no room for a temporary name within 260 characters.
@@ -374,8 +375,14 @@ TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuild) {
         deep += "/" + std::string(std::min<std::size_t>(40, 255 - deep.size()), 'd');
     test::MakeDirs(deep);
     ::setenv("TMP", deep.c_str(), 1);
-    EXPECT_EQ(Make(kSongDatabase, "X", {"A"}), -1);
+    int small = Make(kSongDatabase, "X", {"A"});
+    ASSERT_TRUE(platform::DeleteFile(home_ / "X/X.pdb"));
+    ASSERT_TRUE(platform::DeleteFile(home_ / "X/A.mid"));
+    AddSong("X", "B.mid", SongOfSize(70000));
+    int large = Make(kSongDatabase, "X", {"B"});
     ::setenv("TMP", tmpDir_.c_str(), 1);
+    EXPECT_EQ(small, 0);
+    EXPECT_EQ(large, -1);
     EXPECT_EQ(BoxLines(),
               std::vector<std::string>{"[ERROR] Failed to create temp files in module 'makepdb'"});
     EXPECT_FALSE(test::FileExists(home_ / "X/X.pdb"));
@@ -398,18 +405,22 @@ TEST_F(MakePdbTest, ADatabaseNameLongerThanTheFieldIsRefused) {
     EXPECT_EQ(test::ListNames(home_ / longer), std::vector<std::string>{"A.mid"});
 }
 
-TEST_F(MakePdbTest, UnreadableWorkingDirectoryIsReported) {
+// The working directory is the folder the user browses; the build does not need it.
+TEST_F(MakePdbTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     MakeBook("X");
     AddSong("X", "A.mid", Pattern(10));
+    AddSong("X", "B.mid", SongOfSize(70000));
     std::string gone = home_.Songs() + "/gone";
     test::MakeDirs(gone);
     ASSERT_TRUE(platform::SetWorkingDir(gone));
     ASSERT_TRUE(platform::RemoveDir(gone));
-    int result = MakePdb(kSongDatabase, "X", {"A"});
+    int songs = MakePdb(kSongDatabase, "X", {"A", "B"});
+    int chunks = MakePdb(kBigChunksDatabase, "X", {});
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(BoxLines(), std::vector<std::string>{
-                              "[Error] Couldn't get working directory in module 'makepdb'"});
+    EXPECT_EQ(songs, 0);
+    EXPECT_EQ(chunks, 0);
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+    EXPECT_EQ(test::ListNames(home_ / "X/bigchunks"), std::vector<std::string>{"1000.mid"});
 }
 
 TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs86Bytes) {

@@ -72,7 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{
             "records_out_of_order",
             Cat({HeaderBytes("X", kDate, 2), EntryBytes(100, 0), EntryBytes(99, 1), Bytes(20, 0)}),
-            "record 1 starts before record 0"}),
+            "record 1 starts before record 0"},
+        // A database left by a build killed before it wrote its record list.
+        BadRow{"records_inside_the_header",
+               Cat({HeaderBytes("X", kDate, 2), EntryBytes(0, 0), EntryBytes(0, 1), Bytes(20, 0)}),
+               "record 0 starts at 0, inside the database header (78 bytes)"},
+        BadRow{
+            "record_inside_the_record_list",
+            Cat({HeaderBytes("X", kDate, 2), EntryBytes(86, 0), EntryBytes(100, 1), Bytes(20, 0)}),
+            "record 0 starts at 86, inside the record list (which ends at 94)"},
+        BadRow{
+            "records_that_overlap",
+            Cat({HeaderBytes("X", kDate, 2), EntryBytes(94, 0), EntryBytes(94, 1), Bytes(20, 0)}),
+            "record 1 starts where record 0 does: the two overlap"}),
     [](const testing::TestParamInfo<BadRow>& info) { return std::string(info.param.name); });
 
 TEST(PdbReaderTest, ACutDatabaseIsRefusedOrReadWithinItsBytes) {

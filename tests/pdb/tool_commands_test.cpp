@@ -2,6 +2,8 @@
 // exit status, and the message boxes the build shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_reader.h"
@@ -78,21 +80,36 @@ TEST_F(ToolCommandsTest, BuildRefusesWhatItCannotBuild) {
     EXPECT_EQ(test::ListNames(home_ / "Empty"), std::vector<std::string>{});
 }
 
+// A built database, damaged: cut inside its record list, and whole in length but with its
+// record list never filled in (what a build killed before its end used to leave under the
+// database's name). inspect says what is wrong and fails.
 TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
     MakeBook("X");
     AddSong("X", "A.mid", SongOfSize(100));
     AddSong("X", "B.mid", SongOfSize(100));
     ASSERT_EQ(Call(RunBuildCommand, {"build", home_ / "X"}).status, 0) << host_.Describe();
-    Bytes pdb = Read(home_ / "X/X.pdb");
-    pdb.resize(90);
-    std::string cut = home_.Songs() + "/cut.pdb";
-    ASSERT_TRUE(midi_test::WriteFileBytes(cut, pdb));
-    Output run = Call(RunInspectCommand, {"inspect", cut});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "sorvane-tool inspect: '" + cut +
-                           "' is a damaged Palm database: the record list of 2 entries ends at "
-                           "94, past the end of the file (90 bytes)\n");
+    const Bytes built = Read(home_ / "X/X.pdb");
+    Bytes cut(built.begin(), built.begin() + 90);
+    Bytes zeroed = built;
+    std::fill(zeroed.begin() + 78, zeroed.begin() + 94, 0);
+    const struct {
+        const char* name;
+        const Bytes& bytes;
+        const char* reason;
+    } rows[] = {
+        {"cut.pdb", cut,
+         "the record list of 2 entries ends at 94, past the end of the file (90 bytes)"},
+        {"zeroed.pdb", zeroed, "record 0 starts at 0, inside the database header (78 bytes)"},
+    };
+    for (const auto& row : rows) {
+        const std::string path = home_.Songs() + "/" + row.name;
+        ASSERT_TRUE(midi_test::WriteFileBytes(path, row.bytes));
+        Output run = Call(RunInspectCommand, {"inspect", path});
+        EXPECT_EQ(run.status, 1) << row.name;
+        EXPECT_EQ(run.out, "") << row.name;
+        EXPECT_EQ(run.err, "sorvane-tool inspect: '" + path +
+                               "' is a damaged Palm database: " + row.reason + "\n");
+    }
 }
 
 }  // namespace

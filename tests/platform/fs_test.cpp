@@ -321,6 +321,47 @@ TEST_F(FsTest, ClearReadOnlyGivesTheOwnerWritePermission) {
     EXPECT_FALSE(platform::ClearReadOnly(At("gone")));
 }
 
+// Removals and the read-only flag act on a link itself, never on what it points to.
+TEST_F(FsTest, LinksAreRemovedAndClearedThemselvesNeverFollowed) {
+    test::MakeDirs(At("target/inner"));
+    WriteFile(At("target/kept.mid"), "k");
+    WriteFile(At("target/inner/deep.mid"), "d");
+    ASSERT_EQ(::chmod(At("target/kept.mid").c_str(), 0444), 0);
+    test::MakeDirs(At("tree/sub"));
+    WriteFile(At("tree/sub/a.mid"), "a");
+    ASSERT_EQ(::symlink(At("target").c_str(), At("tree/sub/to_folder").c_str()), 0);
+    ASSERT_EQ(::symlink(At("target/kept.mid").c_str(), At("tree/to_file.mid").c_str()), 0);
+    ASSERT_EQ(::symlink(At("target").c_str(), At("folder_link").c_str()), 0);
+
+    EXPECT_TRUE(platform::ClearReadOnly(At("tree/to_file.mid")));
+    EXPECT_TRUE(platform::IsSymbolicLink(At("folder_link")));
+    EXPECT_FALSE(platform::IsSymbolicLink(At("target")));
+    EXPECT_TRUE(platform::DeleteFile(At("folder_link")));
+    EXPECT_TRUE(platform::RemoveTree(At("tree")));
+    EXPECT_TRUE(platform::RemoveTree(At("tree")));  // nothing left to remove
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"target/"}));
+    EXPECT_EQ(ListNames(At("target")), (Names{"inner/", "kept.mid"}));
+    EXPECT_EQ(ReadFile(At("target/inner/deep.mid")), "d");
+    struct stat st;
+    ASSERT_EQ(::stat(At("target/kept.mid").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// Two names swap in one step; a rename over replaces its target.
+TEST_F(FsTest, ExchangeNamesAndRenameOver) {
+    WriteFile(At("a.pdb"), "a");
+    test::MakeDirs(At("folder"));
+    if (!platform::ExchangeNames(At("a.pdb"), At("folder")))
+        GTEST_SKIP() << "this file system cannot swap names";
+    EXPECT_TRUE(platform::IsDirectory(At("a.pdb")));
+    EXPECT_EQ(ReadFile(At("folder")), "a");
+    EXPECT_FALSE(platform::ExchangeNames(At("folder"), At("missing")));
+    WriteFile(At("b.pdb"), "b");
+    EXPECT_TRUE(platform::RenameOver(At("b.pdb"), At("folder")));
+    EXPECT_EQ(ReadFile(At("folder")), "b");
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"a.pdb/", "folder"}));
+}
+
 TEST_F(FsTest, HasSubdirectoryStopsAtTheFirstFolder) {
     test::MakeDirs(At("files"));
     WriteFile(At("files/a.mid"), "");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -97,6 +100,57 @@ TEST_F(ListBoxTest, SelectionAndCaretFollowInsertsAndRemovals) {
     extended_.Clear();
     EXPECT_EQ(extended_.Count(), 0);
     EXPECT_EQ(extended_.Caret(), -1);
+}
+
+// A long list kept in blocks behaves as one vector would, across every block boundary: a few
+// thousand inserts, removals and selections at random places, checked against a plain model.
+TEST_F(ListBoxTest, ALongListActsAsOneSequence) {
+    std::mt19937 rng(7);
+    struct Entry {
+        std::string text;
+        bool selected;
+    };
+    std::vector<Entry> model;
+    int caret = -1;
+    for (int step = 0; step < 6000; ++step) {
+        const int count = static_cast<int>(model.size());
+        const unsigned kind = rng() % 10;
+        if (kind < 6 || count == 0) {
+            const int at = static_cast<int>(rng() % (model.size() + 1));
+            const std::string text = "e" + std::to_string(step);
+            ASSERT_EQ(extended_.Insert(at, text), at);
+            model.insert(model.begin() + at, Entry{text, false});
+            if (caret >= at)
+                ++caret;
+        } else if (kind < 8) {
+            const int at = static_cast<int>(rng() % model.size());
+            extended_.Remove(at);
+            model.erase(model.begin() + at);
+            if (caret > at || caret >= static_cast<int>(model.size()))
+                --caret;
+        } else {
+            const int at = static_cast<int>(rng() % model.size());
+            const bool on = rng() % 2 == 0;
+            extended_.SetSelected(at, on);
+            model[at].selected = on;
+            if (on)
+                caret = at;
+        }
+        if (step % 500 != 0 && step != 5999)
+            continue;
+        ASSERT_EQ(extended_.Count(), static_cast<int>(model.size()));
+        std::vector<int> selected;
+        for (int i = 0; i < static_cast<int>(model.size()); ++i) {
+            ASSERT_EQ(extended_.TextAt(i), model[i].text) << i;
+            if (model[i].selected)
+                selected.push_back(i);
+        }
+        EXPECT_EQ(extended_.Selection(), selected);
+        EXPECT_EQ(extended_.SelectedCount(), static_cast<int>(selected.size()));
+        EXPECT_EQ(extended_.CurrentSelection(), selected.empty() ? -1 : selected.front());
+        EXPECT_EQ(extended_.Caret(), caret);
+    }
+    EXPECT_THROW(extended_.TextAt(extended_.Count()), std::out_of_range);
 }
 
 TEST_F(ListBoxTest, FindExactIgnoresCaseAndWrapsRound) {
