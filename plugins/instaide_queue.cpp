@@ -72,7 +72,7 @@ std::int32_t CheckArguments(const char* user, const char* path, bool mustExist,
                             std::string* queue) {
     if (!user || !path)
         return kInstallBadArgument;
-    if (!instaide::IsPlainName(user))
+    if (!instaide::IsUserFolderName(user))
         return kInstallBadUser;
     if (mustExist && !instaide::IsRegularFile(path))
         return kInstallBadFile;

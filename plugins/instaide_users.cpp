@@ -21,7 +21,7 @@ std::int32_t ListUsers(std::vector<std::string>* users) {
         return kInstallNoData;
     if (DIR* dir = ::opendir(data.c_str())) {
         while (const dirent* d = ::readdir(dir)) {
-            if (!instaide::IsPlainName(d->d_name))
+            if (!instaide::IsUserFolderName(d->d_name))
                 continue;
             struct stat st;
             std::string path = data + "/" + d->d_name;

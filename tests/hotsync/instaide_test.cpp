@@ -52,6 +52,7 @@ TEST_F(InstAideTest, UsersAreTheUserFoldersInByteOrder) {
         std::filesystem::create_directories(dataDir + "/" + name + "/install");
     }
     MakeFile("data/not-a-user.txt", "a file is no user");
+    std::filesystem::create_directories(dataDir + "/.Trash-1000/install");
     EXPECT_EQ(Users(), (std::vector<std::string>{"Alice", "Bob", "bob", "carol"}));
 }
 
@@ -124,16 +125,10 @@ TEST_F(InstAideTest, RemoveNeedsOnlyTheNameOfTheFile) {
 
 TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
     std::string file = MakeFile("book/a.pdb", "a");
-    const std::string bad[] = {"",
-                               ".",
-                               "..",
-                               "a/b",
-                               "../escape",
-                               "/abs",
-                               "tab\there",
-                               "line\nbreak",
-                               std::string("del\x7f"),
-                               std::string(256, 'n')};
+    const std::string bad[] = {"", ".", "..", "a/b", "../escape", "/abs", "tab\there",
+                               "line\nbreak", std::string("del\x7f"), std::string(256, 'n'),
+                               // Hidden folders are no users: a queue there would never be listed.
+                               ".hidden"};
     for (const std::string& user : bad) {
         SCOPED_TRACE(user);
         EXPECT_LT(libs->InstallFile(user.c_str(), file.c_str()), 0);
@@ -144,7 +139,7 @@ TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
     EXPECT_FALSE(platform::Exists(dataDir));
     EXPECT_EQ(ListNames(Root()), (std::vector<std::string>{"book", "config"}));
     // Names the rules allow, letters of any kind included.
-    const std::string good[] = {"Zoë Müller", ".hidden", "a..b", std::string(255, 'n')};
+    const std::string good[] = {"Zoë Müller", "a..b", std::string(255, 'n')};
     for (const std::string& user : good) {
         EXPECT_EQ(libs->InstallFile(user.c_str(), file.c_str()), 0) << user;
     }
