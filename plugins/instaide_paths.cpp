@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kDataFolderName = "sorvane-hotsync";
 
+}  // namespace
+
 bool IsFolder(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -32,8 +34,6 @@ std::string HomeFolder() {
     }
     return {};
 }
-
-}  // namespace
 
 // Settings are taken only when absolute: a relative folder would move with the working
 // directory of whichever program loaded us.

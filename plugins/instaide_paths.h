@@ -16,6 +16,12 @@ namespace instaide {
 inline constexpr const char* kQueueFolderName = "install";
 inline constexpr const char* kPartialPrefix = ".sorvane-partial-";
 
+// $HOME when absolute, else the account's home folder, else "".
+std::string HomeFolder();
+
+// True when `path` is a folder (links followed).
+bool IsFolder(const std::string& path);
+
 // The data folder, or "" when none can be named (no absolute setting and no home folder).
 std::string DataFolder();
 

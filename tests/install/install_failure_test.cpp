@@ -215,7 +215,8 @@ TEST_P(SongCountTest, LimitAndEmptyBook) {
     if (!row.refusal) {
         EXPECT_TRUE(host.Boxes().empty());
         EXPECT_EQ(Queued("Alice").size(), 2u);
-        std::optional<Database> songs = ReadDatabase(QueueOf("Alice") + "/Rock.pdb");
+        std::optional<Database> songs =
+            ReadDatabase(test::QueuedPath(QueueOf("Alice"), "Rock.pdb"));
         ASSERT_TRUE(songs);
         EXPECT_EQ(songs->recordNames.size(), 400u);
         EXPECT_FALSE(IsChanged("Rock"));

@@ -83,6 +83,8 @@ void InstallTest::SetUp() {
     env.Set("SORVANE_REGISTRY_FILE", registryFile);
     env.Set("SORVANE_HOTSYNC_DIR", dataDir);
     env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+    env.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
+    env.Set("HOME", outside + "/home");
     // Work files in a folder of the test's own: tests run side by side, and temporary names
     // are only checked to be free, not taken, when they are made.
     tmpDir = outside + "/tmp";
@@ -179,7 +181,7 @@ std::string InstallTest::QueueOf(const std::string& user) const {
 }
 
 std::vector<std::string> InstallTest::Queued(const std::string& user) const {
-    return test::ListNames(QueueOf(user));
+    return test::QueuedNames(QueueOf(user));
 }
 
 bool InstallTest::IsChanged(const std::string& book) const {

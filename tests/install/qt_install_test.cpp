@@ -34,6 +34,8 @@ class QtInstallTest : public qttest::QtHostTest {
         env.Set("SORVANE_REGISTRY_FILE", outside + "/config/registry.ini");
         env.Set("SORVANE_HOTSYNC_DIR", outside + "/hotsync");
         env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+        env.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
+        env.Set("HOME", outside + "/home");
         ASSERT_TRUE(platform::WriteUserRegistryString(
             "Software\\U.S. Robotics\\Pilot Desktop\\Core", "Path", hotsync_test::kPluginDir));
         test::MakeDirs(outside + "/hotsync/Alice");
@@ -92,7 +94,7 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     EXPECT_EQ(offered, "Alice");
     EXPECT_EQ(afterInstall, normal);
     EXPECT_TRUE(dlg.ChangedBooks().empty());
-    EXPECT_EQ(test::ListNames(outside + "/hotsync/Alice/install"),
+    EXPECT_EQ(test::QueuedNames(outside + "/hotsync/Alice/install"),
               (std::vector<std::string>{"Book1     data.pdb", "Book1.pdb"}));
 }
 
