@@ -203,7 +203,7 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
         std::string tool = ToolName(c.kind);
         if (uses[{c.kind, c.name}] > 1)
             tool += " " + c.folder;
-        Target target{c.kind, c.name + " (" + tool + ")", c.folder, c.folder};
+        Target target{c.kind, c.name + " (" + tool + ")", c.name, c.folder, c.folder};
         if (c.kind == TargetKind::JPilot) {
             if (data.empty())
                 continue;  // there is nowhere to keep the copies J-Pilot reads
@@ -228,7 +228,7 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
                                  [&](const Target& t) { return t.label == user; });
         if (!taken) {
             std::string queue = QueueFolder(data, user);
-            targets->push_back({TargetKind::Queue, user, queue, queue});
+            targets->push_back({TargetKind::Queue, user, user, queue, queue});
         }
     }
     return kInstallOk;
@@ -251,7 +251,7 @@ std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
         return std::nullopt;
     }
     std::string queue = QueueFolder(data, name);
-    return Target{TargetKind::Queue, name, queue, queue};
+    return Target{TargetKind::Queue, name, name, queue, queue};
 }
 
 std::string QueuedFileName(const std::string& base) {
@@ -291,15 +291,20 @@ std::vector<std::string> QueuedFiles(const Target& target) {
     return files;
 }
 
+std::int32_t UnqueueCopy(const Target& target, const std::string& copy) {
+    if (target.kind == TargetKind::JPilot) {
+        // The line first: J-Pilot must never be left naming a copy that is gone.
+        std::int32_t code = RemoveFromInstallList(target.folder, copy);
+        if (code != kInstallOk && code != kInstallNoQueueFolder)
+            return code;
+    }
+    return RemoveFromFolder(target.copies, BaseName(copy));
+}
+
 std::int32_t Unqueue(const Target& target, const std::string& base) {
     switch (target.kind) {
-        case TargetKind::JPilot: {
-            // The line first: J-Pilot must never be left naming a copy that is gone.
-            std::int32_t code = RemoveFromInstallList(target.folder, target.copies + "/" + base);
-            if (code != kInstallOk && code != kInstallNoQueueFolder)
-                return code;
-            return RemoveFromFolder(target.copies, base);
-        }
+        case TargetKind::JPilot:
+            return UnqueueCopy(target, target.copies + "/" + base);
         case TargetKind::Pose:
             return RemoveFromFolder(target.folder, base);
         case TargetKind::Queue:

@@ -35,6 +35,7 @@ enum class TargetKind { JPilot, Pose, Queue };
 struct Target {
     TargetKind kind;
     std::string label;   // what the user list shows, and the name a caller queues for
+    std::string name;    // the handheld's user name as the tool knows it ("Autoload" for POSE)
     std::string folder;  // the J-Pilot home, the Autoload folder, or the user's queue folder
     std::string copies;  // J-Pilot: the folder of ours the list points into; else = folder
 };
@@ -85,6 +86,9 @@ std::vector<std::string> QueuedFiles(const Target& target);
 // Removes the copies of `base` from the queue folder `folder`, all but the one named `keep`.
 std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& base,
                                 const std::string& keep);
+
+// Takes one of the paths QueuedFiles gave out of the target's queue.
+std::int32_t UnqueueCopy(const Target& target, const std::string& copy);
 
 // Takes the file (of base name `base`) out of the target's queue; kInstallOk when it is out.
 std::int32_t Unqueue(const Target& target, const std::string& base);

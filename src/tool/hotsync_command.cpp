@@ -1,0 +1,68 @@
+// sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]: sends the user's queued
+// files to a connected handheld at once, through pilot-link (see hotsync/hotsync_now.h).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "hotsync/hotsync_now.h"
+#include "tool/command.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]";
+
+int Fail(const std::string& reason, int status = kExitFailed) {
+    std::fprintf(stderr, "sorvane-tool hotsync: %s\n", reason.c_str());
+    return status;
+}
+
+struct Arguments {
+    std::string user, port;
+    long seconds = 0;  // 0: the usual limit
+};
+
+bool ParseArguments(int argc, char** argv, Arguments* out) {
+    bool haveUser = false, havePort = false, haveTimeout = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--user" && hasValue && !haveUser) {
+            out->user = argv[++i];
+            haveUser = true;
+        } else if (arg == "--port" && hasValue && !havePort) {
+            out->port = argv[++i];
+            havePort = true;
+        } else if (arg == "--timeout" && hasValue && !haveTimeout) {
+            char* end = nullptr;
+            out->seconds = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || out->seconds < 1 || out->seconds > 3600)
+                return false;
+            haveTimeout = true;
+        } else {
+            return false;
+        }
+    }
+    return haveUser && !out->user.empty() && (!havePort || !out->port.empty());
+}
+
+}  // namespace
+
+int RunHotSyncCommand(int argc, char** argv) {
+    Arguments args;
+    if (!ParseArguments(argc, argv, &args))
+        return Fail(kUsage, kExitUsage);
+    HotSyncSetup setup = HotSyncSetup::FromEnvironment();
+    if (args.seconds > 0)
+        setup.limit = std::chrono::seconds(args.seconds);
+    HotSyncProgress progress;
+    progress.begin = [](int, const std::string& label) {
+        std::fprintf(stderr, "%s\n", label.c_str());
+        return true;
+    };
+    const HotSyncResult result = HotSyncNow(args.user, args.port, setup, progress);
+    if (!result.ok)
+        return Fail(result.reason);
+    for (const std::string& file : result.sent) std::printf("sent '%s'\n", file.c_str());
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,219 @@
+// sorvane-tool hotsync against stand-ins for pilot-link's programs, put on PATH by the test:
+// they write down their arguments and answer as the real ones do (the device's user, "ERROR:"
+// lines with status 0, no device at all).
+#include <sys/stat.h>
+
+#include "hotsync_fixture.h"
+#include "jpilot.h"
+#include "tool/command.h"
+
+namespace hotsync_test {
+namespace {
+
+// Writes its arguments one per line, then answers as $FAKE_DEVICE says: "none" waits for a
+// handheld that never comes; otherwise it names $FAKE_PALM_USER.
+constexpr const char* kFakeInstallUser = R"(#!/bin/sh
+for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-install-user.args"
+if [ "$FAKE_DEVICE" = none ]; then exec sleep 60; fi
+echo "   Listening for incoming connection on usb:... connected!"
+echo ""
+echo "   Palm user: $FAKE_PALM_USER" | sed 's/^   //'
+echo "   UserID:    4711"
+)";
+
+// Installs "each file" and says so; with $FAKE_XFER=errors it fails them as pilot-xfer does,
+// on its standard error and with status 0.
+constexpr const char* kFakeXfer = R"(#!/bin/sh
+for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-xfer.args"
+while [ $# -gt 0 ] && [ "$1" != -i ]; do shift; done
+shift
+for f in "$@"; do
+  printf "Installing '%s'... " "$f"
+  if [ "$FAKE_XFER" = errors ]; then
+    echo "ERROR: Unable to install '$f'. Error -5" >&2
+  else
+    echo "OK"
+  fi
+done
+exit 0
+)";
+
+class HotSyncCommandTest : public OurLibraryTest {
+  protected:
+    void SetUp() override {
+        OurLibraryTest::SetUp();
+        ui::SetHost(nullptr);  // message boxes become lines on standard error
+        bin = Root() + "/bin";
+        log = Root() + "/log";
+        std::filesystem::create_directories(log);
+        WriteProgram("pilot-install-user", kFakeInstallUser);
+        WriteProgram("pilot-xfer", kFakeXfer);
+        // Only absolute folders count: "." and the empty entry would be the browsed folder.
+        env.Set("PATH", ".::" + bin + ":/usr/bin:/bin");
+        env.Set("FAKE_LOG", log);
+        env.Set("FAKE_PALM_USER", "Alice");
+        env.Set("FAKE_DEVICE", std::nullopt);
+        env.Set("FAKE_XFER", std::nullopt);
+    }
+    void WriteProgram(const std::string& name, const std::string& text) {
+        std::string path = MakeFile("bin/" + name, text);
+        ::chmod(path.c_str(), 0755);
+    }
+    std::string Queue(const std::string& user) {
+        std::filesystem::create_directories(dataDir + "/" + user);
+        const std::string song = MakeFile("Rock/Rock.pdb", "songs");
+        const std::string chunks = MakeFile("Rock/Rock      data.pdb", "chunks");
+        EXPECT_EQ(libs->InstallFile(user.c_str(), song.c_str()), 0);
+        EXPECT_EQ(libs->InstallFile(user.c_str(), chunks.c_str()), 0);
+        return dataDir + "/" + user + "/install";
+    }
+    // What a stand-in was run with, one argument a line; "" when it did not run.
+    std::string ArgsOf(const std::string& program) {
+        return ReadAll(log + "/" + program + ".args");
+    }
+
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "hotsync");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int status = RunHotSyncCommand(static_cast<int>(args.size()), argv.data());
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {status, out, ::testing::internal::GetCapturedStderr()};
+    }
+    // The last line on standard error (the one that says why).
+    static std::string LastLine(const std::string& err) {
+        std::string text = err.substr(0, err.find_last_not_of('\n') + 1);
+        return text.substr(text.rfind('\n') + 1);
+    }
+
+    std::string bin, log;
+};
+
+TEST_F(HotSyncCommandTest, SendsBothQueuedFilesInOneRunAndEmptiesTheQueue) {
+    const std::string queue = Queue("Alice");
+    const std::vector<std::string> queued = ListNames(queue);
+    ASSERT_EQ(queued.size(), 2u);
+    Result r = Run({"--user", "alice", "--port", "usb:"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ArgsOf("pilot-install-user"), "-p\nusb:\n-l\n");
+    EXPECT_EQ(ArgsOf("pilot-xfer"),
+              "-p\nusb:\n-i\n" + queue + "/" + queued[0] + "\n" + queue + "/" + queued[1] + "\n");
+    EXPECT_EQ(r.out,
+              "sent '" + queue + "/" + queued[0] + "'\nsent '" + queue + "/" + queued[1] + "'\n");
+    EXPECT_TRUE(ListNames(queue).empty());
+}
+
+TEST_F(HotSyncCommandTest, WithoutAPortPilotLinkTakesItsOwn) {
+    Queue("Alice");
+    Result r = Run({"--user", "Alice"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ArgsOf("pilot-install-user"), "-l\n");
+    EXPECT_EQ(ArgsOf("pilot-xfer").rfind("-i\n", 0), 0u);
+}
+
+TEST_F(HotSyncCommandTest, ErrorLinesAreAFailureThoughTheStatusIsZero) {
+    const std::string queue = Queue("Alice");
+    const std::vector<std::string> queued = ListNames(queue);
+    env.Set("FAKE_XFER", "errors");
+    Result r = Run({"--user", "Alice"});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(LastLine(r.err), "sorvane-tool hotsync: pilot-xfer: ERROR: Unable to install '" +
+                                   queue + "/" + queued[0] + "'. Error -5");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ListNames(queue), queued);  // still queued for the next try
+}
+
+TEST_F(HotSyncCommandTest, TheDevicesUserIsCheckedFirst) {
+    const std::string queue = Queue("Alice");
+    env.Set("FAKE_PALM_USER", "Bob Jones");
+    Result r = Run({"--user", "Alice"});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(LastLine(r.err),
+              "sorvane-tool hotsync: the handheld's user is 'Bob Jones', not 'Alice'");
+    EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+    EXPECT_EQ(ListNames(queue).size(), 2u);
+}
+
+TEST_F(HotSyncCommandTest, NoDeviceEndsAtTheTimeLimit) {
+    Queue("Alice");
+    env.Set("FAKE_DEVICE", "none");
+    const auto start = std::chrono::steady_clock::now();
+    Result r = Run({"--user", "Alice", "--timeout", "1"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(LastLine(r.err),
+              "sorvane-tool hotsync: no handheld answered pilot-install-user within 1 second");
+    EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+}
+
+// A J-Pilot user's files are the copies its install list names; once sent, the lines go.
+TEST_F(HotSyncCommandTest, JPilotUserSendsWhatItsListNames) {
+    std::filesystem::create_directories(home + "/.jpilot");
+    MakeFile("home/.jpilot/jpilot.rc", "user Alice\n");
+    MakeFile("home/.jpilot/jpilot.install", "/their/Frotz.prc\n");
+    const std::string song = MakeFile("Rock/Rock.pdb", "songs");
+    ASSERT_EQ(libs->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
+    const std::string list = ReadAll(home + "/.jpilot/jpilot.install");
+    const std::string copy = list.substr(list.find('\n') + 1, list.size() - list.find('\n') - 2);
+    Result r = Run({"--user", "Alice (J-Pilot)"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ArgsOf("pilot-xfer"), "-i\n" + copy + "\n");
+    EXPECT_EQ(ReadAll(home + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
+    EXPECT_FALSE(platform::Exists(copy));
+}
+
+TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
+    Queue("Alice");
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string path;  // "" keeps the test's PATH
+        std::string err;
+        int status;
+    };
+    const Row rows[] = {
+        {"no user",
+         {},
+         "",
+         "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]",
+         kExitUsage},
+        {"unknown user", {"--user", "Carol"}, "", "no Palm user 'Carol'", kExitFailed},
+        {"nothing queued", {"--user", "bob"}, "", "nothing is queued for 'bob'", kExitFailed},
+        {"a host cannot be bound",
+         {"--user", "Alice", "--port", "net:palm.example:14238"},
+         "",
+         "pilot-link cannot listen on 'net:palm.example:14238': use net:any or net:any:PORT",
+         kExitFailed},
+        {"port that reads as an option",
+         {"--user", "Alice", "--port", "-h"},
+         "",
+         "'-h' is not a port",
+         kExitFailed},
+        {"pilot-link only in a relative folder",
+         {"--user", "Alice"},
+         "bin:/usr/bin:/bin",
+         "pilot-xfer was not found on PATH: install pilot-link",
+         kExitFailed},
+    };
+    std::filesystem::create_directories(dataDir + "/bob");
+    ASSERT_EQ(::chdir(Root().c_str()), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.path.empty())
+            env.Set("PATH", row.path);
+        Result r = Run(row.args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, "sorvane-tool hotsync: " + row.err + "\n");
+        EXPECT_EQ(ArgsOf("pilot-install-user"), "");
+    }
+}
+
+}  // namespace
+}  // namespace hotsync_test
