@@ -180,20 +180,32 @@ void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
 }
 
 std::string ListBox::TipFor(int index) const {
-    if (!tips_ || index < 0 || index >= Count()) return {};
+    if (!tips_ || index < 0 || index >= Count())
+        return {};
     return tips_(index);
 }
 
+bool ListBox::ContextActionEnabled(int action) const {
+    if (action < 0 || action >= static_cast<int>(actions_.size()))
+        return false;
+    const auto& enabled = actions_[static_cast<std::size_t>(action)].enabled;
+    return !enabled || enabled();
+}
+
 void ListBox::UserContextAction(int index, int action) {
-    if (!IsEnabled() || index < 0 || index >= Count()) return;
-    if (action < 0 || action >= static_cast<int>(actions_.size())) return;
+    if (!IsEnabled() || index < 0 || index >= Count())
+        return;
+    if (!ContextActionEnabled(action))
+        return;
     // Copied: the action may change the list's actions.
     auto run = actions_[static_cast<std::size_t>(action)].run;
-    if (run) run(index);
+    if (run)
+        run(index);
 }
 
 void ListBox::UserDrop(const std::vector<std::string>& paths) {
-    if (!IsEnabled() || !drop_) return;
+    if (!IsEnabled() || !drop_)
+        return;
     auto drop = drop_;
     drop(paths);
 }

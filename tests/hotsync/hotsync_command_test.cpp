@@ -1,75 +1,15 @@
-// sorvane-tool hotsync against stand-ins for pilot-link's programs, put on PATH by the test:
-// they write down their arguments and answer as the real ones do (the device's user, "ERROR:"
-// lines with status 0, no device at all).
-#include <sys/stat.h>
-
-#include "hotsync_fixture.h"
-#include "jpilot.h"
+// sorvane-tool hotsync against stand-ins for pilot-link's programs (fake_pilot_link.h).
+#include "fake_pilot_link.h"
 #include "tool/command.h"
 
 namespace hotsync_test {
 namespace {
 
-// Writes its arguments one per line, then answers as $FAKE_DEVICE says: "none" waits for a
-// handheld that never comes; otherwise it names $FAKE_PALM_USER.
-constexpr const char* kFakeInstallUser = R"(#!/bin/sh
-for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-install-user.args"
-if [ "$FAKE_DEVICE" = none ]; then exec sleep 60; fi
-echo "   Listening for incoming connection on usb:... connected!"
-echo ""
-echo "   Palm user: $FAKE_PALM_USER" | sed 's/^   //'
-echo "   UserID:    4711"
-)";
-
-// Installs "each file" and says so; with $FAKE_XFER=errors it fails them as pilot-xfer does,
-// on its standard error and with status 0.
-constexpr const char* kFakeXfer = R"(#!/bin/sh
-for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-xfer.args"
-while [ $# -gt 0 ] && [ "$1" != -i ]; do shift; done
-shift
-for f in "$@"; do
-  printf "Installing '%s'... " "$f"
-  if [ "$FAKE_XFER" = errors ]; then
-    echo "ERROR: Unable to install '$f'. Error -5" >&2
-  else
-    echo "OK"
-  fi
-done
-exit 0
-)";
-
-class HotSyncCommandTest : public OurLibraryTest {
+class HotSyncCommandTest : public FakePilotLinkTest {
   protected:
     void SetUp() override {
-        OurLibraryTest::SetUp();
+        FakePilotLinkTest::SetUp();
         ui::SetHost(nullptr);  // message boxes become lines on standard error
-        bin = Root() + "/bin";
-        log = Root() + "/log";
-        std::filesystem::create_directories(log);
-        WriteProgram("pilot-install-user", kFakeInstallUser);
-        WriteProgram("pilot-xfer", kFakeXfer);
-        // Only absolute folders count: "." and the empty entry would be the browsed folder.
-        env.Set("PATH", ".::" + bin + ":/usr/bin:/bin");
-        env.Set("FAKE_LOG", log);
-        env.Set("FAKE_PALM_USER", "Alice");
-        env.Set("FAKE_DEVICE", std::nullopt);
-        env.Set("FAKE_XFER", std::nullopt);
-    }
-    void WriteProgram(const std::string& name, const std::string& text) {
-        std::string path = MakeFile("bin/" + name, text);
-        ::chmod(path.c_str(), 0755);
-    }
-    std::string Queue(const std::string& user) {
-        std::filesystem::create_directories(dataDir + "/" + user);
-        const std::string song = MakeFile("Rock/Rock.pdb", "songs");
-        const std::string chunks = MakeFile("Rock/Rock      data.pdb", "chunks");
-        EXPECT_EQ(libs->InstallFile(user.c_str(), song.c_str()), 0);
-        EXPECT_EQ(libs->InstallFile(user.c_str(), chunks.c_str()), 0);
-        return dataDir + "/" + user + "/install";
-    }
-    // What a stand-in was run with, one argument a line; "" when it did not run.
-    std::string ArgsOf(const std::string& program) {
-        return ReadAll(log + "/" + program + ".args");
     }
 
     struct Result {
@@ -92,8 +32,6 @@ class HotSyncCommandTest : public OurLibraryTest {
         std::string text = err.substr(0, err.find_last_not_of('\n') + 1);
         return text.substr(text.rfind('\n') + 1);
     }
-
-    std::string bin, log;
 };
 
 TEST_F(HotSyncCommandTest, SendsBothQueuedFilesInOneRunAndEmptiesTheQueue) {
