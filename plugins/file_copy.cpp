@@ -70,6 +70,22 @@ bool WriteAllBytes(int fd, const std::string& bytes) {
     return WriteAll(fd, bytes.data(), bytes.size());
 }
 
+bool ReplaceFile(const std::string& folder, const std::string& name, const std::string& bytes,
+                 mode_t mode) {
+    std::string partial;
+    int out = OpenPartial(folder, mode, &partial);
+    if (out < 0)
+        return false;
+    bool good = ::fchmod(out, mode) == 0 && WriteAllBytes(out, bytes) && ::fsync(out) == 0;
+    good = ::close(out) == 0 && good;
+    if (!good || ::rename(partial.c_str(), (folder + "/" + name).c_str()) != 0) {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
 void SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

@@ -29,6 +29,11 @@ bool WriteAllBytes(int fd, const std::string& bytes);
 // Appends what is left to read from `fd` to *bytes; false on a read error.
 bool ReadAllBytes(int fd, std::string* bytes);
 
+// Writes `bytes` as <folder>/<name> through a partial name and a rename, with exactly `mode`;
+// false (and the file as it was) when that fails.
+bool ReplaceFile(const std::string& folder, const std::string& name, const std::string& bytes,
+                 mode_t mode);
+
 // Makes the renames and removals in `folder` last across a crash; a file system that cannot sync
 // a folder still has the files, so a failure here is no failure of the install.
 void SyncFolder(const std::string& folder);

@@ -97,21 +97,10 @@ std::int32_t UpdateList(const std::string& home, Change change) {
     std::vector<std::string> lines = SplitLines(bytes);
     if (!change(lines))
         return kInstallOk;
-    std::string partial;
-    int out = OpenPartial(folder, 0600, &partial);
-    if (out < 0)
-        return kInstallWriteFailed;
     std::string text;
     for (const std::string& line : lines) text += line;
-    // Whatever the umask: the list names the user's files and stays theirs alone.
-    bool good = ::fchmod(out, 0600) == 0 && WriteAllBytes(out, text) && ::fsync(out) == 0;
-    good = ::close(out) == 0 && good;
-    if (!good || ::rename(partial.c_str(), file.c_str()) != 0) {
-        ::unlink(partial.c_str());
-        return kInstallWriteFailed;
-    }
-    SyncFolder(folder);
-    return kInstallOk;
+    // Mode 0600 whatever the umask: the list names the user's files and stays theirs alone.
+    return ReplaceFile(folder, kInstallList, text, 0600) ? kInstallOk : kInstallWriteFailed;
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ const Command kCommands[] = {
      RunInspectCommand},
     {"install", "install BOOKDIR --user NAME",
      "build a Book's databases and queue them for a Palm user, as Install does", RunInstallCommand},
+    {"targets", "targets [--add|--remove KIND FOLDER]",
+     "list the sync tools' folders the install library queues for; add or remove one "
+     "(KIND: jpilot-home, pose-autoload)",
+     RunTargetsCommand},
     {"users", "users", "list the Palm users known to the install library", RunUsersCommand},
 };
 

@@ -141,7 +141,9 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
          kExitFailed},
     };
     std::filesystem::create_directories(dataDir + "/bob");
-    ASSERT_EQ(::chdir(Root().c_str()), 0);
+    // The relative PATH entry "bin" would find the stand-ins from here.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Root());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (!row.path.empty())
@@ -151,6 +153,7 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
         EXPECT_EQ(r.err, "sorvane-tool hotsync: " + row.err + "\n");
         EXPECT_EQ(ArgsOf("pilot-install-user"), "");
     }
+    std::filesystem::current_path(before);
 }
 
 }  // namespace
