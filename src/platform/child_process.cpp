@@ -233,6 +233,53 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
     return run;
 }
 
+bool StartDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // Our child only starts the program's parent and ends; the program is adopted by init.
+    // The exec's success is told through a pipe that closes on exec.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (middle == 0) {
+        // Only calls that are safe after fork in a threaded program.
+        const char failed = 1;
+        ::setsid();
+        const pid_t program = ::fork();
+        if (program < 0)
+            (void)!::write(report[1], &failed, 1);
+        if (program != 0)
+            ::_exit(0);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(args[0], args.data());
+        (void)!::write(report[1], &failed, 1);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    Reap(middle);
+    char failed = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    return n == 0;
+}
+
 std::string FindProgram(const std::string& name, const std::string& path) {
     if (name.empty() || name.find('/') != std::string::npos)
         return {};

@@ -58,6 +58,12 @@ struct ProgramRun {
 ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
                     const std::function<bool()>& keepWaiting = {});
 
+// Starts argv (a path to an executable, as ChildProcess::Start takes it) and lets it go: it runs
+// in a session of its own, not as our child (so it is never left a zombie of ours, and it
+// outlives us), with its standard streams on /dev/null. For programs that hand work to the
+// desktop and may stay, such as a file manager. False when it could not be started.
+bool StartDetached(const std::vector<std::string>& argv);
+
 // The executable named `name` in the first folder of the PATH-style list `path` that holds
 // one. Only absolute folders are searched: an empty or relative entry would mean the working
 // directory, which is whatever folder the user is browsing. "" when there is none.

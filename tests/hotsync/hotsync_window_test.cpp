@@ -3,8 +3,11 @@
 // how it went.
 #include "hotsync/hotsync_window.h"
 
+#include <thread>
+
 #include "app/globals.h"
 #include "fake_pilot_link.h"
+#include "hotsync/queue_folder_offer.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "ui/message_box.h"
@@ -79,6 +82,38 @@ TEST_F(HotSyncWindowTest, CancelInTheUserDialogDoesNothing) {
     EXPECT_TRUE(scripted->Boxes().empty());
     EXPECT_EQ(scripted->ProgressWindows(), 0);
     EXPECT_EQ(ArgsOf("pilot-install-user"), "");
+}
+
+// After an Install: the offer to open the queue folder, and xdg-open started with it on Yes.
+TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
+    const std::string queue = Queue("Alice");
+    const std::string opened = log + "/xdg-open.args";
+    WriteProgram("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + opened + ".part\nmv " +
+                                 opened + ".part " + opened + "\n");
+    scripted->AnswerBox(ui::IDNO);
+    OfferQueueFolder("Rock", "Alice", nullptr);
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{
+                  "[sorvane-loader] Book 'Rock' is queued for 'Alice'.\n\nOpen the folder "
+                  "of the queued files in the file manager (to drag them into an emulator)?"});
+    EXPECT_EQ(scripted->Boxes()[0].buttons, ui::Buttons::YesNo);
+
+    scripted->ClearBoxes();
+    scripted->AnswerBox(ui::IDYES);
+    OfferQueueFolder("Rock", "Alice", nullptr);
+    for (int i = 0; i < 500 && !platform::Exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadAll(opened), queue + "\n");
+    EXPECT_EQ(scripted->Boxes().size(), 1u);
+
+    // Without a file manager the user is told where the files are.
+    std::filesystem::remove(bin + "/xdg-open");
+    scripted->ClearBoxes();
+    scripted->AnswerBox(ui::IDYES);
+    OfferQueueFolder("Rock", "Alice", nullptr);
+    ASSERT_EQ(scripted->Boxes().size(), 2u);
+    EXPECT_EQ(scripted->Boxes()[1].text,
+              "The file manager could not be started. The queued files are in " + queue);
 }
 
 }  // namespace

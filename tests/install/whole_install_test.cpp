@@ -52,7 +52,8 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
         ClickOk(d);
     });
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
+    EXPECT_EQ(QueueFolderOffers(), 1);
     EXPECT_EQ(host.DialogsRun(), std::vector<int>{IDD_USER});
 
     const std::string songFile = std::string(row.songDatabase) + ".pdb";
@@ -134,7 +135,7 @@ TEST_F(InstallTest, InstallingAgainReplacesTheQueuedPair) {
     AddSong("Jazz", SmallSong());
     PressInstallAndChoose(ClickOk);
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_TRUE(test::ListNames(BookFile("Rock", "bigchunks")).empty());
     std::optional<Database> songs = ReadDatabase(test::QueuedPath(QueueOf("Alice"), "Rock.pdb"));
     ASSERT_TRUE(songs);
@@ -144,7 +145,7 @@ TEST_F(InstallTest, InstallingAgainReplacesTheQueuedPair) {
     EXPECT_EQ(test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb")).size(), 86u);
 
     PressInstallAndChoose(ClickOk);
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_TRUE(InstallButtonHasDefaultColours());
 }
 
@@ -166,7 +167,7 @@ TEST_F(InstallTest, JPilotHomeGetsBothDatabasesInItsListOnce) {
         });
     }
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_EQ(offered, std::vector<std::string>{"Alice Smith (J-Pilot)"});
     EXPECT_FALSE(IsChanged("Rock"));
     std::vector<std::string> lines;
