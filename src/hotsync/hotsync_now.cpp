@@ -7,6 +7,7 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "targets.h"
+#include "text_bytes.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
         if (line.rfind(kUserLine, 0) == 0)
             deviceUser = platform::Trim(line.substr(std::char_traits<char>::length(kUserLine)));
     }
+    // The handheld reports its user in its own character set, as J-Pilot writes it down.
+    if (deviceUser && !instaide::IsUtf8(*deviceUser))
+        deviceUser = instaide::Windows1252ToUtf8(*deviceUser);
     if (!deviceUser)
         return fail("pilot-install-user did not name the handheld's user");
     if (*deviceUser != target->name) {

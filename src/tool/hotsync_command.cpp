@@ -1,5 +1,7 @@
 // sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]: sends the user's queued
 // files to a connected handheld at once, through pilot-link (see hotsync/hotsync_now.h).
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,37 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]";
+
+// pilot-link runs in a process group of its own, so Ctrl-C reaches only us: it is passed on by
+// ending the wait, which stops pilot-link.
+volatile sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+// Catches SIGINT and SIGTERM for as long as it lives.
+class InterruptCatcher {
+  public:
+    InterruptCatcher() {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        g_interrupted = 0;
+        ::sigaction(SIGINT, &action, &m_int);
+        ::sigaction(SIGTERM, &action, &m_term);
+    }
+    ~InterruptCatcher() {
+        ::sigaction(SIGINT, &m_int, nullptr);
+        ::sigaction(SIGTERM, &m_term, nullptr);
+    }
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+  private:
+    struct sigaction m_int {};
+    struct sigaction m_term {};
+};
 
 int Fail(const std::string& reason, int status = kExitFailed) {
     std::fprintf(stderr, "sorvane-tool hotsync: %s\n", reason.c_str());
@@ -55,11 +88,13 @@ int RunHotSyncCommand(int argc, char** argv) {
     HotSyncSetup setup = HotSyncSetup::FromEnvironment();
     if (args.seconds > 0)
         setup.limit = std::chrono::seconds(args.seconds);
+    InterruptCatcher interrupts;
     HotSyncProgress progress;
     progress.begin = [](int, const std::string& label) {
         std::fprintf(stderr, "%s\n", label.c_str());
-        return true;
+        return !g_interrupted;
     };
+    progress.keepWaiting = [] { return !g_interrupted; };
     const HotSyncResult result = HotSyncNow(args.user, args.port, setup, progress);
     if (!result.ok)
         return Fail(result.reason);

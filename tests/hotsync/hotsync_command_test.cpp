@@ -1,4 +1,10 @@
 // sorvane-tool hotsync against stand-ins for pilot-link's programs (fake_pilot_link.h).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "fake_pilot_link.h"
 #include "tool/command.h"
 
@@ -79,6 +85,15 @@ TEST_F(HotSyncCommandTest, TheDevicesUserIsCheckedFirst) {
     EXPECT_EQ(ListNames(queue).size(), 2u);
 }
 
+// A handheld names its user in its own character set.
+TEST_F(HotSyncCommandTest, DeviceUserInTheHandheldsCharacterSetMatches) {
+    Queue("M\xc3\xbcller");
+    env.Set("FAKE_PALM_USER", "M\xfcller");
+    Result r = Run({"--user", "M\xc3\xbcller"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ArgsOf("pilot-xfer"), "");
+}
+
 TEST_F(HotSyncCommandTest, NoDeviceEndsAtTheTimeLimit) {
     Queue("Alice");
     env.Set("FAKE_DEVICE", "none");
@@ -89,6 +104,36 @@ TEST_F(HotSyncCommandTest, NoDeviceEndsAtTheTimeLimit) {
     EXPECT_EQ(LastLine(r.err),
               "sorvane-tool hotsync: no handheld answered pilot-install-user within 1 second");
     EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+}
+
+// Ctrl-C while pilot-link waits: the tool stops it (it runs in a group of its own, which the
+// terminal's signal does not reach) and says so.
+TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
+    Queue("Alice");
+    env.Set("FAKE_DEVICE", "none");
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t tool = ::fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        ::dup2(err[1], STDERR_FILENO);
+        ::execl(SORVANE_TOOL, SORVANE_TOOL, "hotsync", "--user", "Alice", nullptr);
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    // Once the stand-in runs, it has written its arguments.
+    for (int i = 0; i < 500 && ArgsOf("pilot-install-user").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(tool, SIGINT);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(err[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
+    EXPECT_EQ(LastLine(said), "sorvane-tool hotsync: cancelled");
 }
 
 // A J-Pilot user's files are the copies its install list names; once sent, the lines go.
