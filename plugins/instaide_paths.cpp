@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kDataFolderName = "sorvane-hotsync";
 
+}  // namespace
+
 bool IsFolder(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -32,8 +34,6 @@ std::string HomeFolder() {
     }
     return {};
 }
-
-}  // namespace
 
 // Settings are taken only when absolute: a relative folder would move with the working
 // directory of whichever program loaded us.
@@ -64,16 +64,20 @@ bool IsPlainName(const char* name) {
     return length <= NAME_MAX;
 }
 
+bool IsUserFolderName(const char* name) {
+    return IsPlainName(name) && name[0] != '.';
+}
+
 std::string LoginName() {
     std::vector<char> buffer(16384);
     passwd pw{};
     passwd* found = nullptr;
     if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
-        IsPlainName(found->pw_name)) {
+        IsUserFolderName(found->pw_name)) {
         return found->pw_name;
     }
     for (const char* var : {"LOGNAME", "USER"}) {
-        if (const char* name = std::getenv(var); IsPlainName(name))
+        if (const char* name = std::getenv(var); IsUserFolderName(name))
             return name;
     }
     return {};

@@ -1,45 +1,19 @@
-// The Palm users: one folder each under the data folder, listed in byte order of their names.
-// Before the first install there is no folder yet, and the login name is offered as the one user.
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
+// The Palm users: one per target (see targets.h), in the targets' order, each under its label.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hotsync/install_api.h"
-#include "instaide_paths.h"
+#include "targets.h"
 
 namespace {
 
-// The users, or a negative code.
+// The users' labels, or a negative code.
 std::int32_t ListUsers(std::vector<std::string>* users) {
-    std::string data = instaide::DataFolder();
-    if (data.empty())
-        return kInstallNoData;
-    if (DIR* dir = ::opendir(data.c_str())) {
-        while (const dirent* d = ::readdir(dir)) {
-            if (!instaide::IsPlainName(d->d_name))
-                continue;
-            struct stat st;
-            std::string path = data + "/" + d->d_name;
-            if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                users->push_back(d->d_name);
-            }
-        }
-        ::closedir(dir);
-    } else if (errno != ENOENT) {
-        return kInstallNoQueueFolder;
-    }
-    if (users->empty()) {
-        std::string login = instaide::LoginName();
-        if (login.empty())
-            return kInstallNoData;
-        users->push_back(login);
-    }
-    std::sort(users->begin(), users->end());
+    std::vector<instaide::Target> targets;
+    if (std::int32_t code = instaide::ListTargets(&targets); code != kInstallOk)
+        return code;
+    for (const instaide::Target& target : targets) users->push_back(target.label);
     return kInstallOk;
 }
 

@@ -1,8 +1,11 @@
 // What the desktop offers around the song lists, beside the commands of the window: a tooltip
 // with a song's format, tracks, duration and size, and a preview through a software
-// synthesizer from the context menu. Playing never waits for the song to end.
+// synthesizer from the context menu, and HotSync Now there when pilot-link is installed.
+// Playing never waits for the song to end.
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
+#include "hotsync/hotsync_now.h"
+#include "hotsync/hotsync_window.h"
 #include "midi/song_details.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
@@ -19,6 +22,8 @@ void CMidiplayDlg::SetUpSongExtras() {
     m_songList.SetContextActions({
         {"Play", [this](int index) { Play(SongFilePath(index)); }},
         {"Stop", [this](int) { m_player.Stop(); }},
+        {"HotSync Now", [this](int) { RunHotSyncNow(this); },
+         [] { return CanHotSyncNow(HotSyncSetup::FromEnvironment()); }},
     });
 }
 

@@ -15,11 +15,22 @@ bool IsUsableFolder(const std::string& folder) {
     return !folder.empty() && folder[0] == '/';
 }
 
+// Loads `path` unless someone other than root or this user could have put it there; then the
+// user hears why, and nothing is loaded.
+bool OpenTrusted(platform::DynamicLibrary& library, const std::string& path) {
+    if (std::string reason = platform::UntrustedLibraryReason(path); !reason.empty()) {
+        ui::MessageBox("The install library '" + path + "' was not loaded: " + reason + ".",
+                       std::string("Install Error"));
+        return false;
+    }
+    return library.Open(path);
+}
+
 // The folder libCondMgr.so reports, or "" when no candidate loads or it cannot tell.
 std::string FolderFromCondMgr() {
     for (const std::string& candidate : CondMgrCandidates()) {
         platform::DynamicLibrary condMgr;
-        if (!condMgr.Open(candidate))
+        if (!OpenTrusted(condMgr, candidate))
             continue;
         auto getPath = condMgr.Find<CmGetHotSyncExecPathFn>(kCmGetHotSyncExecPath);
         if (!getPath)
@@ -68,7 +79,7 @@ int CInstallLibs::Bind() {
     }
     // A library already loaded by an earlier, partly failed Bind is used again rather than
     // loaded a second time.
-    if (!m_hInstAide.IsOpen() && !m_hInstAide.Open(InstAidePath(m_strFolder))) {
+    if (!m_hInstAide.IsOpen() && !OpenTrusted(m_hInstAide, InstAidePath(m_strFolder))) {
         return kBindNoLibrary;
     }
     if (!(m_pfnGetUser = m_hInstAide.Find<PltGetUserFn>(kPltGetUser)))

@@ -13,8 +13,13 @@
 #endif
 
 std::vector<std::string> CondMgrCandidates() {
-    if (const char* env = std::getenv("SORVANE_CONDMGR"); env && *env)
+    // A relative path would be looked up from the working directory, the folder the user is
+    // browsing; it is refused rather than replaced, so a mistyped setting is not overlooked.
+    if (const char* env = std::getenv("SORVANE_CONDMGR"); env && *env) {
+        if (env[0] != '/')
+            return {};
         return {env};
+    }
     std::vector<std::string> candidates;
     std::string exe = platform::ExecutablePath();
     if (std::size_t slash = exe.rfind('/'); slash != std::string::npos) {

@@ -2,13 +2,15 @@
 // become the shared objects "libCondMgr.so" and "libInstAide.so".
 //
 // libCondMgr.so is tried in this order, and the first that loads is used:
-//   1. $SORVANE_CONDMGR, the path of the file, when set (then nothing else is tried);
+//   1. $SORVANE_CONDMGR, the absolute path of the file, when set (then nothing else is tried;
+//      a relative path is refused, and then there is no candidate at all);
 //   2. the installed layout, relative to the executable's folder (<bindir>/../lib/sorvane-loader);
 //   3. <executable's folder>/../lib and the executable's folder itself;
 //   4. the build tree's library folder (<build>/lib), so a program run from its build folder
 //      finds the libraries built beside it;
 //   5. the plain name "libCondMgr.so" along the system loader's path (LD_LIBRARY_PATH, ld.so).
-// The working directory is never searched: it is whatever folder the user is browsing.
+// The working directory is never searched: it is whatever folder the user is browsing. A file
+// found in a folder that another user could change is not loaded (see UntrustedLibraryReason).
 //
 // libInstAide.so is loaded from <folder>/libInstAide.so, where <folder> comes from the registry
 // value "Path" or from CmGetHotSyncExecPath.

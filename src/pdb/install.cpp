@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/midiplayDlg.h"
+#include "hotsync/queue_folder_offer.h"
 #include "hotsync/userDlg.h"
 #include "pdb/build_book.h"
 #include "pdb/makepdb.h"
@@ -49,6 +50,7 @@ void CMidiplayDlg::OnInstall() {
         int bigChunksResult = dlg.QueueFile(bigChunksDatabase);
         if (songResult == 0 && bigChunksResult == 0) {
             MarkBookChanged(book, false);
+            OfferQueueFolder(book, dlg.ChosenUser(), this);
             return;
         }
     }

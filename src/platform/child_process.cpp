@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -35,14 +36,20 @@ class SpawnSetup {
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // /dev/null for the three standard streams; its own process group; every signal at its
-    // default and none blocked, whatever the window's toolkit did to ours.
-    bool Prepare() {
+    // /dev/null for the three standard streams (or the descriptors given for output and
+    // error); its own process group; every signal at its default and none blocked, whatever the
+    // window's toolkit did to ours.
+    bool Prepare(int outputFd, int errorFd) {
         if (!m_ok)
             return false;
+        const int given[] = {-1, outputFd, errorFd};
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             int flags = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-            if (posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", flags, 0) != 0)
+            bool done =
+                given[fd] >= 0
+                    ? posix_spawn_file_actions_adddup2(&m_actions, given[fd], fd) == 0
+                    : posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", flags, 0) == 0;
+            if (!done)
                 return false;
         }
         sigset_t none, all;
@@ -91,12 +98,12 @@ void Reap(pid_t pid) {
 
 }  // namespace
 
-bool ChildProcess::Start(const std::vector<std::string>& argv) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, int outputFd, int errorFd) {
     Stop();
     if (argv.empty() || argv[0].empty())
         return false;
     SpawnSetup setup;
-    if (!setup.Prepare())
+    if (!setup.Prepare(outputFd, errorFd))
         return false;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -119,6 +126,15 @@ bool ChildProcess::IsRunning() {
     return false;
 }
 
+bool ChildProcess::Finished(int* waitStatus) {
+    if (m_pid < 0 || StateOf(m_pid) != ChildState::Ended)
+        return false;
+    while (::waitpid(m_pid, waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    return true;
+}
+
 void ChildProcess::Stop() {
     if (m_pid < 0)
         return;
@@ -139,6 +155,129 @@ void ChildProcess::Stop() {
         return;
     Signal(pid, SIGKILL);
     Reap(pid);
+}
+
+namespace {
+
+constexpr auto kRunPoll = std::chrono::milliseconds(25);
+
+// Reads what is there without waiting; false once the writing ends are all closed.
+bool Drain(int fd, std::string* output) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            output->append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+}  // namespace
+
+ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                    const std::function<bool()>& keepWaiting) {
+    ProgramRun run;
+    // One pipe per stream: a program's buffered output and its unbuffered errors would
+    // otherwise mix within a line.
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0)
+        return run;
+    if (::pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return run;
+    }
+    ChildProcess child;
+    const bool started = child.Start(argv, out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    bool outOpen = started, errOpen = started;
+    while (started) {
+        // The output first: a program that has ended may have left some unread.
+        outOpen = outOpen && Drain(out[0], &run.output);
+        errOpen = errOpen && Drain(err[0], &run.errors);
+        if (child.Finished(&status)) {
+            Drain(out[0], &run.output);
+            Drain(err[0], &run.errors);
+            break;
+        }
+        if (keepWaiting && !keepWaiting()) {
+            run.end = ProgramRun::End::Cancelled;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            run.end = ProgramRun::End::TimedOut;
+            break;
+        }
+        pollfd fds[] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(kRunPoll.count()));
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    if (!started || run.end != ProgramRun::End::NotStarted) {
+        child.Stop();
+        return run;
+    }
+    if (WIFEXITED(status)) {
+        run.end = ProgramRun::End::Exited;
+        run.exitCode = WEXITSTATUS(status);
+    } else {
+        run.end = ProgramRun::End::Signalled;
+    }
+    return run;
+}
+
+bool StartDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // Our child only starts the program's parent and ends; the program is adopted by init.
+    // The exec's success is told through a pipe that closes on exec.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (middle == 0) {
+        // Only calls that are safe after fork in a threaded program.
+        const char failed = 1;
+        ::setsid();
+        const pid_t program = ::fork();
+        if (program < 0)
+            (void)!::write(report[1], &failed, 1);
+        if (program != 0)
+            ::_exit(0);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(args[0], args.data());
+        (void)!::write(report[1], &failed, 1);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    Reap(middle);
+    char failed = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    return n == 0;
 }
 
 std::string FindProgram(const std::string& name, const std::string& path) {

@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,10 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Runs argv[0] (a path to an executable file; no search) with argv as its arguments,
-    // stopping any program this object still runs. False when it could not be started.
-    bool Start(const std::vector<std::string>& argv);
+    // stopping any program this object still runs. False when it could not be started. With
+    // `outputFd` or `errorFd` the program's standard output or error goes there instead of
+    // /dev/null.
+    bool Start(const std::vector<std::string>& argv, int outputFd = -1, int errorFd = -1);
     // True while the program runs; reaps it once it has ended.
     bool IsRunning();
     // Asks the program's process group to end (SIGTERM), forces it (SIGKILL) after a short
@@ -31,10 +35,34 @@ class ChildProcess {
     void Stop();
     // The running program's process id, or -1.
     pid_t Pid() const { return m_pid; }
+    // When the program has ended: reaps it, sets *waitStatus (as waitpid gives it) and returns
+    // true. False while it runs or when nothing runs.
+    bool Finished(int* waitStatus);
 
   private:
     pid_t m_pid = -1;
 };
+
+// A program run to its end with what it printed, for tools whose answer is their output.
+struct ProgramRun {
+    enum class End { Exited, Signalled, TimedOut, Cancelled, NotStarted };
+    End end = End::NotStarted;
+    int exitCode = -1;   // for Exited
+    std::string output;  // its standard output
+    std::string errors;  // its standard error
+};
+
+// Runs argv (as ChildProcess::Start does) and waits for it, collecting what it prints. After
+// `limit`, or as soon as `keepWaiting` (asked every few tens of milliseconds) says no, its
+// process group is stopped, since some tools wait for a device for ever.
+ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                    const std::function<bool()>& keepWaiting = {});
+
+// Starts argv (a path to an executable, as ChildProcess::Start takes it) and lets it go: it runs
+// in a session of its own, not as our child (so it is never left a zombie of ours, and it
+// outlives us), with its standard streams on /dev/null. For programs that hand work to the
+// desktop and may stay, such as a file manager. False when it could not be started.
+bool StartDetached(const std::vector<std::string>& argv);
 
 // The executable named `name` in the first folder of the PATH-style list `path` that holds
 // one. Only absolute folders are searched: an empty or relative entry would mean the working

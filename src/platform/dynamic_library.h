@@ -34,4 +34,10 @@ class DynamicLibrary {
     void* m_handle = nullptr;
 };
 
+// Why the library file `path` must not be loaded, or "" when it may. Loading runs the library's
+// code as this user, so the file and the folder it lies in (links resolved) must belong to root
+// or to this user and be writable by no other user; otherwise anyone who can write there could
+// put code of their own in its place. A path that names no file gives "": loading it fails.
+std::string UntrustedLibraryReason(const std::string& path);
+
 }  // namespace platform

@@ -42,8 +42,10 @@ std::string ConfigHome() {
 std::string UserRegistryFile() {
     if (!OverridePath().empty())
         return OverridePath();
+    // A relative file would follow the working directory, the folder the user is browsing, and
+    // could name a library folder of its choosing: refused, there is no registry file then.
     if (const char* env = std::getenv("SORVANE_REGISTRY_FILE"); env && *env)
-        return env;
+        return env[0] == '/' ? std::string(env) : std::string();
     return JoinPath(JoinPath(ConfigHome(), kRegistryFolder), kRegistryFileName);
 }
 
@@ -54,8 +56,11 @@ void SetUserRegistryFile(std::string path) {
 std::optional<std::string> ReadUserRegistryString(const std::string& keyPath,
                                                   const std::string& valueName,
                                                   std::size_t capacity) {
-    std::string value = ReadProfileString(UserRegistryFile(), keyPath, valueName, kAbsent,
-                                          static_cast<std::size_t>(-1));
+    const std::string file = UserRegistryFile();
+    if (file.empty())
+        return std::nullopt;
+    std::string value =
+        ReadProfileString(file, keyPath, valueName, kAbsent, static_cast<std::size_t>(-1));
     if (value == kAbsent)
         return std::nullopt;
     if (value.size() + 1 > capacity)
@@ -66,6 +71,8 @@ std::optional<std::string> ReadUserRegistryString(const std::string& keyPath,
 bool WriteUserRegistryString(const std::string& keyPath, const std::string& valueName,
                              const std::string& value) {
     std::string file = UserRegistryFile();
+    if (file.empty())
+        return false;
     // Make each missing folder on the way to the file.
     for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
          slash = file.find('/', slash + 1)) {

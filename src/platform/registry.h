@@ -1,7 +1,8 @@
 // The current user's registry values, kept in a per-user profile file: one section per key
 // path (the key path is only a name here, backslashes and all) and one "name=value" line per
-// value. The file is $SORVANE_REGISTRY_FILE when that is set, else
-// $XDG_CONFIG_HOME/sorvane-loader/registry.ini, else ~/.config/sorvane-loader/registry.ini.
+// value. The file is $SORVANE_REGISTRY_FILE when that is set (an absolute path; a relative one
+// is refused and there is no file), else $XDG_CONFIG_HOME/sorvane-loader/registry.ini, else
+// ~/.config/sorvane-loader/registry.ini.
 //
 //   [Software\U.S. Robotics\Pilot Desktop\Core]
 //   Path=/usr/lib/sorvane-loader
@@ -13,7 +14,7 @@
 
 namespace platform {
 
-// The file that stands in for the current user's registry hive.
+// The file that stands in for the current user's registry hive; "" when the setting is refused.
 std::string UserRegistryFile();
 
 // Replaces the file for the life of the process (tests); an empty path restores the default.

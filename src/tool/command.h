@@ -6,8 +6,10 @@
 
 int RunBuildCommand(int argc, char** argv);
 int RunConvertCommand(int argc, char** argv);
+int RunHotSyncCommand(int argc, char** argv);
 int RunInspectCommand(int argc, char** argv);
 int RunInstallCommand(int argc, char** argv);
+int RunTargetsCommand(int argc, char** argv);
 int RunUsersCommand(int argc, char** argv);
 
 // Exit statuses shared by the subcommands.

@@ -25,10 +25,17 @@ const Command kCommands[] = {
     {"convert", "convert IN OUT",
      "convert a song as adding it to a Book does (.syx wrapped, format 1 merged, others copied)",
      RunConvertCommand},
+    {"hotsync", "hotsync --user NAME [--port PORT]",
+     "send a Palm user's queued files to a connected handheld now, through pilot-link",
+     RunHotSyncCommand},
     {"inspect", "inspect FILE", "print what a MIDI file or a Palm database holds",
      RunInspectCommand},
     {"install", "install BOOKDIR --user NAME",
      "build a Book's databases and queue them for a Palm user, as Install does", RunInstallCommand},
+    {"targets", "targets [--add|--remove KIND FOLDER]",
+     "list the sync tools' folders the install library queues for; add or remove one "
+     "(KIND: jpilot-home, pose-autoload)",
+     RunTargetsCommand},
     {"users", "users", "list the Palm users known to the install library", RunUsersCommand},
 };
 

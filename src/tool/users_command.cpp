@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "hotsync/install_libs.h"
+#include "hotsync/palm_users.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 
 namespace {
-
-// Room for one user name with its terminator, as the Choose Palm User dialog has.
-constexpr std::int32_t kUserNameCapacity = 180;
 
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("users", reason, status);
@@ -40,17 +38,9 @@ int RunUsersCommand(int argc, char** argv) {
         return Fail("the install library could not list the users (code " + std::to_string(count) +
                     ")");
     }
-    std::vector<std::string> users;
-    for (int i = 0; i < count; ++i) {
-        char buffer[kUserNameCapacity] = "";
-        std::int32_t size = kUserNameCapacity;
-        if (int code = libs.GetUser(i, buffer, &size); code != 0) {
-            return Fail("the install library could not name user " + std::to_string(i + 1) +
-                        " of " + std::to_string(count) + " (code " + std::to_string(code) + ")");
-        }
-        buffer[kUserNameCapacity - 1] = '\0';
-        users.push_back(buffer);
-    }
+    // A user the library cannot name within the dialog's buffer (a folder name too long) is
+    // left out, as the Choose Palm User dialog leaves it out, rather than failing the list.
+    const std::vector<std::string> users = ListPalmUsers(libs);
     for (const std::string& user : users) std::printf("%s\n", user.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

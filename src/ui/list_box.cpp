@@ -196,10 +196,17 @@ std::string ListBox::TipFor(int index) const {
     return tips_(index);
 }
 
+bool ListBox::ContextActionEnabled(int action) const {
+    if (action < 0 || action >= static_cast<int>(actions_.size()))
+        return false;
+    const auto& enabled = actions_[static_cast<std::size_t>(action)].enabled;
+    return !enabled || enabled();
+}
+
 void ListBox::UserContextAction(int index, int action) {
     if (!IsEnabled() || index < 0 || index >= Count())
         return;
-    if (action < 0 || action >= static_cast<int>(actions_.size()))
+    if (!ContextActionEnabled(action))
         return;
     // Copied: the action may change the list's actions.
     auto run = actions_[static_cast<std::size_t>(action)].run;

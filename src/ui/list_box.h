@@ -52,12 +52,15 @@ class ListBox : public Control {
     struct ContextAction {
         std::string text;
         std::function<void(int index)> run;
+        // Asked each time the menu opens; no function: always enabled.
+        std::function<bool()> enabled = {};
     };
     using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
     void SetTipProvider(TipProvider provider) { tips_ = std::move(provider); }
     std::string TipFor(int index) const;
     void SetContextActions(std::vector<ContextAction> actions) { actions_ = std::move(actions); }
     const std::vector<ContextAction>& ContextActions() const { return actions_; }
+    bool ContextActionEnabled(int action) const;
     void SetDropHandler(DropHandler handler) { drop_ = std::move(handler); }
     bool AcceptsDrops() const { return static_cast<bool>(drop_); }
 

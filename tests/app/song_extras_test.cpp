@@ -104,4 +104,23 @@ TEST_F(SongExtrasTest, WithoutASynthesizerPlaySaysWhatToInstall) {
     g_pMainDlg = nullptr;
 }
 
+// "HotSync Now" in the song list's menu can be chosen only while pilot-xfer is on PATH.
+TEST_F(SongExtrasTest, HotSyncNowIsEnabledOnlyWithPilotXferOnPath) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    host.Open(dlg);
+    const auto& actions = dlg.m_songList.ContextActions();
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[2].text, "HotSync Now");
+    EXPECT_FALSE(dlg.m_songList.ContextActionEnabled(2));
+    dlg.m_songList.UserContextAction(0, 2);  // a disabled entry does nothing
+    EXPECT_TRUE(host.DialogsRun().empty());
+    test::WriteFile(bin_ + "/pilot-xfer", "#!/bin/sh\n");
+    ::chmod((bin_ + "/pilot-xfer").c_str(), 0755);
+    EXPECT_TRUE(dlg.m_songList.ContextActionEnabled(2));
+    EXPECT_TRUE(dlg.m_songList.ContextActionEnabled(0));  // Play has no condition
+    host.Close(dlg);
+    g_pMainDlg = nullptr;
+}
+
 }  // namespace

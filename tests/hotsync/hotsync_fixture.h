@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hotsync/install_libs.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "ui/host.h"
@@ -80,6 +81,11 @@ class HotSyncTest : public ::testing::Test {
         env.Set("SORVANE_HOTSYNC_DIR", dataDir);
         // No libCondMgr.so unless a test names one.
         env.Set("SORVANE_CONDMGR", m_root + "/no-such-condmgr.so");
+        // No J-Pilot home of the real user's, and the sync tools' settings beside registry.ini.
+        home = m_root + "/home";
+        env.Set("HOME", home);
+        env.Set("JPILOT_HOME", std::nullopt);
+        env.Set("XDG_CONFIG_HOME", std::nullopt);
         ui::SetHost(&host);
     }
     void TearDown() override {
@@ -108,9 +114,40 @@ class HotSyncTest : public ::testing::Test {
     RecordingHost host;
     std::string registryFile;
     std::string dataDir;
+    std::string home;  // $HOME, not made
 
   private:
     std::string m_root;
+};
+
+// Our own libInstAide.so, bound as the program binds it.
+class OurLibraryTest : public HotSyncTest {
+  protected:
+    void SetUp() override {
+        HotSyncTest::SetUp();
+        SetRegistryPath(kPluginDir);
+        libs.emplace();
+        ASSERT_EQ(libs->Bind(), 0);
+    }
+    void TearDown() override {
+        libs.reset();
+        HotSyncTest::TearDown();
+    }
+
+    // The users the library lists, in its order.
+    std::vector<std::string> Users() {
+        std::vector<std::string> users;
+        int count = libs->GetUserCount();
+        for (int i = 0; i < count; ++i) {
+            char buffer[180];
+            std::int32_t size = sizeof buffer;
+            EXPECT_EQ(libs->GetUser(i, buffer, &size), 0);
+            users.push_back(buffer);
+        }
+        return users;
+    }
+
+    std::optional<CInstallLibs> libs;
 };
 
 inline std::string ReadAll(const std::string& path) {

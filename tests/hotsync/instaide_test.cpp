@@ -5,38 +5,14 @@
 
 #include "hotsync/install_libs.h"
 #include "hotsync_fixture.h"
+#include "support/temp_home.h"
 
 namespace hotsync_test {
 namespace {
 
-class InstAideTest : public HotSyncTest {
+class InstAideTest : public OurLibraryTest {
   protected:
-    void SetUp() override {
-        HotSyncTest::SetUp();
-        SetRegistryPath(kPluginDir);
-        libs.emplace();
-        ASSERT_EQ(libs->Bind(), 0);
-    }
-    void TearDown() override {
-        libs.reset();
-        HotSyncTest::TearDown();
-    }
-
-    std::vector<std::string> Users() {
-        std::vector<std::string> users;
-        int count = libs->GetUserCount();
-        for (int i = 0; i < count; ++i) {
-            char buffer[180];
-            std::int32_t size = sizeof buffer;
-            EXPECT_EQ(libs->GetUser(i, buffer, &size), 0);
-            users.push_back(buffer);
-        }
-        return users;
-    }
-
     std::string Queue(const std::string& user) { return dataDir + "/" + user + "/install"; }
-
-    std::optional<CInstallLibs> libs;
 };
 
 TEST_F(InstAideTest, BeforeAnyQueueTheLoginNameIsTheOneUser) {
@@ -52,6 +28,7 @@ TEST_F(InstAideTest, UsersAreTheUserFoldersInByteOrder) {
         std::filesystem::create_directories(dataDir + "/" + name + "/install");
     }
     MakeFile("data/not-a-user.txt", "a file is no user");
+    std::filesystem::create_directories(dataDir + "/.Trash-1000/install");
     EXPECT_EQ(Users(), (std::vector<std::string>{"Alice", "Bob", "bob", "carol"}));
 }
 
@@ -82,15 +59,17 @@ TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
     std::string song = MakeFile("book/Midi Song Files.pdb", bytes);
     ASSERT_EQ(libs->InstallFile("Jo Smith", song.c_str()), 0);
-    EXPECT_EQ(ListNames(Queue("Jo Smith")), std::vector<std::string>{"Midi Song Files.pdb"});
-    EXPECT_EQ(ReadAll(Queue("Jo Smith") + "/Midi Song Files.pdb"), bytes);
+    EXPECT_EQ(test::QueuedNames(Queue("Jo Smith")),
+              std::vector<std::string>{"Midi Song Files.pdb"});
+    EXPECT_EQ(ReadAll(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), bytes);
     // The new user is now listed, and the login name is no longer offered.
     EXPECT_EQ(Users(), std::vector<std::string>{"Jo Smith"});
 
     MakeFile("book/Midi Song Files.pdb", "newer");
     ASSERT_EQ(libs->InstallFile("Jo Smith", song.c_str()), 0);
-    EXPECT_EQ(ListNames(Queue("Jo Smith")), std::vector<std::string>{"Midi Song Files.pdb"});
-    EXPECT_EQ(ReadAll(Queue("Jo Smith") + "/Midi Song Files.pdb"), "newer");
+    EXPECT_EQ(test::QueuedNames(Queue("Jo Smith")),
+              std::vector<std::string>{"Midi Song Files.pdb"});
+    EXPECT_EQ(ReadAll(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), "newer");
     // The source is left as it was.
     EXPECT_EQ(ReadAll(song), "newer");
 }
@@ -102,8 +81,8 @@ TEST_F(InstAideTest, RemoveTakesOnlyThatFileOutOfTheQueue) {
     ASSERT_EQ(libs->InstallFile("Alice", b.c_str()), 0);
     ASSERT_EQ(libs->InstallFile("bob", a.c_str()), 0);
     EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
-    EXPECT_EQ(ListNames(Queue("Alice")), std::vector<std::string>{"b.pdb"});
-    EXPECT_EQ(ListNames(Queue("bob")), std::vector<std::string>{"a.pdb"});
+    EXPECT_EQ(test::QueuedNames(Queue("Alice")), std::vector<std::string>{"b.pdb"});
+    EXPECT_EQ(test::QueuedNames(Queue("bob")), std::vector<std::string>{"a.pdb"});
     // Removing what is not queued leaves the queue as asked: without it.
     EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
     EXPECT_EQ(libs->RemoveInstallFile("carol", a.c_str()), 0);
@@ -124,16 +103,10 @@ TEST_F(InstAideTest, RemoveNeedsOnlyTheNameOfTheFile) {
 
 TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
     std::string file = MakeFile("book/a.pdb", "a");
-    const std::string bad[] = {"",
-                               ".",
-                               "..",
-                               "a/b",
-                               "../escape",
-                               "/abs",
-                               "tab\there",
-                               "line\nbreak",
-                               std::string("del\x7f"),
-                               std::string(256, 'n')};
+    const std::string bad[] = {"", ".", "..", "a/b", "../escape", "/abs", "tab\there",
+                               "line\nbreak", std::string("del\x7f"), std::string(256, 'n'),
+                               // Hidden folders are no users: a queue there would never be listed.
+                               ".hidden"};
     for (const std::string& user : bad) {
         SCOPED_TRACE(user);
         EXPECT_LT(libs->InstallFile(user.c_str(), file.c_str()), 0);
@@ -144,7 +117,7 @@ TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
     EXPECT_FALSE(platform::Exists(dataDir));
     EXPECT_EQ(ListNames(Root()), (std::vector<std::string>{"book", "config"}));
     // Names the rules allow, letters of any kind included.
-    const std::string good[] = {"Zoë Müller", ".hidden", "a..b", std::string(255, 'n')};
+    const std::string good[] = {"Zoë Müller", "a..b", std::string(255, 'n')};
     for (const std::string& user : good) {
         EXPECT_EQ(libs->InstallFile(user.c_str(), file.c_str()), 0) << user;
     }
@@ -194,12 +167,13 @@ TEST_F(InstAideTest, DefaultDataFolderIsUnderXdgDataHomeThenHome) {
     env.Set("SORVANE_HOTSYNC_DIR", std::nullopt);
     env.Set("XDG_DATA_HOME", Root() + "/xdg");
     ASSERT_EQ(libs->InstallFile("Alice", file.c_str()), 0);
-    EXPECT_TRUE(platform::Exists(Root() + "/xdg/sorvane-hotsync/Alice/install/a.pdb"));
+    EXPECT_EQ(test::QueuedNames(Root() + "/xdg/sorvane-hotsync/Alice/install"),
+              std::vector<std::string>{"a.pdb"});
     env.Set("XDG_DATA_HOME", std::nullopt);
     env.Set("HOME", Root() + "/home");
     ASSERT_EQ(libs->InstallFile("Alice", file.c_str()), 0);
-    EXPECT_TRUE(
-        platform::Exists(Root() + "/home/.local/share/sorvane-hotsync/Alice/install/a.pdb"));
+    EXPECT_EQ(test::QueuedNames(Root() + "/home/.local/share/sorvane-hotsync/Alice/install"),
+              std::vector<std::string>{"a.pdb"});
 }
 
 }  // namespace

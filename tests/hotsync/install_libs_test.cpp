@@ -3,6 +3,8 @@
 // libCondMgr.so.
 #include "hotsync/install_libs.h"
 
+#include <sys/stat.h>
+
 #include "hotsync/library_names.h"
 #include "hotsync_fixture.h"
 
@@ -117,6 +119,52 @@ TEST_F(HotSyncTest, WithoutOverrideTheBuildTreeCondMgrIsFound) {
 TEST_F(HotSyncTest, OverrideIsTheOnlyCondMgrCandidate) {
     env.Set("SORVANE_CONDMGR", "/somewhere/libCondMgr.so");
     EXPECT_EQ(CondMgrCandidates(), std::vector<std::string>{"/somewhere/libCondMgr.so"});
+    // Relative to the folder being browsed: no candidate at all, not the browsed folder's file.
+    env.Set("SORVANE_CONDMGR", "lib/libCondMgr.so");
+    EXPECT_EQ(CondMgrCandidates(), std::vector<std::string>{});
+}
+
+// A copy of a fake library in a folder of the given mode, and the copy's path.
+std::string CopyLibraryInto(const std::string& folder, mode_t mode, const std::string& from) {
+    std::filesystem::create_directories(folder);
+    std::string to = folder + "/" + std::filesystem::path(from).filename().string();
+    std::filesystem::copy_file(from, to);
+    ::chmod(folder.c_str(), mode);  // whatever the umask
+    return to;
+}
+
+TEST_F(HotSyncTest, LibraryInAFolderOthersCanWriteIsNotLoaded) {
+    const std::string open = Root() + "/open";
+    CopyLibraryInto(open, 0777, kFakes + "/full/libInstAide.so");
+    SetRegistryPath(open);
+    CInstallLibs libs;
+    EXPECT_EQ(libs.Bind(), -2);
+    EXPECT_EQ(libs.GetUserCount(), kUnboundCount);
+    ASSERT_GE(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "The install library '" + open +
+                                      "/libInstAide.so' was not loaded: its folder " + open +
+                                      " can be changed by other users.");
+    EXPECT_EQ(host.boxes[0].caption, "Install Error");
+
+    // The same file in a folder only its owner writes is loaded.
+    ::chmod(open.c_str(), 0755);
+    host.boxes.clear();
+    CInstallLibs trusted;
+    EXPECT_EQ(trusted.Bind(), 0);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(HotSyncTest, CondMgrThatOthersCanChangeIsNotLoaded) {
+    const std::string open = Root() + "/open";
+    const std::string condMgr = CopyLibraryInto(open, 0755, kPluginDir + "/libCondMgr.so");
+    ::chmod(condMgr.c_str(), 0666);
+    env.Set("SORVANE_CONDMGR", condMgr);
+    CInstallLibs libs;
+    EXPECT_EQ(libs.Folder(), "");
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].text, "The install library '" + condMgr +
+                                      "' was not loaded: the file can be changed by other users.");
+    EXPECT_EQ(host.boxes[1].text, "Could not find path to Install DLLs");
 }
 
 // What libCondMgr.so reports, and the folder the binding takes from it.

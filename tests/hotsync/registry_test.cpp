@@ -58,6 +58,8 @@ TEST_F(RegistryTest, FileLocationFollowsOverrideThenXdgThenHome) {
          "/home/u/.config/sorvane-loader/registry.ini"},
         {"home", std::nullopt, std::nullopt, "/home/u",
          "/home/u/.config/sorvane-loader/registry.ini"},
+        // It would be read from the folder the user browses: refused, not replaced.
+        {"relative override is refused", "registry.ini", "/xdg", "/home/u", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -66,6 +68,11 @@ TEST_F(RegistryTest, FileLocationFollowsOverrideThenXdgThenHome) {
         env.Set("HOME", row.home);
         EXPECT_EQ(platform::UserRegistryFile(), row.expected);
     }
+    env.Set("SORVANE_REGISTRY_FILE", "config/registry.ini");
+    EXPECT_FALSE(platform::ReadUserRegistryString(kKey, "Path", 260));
+    EXPECT_FALSE(platform::WriteUserRegistryString(kKey, "Path", "/usr/lib/x"));
+    env.Set("SORVANE_REGISTRY_FILE", std::nullopt);
+    env.Set("XDG_CONFIG_HOME", std::nullopt);
     platform::SetUserRegistryFile("/set/by/test.ini");
     EXPECT_EQ(platform::UserRegistryFile(), "/set/by/test.ini");
     platform::SetUserRegistryFile("");

@@ -9,6 +9,7 @@
 #include "platform/profile_file.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
+#include "support/temp_home.h"
 
 namespace hotsync_test {
 namespace {
@@ -266,8 +267,8 @@ TEST_F(QueueTest, QueueFileReplacesAnEarlierCopyAndUnqueueTakesItOut) {
     ASSERT_EQ(dlg.QueueFile(file), 0);
     MakeFile("Rock/Rock.pdb", "second build");
     ASSERT_EQ(dlg.QueueFile(file), 0);
-    EXPECT_EQ(ListNames(BobsQueue()), std::vector<std::string>{"Rock.pdb"});
-    EXPECT_EQ(ReadAll(BobsQueue() + "/Rock.pdb"), "second build");
+    EXPECT_EQ(test::QueuedNames(BobsQueue()), std::vector<std::string>{"Rock.pdb"});
+    EXPECT_EQ(ReadAll(test::QueuedPath(BobsQueue(), "Rock.pdb")), "second build");
     EXPECT_TRUE(ListNames(dataDir + "/Alice").empty());
 
     EXPECT_EQ(dlg.UnqueueFile(file), 0);

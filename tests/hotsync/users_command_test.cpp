@@ -43,6 +43,20 @@ TEST_F(UsersCommandTest, ListsTheUsersOnePerLine) {
     EXPECT_EQ(r.err, "");
 }
 
+// A folder name that does not fit the dialog's 180-byte buffer is one user left out, as the
+// window leaves it out; a hidden folder is no user at all.
+TEST_F(UsersCommandTest, SkipsAUserTooLongToNameAndHiddenFolders) {
+    SetRegistryPath(kPluginDir);
+    for (std::string name :
+         {std::string("bob"), std::string(200, 'x'), std::string(".cache"), std::string("Alice")}) {
+        std::filesystem::create_directories(dataDir + "/" + name);
+    }
+    Result r = Run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Alice\nbob\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(UsersCommandTest, ListsUsersEvenWhenTheLibraryCannotInstall) {
     SetRegistryPath(kFakes + "/no_install_file");
     Result r = Run({});

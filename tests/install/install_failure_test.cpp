@@ -34,7 +34,7 @@ TEST_F(InstallTest, NoLibraryFoundLeavesOnlyCancel) {
     EXPECT_TRUE(items.empty());
     EXPECT_FALSE(endedByOk);
     EXPECT_EQ(
-        Texts(host.Boxes()),
+        Texts(InstallBoxes()),
         (std::vector<std::string>{"[Install Error] Could not find path to Install DLLs",
                                   "[sorvane-loader] You must Choose a user before clicking OK"}));
     EXPECT_TRUE(test::FileExists(BookFile("Rock", "Rock.pdb")));
@@ -87,7 +87,7 @@ TEST_P(LibraryInstallTest, WhatTheUserSeesAndWhetherTheBookIsInstalled) {
     } else if (!row.installs) {
         boxes.push_back("[ERROR] " + kInstallFailed);
     }
-    EXPECT_EQ(Texts(host.Boxes()), boxes);
+    EXPECT_EQ(Texts(InstallBoxes()), boxes);
     EXPECT_EQ(IsChanged("Rock"), !row.installs);
     EXPECT_EQ(InstallButtonIsGreen(), !row.installs);
     EXPECT_EQ(InstallButtonHasDefaultColours(), row.installs);
@@ -127,7 +127,7 @@ TEST_P(UserCaseTest, FilesGoToTheUserAsListed) {
         ClickOk(d);
     });
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_EQ(selected, row.queuedFor);
     for (const char* user : {"Alice", "alice", "bob"}) {
         EXPECT_EQ(Queued(user).size(), user == std::string(row.queuedFor) ? 2u : 0u) << user;
@@ -213,15 +213,17 @@ TEST_P(SongCountTest, LimitAndEmptyBook) {
     PressInstall();
     SCOPED_TRACE(Describe());
     if (!row.refusal) {
-        EXPECT_TRUE(host.Boxes().empty());
+        EXPECT_TRUE(InstallBoxes().empty());
         EXPECT_EQ(Queued("Alice").size(), 2u);
-        std::optional<Database> songs = ReadDatabase(QueueOf("Alice") + "/Rock.pdb");
+        std::optional<Database> songs =
+            ReadDatabase(test::QueuedPath(QueueOf("Alice"), "Rock.pdb"));
         ASSERT_TRUE(songs);
         EXPECT_EQ(songs->recordNames.size(), 400u);
         EXPECT_FALSE(IsChanged("Rock"));
         return;
     }
-    EXPECT_EQ(Texts(host.Boxes()), std::vector<std::string>{std::string("[Error] ") + row.refusal});
+    EXPECT_EQ(Texts(InstallBoxes()),
+              std::vector<std::string>{std::string("[Error] ") + row.refusal});
     EXPECT_TRUE(host.DialogsRun().empty());
     EXPECT_FALSE(test::FileExists(BookFile("Rock", "Rock.pdb")));
     EXPECT_TRUE(Queued("Alice").empty());
@@ -253,7 +255,7 @@ TEST_F(InstallTest, BigChunksFailureQueuesNothing) {
         PressInstallAndChoose(ClickOk);
     }
     SCOPED_TRACE(Describe());
-    std::vector<std::string> boxes = Texts(host.Boxes());
+    std::vector<std::string> boxes = Texts(InstallBoxes());
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[boxes.size() - 2], "[ERROR] Failed to create Big Chunks database");
     EXPECT_EQ(boxes.back(), "[ERROR] " + kInstallFailed);
@@ -276,7 +278,7 @@ TEST_F(InstallTest, OneRecordDatabaseThatCannotBeWrittenStopsTheInstall) {
         PressInstall();
     }
     SCOPED_TRACE(Describe());
-    EXPECT_EQ(Texts(host.Boxes()),
+    EXPECT_EQ(Texts(InstallBoxes()),
               std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock      data.pdb' in module 'makepdb'"});
     EXPECT_TRUE(host.DialogsRun().empty());

@@ -1,5 +1,6 @@
 #include "install/install_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/globals.h"
@@ -83,6 +84,10 @@ void InstallTest::SetUp() {
     env.Set("SORVANE_REGISTRY_FILE", registryFile);
     env.Set("SORVANE_HOTSYNC_DIR", dataDir);
     env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+    env.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
+    env.Set("HOME", outside + "/home");
+    // No file manager to open a queue folder with, whatever the machine has.
+    env.Set("PATH", outside + "/no-programs");
     // Work files in a folder of the test's own: tests run side by side, and temporary names
     // are only checked to be free, not taken, when they are made.
     tmpDir = outside + "/tmp";
@@ -170,6 +175,33 @@ std::string InstallTest::SelectedUser(ui::Dialog& d) {
     return combo ? combo->SelectedText() : "<no selector>";
 }
 
+namespace {
+
+bool IsQueueFolderOffer(const test::ScriptedHost::Box& box) {
+    return box.text.rfind("Book '", 0) == 0 &&
+           box.text.find("Open the folder of the queued files") != std::string::npos;
+}
+
+bool IsNoFileManager(const test::ScriptedHost::Box& box) {
+    return box.text.rfind("The file manager could not be started.", 0) == 0;
+}
+
+}  // namespace
+
+std::vector<test::ScriptedHost::Box> InstallTest::InstallBoxes() const {
+    std::vector<test::ScriptedHost::Box> boxes;
+    for (const auto& box : host.Boxes()) {
+        if (!IsQueueFolderOffer(box) && !IsNoFileManager(box))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+int InstallTest::QueueFolderOffers() const {
+    return static_cast<int>(
+        std::count_if(host.Boxes().begin(), host.Boxes().end(), IsQueueFolderOffer));
+}
+
 std::string InstallTest::BookFile(const std::string& book, const std::string& name) const {
     return home / (book + "/" + name);
 }
@@ -179,7 +211,7 @@ std::string InstallTest::QueueOf(const std::string& user) const {
 }
 
 std::vector<std::string> InstallTest::Queued(const std::string& user) const {
-    return test::ListNames(QueueOf(user));
+    return test::QueuedNames(QueueOf(user));
 }
 
 bool InstallTest::IsChanged(const std::string& book) const {

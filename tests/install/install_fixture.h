@@ -73,6 +73,11 @@ class InstallTest : public ::testing::Test {
     bool IsChanged(const std::string& book) const;
     bool InstallButtonIsGreen() const;
     bool InstallButtonHasDefaultColours() const;
+    // The message boxes shown, without the offer to open the queue folder that follows a
+    // successful install (and the answer to it: the tests have no file manager).
+    std::vector<test::ScriptedHost::Box> InstallBoxes() const;
+    // How many times that offer was made.
+    int QueueFolderOffers() const;
     // The message boxes and the files, for failure messages.
     std::string Describe() const;
 

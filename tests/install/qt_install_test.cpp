@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/globals.h"
@@ -34,6 +36,8 @@ class QtInstallTest : public qttest::QtHostTest {
         env.Set("SORVANE_REGISTRY_FILE", outside + "/config/registry.ini");
         env.Set("SORVANE_HOTSYNC_DIR", outside + "/hotsync");
         env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+        env.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
+        env.Set("HOME", outside + "/home");
         ASSERT_TRUE(platform::WriteUserRegistryString(
             "Software\\U.S. Robotics\\Pilot Desktop\\Core", "Path", hotsync_test::kPluginDir));
         test::MakeDirs(outside + "/hotsync/Alice");
@@ -63,7 +67,7 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     QColor normal, afterAdd, afterInstall;
-    QString userCaption, offered;
+    QString userCaption, offered, offer;
     Run(dlg, [&](ui::qt::DialogWindow&) {
         auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
         auto* install = WidgetAs<QAbstractButton>(dlg, IDC_INSTALL);
@@ -81,6 +85,16 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
             offered = WidgetAs<QComboBox>(user, IDC_USERCOMBO)->currentText();
             QTest::mouseClick(WidgetAs<QPushButton>(user, ui::IDOK), Qt::LeftButton);
         });
+        // Once the files are queued, the offer to open their folder: declined.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                offer = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        poll.start(10);
         // The click returns once the user dialog has been answered and the files queued.
         QTest::mouseClick(install, Qt::LeftButton);
         afterInstall = face();
@@ -91,8 +105,9 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     EXPECT_EQ(userCaption, "Choose Palm(tm) User name");
     EXPECT_EQ(offered, "Alice");
     EXPECT_EQ(afterInstall, normal);
+    EXPECT_TRUE(offer.startsWith("Book 'Book1' is queued for 'Alice'.")) << offer.toStdString();
     EXPECT_TRUE(dlg.ChangedBooks().empty());
-    EXPECT_EQ(test::ListNames(outside + "/hotsync/Alice/install"),
+    EXPECT_EQ(test::QueuedNames(outside + "/hotsync/Alice/install"),
               (std::vector<std::string>{"Book1     data.pdb", "Book1.pdb"}));
 }
 

@@ -2,6 +2,7 @@
 // chosen user's queue as complete, readable databases, and the Book leaves the changed-Books
 // list; cancelling the user dialog queues nothing.
 #include <filesystem>
+#include <sstream>
 
 #include "install/install_fixture.h"
 
@@ -51,7 +52,8 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
         ClickOk(d);
     });
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
+    EXPECT_EQ(QueueFolderOffers(), 1);
     EXPECT_EQ(host.DialogsRun(), std::vector<int>{IDD_USER});
 
     const std::string songFile = std::string(row.songDatabase) + ".pdb";
@@ -61,12 +63,12 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
     ASSERT_EQ(Queued("Alice"), expected);
     EXPECT_TRUE(Queued("bob").empty());
     for (const std::string& file : {songFile, bigFile}) {
-        EXPECT_EQ(test::ReadFile(QueueOf("Alice") + "/" + file),
+        EXPECT_EQ(test::ReadFile(test::QueuedPath(QueueOf("Alice"), file)),
                   test::ReadFile(BookFile(row.book, file)))
             << file;
     }
 
-    std::optional<Database> songs = ReadDatabase(QueueOf("Alice") + "/" + songFile);
+    std::optional<Database> songs = ReadDatabase(test::QueuedPath(QueueOf("Alice"), songFile));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->name, row.songDatabase);
     EXPECT_EQ(songs->type + songs->creator, "smfrQRZ7");
@@ -75,7 +77,7 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
     std::sort(titles.begin(), titles.end());  // the song list's order
     EXPECT_EQ(songs->recordNames, titles);
 
-    std::optional<Database> chunks = ReadDatabase(QueueOf("Alice") + "/" + bigFile);
+    std::optional<Database> chunks = ReadDatabase(test::QueuedPath(QueueOf("Alice"), bigFile));
     ASSERT_TRUE(chunks);
     EXPECT_EQ(chunks->name, row.bigChunksDatabase);
     EXPECT_EQ(chunks->type + chunks->creator, "smfrQRZ7");
@@ -125,24 +127,55 @@ TEST_F(InstallTest, InstallingAgainReplacesTheQueuedPair) {
     AddSong("Big", LargeSong());
     PressInstallAndChoose(ClickOk);
     ASSERT_FALSE(IsChanged("Rock")) << Describe();
-    std::string firstChunks = test::ReadFile(QueueOf("Alice") + "/Rock      data.pdb");
+    std::string firstChunks =
+        test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb"));
 
     std::filesystem::remove(BookFile("Rock", "Big.mid"));
     dlg.FillSongList("Rock");
     AddSong("Jazz", SmallSong());
     PressInstallAndChoose(ClickOk);
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_TRUE(test::ListNames(BookFile("Rock", "bigchunks")).empty());
-    std::optional<Database> songs = ReadDatabase(QueueOf("Alice") + "/Rock.pdb");
+    std::optional<Database> songs = ReadDatabase(test::QueuedPath(QueueOf("Alice"), "Rock.pdb"));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->recordNames, std::vector<std::string>{"Jazz"});
-    EXPECT_NE(test::ReadFile(QueueOf("Alice") + "/Rock      data.pdb"), firstChunks);
-    EXPECT_EQ(test::ReadFile(QueueOf("Alice") + "/Rock      data.pdb").size(), 86u);
+    EXPECT_NE(test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb")),
+              firstChunks);
+    EXPECT_EQ(test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb")).size(), 86u);
 
     PressInstallAndChoose(ClickOk);
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_TRUE(InstallButtonHasDefaultColours());
+}
+
+// With a J-Pilot home present, its handheld's user is offered by the name in jpilot.rc, and
+// Install puts both databases in J-Pilot's install list, once each however often it runs.
+TEST_F(InstallTest, JPilotHomeGetsBothDatabasesInItsListOnce) {
+    UseOurLibraryWithUsers({});
+    const std::string jpilot = std::filesystem::path(dataDir).parent_path().string() + "/palm";
+    test::MakeDirs(jpilot + "/.jpilot");
+    test::WriteFile(jpilot + "/.jpilot/jpilot.rc", "user_id 4711\nuser Alice Smith\n");
+    env.Set("JPILOT_HOME", jpilot);
+    OpenWindow("Rock");
+    AddSong("Big", LargeSong());
+    std::vector<std::string> offered;
+    for (int run = 0; run < 2; ++run) {
+        PressInstallAndChoose([&](ui::Dialog& d) {
+            offered = test::Items(d, IDC_USERCOMBO);
+            ClickOk(d);
+        });
+    }
+    SCOPED_TRACE(Describe());
+    EXPECT_TRUE(InstallBoxes().empty());
+    EXPECT_EQ(offered, std::vector<std::string>{"Alice Smith (J-Pilot)"});
+    EXPECT_FALSE(IsChanged("Rock"));
+    std::vector<std::string> lines;
+    std::istringstream list(test::ReadFile(jpilot + "/.jpilot/jpilot.install"));
+    for (std::string line; std::getline(list, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(test::ReadFile(lines[0]), test::ReadFile(BookFile("Rock", "Rock.pdb")));
+    EXPECT_EQ(test::ReadFile(lines[1]), test::ReadFile(BookFile("Rock", "Rock      data.pdb")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -63,6 +64,32 @@ std::vector<std::string> ListNames(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+// The name without a ".sorvane-" and 14 digits before its extension.
+std::string WithoutStamp(const std::string& name) {
+    static const std::regex stamp(R"(^(.*)\.sorvane-[0-9]{14}(\.[^.]*)?$)");
+    std::smatch m;
+    return std::regex_match(name, m, stamp) ? m[1].str() + m[2].str() : name;
+}
+
+}  // namespace
+
+std::vector<std::string> QueuedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : ListNames(folder)) names.push_back(WithoutStamp(name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string QueuedPath(const std::string& folder, const std::string& base) {
+    for (const std::string& name : ListNames(folder)) {
+        if (name != base && WithoutStamp(name) == base)
+            return folder + "/" + name;
+    }
+    return folder + "/" + base;
 }
 
 std::string DescribeTree(const std::string& folder) {

@@ -34,6 +34,12 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 // The names in a folder, sorted; folders end with "/".
 std::vector<std::string> ListNames(const std::string& folder);
+// A HotSync queue folder's names as ListNames gives them, with the install time taken out of
+// each queued copy ("Rock.sorvane-20261222063514.pdb" is "Rock.pdb").
+std::vector<std::string> QueuedNames(const std::string& folder);
+// The queued copy of the file `base` in a queue folder: its path under the time-stamped name,
+// or folder/base when there is none.
+std::string QueuedPath(const std::string& folder, const std::string& base);
 // Every file under a folder with its size, one per line, for failure messages.
 std::string DescribeTree(const std::string& folder);
 

@@ -4,6 +4,7 @@
 
 #include "hotsync/hotsync_fixture.h"
 #include "support/midi_builder.h"
+#include "support/temp_home.h"
 #include "tool/command.h"
 
 namespace hotsync_test {
@@ -37,7 +38,7 @@ class InstallCommandTest : public HotSyncTest {
         ASSERT_TRUE(midi_test::WriteFileBytes(book + "/" + title + ".mid", SongOfAtLeast(size)));
     }
     std::vector<std::string> Queued(const std::string& user) {
-        return ListNames(dataDir + "/" + user + "/install");
+        return test::QueuedNames(dataDir + "/" + user + "/install");
     }
 
     struct Result {
@@ -83,8 +84,10 @@ TEST_F(InstallCommandTest, BuildsAndQueuesBothDatabases) {
         EXPECT_EQ(r.out,
                   "queued '" + book + "/Rock.pdb' and '" + book + "/Rock      data.pdb' for bob\n");
         EXPECT_EQ(Queued("bob"), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
-        EXPECT_EQ(ReadAll(dataDir + "/bob/install/Rock.pdb"), ReadAll(book + "/Rock.pdb"));
-        EXPECT_GT(ReadAll(dataDir + "/bob/install/Rock      data.pdb").size(), 86u);
+        EXPECT_EQ(ReadAll(test::QueuedPath(dataDir + "/bob/install", "Rock.pdb")),
+                  ReadAll(book + "/Rock.pdb"));
+        EXPECT_GT(ReadAll(test::QueuedPath(dataDir + "/bob/install", "Rock      data.pdb")).size(),
+                  86u);
         EXPECT_TRUE(Queued("Alice").empty());
         // The working directory is as it was.
         EXPECT_EQ(*platform::GetWorkingDir(), Root());

@@ -261,7 +261,9 @@ void ListBoxPeer::ShowContextMenu(const QPoint& pos) {
     QMenu menu(list_);
     const auto& actions = model->ContextActions();
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        menu.addAction(ToQString(actions[i].text))->setData(static_cast<int>(i));
+        QAction* action = menu.addAction(ToQString(actions[i].text));
+        action->setData(static_cast<int>(i));
+        action->setEnabled(model->ContextActionEnabled(static_cast<int>(i)));
     }
     if (QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(pos)))
         model->UserContextAction(row, chosen->data().toInt());

@@ -1,0 +1,335 @@
+#include "targets.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "file_copy.h"
+#include "hotsync/install_api.h"
+#include "instaide_paths.h"
+#include "jpilot.h"
+
+namespace instaide {
+namespace {
+
+constexpr const char* kConfigFolder = "sorvane-loader";
+constexpr const char* kConfigFileName = "hotsync-targets.conf";
+constexpr const char* kJPilotCopies = ".j-pilot";
+constexpr const char* kStampInfix = ".sorvane-";
+constexpr std::size_t kStampDigits = 14;  // YYYYMMDDhhmmss
+
+std::string Canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// A key for a home that stays the same from run to run: FNV-1a of its resolved path.
+std::string HomeKey(const std::string& home) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : Canonical(home)) hash = (hash ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The queue users: the folders of the data folder whose names can be users'.
+bool ListQueueUsers(const std::string& data, std::vector<std::string>* users) {
+    if (DIR* dir = ::opendir(data.c_str())) {
+        while (const dirent* d = ::readdir(dir)) {
+            if (IsUserFolderName(d->d_name) && IsFolder(data + "/" + d->d_name))
+                users->push_back(d->d_name);
+        }
+        ::closedir(dir);
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    std::sort(users->begin(), users->end());
+    return true;
+}
+
+struct Candidate {
+    TargetKind kind;
+    std::string name;
+    std::string folder;
+};
+
+const char* ToolName(TargetKind kind) {
+    return kind == TargetKind::JPilot ? "J-Pilot" : "POSE";
+}
+
+// The stem and the extension (from the last "." that is not the first character).
+std::pair<std::string, std::string> SplitExtension(const std::string& base) {
+    std::size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {base, ""};
+    return {base.substr(0, dot), base.substr(dot)};
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* d = ::readdir(dir)) {
+            struct stat st;
+            // Hidden names are copies under way.
+            if (d->d_name[0] != '.' && ::lstat((folder + "/" + d->d_name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode)) {
+                names.push_back(d->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string TargetsConfigFile() {
+    std::string folder;
+    if (const char* registry = std::getenv("SORVANE_REGISTRY_FILE"); registry && *registry) {
+        if (registry[0] != '/')
+            return {};
+        std::string file = registry;
+        folder = file.substr(0, file.rfind('/'));
+    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        folder = std::string(xdg) + "/" + kConfigFolder;
+    } else {
+        std::string home = HomeFolder();
+        if (home.empty())
+            return {};
+        folder = home + "/.config/" + kConfigFolder;
+    }
+    return folder + "/" + kConfigFileName;
+}
+
+TargetsConfig ReadTargetsConfig(const std::string& file) {
+    TargetsConfig config;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (value.empty() || value[0] != '/')
+            continue;
+        if (key == kJPilotHomeKey)
+            config.jpilotHomes.push_back(value);
+        else if (key == kPoseAutoloadKey)
+            config.poseFolders.push_back(value);
+    }
+    return config;
+}
+
+std::string AddConfigLine(const std::string& text, const std::string& key,
+                          const std::string& value) {
+    const std::string line = key + "=" + value;
+    std::istringstream in(text);
+    for (std::string existing; std::getline(in, existing);) {
+        if (existing == line)
+            return text;
+    }
+    std::string out = text;
+    if (!out.empty() && out.back() != '\n')
+        out += '\n';
+    return out + line + "\n";
+}
+
+std::string RemoveConfigLine(const std::string& text, const std::string& key,
+                             const std::string& value) {
+    const std::string line = key + "=" + value;
+    std::string out;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string current = text.substr(begin, end - begin);
+        std::string bare = current;
+        while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+        if (bare != line)
+            out += current;
+        begin = end;
+    }
+    return out;
+}
+
+std::vector<std::string> JPilotHomes(const TargetsConfig& config) {
+    std::vector<std::string> wanted;
+    if (const char* env = std::getenv("JPILOT_HOME"); env && env[0] == '/')
+        wanted.push_back(env);
+    if (std::string home = HomeFolder(); !home.empty())
+        wanted.push_back(home);
+    wanted.insert(wanted.end(), config.jpilotHomes.begin(), config.jpilotHomes.end());
+    std::vector<std::string> homes, seen;
+    for (const std::string& home : wanted) {
+        std::string canonical = Canonical(home);
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
+            continue;
+        seen.push_back(canonical);
+        homes.push_back(home);
+    }
+    return homes;
+}
+
+std::int32_t ListTargets(std::vector<Target>* targets) {
+    const std::string data = DataFolder();
+    const TargetsConfig config = ReadTargetsConfig(TargetsConfigFile());
+    std::vector<Candidate> candidates;
+    for (const std::string& home : JPilotHomes(config)) {
+        if (!IsJPilotHome(home))
+            continue;
+        // A J-Pilot that never synced knows no handheld yet, and so no user to name.
+        if (std::optional<std::string> user = ReadJPilotUser(home))
+            candidates.push_back({TargetKind::JPilot, *user, home});
+    }
+    for (const std::string& folder : config.poseFolders) {
+        if (IsFolder(folder))
+            candidates.push_back({TargetKind::Pose, "Autoload", folder});
+    }
+    std::map<std::pair<TargetKind, std::string>, int> uses;
+    for (const Candidate& c : candidates) ++uses[{c.kind, c.name}];
+    for (const Candidate& c : candidates) {
+        std::string tool = ToolName(c.kind);
+        if (uses[{c.kind, c.name}] > 1)
+            tool += " " + c.folder;
+        Target target{c.kind, c.name + " (" + tool + ")", c.name, c.folder, c.folder};
+        if (c.kind == TargetKind::JPilot) {
+            if (data.empty())
+                continue;  // there is nowhere to keep the copies J-Pilot reads
+            target.copies = data + "/" + kJPilotCopies + "/" + HomeKey(c.folder);
+        }
+        targets->push_back(std::move(target));
+    }
+    if (data.empty())
+        return targets->empty() ? kInstallNoData : kInstallOk;
+    std::vector<std::string> users;
+    if (!ListQueueUsers(data, &users))
+        return kInstallNoQueueFolder;
+    if (users.empty() && targets->empty()) {
+        std::string login = LoginName();
+        if (login.empty())
+            return kInstallNoData;
+        users.push_back(login);
+    }
+    const std::size_t others = targets->size();
+    for (const std::string& user : users) {
+        bool taken = std::any_of(targets->begin(), targets->begin() + others,
+                                 [&](const Target& t) { return t.label == user; });
+        if (!taken) {
+            std::string queue = QueueFolder(data, user);
+            targets->push_back({TargetKind::Queue, user, user, queue, queue});
+        }
+    }
+    return kInstallOk;
+}
+
+std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
+    std::vector<Target> targets;
+    ListTargets(&targets);
+    for (const Target& target : targets) {
+        if (target.label == name)
+            return target;
+    }
+    if (!IsUserFolderName(name.c_str())) {
+        *code = kInstallBadUser;
+        return std::nullopt;
+    }
+    std::string data = DataFolder();
+    if (data.empty()) {
+        *code = kInstallNoData;
+        return std::nullopt;
+    }
+    std::string queue = QueueFolder(data, name);
+    return Target{TargetKind::Queue, name, name, queue, queue};
+}
+
+std::string QueuedFileName(const std::string& base) {
+    auto [stem, extension] = SplitExtension(base);
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[kStampDigits + 1];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
+    return stem + kStampInfix + stamp + extension;
+}
+
+bool IsQueuedCopyOf(const std::string& name, const std::string& base) {
+    if (name == base)
+        return true;
+    auto [stem, extension] = SplitExtension(base);
+    const std::string prefix = stem + kStampInfix;
+    if (name.size() != prefix.size() + kStampDigits + extension.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       name.begin() + static_cast<std::ptrdiff_t>(prefix.size() + kStampDigits),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string> QueuedFiles(const Target& target) {
+    std::vector<std::string> files;
+    if (target.kind == TargetKind::Pose)
+        return files;
+    for (const std::string& name : RegularFilesIn(target.copies)) {
+        std::string path = target.copies + "/" + name;
+        if (target.kind == TargetKind::Queue || IsInInstallList(target.folder, path))
+            files.push_back(path);
+    }
+    return files;
+}
+
+std::int32_t UnqueueCopy(const Target& target, const std::string& copy) {
+    if (target.kind == TargetKind::JPilot) {
+        // The line first: J-Pilot must never be left naming a copy that is gone.
+        std::int32_t code = RemoveFromInstallList(target.folder, copy);
+        if (code != kInstallOk && code != kInstallNoQueueFolder)
+            return code;
+    }
+    return RemoveFromFolder(target.copies, BaseName(copy));
+}
+
+std::int32_t Unqueue(const Target& target, const std::string& base) {
+    switch (target.kind) {
+        case TargetKind::JPilot:
+            return UnqueueCopy(target, target.copies + "/" + base);
+        case TargetKind::Pose:
+            return RemoveFromFolder(target.folder, base);
+        case TargetKind::Queue:
+            break;
+    }
+    return RemoveQueuedCopies(target.folder, base, "");
+}
+
+std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& base,
+                                const std::string& keep) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return errno == ENOENT || errno == ENOTDIR ? kInstallOk : kInstallNoQueueFolder;
+    std::vector<std::string> names;
+    while (const dirent* d = ::readdir(dir)) {
+        if (d->d_name != keep && IsQueuedCopyOf(d->d_name, base))
+            names.push_back(d->d_name);
+    }
+    ::closedir(dir);
+    std::int32_t result = kInstallOk;
+    for (const std::string& name : names) {
+        if (std::int32_t code = RemoveFromFolder(folder, name); code != kInstallOk)
+            result = code;
+    }
+    return result;
+}
+
+}  // namespace instaide

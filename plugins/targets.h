@@ -1,0 +1,96 @@
+// The places a Palm user's files can be queued for, each a "target" of the install library:
+//
+//   J-Pilot   one user per J-Pilot home (a folder holding .jpilot): $JPILOT_HOME, $HOME, and
+//             the homes of the configuration file, in that order. Named by its jpilot.rc and
+//             listed as "NAME (J-Pilot)". A queued file is copied into a folder of ours that
+//             stays put, <data folder>/.j-pilot/<key of the home>/, and that copy's path is put
+//             in the home's jpilot.install.
+//   POSE      each Autoload folder of the configuration file, listed as "Autoload (POSE)"; a
+//             queued file is copied into it, and POSE loads it at its next start.
+//   queue     our own queue folders, <data folder>/<user>/install/, listed by the user's plain
+//             name, as palm-sync reads such a folder. A queued file is named
+//             <stem>.sorvane-<UTC time><extension> (see QueuedFileName).
+//
+// When two targets of one tool would be listed under the same name, each is listed as
+// "NAME (TOOL FOLDER)" instead, so they stay apart. A queue folder whose name equals another
+// target's listing is left out: its name would say two places.
+//
+// The configuration file is hotsync-targets.conf beside the registry file (the folder of
+// $SORVANE_REGISTRY_FILE, else $XDG_CONFIG_HOME/sorvane-loader, else ~/.config/sorvane-loader):
+//
+//   # lines of KEY=VALUE; "#" starts a comment line; values are absolute folders
+//   jpilot-home=/home/me/palm-m505
+//   pose-autoload=/opt/pose/Autoload
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace instaide {
+
+enum class TargetKind { JPilot, Pose, Queue };
+
+struct Target {
+    TargetKind kind;
+    std::string label;   // what the user list shows, and the name a caller queues for
+    std::string name;    // the handheld's user name as the tool knows it ("Autoload" for POSE)
+    std::string folder;  // the J-Pilot home, the Autoload folder, or the user's queue folder
+    std::string copies;  // J-Pilot: the folder of ours the list points into; else = folder
+};
+
+inline constexpr const char* kJPilotHomeKey = "jpilot-home";
+inline constexpr const char* kPoseAutoloadKey = "pose-autoload";
+
+struct TargetsConfig {
+    std::vector<std::string> jpilotHomes;
+    std::vector<std::string> poseFolders;
+};
+
+// The configuration file's path, or "" when none can be named.
+std::string TargetsConfigFile();
+// Its settings; a missing file is an empty configuration. Relative values are left out.
+TargetsConfig ReadTargetsConfig(const std::string& file);
+// The file's text with `value` added under `key` (once), or taken out; other lines as they were.
+std::string AddConfigLine(const std::string& text, const std::string& key,
+                          const std::string& value);
+std::string RemoveConfigLine(const std::string& text, const std::string& key,
+                             const std::string& value);
+
+// The J-Pilot homes considered, in order, each once (the same folder by another path too).
+std::vector<std::string> JPilotHomes(const TargetsConfig& config);
+
+// Every target found, in list order: J-Pilot homes, POSE folders, then the queue users in byte
+// order of their names. Before any queue folder exists and with no other target, the login
+// name is offered as a queue user. kInstallOk, kInstallNoData (no data folder and nothing else,
+// or no name to offer) or kInstallNoQueueFolder (the data folder cannot be read).
+std::int32_t ListTargets(std::vector<Target>* targets);
+
+// The target a caller names: a listed target by its exact label, else the queue of a user whose
+// name can be a queue folder's. Nothing, with *code set, otherwise.
+std::optional<Target> FindTarget(const std::string& name, std::int32_t* code);
+
+// The name a file of base name `base` gets in a queue folder: the time stamp keeps it apart from
+// palm-sync's backup of the same database, which palm-sync would send in its place.
+std::string QueuedFileName(const std::string& base);
+// Whether `name` in a queue folder is a queued copy of a file of base name `base` (of any time,
+// or under the plain name earlier versions used).
+bool IsQueuedCopyOf(const std::string& name, const std::string& base);
+
+// The files queued for the target in the order they should go (oldest name first): the
+// complete copies in a queue folder, or the copies of ours a J-Pilot list still names. An
+// Autoload folder is no queue: nothing.
+std::vector<std::string> QueuedFiles(const Target& target);
+
+// Removes the copies of `base` from the queue folder `folder`, all but the one named `keep`.
+std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& base,
+                                const std::string& keep);
+
+// Takes one of the paths QueuedFiles gave out of the target's queue.
+std::int32_t UnqueueCopy(const Target& target, const std::string& copy);
+
+// Takes the file (of base name `base`) out of the target's queue; kInstallOk when it is out.
+std::int32_t Unqueue(const Target& target, const std::string& base);
+
+}  // namespace instaide

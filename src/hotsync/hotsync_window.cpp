@@ -1,0 +1,35 @@
+#include "hotsync/hotsync_window.h"
+
+#include "hotsync/hotsync_now.h"
+#include "hotsync/userDlg.h"
+#include "ui/host.h"
+#include "ui/message_box.h"
+#include "ui/progress.h"
+
+void RunHotSyncNow(ui::Dialog* owner) {
+    std::string user;
+    {
+        CUserDlg dlg;
+        if (dlg.DoModal() != ui::IDOK)
+            return;
+        user = dlg.ChosenUser();
+    }
+    HotSyncResult result;
+    {
+        ui::Progress progress("HotSync Now", kHotSyncSteps);
+        HotSyncProgress report;
+        report.begin = [&](int step, const std::string& label) {
+            return progress.Begin(step, label);
+        };
+        // The host lets the Cancel button be pressed while the handheld is waited for.
+        report.keepWaiting = [] { return !ui::CurrentHost().ProgressCancelled(); };
+        result = HotSyncNow(user, "", HotSyncSetup::FromEnvironment(), report);
+    }
+    if (result.ok) {
+        ui::MessageBox("The queued files are on the handheld of '" + user + "'.", std::nullopt,
+                       ui::Buttons::Ok, ui::Icon::Information, owner);
+    } else {
+        ui::MessageBox("HotSync Now failed for '" + user + "': " + result.reason + ".",
+                       std::string("HotSync Error"), ui::Buttons::Ok, ui::Icon::Error, owner);
+    }
+}

@@ -1,0 +1,120 @@
+// HotSync Now from the window: the user is chosen in the Choose Palm User dialog, the two waits
+// for the handheld show in a progress window whose Cancel stops pilot-link, and a message says
+// how it went.
+#include "hotsync/hotsync_window.h"
+
+#include <thread>
+
+#include "app/globals.h"
+#include "fake_pilot_link.h"
+#include "hotsync/queue_folder_offer.h"
+#include "resources/resource.h"
+#include "support/scripted_host.h"
+#include "ui/message_box.h"
+
+namespace hotsync_test {
+namespace {
+
+class HotSyncWindowTest : public FakePilotLinkTest {
+  protected:
+    void SetUp() override {
+        FakePilotLinkTest::SetUp();
+        scripted.emplace();  // takes over from the fixture's recording host
+        savedTitle = ui::AppTitle();
+        ui::SetAppTitle("sorvane-loader");
+        g_strHomeDir = Root() + "/loader";
+        std::filesystem::create_directories(g_strHomeDir);
+    }
+    void TearDown() override {
+        scripted.reset();
+        ui::SetAppTitle(savedTitle);
+        g_strHomeDir.clear();
+        FakePilotLinkTest::TearDown();
+    }
+    void ChooseFirstUser() {
+        scripted->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDOK); });
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const auto& box : scripted->Boxes())
+            texts.push_back("[" + box.caption + "] " + box.text);
+        return texts;
+    }
+
+    std::optional<test::ScriptedHost> scripted;
+    std::string savedTitle;
+};
+
+TEST_F(HotSyncWindowTest, SendsTheChosenUsersFilesWithAProgressWindow) {
+    const std::string queue = Queue("Alice");
+    ChooseFirstUser();
+    RunHotSyncNow(nullptr);
+    EXPECT_EQ(scripted->DialogsRun(), std::vector<int>{IDD_USER});
+    EXPECT_EQ(scripted->ProgressWindows(), 1);
+    EXPECT_EQ(
+        scripted->ProgressLabels(),
+        (std::vector<std::string>{"1/2 Press HotSync on the handheld: checking its user",
+                                  "2/2 Press HotSync on the handheld again: sending 2 files"}));
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "[sorvane-loader] The queued files are on the handheld of 'Alice'."});
+    EXPECT_NE(ArgsOf("pilot-xfer"), "");
+    EXPECT_TRUE(ListNames(queue).empty());
+}
+
+TEST_F(HotSyncWindowTest, CancelWhileWaitingForTheHandheldStopsPilotLink) {
+    const std::string queue = Queue("Alice");
+    env.Set("FAKE_DEVICE", "none");
+    scripted->CancelProgressAfter(1);
+    ChooseFirstUser();
+    const auto start = std::chrono::steady_clock::now();
+    RunHotSyncNow(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "[HotSync Error] HotSync Now failed for 'Alice': cancelled."});
+    EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+    EXPECT_EQ(ListNames(queue).size(), 2u);
+}
+
+TEST_F(HotSyncWindowTest, CancelInTheUserDialogDoesNothing) {
+    Queue("Alice");
+    scripted->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
+    RunHotSyncNow(nullptr);
+    EXPECT_TRUE(scripted->Boxes().empty());
+    EXPECT_EQ(scripted->ProgressWindows(), 0);
+    EXPECT_EQ(ArgsOf("pilot-install-user"), "");
+}
+
+// After an Install: the offer to open the queue folder, and xdg-open started with it on Yes.
+TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
+    const std::string queue = Queue("Alice");
+    const std::string opened = log + "/xdg-open.args";
+    WriteProgram("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + opened + ".part\nmv " +
+                                 opened + ".part " + opened + "\n");
+    scripted->AnswerBox(ui::IDNO);
+    OfferQueueFolder("Rock", "Alice", nullptr);
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{
+                  "[sorvane-loader] Book 'Rock' is queued for 'Alice'.\n\nOpen the folder "
+                  "of the queued files in the file manager (to drag them into an emulator)?"});
+    EXPECT_EQ(scripted->Boxes()[0].buttons, ui::Buttons::YesNo);
+
+    scripted->ClearBoxes();
+    scripted->AnswerBox(ui::IDYES);
+    OfferQueueFolder("Rock", "Alice", nullptr);
+    for (int i = 0; i < 500 && !platform::Exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadAll(opened), queue + "\n");
+    EXPECT_EQ(scripted->Boxes().size(), 1u);
+
+    // Without a file manager the user is told where the files are.
+    std::filesystem::remove(bin + "/xdg-open");
+    scripted->ClearBoxes();
+    scripted->AnswerBox(ui::IDYES);
+    OfferQueueFolder("Rock", "Alice", nullptr);
+    ASSERT_EQ(scripted->Boxes().size(), 2u);
+    EXPECT_EQ(scripted->Boxes()[1].text,
+              "The file manager could not be started. The queued files are in " + queue);
+}
+
+}  // namespace
+}  // namespace hotsync_test

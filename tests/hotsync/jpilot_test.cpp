@@ -1,0 +1,238 @@
+// The targets of our libInstAide.so beyond its queue folders: J-Pilot homes (the user named by
+// jpilot.rc, the install list written as J-Pilot reads and rewrites it), the queue laid out for
+// palm-sync, and a POSE Autoload folder, all through the binding as the program calls them.
+#include "jpilot.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "hotsync/install_libs.h"
+#include "hotsync_fixture.h"
+#include "support/temp_home.h"
+
+namespace hotsync_test {
+namespace {
+
+class TargetsTest : public OurLibraryTest {
+  protected:
+    // A J-Pilot home at `home` whose jpilot.rc holds `rc`.
+    void MakeJPilotHome(const std::string& home, const std::string& rc) {
+        std::filesystem::create_directories(home + "/.jpilot");
+        std::ofstream(home + "/.jpilot/jpilot.rc", std::ios::binary) << rc;
+    }
+    std::string ListOf(const std::string& home) {
+        return ReadAll(home + "/.jpilot/jpilot.install");
+    }
+    // Where our copies for J-Pilot wait: the one folder under <data>/.j-pilot for that home.
+    std::string CopiesFolder() {
+        std::vector<std::string> keys = ListNames(dataDir + "/.j-pilot");
+        EXPECT_EQ(keys.size(), 1u);
+        return keys.empty() ? "" : dataDir + "/.j-pilot/" + keys[0];
+    }
+    void WriteConfig(const std::string& text) { MakeFile("config/hotsync-targets.conf", text); }
+    int Install(const std::string& user, const std::string& path) {
+        libs->RemoveInstallFile(user.c_str(), path.c_str());
+        return libs->InstallFile(user.c_str(), path.c_str());
+    }
+};
+
+TEST(JPilotUserTest, NameFromJPilotRc) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> rc;  // nothing: no jpilot.rc
+        std::optional<std::string> user;
+    };
+    const Row rows[] = {
+        {"missing file", std::nullopt, std::nullopt},
+        {"empty file", "", std::nullopt},
+        {"no user line", "user_id 42\nsync_datebook 1\n", std::nullopt},
+        {"empty name", "user \nuser_id 42\n", std::nullopt},
+        {"plain", "sync_memo 1\nuser_id 42\nuser Alice Smith\n", "Alice Smith"},
+        {"no line break at the end", "user Alice Smith", "Alice Smith"},
+        {"written on Windows", "user Alice Smith\r\nuser_id 42\r\n", "Alice Smith"},
+        {"UTF-8 kept", "user Zo\xc3\xab\n", "Zo\xc3\xab"},
+        {"handheld bytes read as Windows-1252", "user M\xfcller \x80\n",
+         "M\xc3\xbcller \xe2\x82\xac"},
+        {"control character", "user Al\tice\n", std::nullopt},
+        {"first user line counts", "user Bob\nuser Carol\n", "Bob"},
+    };
+    std::string home =
+        platform::SystemTempDir() + "/sorvane-jpilot-rc-" + std::to_string(::getpid());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home + "/.jpilot");
+        if (row.rc)
+            std::ofstream(home + "/.jpilot/jpilot.rc", std::ios::binary) << *row.rc;
+        EXPECT_EQ(instaide::ReadJPilotUser(home), row.user);
+    }
+    std::filesystem::remove_all(home);
+}
+
+// The list as J-Pilot reads it back after each step, with JPILOT_HOME set (it replaces HOME)
+// and unset (HOME's .jpilot is the home).
+TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
+    for (bool jpilotHomeSet : {true, false}) {
+        SCOPED_TRACE(jpilotHomeSet ? "JPILOT_HOME" : "HOME");
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::remove_all(Root() + "/palm");
+        std::filesystem::remove_all(home);
+        const std::string jpilot = jpilotHomeSet ? Root() + "/palm" : home;
+        env.Set("JPILOT_HOME", jpilotHomeSet ? std::optional<std::string>(jpilot) : std::nullopt);
+        MakeJPilotHome(jpilot, "user_id 7\nuser Alice Smith\n");
+        EXPECT_EQ(Users(), std::vector<std::string>{"Alice Smith (J-Pilot)"});
+
+        const std::string song = MakeFile("Rock/Rock.pdb", "song database");
+        const std::string chunks = MakeFile("Rock/Rock      data.pdb", "big chunks");
+        ASSERT_EQ(Install("Alice Smith (J-Pilot)", song), 0);
+        ASSERT_EQ(Install("Alice Smith (J-Pilot)", chunks), 0);
+        const std::string copies = CopiesFolder();
+        const std::string expected = copies + "/Rock.pdb\n" + copies + "/Rock      data.pdb\n";
+        EXPECT_EQ(ListOf(jpilot), expected);
+        EXPECT_EQ(ReadAll(copies + "/Rock.pdb"), "song database");
+        struct stat st {};
+        ASSERT_EQ(::stat((jpilot + "/.jpilot/jpilot.install").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+        // Installing the Book again: new bytes in the same place, no second line.
+        MakeFile("Rock/Rock.pdb", "rebuilt");
+        ASSERT_EQ(Install("Alice Smith (J-Pilot)", song), 0);
+        ASSERT_EQ(Install("Alice Smith (J-Pilot)", chunks), 0);
+        EXPECT_EQ(ListOf(jpilot), expected);
+        EXPECT_EQ(ReadAll(copies + "/Rock.pdb"), "rebuilt");
+        // Only what was queued: no partial files beside the list or the copies.
+        EXPECT_EQ(ListNames(jpilot + "/.jpilot"),
+                  (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
+        EXPECT_EQ(ListNames(copies), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
+
+        EXPECT_EQ(libs->RemoveInstallFile("Alice Smith (J-Pilot)", song.c_str()), 0);
+        EXPECT_EQ(ListOf(jpilot), copies + "/Rock      data.pdb\n");
+        EXPECT_EQ(ListNames(copies), std::vector<std::string>{"Rock      data.pdb"});
+        // Nothing went to a queue folder.
+        EXPECT_EQ(ListNames(dataDir), std::vector<std::string>{".j-pilot"});
+    }
+}
+
+TEST_F(TargetsTest, OtherLinesOfTheListStayByteForByte) {
+    MakeJPilotHome(home, "user Alice\n");
+    const std::string others =
+        "/home/me/Games/Frotz.prc\n/home/me/a  b\t c.pdb\n/last/without/break";
+    MakeFile("home/.jpilot/jpilot.install", others);
+    const std::string song = MakeFile("Rock/Rock.pdb", "x");
+    ASSERT_EQ(Install("Alice (J-Pilot)", song), 0);
+    const std::string ours = CopiesFolder() + "/Rock.pdb\n";
+    EXPECT_EQ(ListOf(home), others + "\n" + ours);
+    ASSERT_EQ(libs->RemoveInstallFile("Alice (J-Pilot)", song.c_str()), 0);
+    EXPECT_EQ(ListOf(home), others + "\n");
+}
+
+TEST_F(TargetsTest, PathsTheListCannotHoldAreRefused) {
+    MakeJPilotHome(home, "user Alice\n");
+    // J-Pilot reads lines into 1000 bytes, and a path of 998 bytes or more does not come back
+    // whole.
+    const std::string fits = "/" + std::string(996, 'a');
+    const std::string tooLong = "/" + std::string(997, 'a');
+    EXPECT_EQ(instaide::AddToInstallList(home, tooLong), kInstallBadFile);
+    EXPECT_EQ(instaide::AddToInstallList(home, "/two\nlines"), kInstallBadFile);
+    EXPECT_EQ(instaide::AddToInstallList(home, "relative/path"), kInstallBadFile);
+    EXPECT_EQ(ListOf(home), "");
+    EXPECT_EQ(instaide::AddToInstallList(home, fits), kInstallOk);
+    EXPECT_EQ(ListOf(home), fits + "\n");
+}
+
+// Another process (J-Pilot at a HotSync) holds the list's lock: the install fails after a short
+// wait, and the list is as it was.
+TEST_F(TargetsTest, ListLockedByAnotherProcessIsLeftAlone) {
+    MakeJPilotHome(home, "user Alice\n");
+    const std::string list = home + "/.jpilot/jpilot.install";
+    MakeFile("home/.jpilot/jpilot.install", "/their/file.prc\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t locker = ::fork();
+    ASSERT_GE(locker, 0);
+    if (locker == 0) {
+        int fd = ::open(list.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ::fcntl(fd, F_SETLK, &lock);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const std::string song = MakeFile("Rock/Rock.pdb", "x");
+    EXPECT_EQ(libs->InstallFile("Alice (J-Pilot)", song.c_str()), kInstallWriteFailed);
+    EXPECT_EQ(ListOf(home), "/their/file.prc\n");
+    ::kill(locker, SIGKILL);
+    ::waitpid(locker, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // With the lock free again the same install goes through.
+    EXPECT_EQ(libs->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
+    EXPECT_EQ(ListOf(home), "/their/file.prc\n" + CopiesFolder() + "/Rock.pdb\n");
+}
+
+// Two handhelds of one name in two J-Pilot homes, and a queue folder of that name too: three
+// users, each install going to its own place.
+TEST_F(TargetsTest, TargetsWithTheSameUserNameStayApart) {
+    const std::string second = Root() + "/palm-two";
+    MakeJPilotHome(home, "user Alice\n");
+    MakeJPilotHome(second, "user Alice\n");
+    WriteConfig("# our J-Pilot homes\njpilot-home=" + second + "\njpilot-home=relative/ignored\n");
+    std::filesystem::create_directories(dataDir + "/Alice");
+    const std::string first = "Alice (J-Pilot " + home + ")";
+    const std::string other = "Alice (J-Pilot " + second + ")";
+    EXPECT_EQ(Users(), (std::vector<std::string>{first, other, "Alice"}));
+
+    const std::string song = MakeFile("Rock/Rock.pdb", "x");
+    ASSERT_EQ(Install(other, song), 0);
+    EXPECT_EQ(ListOf(home), "");
+    EXPECT_NE(ListOf(second), "");
+    EXPECT_TRUE(ListNames(dataDir + "/Alice").empty());
+    ASSERT_EQ(Install("Alice", song), 0);
+    EXPECT_EQ(test::QueuedNames(dataDir + "/Alice/install"), std::vector<std::string>{"Rock.pdb"});
+    EXPECT_EQ(ListOf(home), "");
+}
+
+TEST_F(TargetsTest, JPilotThatNeverSyncedIsNoUserYet) {
+    MakeJPilotHome(home, "user_id 0\n");
+    std::filesystem::create_directories(dataDir + "/bob");
+    EXPECT_EQ(Users(), std::vector<std::string>{"bob"});
+}
+
+// palm-sync prefers DIR/<user>/backup/<file name> to the queued file of that name; our queued
+// copies are named apart from any backup, and a copy of an earlier install (any name it had)
+// goes once the new one is whole.
+TEST_F(TargetsTest, QueueNamesCannotBeShadowedByAPalmSyncBackup) {
+    MakeFile("data/Alice/backup/Rock.pdb", "the Book as the handheld had it");
+    MakeFile("data/Alice/install/Rock.pdb", "queued by an earlier version");
+    const std::string song = MakeFile("Rock/Rock.pdb", "new build");
+    ASSERT_EQ(Install("Alice", song), 0);
+    std::vector<std::string> queued = ListNames(dataDir + "/Alice/install");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_FALSE(platform::Exists(dataDir + "/Alice/backup/" + queued[0]));
+    EXPECT_EQ(ReadAll(dataDir + "/Alice/install/" + queued[0]), "new build");
+    EXPECT_EQ(ReadAll(dataDir + "/Alice/backup/Rock.pdb"), "the Book as the handheld had it");
+    EXPECT_EQ(Users(), std::vector<std::string>{"Alice"});  // backup/ is palm-sync's, no user
+}
+
+TEST_F(TargetsTest, PoseAutoloadFolderGetsTheFilesItself) {
+    const std::string autoload = Root() + "/pose/Autoload";
+    std::filesystem::create_directories(autoload);
+    WriteConfig("pose-autoload=" + autoload + "\n");
+    std::filesystem::create_directories(dataDir + "/bob");
+    EXPECT_EQ(Users(), (std::vector<std::string>{"Autoload (POSE)", "bob"}));
+    const std::string song = MakeFile("Rock/Rock.pdb", "x");
+    ASSERT_EQ(Install("Autoload (POSE)", song), 0);
+    EXPECT_EQ(ListNames(autoload), std::vector<std::string>{"Rock.pdb"});
+    ASSERT_EQ(libs->RemoveInstallFile("Autoload (POSE)", song.c_str()), 0);
+    EXPECT_TRUE(ListNames(autoload).empty());
+}
+
+}  // namespace
+}  // namespace hotsync_test

@@ -1,0 +1,73 @@
+// sorvane-tool targets: what it lists, and the configuration file it changes.
+#include "hotsync_fixture.h"
+#include "tool/command.h"
+
+namespace hotsync_test {
+namespace {
+
+class TargetsCommandTest : public HotSyncTest {
+  protected:
+    void SetUp() override {
+        HotSyncTest::SetUp();
+        ui::SetHost(nullptr);
+        config = Root() + "/config/hotsync-targets.conf";  // beside registry.ini
+    }
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "targets");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int status = RunTargetsCommand(static_cast<int>(args.size()), argv.data());
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {status, out, ::testing::internal::GetCapturedStderr()};
+    }
+    std::string config;
+};
+
+TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
+    const std::string palm = Root() + "/palm";
+    MakeFile("palm/.jpilot/jpilot.rc", "user Alice Smith\n");
+    MakeFile("config/hotsync-targets.conf", "# mine\npose-autoload=/nowhere\n");
+    std::filesystem::create_directories(dataDir + "/bob");
+
+    Result added = Run({"--add", "jpilot-home", palm + "/"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "added jpilot-home=" + palm + "\n");
+    EXPECT_EQ(ReadAll(config), "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
+    EXPECT_EQ(Run({"--add", "jpilot-home", palm}).out, "already there: jpilot-home=" + palm + "\n");
+
+    Result listed = Run({});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "configuration: " + config + "\nAlice Smith (J-Pilot)\tJ-Pilot home " +
+                              palm + "\nbob\tqueue folder " + dataDir + "/bob/install\n");
+
+    EXPECT_EQ(Run({"--remove", "jpilot-home", palm}).out, "removed jpilot-home=" + palm + "\n");
+    EXPECT_EQ(ReadAll(config), "# mine\npose-autoload=/nowhere\n");
+}
+
+TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused) {
+    MakeFile("home/.jpilot/jpilot.rc", "user_id 0\n");
+    std::filesystem::create_directories(Root() + "/empty");
+    Result listed = Run({});
+    EXPECT_NE(
+        listed.out.find("(no user yet)\tJ-Pilot home " + home + ": HotSync once with J-Pilot\n"),
+        std::string::npos)
+        << listed.out;
+
+    Result refused = Run({"--add", "jpilot-home", Root() + "/empty"});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_EQ(refused.err, "sorvane-tool targets: '" + Root() +
+                               "/empty' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" +
+                               Root() + "/empty once\n");
+    EXPECT_FALSE(platform::Exists(config));
+    EXPECT_EQ(Run({"--add", "palm-home", "/x"}).status, kExitUsage);
+}
+
+}  // namespace
+}  // namespace hotsync_test
