@@ -37,6 +37,12 @@ std::string Plural(int count, const char* word) {
 std::optional<SongDatabaseReader> SongDatabaseReader::Open(
     const std::vector<unsigned char>& songs, const std::vector<unsigned char>* bigChunks,
     std::string* error) {
+    if (songs.size() >= static_cast<std::size_t>(kPdbHeaderSize) &&
+        !LooksLikePdbHeader(songs.data(), songs.size())) {
+        if (error)
+            *error = "it is not a Palm database";
+        return std::nullopt;
+    }
     std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), error);
     if (!file)
         return std::nullopt;
