@@ -24,6 +24,8 @@ const Command kCommands[] = {
     {"convert", "convert IN OUT",
      "convert a song as adding it to a Book does (.syx wrapped, format 1 merged, others copied)",
      RunConvertCommand},
+    {"extract", "extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR",
+     "write the songs of a Book's databases back as .mid files into a folder", RunExtractCommand},
     {"inspect", "inspect FILE", "print what a MIDI file or a Palm database holds",
      RunInspectCommand},
     {"install", "install BOOKDIR --user NAME",
