@@ -18,6 +18,7 @@ CBookManageDlg::CBookManageDlg() : ui::Dialog(kBookManageTemplate) {
     OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });
     OnCommand(IDC_DELETEBOOK, [this] { OnDeleteBook(); });
     OnCommand(IDC_DUPLICATEBOOK, [this] { OnDuplicateBook(); });
+    OnCommand(IDC_IMPORTBOOK, [this] { OnImportBook(); });
     // The hidden default button swallows Enter, so that Enter never closes the dialog.
     OnCommand(IDC_SELECTBOOK, [] {});
     OnNotification(IDC_BOOKLIST, ui::Notification::SelChange, [this] { OnSelChangeBookList(); });

@@ -26,6 +26,9 @@ class CBookManageDlg : public ui::Dialog {
     void OnCreateBook();
     void OnDuplicateBook();
     void OnDeleteBook();
+    // "Import...": a new Book holding the songs of a song database (and of its Big Chunks
+    // database), picked in a file dialog.
+    void OnImportBook();
     void OnSelChangeBookList();
 
   protected:
