@@ -23,10 +23,11 @@ std::string SongNameOfRecord(const std::string& recordName) {
         if (c == '/' || byte < 0x20 || byte == 0x7F)
             c = '_';
     }
-    name = platform::Trim(platform::Utf8Left(platform::Trim(name), kSongNameLimit));
+    name = platform::Utf8Left(name, kSongNameLimit);
     if (name.starts_with('.'))
         name[0] = '_';
-    return name.empty() ? "Song" : name;
+    // Spaces are kept, as adding a song keeps them, unless nothing else is left.
+    return platform::Trim(name).empty() ? "Song" : name;
 }
 
 std::string FreeSongName(const std::string& name,

@@ -20,8 +20,8 @@ std::string SongNameOf(const std::string& fileName);
 
 // The song name of a record of a song database (`recordName` as stored, in the handheld's
 // character set): the name in UTF-8, cut to 11 characters as a source file's title is, with
-// the characters a file name cannot hold (a "/", control characters, a leading ".") made "_"
-// and white space trimmed; "Song" when nothing is left.
+// the characters a file name cannot hold (a "/", control characters, a leading ".") made "_";
+// "Song" when nothing but white space is left.
 std::string SongNameOfRecord(const std::string& recordName);
 
 // `name` when `taken` (which ignores letter case, as the song list does) refuses it not;

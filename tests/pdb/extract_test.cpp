@@ -195,7 +195,8 @@ TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
         {"Jazz", "Jazz"},
         {"A Very Long Son", "A Very Long"},  // the record's 15 bytes, the song's 11 letters
         {"Caf\xE9 \x80", "Café €"},
-        {"  Blue  ", "Blue"},
+        {" Blue ", " Blue "},  // kept as adding a song keeps them
+        {"   ", "Song"},
         {"a/b\x01", "a_b_"},
         {".hidden", "_hidden"},
         {"", "Song"},
