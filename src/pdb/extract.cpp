@@ -149,7 +149,6 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
             outcome.cancelled = true;
             break;
         }
-        outcome.bigChunksNeeded = outcome.bigChunksNeeded || song.split;
         if (!song.problem.empty())
             outcome.problems.push_back(label + ": " + song.problem);
         if (song.midi.empty())
