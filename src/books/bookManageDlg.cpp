@@ -153,14 +153,18 @@ int CBookManageDlg::AddNewBook(const std::string& name) {
     return position;
 }
 
-void CBookManageDlg::OnCreateBook() {
-    m_nameDlg.m_name.clear();
-    std::string name;
+bool CBookManageDlg::AskNameAndMakeBook(const std::string& offered, std::string& name) {
+    m_nameDlg.m_name = offered;
     do {
         if (m_nameDlg.DoModal() != ui::IDOK)
-            return;
+            return false;
     } while (!CheckNewName(m_nameDlg.m_name, name));
-    if (!MakeBookFolder(name))
+    return MakeBookFolder(name);
+}
+
+void CBookManageDlg::OnCreateBook() {
+    std::string name;
+    if (!AskNameAndMakeBook("", name))
         return;
     SelectInList(AddNewBook(name));
     OnSelChangeBookList();

@@ -48,13 +48,8 @@ void CBookManageDlg::OnImportBook() {
         return;
     }
 
-    m_nameDlg.m_name = IsAcceptableTypedName(offered) ? offered : std::string();
     std::string name;
-    do {
-        if (m_nameDlg.DoModal() != ui::IDOK)
-            return;
-    } while (!CheckNewName(m_nameDlg.m_name, name));
-    if (!MakeBookFolder(name))
+    if (!AskNameAndMakeBook(IsAcceptableTypedName(offered) ? offered : std::string(), name))
         return;
     int position = AddNewBook(name);
 
