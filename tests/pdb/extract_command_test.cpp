@@ -6,29 +6,16 @@
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_builder.h"
+#include "pdb/tool_run.h"
 #include "platform/fs.h"
 #include "tool/command.h"
 
 namespace pdb_test {
 namespace {
 
-struct Output {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 Output Extract(std::vector<std::string> args) {
     args.insert(args.begin(), "extract");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = RunExtractCommand(static_cast<int>(argv.size()), argv.data());
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
+    return Call(RunExtractCommand, std::move(args));
 }
 
 class ExtractCommandTest : public PdbFixture {
