@@ -416,10 +416,23 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
 // song that was stored, what is kept of a damaged record is no more than the record held, and
 // a split song cut short holds the events of its first chunks at their times.
 TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
-    const std::vector<Bytes> stored = {SongOfSize(200), long_};
+    // One SysEx message fills the first chunk, so that reading each cut stays cheap; the
+    // second chunk holds notes.
+    Bytes body = Cat({{0x00, 0xF0}, Vlq(60000), Bytes(59999, 0x22), {0xF7}});
+    for (int i = 0; i < 100; ++i) Append(body, {0x05, 0x90, static_cast<unsigned char>(i), 0x40});
+    Append(body, {0x00, 0xFF, 0x2F, 0x00});
+    const Bytes split = Cat({Ascii("MThd"), midi_test::Be32(6), midi_test::Be16(0),
+                             midi_test::Be16(1), midi_test::Be16(96), Ascii("MTrk"),
+                             midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
+    BuildBook("Cut", {{"A.mid", SongOfSize(200)}, {"Long.mid", split}});
+    const Bytes songDb = Read(SongDatabasePath("Cut"));
+    const Bytes chunkDb = Read(BigChunksDatabasePath("Cut"));
+    ASSERT_EQ(Records(chunkDb).size(), 1u);
+
+    const std::vector<Bytes> stored = {SongOfSize(200), split};
     std::vector<Bytes> records;
-    for (const auto& record : Records(songDb_)) records.push_back(record.second);
-    const SmfTrack whole = ReadSmf(long_).tracks.at(0);
+    for (const auto& record : Records(songDb)) records.push_back(record.second);
+    const SmfTrack whole = ReadSmf(split).tracks.at(0);
     auto check = [&](const Bytes& songs, const Bytes& chunks, std::size_t cut) {
         std::string error;
         std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(songs, &chunks, &error);
@@ -447,10 +460,10 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
             }
         }
     };
-    for (std::size_t cut = 0; cut <= songDb_.size(); ++cut)
-        check(Bytes(songDb_.begin(), songDb_.begin() + cut), chunkDb_, cut);
-    for (std::size_t cut = 0; cut <= chunkDb_.size(); ++cut)
-        check(songDb_, Bytes(chunkDb_.begin(), chunkDb_.begin() + cut), cut);
+    for (std::size_t cut = 0; cut <= songDb.size(); ++cut)
+        check(Bytes(songDb.begin(), songDb.begin() + cut), chunkDb, cut);
+    for (std::size_t cut = 0; cut <= chunkDb.size(); ++cut)
+        check(songDb, Bytes(chunkDb.begin(), chunkDb.begin() + cut), cut);
 }
 
 TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
