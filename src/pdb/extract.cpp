@@ -7,7 +7,9 @@
 
 #include "app/globals.h"
 #include "books/name_rules.h"
+#include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
+#include "pdb/pdb_reader.h"
 #include "pdb/scoped_files.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
@@ -83,6 +85,7 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName) {
     const std::string folder = FolderOf(songDatabasePath);
+    const std::string wanted = BigChunksDatabaseName(BookOfSongDatabase(databaseName));
     for (const std::string& book :
          {BookOfSongDatabase(databaseName),
           BookOfSongDatabase(platform::FileTitle(platform::BaseName(songDatabasePath)))}) {
@@ -94,6 +97,21 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
             if (!found->entry.isDirectory)
                 return found->path;
         }
+    }
+    // A sync tool may name its copies otherwise: the database that stores the name.
+    const std::string wantedBytes = platform::ToWindows1252(wanted);
+    for (const platform::DirEntry& e : platform::ListDir(folder, "*.pdb")) {
+        if (e.isDirectory)
+            continue;
+        const std::string path = platform::JoinPath(folder, e.name);
+        FilePtr in(platform::OpenFile(path, "rb"));
+        unsigned char header[kPdbHeaderSize];
+        if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
+            !LooksLikePdbHeader(header, sizeof header)) {
+            continue;
+        }
+        if (reinterpret_cast<const char*>(header) == wantedBytes)
+            return path;
     }
     return std::nullopt;
 }

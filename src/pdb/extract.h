@@ -38,8 +38,8 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
 // The Big Chunks database of the song database at `songDatabasePath` whose stored name is
 // `databaseName` (UTF-8): the file in the same folder named, ignoring letter case, by the
 // Big Chunks name of its Book (BigChunksDatabaseName of BookOfSongDatabase), the Book being
-// named by the stored name or, failing that, by the file's own title. Nothing when neither
-// is there.
+// named by the stored name or, failing that, by the file's own title; failing both, a
+// database in that folder whose stored name is that Big Chunks name. Nothing when none is.
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName);
 

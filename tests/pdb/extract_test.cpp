@@ -186,6 +186,24 @@ TEST_F(ExtractTest, TheEndOfTrackKeepsItsTimeAndTheHeaderSaysFormatZero) {
     EXPECT_EQ(smf.tracks[0].events.back().time, 70u * 10 + 480);
 }
 
+// A sync tool's copies may carry other file names; the Big Chunks database is then the one
+// beside whose stored name is the Book's Big Chunks name.
+TEST_F(ExtractTest, TheBigChunksDatabaseIsFoundBesideByFileNameOrByStoredName) {
+    BuildBook("Rock", {{"Long.mid", SongOfSize(70000)}});
+    const std::string backup = home_ / "backup";
+    test::MakeDirs(backup);
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(SongDatabasePath("Rock"), backup + "/ROCK.PDB"));
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(BigChunksDatabasePath("Rock"),
+                                              backup + "/rock      DATA.pdb"));
+    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/rock      DATA.pdb");
+    ASSERT_TRUE(
+        platform::MoveFileNoOverwrite(backup + "/rock      DATA.pdb", backup + "/Rock_data-1.pdb"));
+    midi_test::WriteFileBytes(backup + "/Other.pdb", Database("Other      data", {}));
+    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/Rock_data-1.pdb");
+    ASSERT_TRUE(platform::DeleteFile(backup + "/Rock_data-1.pdb"));
+    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), std::nullopt);
+}
+
 TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
     struct Row {
         std::string record;  // as stored
