@@ -104,6 +104,11 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     song.chunks = static_cast<int>(list->furtherChunkIds.size()) + 1;
     // FindChunkList has checked that the header and the "MTrk" with its length are there.
     const std::size_t headerLength = Be32At(firstChunk, kChunkTypeSize);
+    if (headerLength < kPlainHeaderLength) {
+        song.problem = "its first chunk is damaged (header length " + std::to_string(headerLength) +
+                       " is less than 6)";
+        return song;
+    }
     const std::size_t headerEnd = kChunkHeaderSize + headerLength;
     const std::size_t eventsStart = headerEnd + kChunkHeaderSize;
     const std::vector<unsigned char> opening(
@@ -140,10 +145,8 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
 
     // The header as stored, saying what the file now is: format 0, one track.
     song.midi.assign(firstChunk.begin(), firstChunk.begin() + static_cast<long>(headerEnd));
-    if (headerLength >= kPlainHeaderLength) {
-        PutBigEndian(0, &song.midi[kChunkHeaderSize], kFieldSize16);
-        PutBigEndian(1, &song.midi[kChunkHeaderSize + kFieldSize16], kFieldSize16);
-    }
+    PutBigEndian(0, &song.midi[kChunkHeaderSize], kFieldSize16);
+    PutBigEndian(1, &song.midi[kChunkHeaderSize + kFieldSize16], kFieldSize16);
     song.midi.insert(song.midi.end(), {'M', 'T', 'r', 'k'});
     unsigned char length[kChunkLengthSize];
     PutBigEndian(static_cast<std::uint32_t>(body.size()), length, kChunkLengthSize);

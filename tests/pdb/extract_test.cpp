@@ -9,6 +9,7 @@
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
 #include "pdb/build_book.h"
+#include "pdb/chunk_list_event.h"
 #include "pdb/pdb_bytes.h"
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_format.h"
@@ -376,6 +377,18 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
          {"'Long': its first chunk is damaged (ends inside the event at offset 4055); nothing of "
           "it came back"},
          {"A"}},
+        {"a first chunk with too short a header",
+         Database("Rock", {{"Bad", Cat({Ascii("MThd"),
+                                        midi_test::Be32(0),
+                                        Ascii("MTrk"),
+                                        midi_test::Be32(20),
+                                        {0x00},
+                                        BuildChunkListEvent(2, 1, 1000),
+                                        {0x00, 0xFF, 0x2F, 0x00}})}}),
+         chunkDb_,
+         {"'Bad': its first chunk is damaged (header length 0 is less than 6); nothing of it "
+          "came back"},
+         {}},
         {"a song cut short",
          Database("Rock", {{"A", Bytes(songs[0].second.begin(), songs[0].second.end() - 10)}}),
          chunkDb_,
