@@ -18,6 +18,7 @@ CBookManageDlg::CBookManageDlg() : ui::Dialog(kBookManageTemplate) {
     OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });
     OnCommand(IDC_DELETEBOOK, [this] { OnDeleteBook(); });
     OnCommand(IDC_DUPLICATEBOOK, [this] { OnDuplicateBook(); });
+    OnCommand(IDC_IMPORTBOOK, [this] { OnImportBook(); });
     // The hidden default button swallows Enter, so that Enter never closes the dialog.
     OnCommand(IDC_SELECTBOOK, [] {});
     OnNotification(IDC_BOOKLIST, ui::Notification::SelChange, [this] { OnSelChangeBookList(); });
@@ -152,14 +153,18 @@ int CBookManageDlg::AddNewBook(const std::string& name) {
     return position;
 }
 
-void CBookManageDlg::OnCreateBook() {
-    m_nameDlg.m_name.clear();
-    std::string name;
+bool CBookManageDlg::AskNameAndMakeBook(const std::string& offered, std::string& name) {
+    m_nameDlg.m_name = offered;
     do {
         if (m_nameDlg.DoModal() != ui::IDOK)
-            return;
+            return false;
     } while (!CheckNewName(m_nameDlg.m_name, name));
-    if (!MakeBookFolder(name))
+    return MakeBookFolder(name);
+}
+
+void CBookManageDlg::OnCreateBook() {
+    std::string name;
+    if (!AskNameAndMakeBook("", name))
         return;
     SelectInList(AddNewBook(name));
     OnSelChangeBookList();

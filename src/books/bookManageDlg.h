@@ -26,6 +26,9 @@ class CBookManageDlg : public ui::Dialog {
     void OnCreateBook();
     void OnDuplicateBook();
     void OnDeleteBook();
+    // "Import...": a new Book holding the songs of a song database (and of its Big Chunks
+    // database), picked in a file dialog.
+    void OnImportBook();
     void OnSelChangeBookList();
 
   protected:
@@ -48,6 +51,9 @@ class CBookManageDlg : public ui::Dialog {
     bool CheckNewName(const std::string& typed, std::string& accepted) const;
     // Makes the folder of a new Book; false (after telling the user) when it cannot.
     bool MakeBookFolder(const std::string& name) const;
+    // Shows the Book Name dialog, starting with `offered`, until the user cancels or gives a
+    // name a new Book may take, then makes its folder; true when the folder was made.
+    bool AskNameAndMakeBook(const std::string& offered, std::string& name);
     // Lists the new Book in both lists and marks it changed; returns its list position.
     int AddNewBook(const std::string& name);
     void SelectInList(int position);

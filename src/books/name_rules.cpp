@@ -15,3 +15,35 @@ std::string SongNameOf(const std::string& fileName) {
 bool IsAcceptableTypedName(const std::string& trimmed) {
     return !trimmed.empty() && !HasInvalidNameChar(trimmed);
 }
+
+std::string SongNameOfRecord(const std::string& recordName) {
+    std::string name = platform::FromWindows1252(recordName);
+    for (char& c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    name = platform::Utf8Left(name, kSongNameLimit);
+    if (name.starts_with('.'))
+        name[0] = '_';
+    // Spaces are kept, as adding a song keeps them, unless nothing else is left.
+    return platform::Trim(name).empty() ? "Song" : name;
+}
+
+std::string FreeSongName(const std::string& name,
+                         const std::function<bool(const std::string&)>& taken) {
+    if (!taken(name))
+        return name;
+    std::string base = name;
+    for (char& c : base) {
+        if (HasInvalidNameChar(std::string(1, c)))
+            c = '_';
+    }
+    for (unsigned number = 2;; ++number) {
+        std::string suffix = " " + std::to_string(number);
+        std::string candidate =
+            platform::Trim(platform::Utf8Left(base, kSongNameLimit - suffix.size())) + suffix;
+        if (!taken(candidate))
+            return candidate;
+    }
+}

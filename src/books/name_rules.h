@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "app/globals.h"
@@ -16,6 +17,18 @@ std::string SongPath(const std::string& book, const std::string& songName);
 // The song name of a source file: its title (the name before the last "."), cut to 11
 // characters.
 std::string SongNameOf(const std::string& fileName);
+
+// The song name of a record of a song database (`recordName` as stored, in the handheld's
+// character set): the name in UTF-8, cut to 11 characters as a source file's title is, with
+// the characters a file name cannot hold (a "/", control characters, a leading ".") made "_";
+// "Song" when nothing but white space is left.
+std::string SongNameOfRecord(const std::string& recordName);
+
+// `name` when `taken` (which ignores letter case, as the song list does) refuses it not;
+// otherwise the first of "name 2", "name 3", ... that is free, the name cut to make room and
+// its InvalidNameChars made "_", so that it is a name Copy As would accept.
+std::string FreeSongName(const std::string& name,
+                         const std::function<bool(const std::string&)>& taken);
 
 // A typed name, already trimmed, that is not empty and holds none of InvalidNameChars.
 bool IsAcceptableTypedName(const std::string& trimmed);

@@ -125,9 +125,8 @@ bool ReadEvent(Cursor& c, int& runningStatus, SmfEvent& e, std::string& problem)
 }
 
 void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
-                SmfTrack& track) {
+                int& runningStatus, SmfTrack& track) {
     Cursor c(bytes, begin, end);
-    int runningStatus = 0;
     std::uint64_t time = 0;
     while (!c.AtEnd()) {
         SmfEvent e;
@@ -182,6 +181,15 @@ std::string SmfFile::FirstProblem() const {
     return {};
 }
 
+SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
+                         std::size_t end, int& runningStatus) {
+    SmfTrack track;
+    track.offset = begin;
+    track.type = "MTrk";
+    ReadEvents(bytes, begin, std::min(end, bytes.size()), runningStatus, track);
+    return track;
+}
+
 SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
     SmfFile f;
     f.size = bytes.size();
@@ -228,8 +236,10 @@ SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
         std::size_t begin = c.Pos();
         std::size_t available = bytes.size() - begin;
         std::size_t end = begin + std::min<std::size_t>(available, *chunkLength);
-        if (t.type == "MTrk")
-            ReadEvents(bytes, begin, end, t);
+        if (t.type == "MTrk") {
+            int runningStatus = 0;
+            ReadEvents(bytes, begin, end, runningStatus, t);
+        }
         if (*chunkLength > available && t.problem.empty()) {
             t.problem = "length " + std::to_string(*chunkLength) + " runs past the end (" +
                         std::to_string(available) + " bytes there)";

@@ -54,5 +54,11 @@ struct SmfFile {
 
 SmfFile ReadSmf(const std::vector<unsigned char>& bytes);
 
+// Reads events from bytes[begin, end) as the body of a track chunk, up to its End of Track.
+// `runningStatus` is the status in force before the first event (0 for none) and afterwards
+// the one in force after the last, so that a track cut into pieces reads as one.
+SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
+                         std::size_t end, int& runningStatus);
+
 // "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
 std::string DescribeEvent(const SmfEvent& event);

@@ -5,34 +5,9 @@
 
 #include "pdb/chunk_list_event.h"
 #include "pdb/pdb_reader.h"
+#include "platform/text.h"
 
 namespace {
-
-// The handheld's characters back to UTF-8 (0x80..0x9F have their own row; five are unused
-// and shown as '?').
-std::string FromWindows1252(const std::string& bytes) {
-    static const char16_t kHighRow[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string out;
-    for (unsigned char c : bytes) {
-        char32_t u = c;
-        if (c >= 0x80 && c < 0xA0)
-            u = kHighRow[c - 0x80] ? kHighRow[c - 0x80] : U'?';
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::string Date(std::uint32_t palmTime) {
     if (palmTime == 0)
@@ -76,7 +51,7 @@ std::string Attributes(std::uint16_t attributes) {
 }
 
 std::string Quoted(const char* text, std::size_t n) {
-    return "\"" + FromWindows1252(std::string(text, n)) + "\"";
+    return "\"" + platform::FromWindows1252(std::string(text, n)) + "\"";
 }
 
 }  // namespace

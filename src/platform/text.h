@@ -27,5 +27,7 @@ std::string Trim(std::string_view text);
 
 // Converts UTF-8 to Windows-1252, the handheld's character set; a character it lacks becomes '?'.
 std::string ToWindows1252(std::string_view utf8);
+// Windows-1252 back to UTF-8; the five codes the set leaves unassigned become '?'.
+std::string FromWindows1252(std::string_view bytes);
 
 }  // namespace platform

@@ -57,6 +57,7 @@ const ui::DialogTemplate kBookManageTemplate{
         {IDC_CREATEBOOK, ControlKind::PushButton, "Create New", 114, 18, 56, 14, 0},
         {IDC_DUPLICATEBOOK, ControlKind::PushButton, "Duplicate", 114, 38, 56, 14, 0},
         {IDC_DELETEBOOK, ControlKind::PushButton, "Delete", 114, 58, 56, 14, 0},
+        {IDC_IMPORTBOOK, ControlKind::PushButton, "Import...", 114, 78, 56, 14, 0},
         {ui::IDOK, ControlKind::PushButton, "Done", 114, 114, 56, 14, 0},
         // Escape closes through the hidden Cancel; Enter goes to the hidden default button,
         // which does nothing.

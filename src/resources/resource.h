@@ -66,3 +66,4 @@ inline constexpr int IDC_DUPSOURCE = 1041;
 inline constexpr int IDC_DUPSOURCE_LABEL = 1042;
 inline constexpr int IDC_DUPNEWNAME = 1043;
 inline constexpr int IDC_DUPNEWNAME_LABEL = 1046;
+inline constexpr int IDC_IMPORTBOOK = 1047;

@@ -6,6 +6,7 @@
 
 int RunBuildCommand(int argc, char** argv);
 int RunConvertCommand(int argc, char** argv);
+int RunExtractCommand(int argc, char** argv);
 int RunHotSyncCommand(int argc, char** argv);
 int RunInspectCommand(int argc, char** argv);
 int RunInstallCommand(int argc, char** argv);

@@ -3,6 +3,7 @@
 // their details, becomes one line on standard error (tool/error_line.h).
 //
 // A subcommand is added with its own file and one line in the table below.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,8 @@ const Command kCommands[] = {
     {"convert", "convert IN OUT",
      "convert a song as adding it to a Book does (.syx wrapped, format 1 merged, others copied)",
      RunConvertCommand},
+    {"extract", "extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR",
+     "write the songs of a Book's databases back as .mid files into a folder", RunExtractCommand},
     {"hotsync", "hotsync --user NAME [--port PORT]",
      "send a Palm user's queued files to a connected handheld now, through pilot-link",
      RunHotSyncCommand},
@@ -41,7 +44,11 @@ const Command kCommands[] = {
 
 void PrintUsage(std::FILE* to) {
     std::fputs("usage: sorvane-tool COMMAND [ARGUMENTS]\n\ncommands:\n", to);
-    for (const Command& c : kCommands) std::fprintf(to, "  %-28s %s\n", c.usage, c.summary);
+    // The summaries line up after the longest usage.
+    int width = 0;
+    for (const Command& c : kCommands)
+        width = std::max(width, static_cast<int>(std::strlen(c.usage)));
+    for (const Command& c : kCommands) std::fprintf(to, "  %-*s %s\n", width, c.usage, c.summary);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // the scripted host of the tests.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "ui/file_dialog.h"
 #include "ui/geometry.h"
 #include "ui/message_box.h"
 
@@ -41,6 +43,11 @@ class Host {
     }
     virtual bool ProgressCancelled() { return false; }
     virtual void CloseProgress() {}
+    // Lets the user pick a file to open (see ui/file_dialog.h); nothing when cancelled.
+    virtual std::optional<std::string> ChooseFileToOpen(const OpenFileRequest& request) {
+        (void)request;
+        return std::nullopt;
+    }
     // The width in pixels of a window's three-dimensional edge.
     virtual int GetEdgeWidth() { return 2; }
 };

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "books_fixture.h"
+#include "pdb/build_book.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "support/midi_builder.h"
 #include "ui/dialog.h"
 
 namespace books_test {
@@ -505,6 +507,98 @@ TEST_F(BookManageTest, ACutEntryActsOnItsOwnFolderNotOnTheBookOfTheCutName) {
     ASSERT_FALSE(host.Boxes().empty());
     EXPECT_EQ(host.Boxes().front().text,
               "The Book  'LongBookNameX'  is about to be deleted.  Continue?");
+}
+
+// A format 0 song of `notes` notes, as file bytes.
+std::string Song(int notes) {
+    midi_test::Track track;
+    for (int i = 0; i < notes; ++i) track.Note(i % 3, 0x90, 40 + i % 40, 1 + i % 100);
+    midi_test::Bytes bytes = midi_test::MidiFile().Format(0).Add(track.EndOfTrack()).Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class BookImportTest : public BookManageTest {
+  protected:
+    // The Book "Rock" with a small song and one split into three chunks, built; its two
+    // databases are copied into the songs folder, as a sync tool's backup holds them.
+    void SetUp() override {
+        BookManageTest::SetUp();
+        MakeBook("Book1");
+        MakeBook("Rock", {{"Small.mid", Song(10)}, {"Long.mid", Song(40000)}});
+        g_strHomeDir = home.Path();
+        ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Small"}), BuildResult::Built) << Why();
+        backup = home.Songs() + "/backup";
+        test::MakeDirs(backup);
+        for (const char* db : {"Rock.pdb", "Rock      data.pdb"})
+            test::WriteFile(backup + "/" + db, test::ReadFile(home / ("Rock/" + std::string(db))));
+        OpenWindow("Book1");
+    }
+    std::string backup;
+};
+
+TEST_F(BookImportTest, ImportMakesANewBookFromTheDatabasesAndShowsItsSongs) {
+    host.AnswerFileDialog(backup + "/Rock.pdb");
+    std::string offered;
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Rock", &offered);  // a Book of that name exists: asked again
+        NameDialog("  Back ");
+        Click(d, IDC_IMPORTBOOK);
+        EXPECT_EQ(Selected(d), "Back");
+    });
+    EXPECT_EQ(host.FileDialogs(), (V{"Import Book"}));
+    EXPECT_EQ(offered, "Rock");
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{"Book Name Error", "Book 'Rock' already exists."}}));
+    EXPECT_EQ(ListNames(home / "Back"), (V{"Long.mid", "Small.mid"})) << Why();
+    EXPECT_EQ(test::ReadFile(home / "Back/Long.mid"), Song(40000));
+    EXPECT_EQ(test::ReadFile(home / "Back/Small.mid"), Song(10));
+    EXPECT_EQ(dlg.m_strCurrentBook, "Back");
+    EXPECT_EQ(Songs(), (V{"Long", "Small"}));
+    EXPECT_EQ(Changed(), (V{"Back"}));
+    // The progress window covered the songs.
+    EXPECT_EQ(
+        std::vector<std::string>(host.ProgressLabels().end() - 2, host.ProgressLabels().end()),
+        (V{"1/2 Long", "2/2 Small"}));
+}
+
+TEST_F(BookImportTest, CancelAnywhereMakesNoBook) {
+    Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });  // the file dialog cancelled
+    host.AnswerFileDialog(backup + "/Rock.pdb");
+    Manage([&](ui::Dialog& d) {
+        host.OnDialog(IDD_BOOKNAME, [](ui::Dialog& name) { Click(name, ui::IDCANCEL); });
+        Click(d, IDC_IMPORTBOOK);
+    });
+    EXPECT_EQ(host.FileDialogs().size(), 2u);
+    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+}
+
+TEST_F(BookImportTest, AFileThatIsNoSongDatabaseIsRefusedBeforeANameIsAsked) {
+    test::WriteFile(backup + "/Notes.pdb", std::string(100, 'x'));
+    host.AnswerFileDialog(backup + "/Notes.pdb");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });
+    EXPECT_EQ(
+        BoxesSeen(),
+        (std::vector<BoxSeen>{{"Import Error", "Could not import '" + backup +
+                                                   "/Notes.pdb'.\n\nit is not a Palm database"}}));
+    EXPECT_EQ(host.PendingScripts(), 0);
+    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+}
+
+TEST_F(BookImportTest, WhatDidNotComeBackWholeIsListedAndTheRestImported) {
+    ASSERT_TRUE(platform::DeleteFile(backup + "/Rock      data.pdb"));
+    host.AnswerFileDialog(backup + "/Rock.pdb");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Back");
+        Click(d, IDC_IMPORTBOOK);
+    });
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {"Import", "Not every song of '" + backup +
+                                 "/Rock.pdb' came back whole into Book 'Back':\n\n'Long': chunk "
+                                 "1000 (2 of 3) is missing (there is no Big Chunks database); "
+                                 "only its first 1 chunk of 3 came back\n"}}));
+    EXPECT_EQ(Songs(), (V{"Long", "Small"}));
 }
 
 }  // namespace

@@ -8,28 +8,11 @@
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_builder.h"
+#include "pdb/tool_run.h"
 #include "tool/command.h"
 
 namespace pdb_test {
 namespace {
-
-struct Output {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Output Call(int (*command)(int, char**), std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = command(static_cast<int>(argv.size()), argv.data());
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
-}
 
 class ToolCommandsTest : public PdbFixture {};
 

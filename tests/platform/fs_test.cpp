@@ -228,6 +228,26 @@ TEST_F(FsTest, CopyNeverOverwrites) {
     EXPECT_EQ(ListNames(home_.Path()), (Names{"dir.mid/", "from.mid", "to.mid"}));
 }
 
+// Bytes from memory take the way of a copy: every byte, never over anything, nothing left by
+// a failure.
+TEST_F(FsTest, WriteFileKeepsEveryByteAndNeverOverwrites) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 13 % 256);
+    EXPECT_TRUE(platform::WriteFileNoOverwrite(At("new.mid"), bytes.data(), bytes.size()));
+    EXPECT_EQ(ReadFile(At("new.mid")), bytes);
+    EXPECT_TRUE(platform::WriteFileNoOverwrite(At("empty.mid"), nullptr, 0));
+    EXPECT_EQ(ReadFile(At("empty.mid")), "");
+    EXPECT_FALSE(platform::WriteFileNoOverwrite(At("new.mid"), "x", 1));
+    EXPECT_EQ(ReadFile(At("new.mid")), bytes);
+    EXPECT_FALSE(platform::WriteFileNoOverwrite(At("nowhere/a.mid"), "x", 1));
+    {
+        platform::ScopedFault fault(
+            [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Copy; });
+        EXPECT_FALSE(platform::WriteFileNoOverwrite(At("b.mid"), "x", 1));
+    }
+    EXPECT_EQ(ListNames(home_.Path()), (Names{"empty.mid", "new.mid"}));
+}
+
 // Every way a copy fails leaves the destination folder as it was: no file, no partial copy.
 TEST_F(FsTest, FailedCopyLeavesNoFile) {
     test::MakeDirs(At("dest"));

@@ -98,6 +98,15 @@ bool ScriptedHost::ProgressCancelled() {
     return cancelAfter_ >= 0 && static_cast<int>(progressLabels_.size()) >= cancelAfter_;
 }
 
+std::optional<std::string> ScriptedHost::ChooseFileToOpen(const ui::OpenFileRequest& request) {
+    fileDialogs_.push_back(request.title);
+    if (fileAnswers_.empty())
+        return std::nullopt;
+    std::optional<std::string> answer = std::move(fileAnswers_.front());
+    fileAnswers_.pop_front();
+    return answer;
+}
+
 namespace {
 template <typename T>
 T& Get(ui::Dialog& dialog, int id) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ class ScriptedHost : public ui::Host {
     void UpdateProgress(int done, int total, const std::string& label) override;
     bool ProgressCancelled() override;
 
+    // File dialogs: the answer to the next one (a path, or nothing for Cancel; without one
+    // a file dialog is cancelled), and the titles of those shown.
+    void AnswerFileDialog(std::optional<std::string> path) {
+        fileAnswers_.push_back(std::move(path));
+    }
+    const std::vector<std::string>& FileDialogs() const { return fileDialogs_; }
+    std::optional<std::string> ChooseFileToOpen(const ui::OpenFileRequest& request) override;
+
   private:
     struct Pending {
         int templateId;
@@ -74,6 +83,8 @@ class ScriptedHost : public ui::Host {
     int cancelAfter_ = -1;
     int progressWindows_ = 0;
     std::vector<std::string> progressLabels_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::vector<std::string> fileDialogs_;
 };
 
 // What a person does with a control of an open dialog.

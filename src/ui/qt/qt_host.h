@@ -40,6 +40,7 @@ class QtHost : public Host {
     void UpdateProgress(int done, int total, const std::string& label) override;
     bool ProgressCancelled() override;
     void CloseProgress() override;
+    std::optional<std::string> ChooseFileToOpen(const OpenFileRequest& request) override;
 
     // The innermost open dialog's window, or nullptr.
     DialogWindow* ActiveWindow() const;

@@ -1,0 +1,50 @@
+// Any bytes as a song database and its Big Chunks database, read back as the extractor reads
+// them: the first four bytes (big-endian, modulo what follows) say where the song database
+// ends and the Big Chunks database begins. Nothing may be read outside the bytes; a song said
+// to be whole is non-empty, a split song put back together is a whole format 0 file of one
+// track, and every song name is one the Book can hold.
+#include <cstdint>
+#include <vector>
+
+#include "books/name_rules.h"
+#include "midi/smf_reader.h"
+#include "pdb/song_database.h"
+#include "platform/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4)
+        return 0;
+    std::size_t rest = size - 4;
+    std::uint32_t split = (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) |
+                          (std::uint32_t{data[2]} << 8) | data[3];
+    std::size_t cut = rest == 0 ? 0 : split % (rest + 1);
+    const std::vector<unsigned char> songs(data + 4, data + 4 + cut);
+    const std::vector<unsigned char> chunks(data + 4 + cut, data + size);
+
+    std::string error;
+    std::optional<SongDatabaseReader> reader =
+        SongDatabaseReader::Open(songs, chunks.empty() ? nullptr : &chunks, &error);
+    if (!reader) {
+        if (error.empty())
+            __builtin_trap();
+        return 0;
+    }
+    for (std::size_t i = 0; i < reader->SongCount(); ++i) {
+        DatabaseSong song = reader->Song(i);
+        if (song.problem.empty() && song.midi.empty())
+            __builtin_trap();
+        // A chunk list names at most 83 further chunks, each at most the whole input.
+        if (song.midi.size() > 84 * size + 64)
+            __builtin_trap();
+        if (song.split && !song.midi.empty()) {
+            SmfFile smf = ReadSmf(song.midi);
+            if (!smf.Whole() || smf.format != 0 || smf.trackCount != 1)
+                __builtin_trap();
+        }
+        std::string name = SongNameOfRecord(song.recordName);
+        if (name.empty() || platform::Utf8Length(name) > kSongNameLimit ||
+            name.find('/') != std::string::npos || name.starts_with('.'))
+            __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "pdb/extract.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "app/globals.h"
+#include "books/name_rules.h"
+#include "pdb/pdb_format.h"
+#include "pdb/pdb_names.h"
+#include "pdb/pdb_reader.h"
+#include "pdb/scoped_files.h"
+#include "pdb/song_database.h"
+#include "pdb/song_order.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "ui/progress.h"
+
+namespace {
+
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The song names in a folder, folded for look-ups that ignore letter case.
+class TakenNames {
+  public:
+    explicit TakenNames(const std::string& folder) : folder_(folder) {
+        for (const platform::DirEntry& e : ListMidFiles(folder))
+            folded_.insert(platform::ToUpper(platform::FileTitle(e.name)));
+    }
+    bool Taken(const std::string& name) const {
+        return folded_.count(platform::ToUpper(name)) > 0 ||
+               platform::FindFile(SongFile(name)).has_value();
+    }
+    void Take(const std::string& name) { folded_.insert(platform::ToUpper(name)); }
+    std::string SongFile(const std::string& name) const {
+        return platform::JoinPath(folder_, name + g_strMidExt);
+    }
+
+  private:
+    std::string folder_;
+    std::set<std::string> folded_;
+};
+
+// How a song is named in the lines that tell about it.
+std::string Label(const DatabaseSong& song) {
+    if (song.recordName.empty())
+        return "record " + std::to_string(song.record + 1);
+    return "'" + platform::FromWindows1252(song.recordName) + "'";
+}
+
+}  // namespace
+
+std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& path,
+                                                           std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (platform::IsDirectory(path))
+        return fail("it is a folder");
+    FilePtr in(platform::OpenFile(path, "rb"));
+    if (!in)
+        return fail(std::string("it cannot be opened (") + std::strerror(errno) + ")");
+    std::vector<unsigned char> bytes;
+    unsigned char block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        if (bytes.size() + n > kMaxDatabaseFileSize)
+            return fail("it is larger than any song database can be");
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    if (std::ferror(in.get()))
+        return fail("it cannot be read");
+    return bytes;
+}
+
+std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
+                                               const std::string& databaseName) {
+    const std::string folder = FolderOf(songDatabasePath);
+    const std::string wanted = BigChunksDatabaseName(BookOfSongDatabase(databaseName));
+    for (const std::string& book :
+         {BookOfSongDatabase(databaseName),
+          BookOfSongDatabase(platform::FileTitle(platform::BaseName(songDatabasePath)))}) {
+        if (book.empty())
+            continue;
+        std::string name = BigChunksDatabaseName(book) + ".pdb";
+        if (std::optional<platform::FoundFile> found =
+                platform::FindFile(platform::JoinPath(folder, name))) {
+            if (!found->entry.isDirectory)
+                return found->path;
+        }
+    }
+    // A sync tool may name its copies otherwise: the database that stores the name.
+    const std::string wantedBytes = platform::ToWindows1252(wanted);
+    for (const platform::DirEntry& e : platform::ListDir(folder, "*.pdb")) {
+        if (e.isDirectory)
+            continue;
+        const std::string path = platform::JoinPath(folder, e.name);
+        FilePtr in(platform::OpenFile(path, "rb"));
+        unsigned char header[kPdbHeaderSize];
+        if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
+            !LooksLikePdbHeader(header, sizeof header)) {
+            continue;
+        }
+        if (reinterpret_cast<const char*>(header) == wantedBytes)
+            return path;
+    }
+    return std::nullopt;
+}
+
+ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
+                                   const std::string& bigChunksPath, const std::string& folder) {
+    ExtractOutcome outcome;
+    std::optional<std::vector<unsigned char>> songBytes =
+        ReadDatabaseFile(songDatabasePath, &outcome.error);
+    if (!songBytes)
+        return outcome;
+    // Read once for the name by which the Big Chunks database is found.
+    std::optional<SongDatabaseReader> probe =
+        SongDatabaseReader::Open(*songBytes, nullptr, &outcome.error);
+    if (!probe)
+        return outcome;
+
+    outcome.bigChunksPath = bigChunksPath;
+    if (outcome.bigChunksPath.empty()) {
+        outcome.bigChunksPath =
+            FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(probe->Name()))
+                .value_or("");
+    }
+    std::optional<std::vector<unsigned char>> chunkBytes;
+    if (!outcome.bigChunksPath.empty()) {
+        std::string why;
+        chunkBytes = ReadDatabaseFile(outcome.bigChunksPath, &why);
+        if (!chunkBytes) {
+            const std::string text =
+                "the Big Chunks database '" + outcome.bigChunksPath + "' " + why;
+            // One that was named must be read; one found beside is only a guess.
+            if (!bigChunksPath.empty()) {
+                outcome.error = text;
+                return outcome;
+            }
+            outcome.problems.push_back(text);
+            outcome.bigChunksPath.clear();
+        }
+    }
+    std::optional<SongDatabaseReader> reader =
+        SongDatabaseReader::Open(*songBytes, chunkBytes ? &*chunkBytes : nullptr, &outcome.error);
+    if (!reader)
+        return outcome;
+    outcome.opened = true;
+
+    TakenNames taken(folder);
+    const int count = static_cast<int>(reader->SongCount());
+    ui::Progress progress("Extracting songs", count);
+    for (int i = 0; i < count; ++i) {
+        DatabaseSong song = reader->Song(static_cast<std::size_t>(i));
+        const std::string label = Label(song);
+        if (!progress.Begin(i, platform::FromWindows1252(song.recordName))) {
+            outcome.cancelled = true;
+            break;
+        }
+        if (!song.problem.empty())
+            outcome.problems.push_back(label + ": " + song.problem);
+        if (song.midi.empty())
+            continue;
+        std::string name = FreeSongName(SongNameOfRecord(song.recordName),
+                                        [&](const std::string& n) { return taken.Taken(n); });
+        const std::string path = taken.SongFile(name);
+        if (!platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
+            outcome.problems.push_back(label + ": '" + path + "' could not be written");
+            continue;
+        }
+        taken.Take(name);
+        outcome.written.push_back(name);
+    }
+    return outcome;
+}

@@ -1,0 +1,52 @@
+// The way back from the handheld: the songs of a song database (and of its Big Chunks
+// database) become ".mid" files in a folder, named by the Book's rules. Nothing in the folder
+// is ever replaced, and every song is written under no name first and takes its name only
+// when whole.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ExtractOutcome {
+    // False when the song database could not be read at all; `error` says why.
+    bool opened = false;
+    std::string error;
+    std::string bigChunksPath;         // the Big Chunks database read, or empty when there was none
+    bool bigChunksNeeded = false;      // some song is split, so a Big Chunks database was needed
+    std::vector<std::string> written;  // the song names written, in the database's order
+    // One line for every song that did not come back whole or could not be written:
+    // "'Jazz': chunk 1001 (2 of 3) is missing from the Big Chunks database; ...".
+    std::vector<std::string> problems;
+    bool cancelled = false;  // the user stopped it between two songs
+
+    bool Whole() const { return opened && problems.empty() && !cancelled; }
+};
+
+// Writes the songs of the song database at `songDatabasePath` into `folder` (which must
+// exist). The Big Chunks database is `bigChunksPath`, or, when that is empty, the file beside
+// the song database that the Book's naming rule gives (see FindBigChunksBeside). A song's
+// file is its record name made a song name (SongNameOfRecord), another free name when that
+// clashes, ignoring case, with a song in the folder or one written before it (FreeSongName).
+// A split song whose chunk is missing or damaged is written with the whole chunks before it;
+// one whose first chunk is damaged is not written. A progress window covers the songs; Cancel
+// stops between two songs and keeps those written.
+ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
+                                   const std::string& bigChunksPath, const std::string& folder);
+
+// The Big Chunks database of the song database at `songDatabasePath` whose stored name is
+// `databaseName` (UTF-8): the file in the same folder named, ignoring letter case, by the
+// Big Chunks name of its Book (BigChunksDatabaseName of BookOfSongDatabase), the Book being
+// named by the stored name or, failing that, by the file's own title; failing both, a
+// database in that folder whose stored name is that Big Chunks name. Nothing when none is.
+std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
+                                               const std::string& databaseName);
+
+// A database larger than this is refused unread: a handheld's whole memory is far smaller.
+inline constexpr std::size_t kMaxDatabaseFileSize = std::size_t{512} << 20;
+
+// The bytes of a database file; nothing, with the reason in *error, when it cannot be read or
+// is larger than kMaxDatabaseFileSize.
+std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& path,
+                                                           std::string* error);

@@ -1,0 +1,144 @@
+#include "pdb/song_database.h"
+
+#include <cstring>
+
+#include "app/globals.h"
+#include "midi/smf_reader.h"
+#include "pdb/big.h"
+#include "pdb/chunk_list_event.h"
+#include "pdb/reassemble.h"
+
+namespace {
+
+// A chunk record's name is its chunk id in decimal; the chunk-list event keeps ids modulo
+// kChunkIdModulus.
+std::optional<std::uint32_t> ChunkIdOfName(const std::string& name) {
+    if (name.empty() || name.size() > 9)
+        return std::nullopt;
+    std::uint32_t id = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        id = id * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return id % kChunkIdModulus;
+}
+
+bool StartsWithMThd(const std::vector<unsigned char>& midi) {
+    return midi.size() >= 4 && std::memcmp(midi.data(), "MThd", 4) == 0;
+}
+
+std::string Plural(int count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::optional<SongDatabaseReader> SongDatabaseReader::Open(
+    const std::vector<unsigned char>& songs, const std::vector<unsigned char>* bigChunks,
+    std::string* error) {
+    if (songs.size() >= static_cast<std::size_t>(kPdbHeaderSize) &&
+        !LooksLikePdbHeader(songs.data(), songs.size())) {
+        if (error)
+            *error = "it is not a Palm database";
+        return std::nullopt;
+    }
+    std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), error);
+    if (!file)
+        return std::nullopt;
+    if (std::memcmp(file->header.type, kPdbType, 4) != 0) {
+        if (error)
+            *error = "it is a database of type \"" + std::string(file->header.type, 4) +
+                     "\", not a song database (\"smfr\")";
+        return std::nullopt;
+    }
+    SongDatabaseReader reader(songs, std::move(*file));
+    reader.IndexChunks(bigChunks);
+    return reader;
+}
+
+void SongDatabaseReader::IndexChunks(const std::vector<unsigned char>* bigChunks) {
+    if (!bigChunks)
+        return;
+    std::optional<PdbFile> file =
+        ParsePdb(bigChunks->data(), bigChunks->size(), &bigChunksProblem_);
+    if (!file)
+        return;
+    bigChunks_ = bigChunks;
+    for (const PdbRecord& r : file->records) {
+        // The one record of a Book without split songs is no song record: it is skipped here.
+        std::optional<MidiRecordView> view =
+            ParseMidiRecord(bigChunks->data() + r.entry.offset, r.size);
+        if (!view)
+            continue;
+        if (std::optional<std::uint32_t> id = ChunkIdOfName(view->name)) {
+            // The first record of an id is the chunk; a second one of the same name is not
+            // asked for.
+            chunks_.emplace(*id,
+                            Span{r.entry.offset + view->dataOffset, r.size - view->dataOffset});
+        }
+    }
+}
+
+DatabaseSong SongDatabaseReader::Song(std::size_t index) const {
+    DatabaseSong song;
+    song.record = index;
+    const PdbRecord& r = file_.records.at(index);
+    const unsigned char* data = songs_.data() + r.entry.offset;
+    std::optional<MidiRecordView> view = ParseMidiRecord(data, r.size);
+    if (!view) {
+        song.problem = "it is not a song record; nothing of it came back";
+        return song;
+    }
+    song.recordName = view->name;
+    std::vector<unsigned char> midi(data + view->dataOffset, data + r.size);
+    if (midi.empty()) {
+        song.problem = "it holds no MIDI bytes; nothing of it came back";
+        return song;
+    }
+    if (!FindChunkList(midi.data(), midi.size())) {
+        SmfFile smf = ReadSmf(midi);
+        if (!smf.Whole())
+            song.problem = "it is damaged (" + smf.FirstProblem() + "); it is kept as stored";
+        song.midi = std::move(midi);
+        return song;
+    }
+    if (!StartsWithMThd(midi)) {
+        song.problem =
+            "it is a further chunk of a split song, not a song (is this a Big Chunks database?); "
+            "nothing of it came back";
+        return song;
+    }
+    song.split = true;
+    std::vector<unsigned char> chunk;
+    ReassembledSong joined = ReassembleSong(midi, [&](std::uint32_t id) {
+        auto it = chunks_.find(id);
+        if (it == chunks_.end())
+            return static_cast<const std::vector<unsigned char>*>(nullptr);
+        const unsigned char* from = bigChunks_->data() + it->second.offset;
+        chunk.assign(from, from + it->second.size);
+        return static_cast<const std::vector<unsigned char>*>(&chunk);
+    });
+    if (!joined.problem.empty()) {
+        song.problem = joined.problem;
+        if (joined.problem.ends_with(" is missing")) {
+            if (!bigChunksProblem_.empty()) {
+                song.problem += " (the Big Chunks database is damaged: " + bigChunksProblem_ + ")";
+            } else if (!bigChunks_) {
+                song.problem += " (there is no Big Chunks database)";
+            } else {
+                song.problem += " from the Big Chunks database";
+            }
+        }
+        song.problem += joined.wholeChunks == 0
+                            ? "; nothing of it came back"
+                            : "; only its first " + Plural(joined.wholeChunks, "chunk") + " of " +
+                                  std::to_string(joined.chunks) + " came back";
+    }
+    song.midi = std::move(joined.midi);
+    return song;
+}
+
+std::string BookOfSongDatabase(const std::string& databaseName) {
+    return databaseName == g_strSongFilesDb ? g_strAllSongsList : databaseName;
+}

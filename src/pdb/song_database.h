@@ -1,0 +1,59 @@
+// Reading the songs back out of a song database and its Big Chunks database, in memory (the
+// formats are described in pdb/pdb_format.h and pdb/big.h). A record that is a whole song
+// gives its bytes as stored; a first chunk gives the song put back together from its chunks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdb/pdb_reader.h"
+
+struct DatabaseSong {
+    std::size_t record = 0;           // its place in the song database, from 0
+    std::string recordName;           // as stored, in the handheld's character set
+    std::vector<unsigned char> midi;  // the song file; empty when nothing of it came back
+    bool split = false;               // it was stored as chunks
+    // Empty when the song came back whole; otherwise what is missing or damaged, and what of
+    // the song is in `midi`.
+    std::string problem;
+};
+
+class SongDatabaseReader {
+  public:
+    // Checks the song database's header and record list; `bigChunks` is the Big Chunks
+    // database's bytes, or nullptr when there is none. Both must outlive the reader. Nothing
+    // when the song database cannot be read, with the reason in *error.
+    static std::optional<SongDatabaseReader> Open(const std::vector<unsigned char>& songs,
+                                                  const std::vector<unsigned char>* bigChunks,
+                                                  std::string* error);
+
+    // The database's name as stored (in the handheld's character set).
+    const std::string& Name() const { return file_.name; }
+    std::size_t SongCount() const { return file_.records.size(); }
+    // The song of record `index`.
+    DatabaseSong Song(std::size_t index) const;
+
+  private:
+    SongDatabaseReader(const std::vector<unsigned char>& songs, PdbFile file)
+        : songs_(songs), file_(std::move(file)) {}
+    void IndexChunks(const std::vector<unsigned char>* bigChunks);
+
+    const std::vector<unsigned char>& songs_;
+    PdbFile file_;
+    std::string bigChunksProblem_;  // why the Big Chunks database cannot be read
+    struct Span {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+    const std::vector<unsigned char>* bigChunks_ = nullptr;
+    // Where the MIDI bytes of each chunk record lie, by the chunk id its name gives.
+    std::map<std::uint32_t, Span> chunks_;
+};
+
+// The Book a song database belongs to, by its database name (UTF-8): "All Songs List" for
+// "Midi Song Files", the name itself for any other.
+std::string BookOfSongDatabase(const std::string& databaseName);

@@ -1,0 +1,51 @@
+// sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR: writes the songs of a song database
+// as ".mid" files into OUTDIR (made when missing), named by the Book's rules, putting split
+// songs back together from the Big Chunks database. Without BIGCHUNKS.pdb the Big Chunks
+// database is looked for beside SONGS.pdb. Nothing in OUTDIR is replaced.
+#include <cstdio>
+#include <string>
+
+#include "pdb/extract.h"
+#include "platform/fs.h"
+#include "tool/command.h"
+
+namespace {
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "sorvane-tool extract: %s\n", line.c_str());
+}
+
+int Fail(const std::string& reason) {
+    Say(reason);
+    return kExitFailed;
+}
+
+}  // namespace
+
+int RunExtractCommand(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR\n", stderr);
+        return kExitUsage;
+    }
+    const std::string songs = argv[1];
+    const std::string bigChunks = argc == 4 ? argv[2] : "";
+    const std::string folder = argv[argc - 1];
+    if (!platform::IsDirectory(folder) &&
+        platform::MakeDir(folder) != platform::MakeDirResult::Made) {
+        return Fail("'" + folder + "' is not a folder and cannot be made");
+    }
+
+    ExtractOutcome outcome = ExtractSongDatabase(songs, bigChunks, folder);
+    if (!outcome.opened)
+        return Fail("'" + songs + "' cannot be read: " + outcome.error);
+    if (!outcome.bigChunksPath.empty())
+        std::printf("read Big Chunks database %s\n", outcome.bigChunksPath.c_str());
+    for (const std::string& name : outcome.written)
+        std::printf("wrote %s\n", platform::JoinPath(folder, name + ".mid").c_str());
+    std::printf("%zu song%s written into %s\n", outcome.written.size(),
+                outcome.written.size() == 1 ? "" : "s", folder.c_str());
+    for (const std::string& problem : outcome.problems) Say(problem);
+    if (outcome.problems.empty())
+        return kExitOk;
+    return Fail("not every song came back whole");
+}

@@ -1,0 +1,81 @@
+// sorvane-tool extract, called in-process: what it prints, its exit status, and what lands in
+// the folder.
+#include <gtest/gtest.h>
+
+#include "pdb/build_book.h"
+#include "pdb/pdb_fixture.h"
+#include "pdb/pdb_names.h"
+#include "pdb/song_builder.h"
+#include "pdb/tool_run.h"
+#include "platform/fs.h"
+#include "tool/command.h"
+
+namespace pdb_test {
+namespace {
+
+Output Extract(std::vector<std::string> args) {
+    args.insert(args.begin(), "extract");
+    return Call(RunExtractCommand, std::move(args));
+}
+
+class ExtractCommandTest : public PdbFixture {
+  protected:
+    void SetUp() override {
+        PdbFixture::SetUp();
+        MakeBook("Jazz");
+        AddSong("Jazz", "Blue.mid", SongOfSize(500));
+        AddSong("Jazz", "Long.mid", SongOfSize(130000));
+        ASSERT_EQ(BuildBookDatabases("Jazz", {"Blue", "Long"}), BuildResult::Built)
+            << host_.Describe();
+    }
+};
+
+TEST_F(ExtractCommandTest, WritesTheSongsAndFindsTheBigChunksDatabaseBeside) {
+    const std::string out = home_ / "out";
+    Output run = Extract({SongDatabasePath("Jazz"), out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "read Big Chunks database " + BigChunksDatabasePath("Jazz") + "\nwrote " +
+                           out + "/Blue.mid\nwrote " + out + "/Long.mid\n2 songs written into " +
+                           out + "\n");
+    EXPECT_EQ(Read(out + "/Long.mid"), SongOfSize(130000));
+
+    // Named, in a folder of another name; the second run never replaces the first's songs.
+    const std::string moved = home_ / "moved.pdb";
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(BigChunksDatabasePath("Jazz"), moved));
+    run = Extract({SongDatabasePath("Jazz"), moved, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ListNames(out),
+              (std::vector<std::string>{"Blue 2.mid", "Blue.mid", "Long 2.mid", "Long.mid"}));
+}
+
+TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
+    ASSERT_TRUE(platform::DeleteFile(BigChunksDatabasePath("Jazz")));
+    Output run = Extract({SongDatabasePath("Jazz"), home_ / "out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "sorvane-tool extract: 'Long': chunk 1000 (2 of 3) is missing (there is no Big "
+              "Chunks database); only its first 1 chunk of 3 came back\n"
+              "sorvane-tool extract: not every song came back whole\n");
+    EXPECT_EQ(test::ListNames(home_ / "out"), (std::vector<std::string>{"Blue.mid", "Long.mid"}));
+}
+
+TEST_F(ExtractCommandTest, RefusesWhatItCannotRead) {
+    Output usage = Extract({"one"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "usage: sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR\n");
+
+    const std::string song = home_ / "Jazz/Blue.mid";
+    Output notPdb = Extract({song, home_ / "out"});
+    EXPECT_EQ(notPdb.status, 1);
+    EXPECT_EQ(notPdb.err,
+              "sorvane-tool extract: '" + song + "' cannot be read: it is not a Palm database\n");
+
+    Output noFolder = Extract({SongDatabasePath("Jazz"), song + "/x"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err,
+              "sorvane-tool extract: '" + song + "/x' is not a folder and cannot be made\n");
+}
+
+}  // namespace
+}  // namespace pdb_test

@@ -1,0 +1,525 @@
+// The way back from the handheld: Books built, extracted into a folder and built again; the
+// naming of songs from record names; damaged databases.
+#include "pdb/extract.h"
+
+#include <map>
+
+#include "app/globals.h"
+#include "books/name_rules.h"
+#include "midi/smf_reader.h"
+#include "pdb/big.h"
+#include "pdb/build_book.h"
+#include "pdb/chunk_list_event.h"
+#include "pdb/pdb_bytes.h"
+#include "pdb/pdb_fixture.h"
+#include "pdb/pdb_format.h"
+#include "pdb/pdb_names.h"
+#include "pdb/pdb_reader.h"
+#include "pdb/song_builder.h"
+#include "pdb/song_database.h"
+#include "pdb/song_order.h"
+#include "platform/fault.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+
+namespace pdb_test {
+namespace {
+
+using midi_test::Append;
+using midi_test::Ascii;
+using midi_test::Cat;
+using midi_test::Vlq;
+
+using Songs = std::map<std::string, Bytes>;  // file name -> bytes
+
+// Every event of a MIDI file with its absolute time, as a player sees it; "damaged: ..." when
+// the file is not whole.
+std::vector<std::string> TimedEvents(const Bytes& midi) {
+    SmfFile smf = ReadSmf(midi);
+    if (!smf.Whole())
+        return {"damaged: " + smf.FirstProblem()};
+    std::vector<std::string> events;
+    for (const SmfTrack& t : smf.tracks) {
+        for (const SmfEvent& e : t.events)
+            events.push_back(std::to_string(e.time) + " " + midi_test::ToHex(e.Message()));
+    }
+    return events;
+}
+
+// A database written field by field: records of (name, MIDI bytes) one after another.
+Bytes Database(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& records,
+               const char* type = "smfr") {
+    Bytes header = HeaderBytes(name, 0, static_cast<std::uint16_t>(records.size()));
+    std::copy(type, type + 4, header.begin() + kPdbTypeOffset);
+    Bytes list;
+    Bytes data;
+    std::uint32_t offset = kPdbHeaderSize + kPdbRecordEntrySize * records.size();
+    for (std::size_t j = 0; j < records.size(); ++j) {
+        Append(list, EntryBytes(offset + static_cast<std::uint32_t>(data.size()),
+                                static_cast<std::uint32_t>(j)));
+        Append(data, Cat({RecordHeaderBytes(records[j].first), records[j].second}));
+    }
+    return Cat({header, list, data});
+}
+
+// The records of a database as (name, MIDI bytes).
+std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb) {
+    std::vector<std::pair<std::string, Bytes>> records;
+    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+    for (const PdbRecord& r : file.value().records) {
+        MidiRecordView view = ParseMidiRecord(&pdb[r.entry.offset], r.size).value();
+        records.emplace_back(view.name, Bytes(pdb.begin() + r.entry.offset + view.dataOffset,
+                                              pdb.begin() + r.entry.offset + r.size));
+    }
+    return records;
+}
+
+// Without the two dates, which every build takes from the clock.
+Bytes WithoutDates(Bytes pdb) {
+    if (pdb.size() >= kPdbHeaderSize)
+        std::fill(pdb.begin() + kPdbCreationDateOffset,
+                  pdb.begin() + kPdbModificationDateOffset + 4, 0);
+    return pdb;
+}
+
+class ExtractTest : public PdbFixture {
+  protected:
+    // Makes the Book with these songs and builds its two databases.
+    void BuildBook(const std::string& book, const Songs& songs) {
+        MakeBook(book);
+        for (const auto& [name, bytes] : songs) AddSong(book, name, bytes);
+        ASSERT_EQ(BuildBookDatabases(book, SongTitlesInListOrder(BookFolder(book))),
+                  BuildResult::Built)
+            << host_.Describe();
+    }
+    // Extracts the Book's song database into a folder of that name under `home`.
+    ExtractOutcome ExtractInto(const std::string& book, const std::string& home,
+                               const std::string& bigChunks = "") {
+        test::MakeDirs(home + "/" + book);
+        return ExtractSongDatabase(SongDatabasePath(book), bigChunks, home + "/" + book);
+    }
+    std::string Lines(const ExtractOutcome& outcome) {
+        std::string text = outcome.error;
+        for (const std::string& p : outcome.problems) text += "\n" + p;
+        return text + "\n" + host_.Describe();
+    }
+};
+
+// The measure of the way back: a Book built, extracted and built again gives the same two
+// databases, byte for byte but for their dates.
+TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabases) {
+    struct Case {
+        std::string book;
+        Songs songs;
+    };
+    const std::vector<Case> cases = {
+        {"Rock", {{"Small.mid", SongOfSize(1000)}, {"Exact.mid", SongOfSize(60000)}}},
+        {"Long",
+         {{"Two.mid", SongOfSize(60001)},
+          {"Five.mid", SongOfSize(290000)},
+          {"Tiny.mid", SongOfSize(100)}}},
+        {"All Songs List", {{"A.mid", SongOfSize(500)}, {"Big.mid", SongOfSize(130000)}}},
+        // Letters of the handheld's character set come back as the same letters.
+        {"Café", {{"Café Noir.mid", SongOfSize(300)}, {"Ærø €.mid", SongOfSize(70000)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.book);
+        BuildBook(c.book, c.songs);
+        const Bytes songDb = Read(SongDatabasePath(c.book));
+        const Bytes chunkDb = Read(BigChunksDatabasePath(c.book));
+
+        const std::string second = home_ / ("second-" + std::to_string(&c - cases.data()));
+        ExtractOutcome outcome = ExtractInto(c.book, second);
+        EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
+        EXPECT_EQ(outcome.bigChunksPath, BigChunksDatabasePath(c.book));
+        for (const auto& [name, bytes] : c.songs) {
+            EXPECT_EQ(Read(second + "/" + c.book + "/" + name), bytes) << name;
+        }
+
+        const std::string first = g_strHomeDir;
+        g_strHomeDir = second;
+        BuildBook(c.book, {});
+        EXPECT_EQ(Difference(WithoutDates(Read(SongDatabasePath(c.book))), WithoutDates(songDb)),
+                  "");
+        EXPECT_EQ(
+            Difference(WithoutDates(Read(BigChunksDatabasePath(c.book))), WithoutDates(chunkDb)),
+            "");
+        g_strHomeDir = first;
+    }
+}
+
+// Delta times written longer than needed come back in their shortest form from a split song;
+// every event is there at the same time as before.
+TEST_F(ExtractTest, ASplitSongComesBackWithTheSameEventsAtTheSameTimes) {
+    const Bytes varied = VariedSong(200000, 7);
+    BuildBook("Mix", {{"Varied.mid", varied}, {"Plain.mid", VariedSong(20000, 3)}});
+    ExtractOutcome outcome = ExtractInto("Mix", home_ / "back");
+    ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
+    EXPECT_EQ(outcome.written, (std::vector<std::string>{"Plain", "Varied"}));
+    const Bytes back = Read(home_ / "back/Mix/Varied.mid");
+    EXPECT_EQ(TimedEvents(back), TimedEvents(varied));
+    EXPECT_LT(back.size(), varied.size());
+    // An unsplit song is the record's bytes as they are.
+    EXPECT_EQ(Read(home_ / "back/Mix/Plain.mid"), VariedSong(20000, 3));
+}
+
+// A song that ends early keeps the time of its own End of Track, and a header that says more
+// than one track is made to say what the file is.
+TEST_F(ExtractTest, TheEndOfTrackKeepsItsTimeAndTheHeaderSaysFormatZero) {
+    Bytes body;
+    for (int i = 0; i < 70; ++i)
+        Append(body, Cat({Vlq(10), {0xF0}, Vlq(1000), Bytes(999, 0x11), {0xF7}}));
+    Append(body, {0x83, 0x60, 0xFF, 0x2F, 0x00});  // End of Track 480 ticks later
+    Bytes song = Cat({Ascii("MThd"), midi_test::Be32(6), midi_test::Be16(2), midi_test::Be16(3),
+                      midi_test::Be16(96), Ascii("MTrk"),
+                      midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
+    // Three chunks by the file's size; the events of the last are gone before it.
+    Append(song, Bytes(125000 - song.size(), 0x00));
+    BuildBook("Odd", {{"Odd.mid", song}});
+    ExtractOutcome outcome = ExtractInto("Odd", home_ / "back");
+    ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
+    Bytes back = Read(home_ / "back/Odd/Odd.mid");
+    SmfFile smf = ReadSmf(back);
+    ASSERT_TRUE(smf.Whole()) << smf.FirstProblem();
+    EXPECT_EQ(smf.format, 0);
+    EXPECT_EQ(smf.trackCount, 1);
+    ASSERT_EQ(smf.tracks[0].events.size(), 71u);
+    EXPECT_EQ(smf.tracks[0].events.back().time, 70u * 10 + 480);
+}
+
+// A sync tool's copies may carry other file names; the Big Chunks database is then the one
+// beside whose stored name is the Book's Big Chunks name.
+TEST_F(ExtractTest, TheBigChunksDatabaseIsFoundBesideByFileNameOrByStoredName) {
+    BuildBook("Rock", {{"Long.mid", SongOfSize(70000)}});
+    const std::string backup = home_ / "backup";
+    test::MakeDirs(backup);
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(SongDatabasePath("Rock"), backup + "/ROCK.PDB"));
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(BigChunksDatabasePath("Rock"),
+                                              backup + "/rock      DATA.pdb"));
+    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/rock      DATA.pdb");
+    ASSERT_TRUE(
+        platform::MoveFileNoOverwrite(backup + "/rock      DATA.pdb", backup + "/Rock_data-1.pdb"));
+    midi_test::WriteFileBytes(backup + "/Other.pdb", Database("Other      data", {}));
+    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/Rock_data-1.pdb");
+    ASSERT_TRUE(platform::DeleteFile(backup + "/Rock_data-1.pdb"));
+    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), std::nullopt);
+}
+
+TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
+    struct Row {
+        std::string record;  // as stored
+        std::string song;
+    };
+    const std::vector<Row> rows = {
+        {"Jazz", "Jazz"},
+        {"A Very Long Son", "A Very Long"},  // the record's 15 bytes, the song's 11 letters
+        {"Caf\xE9 \x80", "Café €"},
+        {" Blue ", " Blue "},  // kept as adding a song keeps them
+        {"   ", "Song"},
+        {"a/b\x01", "a_b_"},
+        {".hidden", "_hidden"},
+        {"", "Song"},
+        {"\x81", "?"},  // a code the character set leaves unassigned
+    };
+    for (const Row& row : rows) EXPECT_EQ(SongNameOfRecord(row.record), row.song) << row.record;
+
+    std::vector<std::string> taken = {"JAZZ", "A VERY LONG", "A VERY LO 2", "ROCK, ROLL"};
+    auto isTaken = [&](const std::string& name) {
+        for (const std::string& t : taken) {
+            if (platform::EqualsIgnoreCase(t, name))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(FreeSongName("Blues", isTaken), "Blues");
+    EXPECT_EQ(FreeSongName("jazz", isTaken), "jazz 2");
+    EXPECT_EQ(FreeSongName("A Very Long", isTaken), "A Very Lo 3");
+    // A name Copy As would take: none of the characters it refuses.
+    EXPECT_EQ(FreeSongName("Rock, Roll", isTaken), "Rock_ Rol 2");
+}
+
+// Names that clash once cut, or with a song already in the folder (letter case ignored), get
+// free names; nothing in the folder is replaced.
+TEST_F(ExtractTest, ClashesGetFreeNamesAndNothingIsReplaced) {
+    BuildBook("Long", {{"A Very Long Song Name.mid", SongOfSize(200)},
+                       {"A Very Long Tune.mid", SongOfSize(300)},
+                       {"Blue.mid", SongOfSize(400)}});
+    test::MakeDirs(home_ / "back/Long");
+    midi_test::WriteFileBytes(home_ / "back/Long/blue.mid", Ascii("mine"));
+    ExtractOutcome outcome = ExtractInto("Long", home_ / "back");
+    ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
+    EXPECT_EQ(outcome.written, (std::vector<std::string>{"A Very Long", "A Very Lo 2", "Blue 2"}));
+    EXPECT_EQ(Read(home_ / "back/Long/A Very Long.mid"), SongOfSize(200));
+    EXPECT_EQ(Read(home_ / "back/Long/A Very Lo 2.mid"), SongOfSize(300));
+    EXPECT_EQ(Read(home_ / "back/Long/blue.mid"), Ascii("mine"));
+    EXPECT_EQ(Read(home_ / "back/Long/Blue 2.mid"), SongOfSize(400));
+
+    // Again: every song comes back once more, beside the first.
+    outcome = ExtractInto("Long", home_ / "back");
+    EXPECT_EQ(outcome.written, (std::vector<std::string>{"A Very Lo 3", "A Very Lo 4", "Blue 3"}));
+}
+
+class DamagedDatabaseTest : public ExtractTest {
+  protected:
+    void SetUp() override {
+        ExtractTest::SetUp();
+        // Three chunks of a song made of long SysEx messages, and a small song.
+        Bytes body;
+        for (int i = 0; i < 130; ++i)
+            Append(body, Cat({Vlq(static_cast<std::uint32_t>(i)),
+                              {0xF0},
+                              Vlq(1000),
+                              Bytes(999, static_cast<unsigned char>(i)),
+                              {0xF7}}));
+        Append(body, {0x00, 0xFF, 0x2F, 0x00});
+        long_ = Cat({Ascii("MThd"), midi_test::Be32(6), midi_test::Be16(0), midi_test::Be16(1),
+                     midi_test::Be16(96), Ascii("MTrk"),
+                     midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
+        BuildBook("Rock", {{"A.mid", SongOfSize(200)}, {"Long.mid", long_}});
+        songDb_ = Read(SongDatabasePath("Rock"));
+        chunkDb_ = Read(BigChunksDatabasePath("Rock"));
+    }
+    // Writes the two databases as given into a folder of their own and extracts them.
+    ExtractOutcome ExtractBytes(const Bytes& songs, const std::optional<Bytes>& chunks) {
+        const std::string from = home_ / "from";
+        test::MakeDirs(from);
+        for (const std::string& name : test::ListNames(from))
+            platform::DeleteFile(from + "/" + name);
+        midi_test::WriteFileBytes(from + "/Rock.pdb", songs);
+        if (chunks)
+            midi_test::WriteFileBytes(from + "/Rock      data.pdb", *chunks);
+        const std::string to = home_ / ("out" + std::to_string(++runs_));
+        test::MakeDirs(to);
+        ExtractOutcome outcome = ExtractSongDatabase(from + "/Rock.pdb", "", to);
+        folder_ = to;
+        return outcome;
+    }
+
+    Bytes long_;
+    Bytes songDb_;
+    Bytes chunkDb_;
+    std::string folder_;
+    int runs_ = 0;
+};
+
+TEST_F(DamagedDatabaseTest, AMissingChunkIsSaidAndTheWholeChunksBeforeItAreWritten) {
+    auto chunks = Records(chunkDb_);
+    ASSERT_EQ(chunks.size(), 2u);
+    ExtractOutcome outcome = ExtractBytes(songDb_, Database("Rock      data", {chunks[0]}));
+    ASSERT_TRUE(outcome.opened) << outcome.error;
+    EXPECT_EQ(outcome.problems, (std::vector<std::string>{
+                                    "'Long': chunk 1001 (3 of 3) is missing from the Big "
+                                    "Chunks database; only its first 2 chunks of 3 came back"}));
+    EXPECT_EQ(outcome.written, (std::vector<std::string>{"A", "Long"}));
+    std::vector<std::string> whole = TimedEvents(long_);
+    std::vector<std::string> back = TimedEvents(Read(folder_ + "/Long.mid"));
+    ASSERT_GT(back.size(), 2u);
+    ASSERT_LT(back.size(), whole.size());
+    // The events of the two chunks, then an End of Track.
+    EXPECT_EQ(std::vector<std::string>(back.begin(), back.end() - 1),
+              std::vector<std::string>(whole.begin(), whole.begin() + (back.size() - 1)));
+    EXPECT_TRUE(back.back().ends_with(" FF 2F 00")) << back.back();
+}
+
+TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
+    auto songs = Records(songDb_);
+    auto chunks = Records(chunkDb_);
+    // The chunk list of the first chunk names 4242 in place of 1000.
+    Bytes renamed = songs[1].second;
+    std::size_t list = AfterTrackHeaderOffset(renamed) + 1 + 10;
+    ASSERT_EQ(renamed[list + 2], 1000 & 0xFF);
+    renamed[list + 1] = 4242 >> 8;
+    renamed[list + 2] = 4242 & 0xFF;
+    Bytes otherSong = chunks[0].second;
+    otherSong[1 + 9] ^= 1;  // the song id's last byte
+    Bytes cutChunk(chunks[1].second.begin(), chunks[1].second.end() - 100);
+
+    struct Row {
+        std::string name;
+        Bytes songs;
+        std::optional<Bytes> chunks;
+        std::vector<std::string> problems;
+        std::vector<std::string> written;
+    };
+    const std::string only1 = "; only its first 1 chunk of 3 came back";
+    const std::vector<Row> rows = {
+        {"an id that no record has",
+         Database("Rock", {songs[0], {"Long", renamed}}),
+         chunkDb_,
+         {"'Long': chunk 4242 (2 of 3) is missing from the Big Chunks database" + only1},
+         {"A", "Long"}},
+        {"no Big Chunks database",
+         songDb_,
+         std::nullopt,
+         {"'Long': chunk 1000 (2 of 3) is missing (there is no Big Chunks database)" + only1},
+         {"A", "Long"}},
+        {"a damaged Big Chunks database",
+         songDb_,
+         Bytes(chunkDb_.begin(), chunkDb_.begin() + 80),
+         {"'Long': chunk 1000 (2 of 3) is missing (the Big Chunks database is damaged: the "
+          "record list of 2 entries ends at 94, past the end of the file (80 bytes))" +
+          only1},
+         {"A", "Long"}},
+        {"a chunk of another song",
+         songDb_,
+         Database("Rock      data", {{"1000", otherSong}, chunks[1]}),
+         {"'Long': chunk 1000 (2 of 3) belongs to another song (song id 1003)" + only1},
+         {"A", "Long"}},
+        {"a chunk cut short",
+         songDb_,
+         Database("Rock      data", {chunks[0], {"1001", cutChunk}}),
+         {"'Long': chunk 1001 (3 of 3) is damaged (ends inside the event at offset 9054); only "
+          "its first 2 chunks of 3 came back"},
+         {"A", "Long"}},
+        {"a first chunk cut short",
+         Database("Rock", {songs[0], {"Long", Bytes(renamed.begin(), renamed.begin() + 5000)}}),
+         chunkDb_,
+         {"'Long': its first chunk is damaged (ends inside the event at offset 4055); nothing of "
+          "it came back"},
+         {"A"}},
+        {"a first chunk with too short a header",
+         Database("Rock", {{"Bad", Cat({Ascii("MThd"),
+                                        midi_test::Be32(0),
+                                        Ascii("MTrk"),
+                                        midi_test::Be32(20),
+                                        {0x00},
+                                        BuildChunkListEvent(2, 1, 1000),
+                                        {0x00, 0xFF, 0x2F, 0x00}})}}),
+         chunkDb_,
+         {"'Bad': its first chunk is damaged (header length 0 is less than 6); nothing of it "
+          "came back"},
+         {}},
+        {"a song cut short",
+         Database("Rock", {{"A", Bytes(songs[0].second.begin(), songs[0].second.end() - 10)}}),
+         chunkDb_,
+         {"'A': it is damaged (track 1: ends inside the event at offset 188; length 178 runs past "
+          "the end); it is kept as stored"},
+         {"A"}},
+        {"records that are no songs",
+         Database("Rock", {{"", {}}, chunks[0]}),
+         std::nullopt,
+         {"record 1: it holds no MIDI bytes; nothing of it came back",
+          "'1000': it is a further chunk of a split song, not a song (is this a Big Chunks "
+          "database?); nothing of it came back"},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExtractOutcome outcome = ExtractBytes(row.songs, row.chunks);
+        ASSERT_TRUE(outcome.opened) << outcome.error;
+        EXPECT_EQ(outcome.problems, row.problems);
+        EXPECT_EQ(outcome.written, row.written);
+        EXPECT_FALSE(outcome.Whole());
+        EXPECT_EQ(test::ListNames(folder_).size(), row.written.size())
+            << test::DescribeTree(folder_);
+    }
+}
+
+TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
+    struct Row {
+        Bytes bytes;
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {{}, "shorter than a database header (0 of 78 bytes)"},
+        {Database("Addresses", {}, "DATA"),
+         "it is a database of type \"DATA\", not a song database (\"smfr\")"},
+        {Bytes(songDb_.begin(), songDb_.begin() + 90),
+         "the record list of 2 entries ends at 94, past the end of the file (90 bytes)"},
+    };
+    for (const Row& row : rows) {
+        ExtractOutcome outcome = ExtractBytes(row.bytes, std::nullopt);
+        EXPECT_FALSE(outcome.opened);
+        EXPECT_EQ(outcome.error, row.error);
+        EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{});
+    }
+    ExtractOutcome missing = ExtractSongDatabase(home_ / "nothing.pdb", "", home_.Path());
+    EXPECT_FALSE(missing.opened);
+    EXPECT_EQ(missing.error, "it cannot be opened (No such file or directory)");
+    ExtractOutcome namedBigChunks =
+        ExtractSongDatabase(SongDatabasePath("Rock"), home_ / "nothing.pdb", home_.Path());
+    EXPECT_FALSE(namedBigChunks.opened);
+    EXPECT_EQ(namedBigChunks.error, "the Big Chunks database '" + (home_ / "nothing.pdb") +
+                                        "' it cannot be opened (No such file or directory)");
+}
+
+// Cut at every length, either database reads to a clear end: a song said to be whole is the
+// song that was stored, what is kept of a damaged record is no more than the record held, and
+// a split song cut short holds the events of its first chunks at their times.
+TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
+    // One SysEx message fills the first chunk, so that reading each cut stays cheap; the
+    // second chunk holds notes.
+    Bytes body = Cat({{0x00, 0xF0}, Vlq(60000), Bytes(59999, 0x22), {0xF7}});
+    for (int i = 0; i < 100; ++i) Append(body, {0x05, 0x90, static_cast<unsigned char>(i), 0x40});
+    Append(body, {0x00, 0xFF, 0x2F, 0x00});
+    const Bytes split = Cat({Ascii("MThd"), midi_test::Be32(6), midi_test::Be16(0),
+                             midi_test::Be16(1), midi_test::Be16(96), Ascii("MTrk"),
+                             midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
+    BuildBook("Cut", {{"A.mid", SongOfSize(200)}, {"Long.mid", split}});
+    const Bytes songDb = Read(SongDatabasePath("Cut"));
+    const Bytes chunkDb = Read(BigChunksDatabasePath("Cut"));
+    ASSERT_EQ(Records(chunkDb).size(), 1u);
+
+    const std::vector<Bytes> stored = {SongOfSize(200), split};
+    std::vector<Bytes> records;
+    for (const auto& record : Records(songDb)) records.push_back(record.second);
+    const SmfTrack whole = ReadSmf(split).tracks.at(0);
+    auto check = [&](const Bytes& songs, const Bytes& chunks, std::size_t cut) {
+        std::string error;
+        std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(songs, &chunks, &error);
+        if (!reader) {
+            ASSERT_FALSE(error.empty()) << cut;
+            return;
+        }
+        for (std::size_t i = 0; i < reader->SongCount(); ++i) {
+            DatabaseSong song = reader->Song(i);
+            if (song.problem.empty()) {
+                ASSERT_EQ(song.midi, stored.at(i)) << cut;
+            } else if (!song.split) {
+                ASSERT_LE(song.midi.size(), records.at(i).size()) << cut;
+                ASSERT_TRUE(std::equal(song.midi.begin(), song.midi.end(), records.at(i).begin()))
+                    << cut;
+            } else if (!song.midi.empty()) {
+                SmfFile back = ReadSmf(song.midi);
+                ASSERT_TRUE(back.Whole()) << cut << ": " << back.FirstProblem();
+                const std::vector<SmfEvent>& events = back.tracks.at(0).events;
+                ASSERT_LT(events.size(), whole.events.size()) << cut;
+                for (std::size_t e = 0; e + 1 < events.size(); ++e) {
+                    ASSERT_EQ(events[e].time, whole.events[e].time) << cut;
+                    ASSERT_EQ(events[e].data, whole.events[e].data) << cut;
+                }
+            }
+        }
+    };
+    for (std::size_t cut = 0; cut <= songDb.size(); ++cut)
+        check(Bytes(songDb.begin(), songDb.begin() + cut), chunkDb, cut);
+    for (std::size_t cut = 0; cut <= chunkDb.size(); ++cut)
+        check(songDb, Bytes(chunkDb.begin(), chunkDb.begin() + cut), cut);
+}
+
+TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Copy && path.ends_with("/A.mid");
+    });
+    ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
+    ASSERT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.problems,
+              (std::vector<std::string>{"'A': '" + folder_ + "/A.mid' could not be written"}));
+    EXPECT_EQ(outcome.written, (std::vector<std::string>{"Long"}));
+    EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
+}
+
+TEST_F(DamagedDatabaseTest, CancelStopsBetweenSongsAndKeepsThoseWritten) {
+    const std::size_t before = host_.ProgressLabels().size();  // the build's
+    host_.CancelProgressAfter(static_cast<int>(before) + 1);
+    ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.Whole());
+    EXPECT_EQ(outcome.written, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(std::vector<std::string>(host_.ProgressLabels().begin() + before,
+                                       host_.ProgressLabels().end()),
+              (std::vector<std::string>{"1/2 A"}));
+}
+
+}  // namespace
+}  // namespace pdb_test
