@@ -9,46 +9,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
-#include "platform/fs.h"
+#include "main_window_fixture.h"
 #include "platform/profile_file.h"
-#include "qt_test_support.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
-#include "support/midi_builder.h"
-#include "support/temp_home.h"
-#include "ui/message_box.h"
 
 namespace qttest {
 namespace {
-
-QStringList Texts(QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
-void WriteSong(const std::string& path) {
-    using namespace midi_test;
-    ASSERT_TRUE(WriteFileBytes(
-        path, MidiFile().Format(0).Add(Track().Note(0, 0x90, 60, 100).EndOfTrack(96)).Build()));
-}
-
-class MainWindowQtTest : public QtHostTest {
-  protected:
-    test::TempHome home_;  // sets SORVANE_HOME first
-
-    void SetUp() override {
-        QtHostTest::SetUp();
-        ui::SetAppTitle("sorvane-loader");
-        RegisterImages();
-        WriteSong(home_.Songs() + "/a.mid");
-        WriteSong(home_.Songs() + "/B.SYX");
-        test::WriteFile(home_.Songs() + "/c.txt", "not a song");
-        ASSERT_TRUE(platform::SetWorkingDir(home_.Songs()));
-    }
-};
 
 TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
     CMidiplayDlg dlg;

@@ -1,7 +1,9 @@
 #include "qt_test_support.h"
 
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/images.h"
 
@@ -158,6 +160,21 @@ void Later(std::function<void()> step) {
 
 void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void ClickAsUser(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QWidget* top = widget->window();
+    ASSERT_NE(top->windowHandle(), nullptr) << "the widget's window is not on screen";
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(top, widget->rect().center()));
+}
+
+void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    ASSERT_NE(window, nullptr);
+    QWidget* top = window->window();
+    ASSERT_NE(top->windowHandle(), nullptr) << "the window is not on screen";
+    QTest::keyClick(top->windowHandle(), key, modifiers);
 }
 
 void QtHostTest::WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {

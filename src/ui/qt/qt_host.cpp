@@ -13,6 +13,7 @@
 
 #include "ui/dialog.h"
 #include "ui/qt/dialog_window.h"
+#include "ui/qt/progress_window.h"
 #include "ui/qt/qt_convert.h"
 
 namespace ui::qt {
@@ -34,7 +35,23 @@ QMessageBox::Icon QtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+constexpr int kProgressDelayMs = 300;
+
 }  // namespace
+
+class QtHost::OpenOverWork {
+  public:
+    explicit OpenOverWork(QtHost& host) : host_(host), counted_(host.progress_ != nullptr) {
+        host_.openOverWork_ += counted_;
+    }
+    ~OpenOverWork() { host_.openOverWork_ -= counted_; }
+    OpenOverWork(const OpenOverWork&) = delete;
+    OpenOverWork& operator=(const OpenOverWork&) = delete;
+
+  private:
+    QtHost& host_;
+    bool counted_;
+};
 
 QtHost::QtHost()
     : openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
@@ -49,23 +66,25 @@ QtHost::~QtHost() {
 }
 
 void QtHost::OpenProgress(const std::string& title, int total) {
-    progress_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, total,
-                                                  ActiveWindow());
-    progress_->setWindowTitle(ToQString(title));
+    progress_ = std::make_unique<ProgressWindow>(ToQString(title), total, ActiveWindow());
     progress_->setWindowModality(Qt::WindowModal);
-    progress_->setMinimumDuration(300);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setValue(0);
+    progressDue_ = false;
+    QTimer::singleShot(kProgressDelayMs, Qt::PreciseTimer, progress_.get(), [this] {
+        progressDue_ = true;
+        ShowProgressWhenDue();
+    });
+}
+
+void QtHost::ShowProgressWhenDue() {
+    if (progress_ && progressDue_ && openOverWork_ == 0 && !progress_->isVisible())
+        progress_->show();
 }
 
 void QtHost::UpdateProgress(int done, int total, const std::string& label) {
     if (!progress_)
         return;
-    progress_->setMaximum(total);
-    progress_->setLabelText(
-        QStringLiteral("File %1 of %2: %3").arg(done + 1).arg(total).arg(ToQString(label)));
-    progress_->setValue(done);
+    progress_->ShowStep(done, total, ToQString(label));
+    ShowProgressWhenDue();
     // The work runs on this one thread: letting the queued events through keeps the windows
     // painted and lets the Cancel button be pressed.
     QApplication::processEvents();
@@ -75,11 +94,17 @@ bool QtHost::ProgressCancelled() {
     if (!progress_)
         return false;
     QApplication::processEvents();
-    return progress_->wasCanceled();
+    return progress_->Cancelled();
 }
 
 void QtHost::CloseProgress() {
     progress_.reset();
+}
+
+QWidget* QtHost::ParentForNew(QWidget* wanted) const {
+    if (progress_ && progress_->isVisible() && wanted == progress_->parentWidget())
+        return progress_.get();
+    return wanted;
 }
 
 DialogWindow* QtHost::ActiveWindow() const {
@@ -87,8 +112,9 @@ DialogWindow* QtHost::ActiveWindow() const {
 }
 
 int QtHost::RunModal(Dialog& dialog) {
+    OpenOverWork open(*this);
     dialog.Create();
-    auto window = std::make_unique<DialogWindow>(*this, dialog, ActiveWindow());
+    auto window = std::make_unique<DialogWindow>(*this, dialog, ParentForNew(ActiveWindow()));
     dialog.SetHostData(window.get());
     windows_.push_back(window.get());
     window->BuildControls();
@@ -115,7 +141,8 @@ int QtHost::ShowMessageBox(const MessageBoxRequest& request) {
     QWidget* parent = request.owner ? WindowOf(*request.owner) : nullptr;
     if (!parent)
         parent = ActiveWindow();
-    QMessageBox box(parent);
+    OpenOverWork open(*this);
+    QMessageBox box(ParentForNew(parent));
     box.setWindowTitle(ToQString(request.caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(request.text));
