@@ -83,6 +83,8 @@ bool CMidiplayDlg::OnInitDialog() {
         m_folderTree.SelectFolder(folder);
         m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
         m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
+        // Saved positions from another screen or tree may hide the folder just opened.
+        m_folderTree.EnsureVisible(m_folderTree.SelectedItem());
     }
 
     Subclass(IDC_SONGLIST, m_songList);

@@ -35,7 +35,8 @@ enum class Change {
     TreeItemRemoving,  // item, still alive while the peer is told
     TreeItemChanged,   // item: expanded state or text
     Scroll,
-    Rebound,  // a member control took over this widget: the peer now serves `control`
+    EnsureVisible,  // item: scroll it into view when it lies outside
+    Rebound,        // a member control took over this widget: the peer now serves `control`
 };
 
 struct ChangeEvent {

@@ -149,6 +149,11 @@ void TreeView::SetScrollPos(ScrollBar bar, int pos) {
     Changed(Change::Scroll);
 }
 
+void TreeView::EnsureVisible(const TreeItem* item) {
+    if (item)
+        Changed(Change::EnsureVisible, -1, item);
+}
+
 void TreeView::SetEditLabels(bool on) {
     SetStyle(style::kEditLabels, on);
 }

@@ -49,6 +49,9 @@ class TreeView : public Control {
 
     int ScrollPos(ScrollBar bar) const;
     void SetScrollPos(ScrollBar bar, int pos);
+    // Scrolls the tree so that the item shows, when it lies outside the view; a tree not yet
+    // on screen does it once it shows, after its scroll positions are in place.
+    void EnsureVisible(const TreeItem* item);
     bool CanEditLabels() const { return HasStyle(style::kEditLabels); }
     void SetEditLabels(bool on);
 

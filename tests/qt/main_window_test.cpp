@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -13,6 +14,7 @@
 #include "platform/profile_file.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
+#include "ui/qt/tree_view_peer.h"
 
 namespace qttest {
 namespace {
@@ -81,6 +83,26 @@ TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
     EXPECT_NE(platform::ReadProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll VPos",
                                           "<absent>", 64),
               "<absent>");
+}
+
+TEST_F(MainWindowQtTest, TheSelectedFolderIsInViewAtStart) {
+    // Saved positions from a shorter tree: the top, where the songs' folder deep in the
+    // temporary folder does not show.
+    platform::WriteProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll VPos", "0");
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        auto* tree = WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE);
+        QTreeWidgetItem* folder = tree->currentItem();
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->text(0), QString::fromStdString(platform::BaseName(home_.Songs())));
+        EXPECT_TRUE(ui::qt::ItemInView(tree, folder));
+        // The model holds where the tree now stands, so Exit saves that.
+        EXPECT_EQ(dlg.m_folderTree.ScrollPos(ui::ScrollBar::Vertical),
+                  tree->verticalScrollBar()->value());
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <utility>
 
 #include "ui/qt/dialog_window.h"
 #include "ui/qt/qt_convert.h"
@@ -19,6 +20,15 @@ bool AncestorsExpanded(const TreeItem& item) {
     return true;
 }
 }  // namespace
+
+bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
+    // The row as a whole, and where its text begins: the row's rectangle runs to the end of
+    // the widest entry, further than the view.
+    const QRect row = tree->visualItemRect(item);
+    const QRect view = tree->viewport()->rect();
+    return !row.isEmpty() && row.top() >= view.top() && row.bottom() <= view.bottom() &&
+           row.left() >= view.left() && row.left() < view.right();
+}
 
 TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
     : ControlPeerBase(window, control), tree_(new QTreeWidget(&window)) {
@@ -132,6 +142,10 @@ void TreeViewPeer::Forget(const TreeItem& item) {
 
 void TreeViewPeer::Removing(const TreeItem& item) {
     QTreeWidgetItem* widgetItem = WidgetItemOf(&item);
+    for (const TreeItem* p = pendingVisible_; p; p = p->parent) {
+        if (p == &item)
+            pendingVisible_ = nullptr;
+    }
     Forget(item);
     delete widgetItem;
     // The model drops a selection inside the removed branch; so does the view.
@@ -183,11 +197,27 @@ void TreeViewPeer::ApplyScroll() {
 void TreeViewPeer::Shown() {
     UpdateScope scope(*this);
     ApplyScroll();
+    if (const TreeItem* item = std::exchange(pendingVisible_, nullptr))
+        BringIntoView(*item);
+}
+
+void TreeViewPeer::BringIntoView(const TreeItem& item) {
+    TreeView* tree = Tree();
+    QTreeWidgetItem* widgetItem = WidgetItemOf(&item);
+    if (!tree || !widgetItem || !AncestorsExpanded(item))
+        return;
+    // Only when it lies outside: a folder already in view keeps the saved positions.
+    if (ItemInView(tree_, widgetItem))
+        return;
+    tree_->scrollToItem(widgetItem, QAbstractItemView::PositionAtCenter);
+    tree->UserScrolled(ScrollBar::Horizontal, tree_->horizontalScrollBar()->value());
+    tree->UserScrolled(ScrollBar::Vertical, tree_->verticalScrollBar()->value());
 }
 
 void TreeViewPeer::Apply(const ChangeEvent& change) {
     switch (change.what) {
         case Change::ItemsReset:
+            pendingVisible_ = nullptr;
             Rebuild();
             break;
         case Change::TreeItemInserted:
@@ -207,6 +237,15 @@ void TreeViewPeer::Apply(const ChangeEvent& change) {
             break;
         case Change::Scroll:
             ApplyScroll();
+            break;
+        case Change::EnsureVisible:
+            if (!change.item)
+                break;
+            if (tree_->isVisible()) {
+                BringIntoView(*change.item);
+            } else {
+                pendingVisible_ = change.item;
+            }
             break;
         default:
             break;
