@@ -87,6 +87,11 @@ std::string CDirTreeCtrl::GetItemPath(const ui::TreeItem* item) const {
     return path.empty() ? kRoot : path;
 }
 
+void CDirTreeCtrl::ToggleSelected() {
+    if (ui::TreeItem* item = SelectedItem())
+        Expand(item, item->expanded ? ui::ExpandAction::Collapse : ui::ExpandAction::Expand);
+}
+
 void CDirTreeCtrl::OnItemExpanded(ui::TreeItem* item, bool expanded) {
     DeleteChildren(item);
     if (expanded) {

@@ -17,6 +17,8 @@ class CDirTreeCtrl : public ui::TreeView {
     int SelectFolder(const std::string& path);
     // "/" for the root item, else "/" and the folder names joined by "/".
     std::string GetItemPath(const ui::TreeItem* item) const;
+    // Enter on the tree: opens the selected folder, or closes it when open.
+    void ToggleSelected();
     const std::string& LastError() const { return m_strError; }
 
   protected:

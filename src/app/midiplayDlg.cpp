@@ -37,6 +37,15 @@ CMidiplayDlg::CMidiplayDlg()
     OnNotification(IDC_FILELIST, ui::Notification::SelChange, [this] { OnSelchangeFileList(); });
     OnNotification(IDC_SONGLIST, ui::Notification::SelChange, [this] { OnSelchangeSongList(); });
     OnNotification(IDC_BOOKCOMBO, ui::Notification::SelChange, [this] { OnSelchangeBookCombo(); });
+    // Enter in a list or the tree acts there and never ends the window: it adds the selected
+    // files, opens or closes the selected folder, and does nothing in the song list.
+    OnNotification(IDC_FILELIST, ui::Notification::EnterKey, [this] {
+        if (m_fileList.SelectedCount() > 0)
+            OnAdd();
+    });
+    OnNotification(IDC_DIRTREE, ui::Notification::EnterKey,
+                   [this] { m_folderTree.ToggleSelected(); });
+    OnNotification(IDC_SONGLIST, ui::Notification::EnterKey, [] {});
     SetUpSongExtras();
     m_songList.SetDropHandler(
         [this](const std::vector<std::string>& paths) { AddDroppedFiles(paths); });

@@ -59,7 +59,10 @@ enum class Notification {
     DoubleClick,
     EditChange,
     ItemExpanded,
-    TreeSelChanged
+    TreeSelChanged,
+    // Enter on the focused control, raised only when its dialog handles it there (a list that
+    // adds its selection, a tree that opens its folder); otherwise Enter is the dialog's.
+    EnterKey
 };
 
 class Control {

@@ -164,10 +164,14 @@ void Settle() {
 
 void ClickAsUser(QWidget* widget) {
     ASSERT_NE(widget, nullptr);
+    ClickAsUser(widget, widget->rect().center());
+}
+
+void ClickAsUser(QWidget* widget, QPoint pos) {
+    ASSERT_NE(widget, nullptr);
     QWidget* top = widget->window();
     ASSERT_NE(top->windowHandle(), nullptr) << "the widget's window is not on screen";
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
-                      widget->mapTo(top, widget->rect().center()));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
 }
 
 void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {

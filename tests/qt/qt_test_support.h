@@ -98,6 +98,8 @@ void Settle();
 // applies (a window blocked by another modal window drops it). QTest's calls on a widget hand
 // the event to the widget directly and so bypass modality.
 void ClickAsUser(QWidget* widget);
+// At `pos` in the widget's own coordinates.
+void ClickAsUser(QWidget* widget, QPoint pos);
 // The key goes to the focus widget of `window`'s window.
 void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
