@@ -104,7 +104,6 @@ void CDirTreeCtrl::OnItemExpanded(ui::TreeItem* item, bool expanded) {
 void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
     ui::ListBox& files = g_pMainDlg->m_fileList;
     files.Clear();
-    std::size_t longest = 0;
     if (item) {
         std::string path = GetItemPath(item);
         WriteSetting(g_szKeyCurrentFolder, path);
@@ -113,13 +112,12 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
         std::vector<std::string> names;
         for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
             for (const platform::DirEntry& e : platform::ListDir(path, pattern)) {
-                longest = std::max(longest, platform::Utf8Length(e.name));
                 names.push_back(e.name);
             }
         }
         files.AddAll(std::move(names));
     }
-    files.SetHorizontalExtent(static_cast<int>(5 * longest));
+    files.FitHorizontalExtent();
     SetRedraw(true);
     Invalidate(true);
 }

@@ -115,14 +115,12 @@ void CMidiplayDlg::FillSongList(std::string bookName) {
     m_songList.Clear();
     std::string folder = g_strHomeDir + "/" + bookName;
     m_nBookBytes = 0;
-    std::size_t longest = 0;
     std::vector<std::string> titles;
     // The total is kept in 32 bits as it always was; summing unsigned wraps it instead of
     // overflowing a signed sum.
     std::uint32_t total = 0;
     for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern)) {
         std::string title = platform::FileTitle(e.name);
-        longest = std::max(longest, platform::Utf8Length(title));
         titles.push_back(std::move(title));
         total += static_cast<std::uint32_t>(e.size);
     }
@@ -131,7 +129,7 @@ void CMidiplayDlg::FillSongList(std::string bookName) {
     std::sort(titles.begin(), titles.end());
     m_songList.Assign(std::move(titles));
     ShowBookSize(m_nBookBytes);
-    m_songList.SetHorizontalExtent(static_cast<int>(5 * longest));
+    m_songList.FitHorizontalExtent();
 }
 
 void CMidiplayDlg::ShowBookSize(std::int32_t bytes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "ui/host.h"
 
 namespace ui {
 namespace {
@@ -163,6 +164,13 @@ void ListBox::SetHorizontalExtent(int pixels) {
     Changed(Change::HorizontalExtent);
 }
 
+void ListBox::FitHorizontalExtent() {
+    Host& host = CurrentHost();
+    int widest = 0;
+    for (const Item& item : items_) widest = std::max(widest, host.TextWidth(*this, item.text));
+    SetHorizontalExtent(widest);
+}
+
 void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
     if (!IsEnabled())
         return;
@@ -180,20 +188,25 @@ void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
 }
 
 std::string ListBox::TipFor(int index) const {
-    if (!tips_ || index < 0 || index >= Count()) return {};
+    if (!tips_ || index < 0 || index >= Count())
+        return {};
     return tips_(index);
 }
 
 void ListBox::UserContextAction(int index, int action) {
-    if (!IsEnabled() || index < 0 || index >= Count()) return;
-    if (action < 0 || action >= static_cast<int>(actions_.size())) return;
+    if (!IsEnabled() || index < 0 || index >= Count())
+        return;
+    if (action < 0 || action >= static_cast<int>(actions_.size()))
+        return;
     // Copied: the action may change the list's actions.
     auto run = actions_[static_cast<std::size_t>(action)].run;
-    if (run) run(index);
+    if (run)
+        run(index);
 }
 
 void ListBox::UserDrop(const std::vector<std::string>& paths) {
-    if (!IsEnabled() || !drop_) return;
+    if (!IsEnabled() || !drop_)
+        return;
     auto drop = drop_;
     drop(paths);
 }

@@ -44,6 +44,9 @@ class ListBox : public Control {
     void SetCaret(int index);
     int HorizontalExtent() const { return extent_; }
     void SetHorizontalExtent(int pixels);
+    // Sets the extent to the width of the widest entry as the host draws it (0 when empty),
+    // so that every entry can be scrolled to its end.
+    void FitHorizontalExtent();
 
     // Extras a desktop offers around the list: a tip for an entry (empty: none), actions of
     // the entry's context menu, and files dropped on the list from a file manager.

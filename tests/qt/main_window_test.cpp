@@ -105,5 +105,29 @@ TEST_F(MainWindowQtTest, TheSelectedFolderIsInViewAtStart) {
     g_pMainDlg = nullptr;
 }
 
+TEST_F(MainWindowQtTest, BothListsScrollToTheEndOfTheirWidestEntry) {
+    // Wide letters: far wider than a fixed width per character.
+    const std::string wide = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    WriteSong(home_.Songs() + "/" + wide + ".mid");
+    test::MakeDirs(home_ / "Book1");
+    WriteSong(home_ / ("Book1/" + wide.substr(0, 11) + ".mid"));
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        for (auto [id, text] : {std::pair{IDC_FILELIST, wide + ".mid"},
+                                std::pair{IDC_SONGLIST, wide.substr(0, 11)}}) {
+            SCOPED_TRACE(text);
+            auto* list = WidgetAs<QListWidget>(dlg, id);
+            const int textWidth =
+                QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(text));
+            ASSERT_GT(textWidth, list->viewport()->width() / 2);
+            EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(),
+                      textWidth);
+        }
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
 }  // namespace
 }  // namespace qttest

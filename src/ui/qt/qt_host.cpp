@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "ui/dialog.h"
+#include "ui/qt/control_peer.h"
 #include "ui/qt/dialog_window.h"
 #include "ui/qt/progress_window.h"
 #include "ui/qt/qt_convert.h"
@@ -209,6 +212,15 @@ void QtHost::ShowManualWindow(const QString& path) {
     }
     helpWindow_->show();
     helpWindow_->raise();
+}
+
+int QtHost::TextWidth(const Control& control, const std::string& text) {
+    QWidget* widget = WidgetOf(control);
+    const QFont font = widget ? widget->font() : QApplication::font();
+    // An item view draws its text inside the focus frame's margin on both sides.
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return QFontMetrics(font).horizontalAdvance(ToQString(text)) + 2 * margin;
 }
 
 Color QtHost::GetSysColor(SysColor which) {
