@@ -25,6 +25,7 @@ CMidiplayDlg::CMidiplayDlg()
     : ui::Dialog(kMainTemplate), m_hIcon(IDR_MAINFRAME), m_hAccel(MainAccelerators()) {
     SetIcon(m_hIcon);
     SetAccelerators(m_hAccel);
+    SetStretch(MainStretch());
     OnCommand(IDC_ADD, [this] { OnAdd(); });
     OnCommand(IDC_DELETE, [this] { OnDelete(); });
     OnCommand(IDC_RENAME, [this] { OnRename(); });

@@ -66,6 +66,12 @@ inline constexpr std::uint32_t kMinimizeBox = 1u << 2;
 inline constexpr std::uint32_t kInTaskbar = 1u << 3;
 }  // namespace dialog_style
 
+// How a control follows a window that grows beyond its template's size: its move and growth
+// as fractions of the extra width and height. At the template's size nothing moves.
+struct ControlStretch {
+    double moveX = 0, growX = 0, moveY = 0, growY = 0;
+};
+
 struct DialogTemplate {
     int id = 0;
     std::string caption;

@@ -36,6 +36,8 @@ class MainWindowQtTest : public QtHostTest {
 
     void SetUp() override {
         QtHostTest::SetUp();
+        // Each test opens the window at its template's size.
+        Host().SaveGeometry(kMainTemplate.id, {});
         ui::SetAppTitle("sorvane-loader");
         RegisterImages();
         WriteSong(home_.Songs() + "/a.mid");

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <map>
 
 #include "main_window_fixture.h"
 #include "platform/profile_file.h"
@@ -125,6 +126,57 @@ TEST_F(MainWindowQtTest, BothListsScrollToTheEndOfTheirWidestEntry) {
                       textWidth);
         }
         dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(MainWindowQtTest, GrowsWithTheListsTakingTheRoomAndRemembersItsSize) {
+    const QSize grown(300, 210);
+    QSize templateSize;
+    {
+        CMidiplayDlg dlg;
+        g_pMainDlg = &dlg;
+        Run(dlg, [&](ui::qt::DialogWindow& window) {
+            templateSize = window.size();
+            EXPECT_EQ(window.minimumSize(), templateSize);
+            EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+            auto place = [&](int id) { return ui::qt::WidgetOf(*dlg.GetControl(id))->geometry(); };
+            const int ids[] = {IDC_DIRTREE, IDC_FILELIST, IDC_SONGLIST, IDC_ADD,
+                               IDC_EXIT,    ui::ID_HELP,  IDC_BOOKSIZE};
+            std::map<int, QRect> before;
+            for (int id : ids) before[id] = place(id);
+
+            window.resize(templateSize + grown);
+            Settle();
+            // A third of the width each to the tree and the lists, all of the height.
+            EXPECT_EQ(place(IDC_DIRTREE), before[IDC_DIRTREE].adjusted(0, 0, 100, 210));
+            EXPECT_EQ(place(IDC_FILELIST), before[IDC_FILELIST].adjusted(100, 0, 200, 210));
+            EXPECT_EQ(place(IDC_SONGLIST), before[IDC_SONGLIST].adjusted(200, 0, 300, 210));
+            // The buttons stay between the lists, half way down the extra height.
+            EXPECT_EQ(place(IDC_ADD), before[IDC_ADD].translated(200, 105));
+            EXPECT_EQ(place(IDC_EXIT), before[IDC_EXIT].translated(200, 105));
+            EXPECT_EQ(place(ui::ID_HELP), before[ui::ID_HELP].translated(300, 0));
+            EXPECT_EQ(place(IDC_BOOKSIZE), before[IDC_BOOKSIZE].adjusted(200, 210, 300, 210));
+
+            // Back at the template's size, the template's layout exactly.
+            window.resize(templateSize);
+            Settle();
+            for (int id : ids) EXPECT_EQ(place(id), before[id]) << "control " << id;
+
+            window.resize(templateSize + grown);
+            Settle();
+            dlg.EndDialog(ui::IDCANCEL);
+        });
+        g_pMainDlg = nullptr;
+    }
+    // The next run opens as the last one closed.
+    CMidiplayDlg again;
+    g_pMainDlg = &again;
+    Run(again, [&](ui::qt::DialogWindow& window) {
+        EXPECT_EQ(window.size(), templateSize + grown);
+        EXPECT_EQ(ui::qt::WidgetOf(*again.GetControl(IDC_DIRTREE))->height(),
+                  window.Units().Y(191) + grown.height());
+        again.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;
 }

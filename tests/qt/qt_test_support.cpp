@@ -1,6 +1,7 @@
 #include "qt_test_support.h"
 
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -27,6 +28,10 @@ QApplication& TestApp() {
     // The tests need no window system; ctest sets this too, a direct run may not.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Windows' remembered sizes go to a configuration folder of this process, never the
+    // user's, and never one that tests running beside it share.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     // Kept for the life of the process: Qt dislikes being torn down after main.
     static QApplication* app = new QApplication(argc, argv);
     return *app;

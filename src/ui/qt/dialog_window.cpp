@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 
@@ -23,7 +24,8 @@
 namespace ui::qt {
 namespace {
 
-Qt::WindowFlags FlagsFor(const DialogTemplate& t, QWidget* parent) {
+Qt::WindowFlags FlagsFor(const Dialog& dialog, QWidget* parent) {
+    const DialogTemplate& t = dialog.Template();
     // A window shown in the task bar is a main window to the window manager.
     Qt::WindowFlags flags =
         (t.style & dialog_style::kInTaskbar) && !parent ? Qt::Window : Qt::Dialog;
@@ -33,6 +35,8 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& t, QWidget* parent) {
     }
     if (t.style & dialog_style::kMinimizeBox)
         flags |= Qt::WindowMinimizeButtonHint;
+    if (!dialog.Stretch().empty())
+        flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 
@@ -93,14 +97,20 @@ int ModelModifiers(Qt::KeyboardModifiers mods) {
 }  // namespace
 
 DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
-    : QDialog(parent, FlagsFor(dialog.Template(), parent)),
+    : QDialog(parent, FlagsFor(dialog, parent)),
       host_(host),
       dialog_(dialog),
       font_(ToQFont(dialog.Template().font)),
       units_(font_) {
     setFont(font_);
     setModal(true);
-    setFixedSize(units_.X(dialog.Template().width), units_.Y(dialog.Template().height));
+    const QSize templateSize(units_.X(dialog.Template().width), units_.Y(dialog.Template().height));
+    if (dialog.Stretch().empty()) {
+        setFixedSize(templateSize);
+    } else {
+        setMinimumSize(templateSize);
+        resize(templateSize);
+    }
     ShowFrame();
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget*, QWidget* now) { FocusMoved(now); });
@@ -155,6 +165,12 @@ void DialogWindow::AddShortcuts() {
 }
 
 void DialogWindow::Place() {
+    // A window that can grow opens as it was left.
+    if (!dialog_.Stretch().empty()) {
+        const QByteArray saved = host_.SavedGeometry(dialog_.Template().id);
+        if (!saved.isEmpty() && restoreGeometry(saved))
+            return;
+    }
     if (!(dialog_.Template().style & dialog_style::kCentered))
         return;
     QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -220,6 +236,19 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     // The dialog decides; it ends itself through EndDialog when it agrees.
     event->ignore();
     dialog_.RequestClose();
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const std::vector<ControlStretch>& stretch = dialog_.Stretch();
+    if (stretch.empty())
+        return;
+    const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+    const std::vector<Control*> controls = dialog_.Controls();
+    for (std::size_t i = 0; i < controls.size() && i < stretch.size(); ++i) {
+        if (auto* peer = dynamic_cast<ControlPeerBase*>(controls[i]->Peer()))
+            peer->Stretch(stretch[i], extra);
+    }
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {

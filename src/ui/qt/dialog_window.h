@@ -47,6 +47,7 @@ class DialogWindow : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // QDialog's own ways to end (Escape, accept, reject) go through the dialog instead.
     void reject() override;

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -58,7 +61,8 @@ class QtHost::OpenOverWork {
 
 QtHost::QtHost()
     : openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
-      screenshotPath_(qEnvironmentVariable("SORVANE_SCREENSHOT")) {
+      screenshotPath_(qEnvironmentVariable("SORVANE_SCREENSHOT")),
+      screenshotMaximized_(qEnvironmentVariable("SORVANE_SCREENSHOT_MAXIMIZED") == "1") {
     // The program's loop is its main dialog's: a message box closing before that dialog is on
     // screen must not end the application.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -123,7 +127,16 @@ int QtHost::RunModal(Dialog& dialog) {
     window->BuildControls();
     dialog.Initialize();
     window->Initialized();
+    if (!screenshotPath_.isEmpty() && screenshotMaximized_ && windows_.size() == 1 &&
+        !dialog.Stretch().empty()) {
+        // The whole screen, as a window manager maximises it; a bare X server has none.
+        if (QScreen* screen = window->screen())
+            window->setGeometry(screen->availableGeometry());
+        window->setWindowState(Qt::WindowMaximized);
+    }
     window->Run();
+    if (!dialog.Stretch().empty())
+        SaveGeometry(dialog.Template().id, window->saveGeometry());
     // The loop can also end without the dialog (the application is quitting): Cancel then.
     if (!dialog.HasEnded())
         dialog.EndDialog(IDCANCEL);
@@ -250,6 +263,26 @@ void QtHost::WindowShown(DialogWindow& window) {
         window.grab().save(path, "PNG");
         window.Model().EndDialog(IDCANCEL);
     });
+}
+
+namespace {
+QString GeometryKey(int templateId) {
+    return QStringLiteral("windows/%1").arg(templateId);
+}
+QSettings WindowSettings() {
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/sorvane-loader/windows.ini"),
+                     QSettings::IniFormat);
+}
+}  // namespace
+
+QByteArray QtHost::SavedGeometry(int templateId) const {
+    return WindowSettings().value(GeometryKey(templateId)).toByteArray();
+}
+
+void QtHost::SaveGeometry(int templateId, const QByteArray& geometry) {
+    QSettings settings = WindowSettings();
+    settings.setValue(GeometryKey(templateId), geometry);
 }
 
 std::string ManualPath() {

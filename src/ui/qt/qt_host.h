@@ -8,7 +8,8 @@
 // while such a dialog is open; it comes up at the next step after the dialog has closed.
 //
 // Environment: SORVANE_SCREENSHOT=<file.png> makes the first dialog shown save a picture of
-// itself to that file as soon as it is on screen, and then end with Cancel (scripts/screenshot.sh).
+// itself to that file as soon as it is on screen, and then end with Cancel (scripts/screenshot.sh);
+// with SORVANE_SCREENSHOT_MAXIMIZED=1 as well, that dialog opens maximised first.
 #pragma once
 
 #include <QElapsedTimer>
@@ -61,6 +62,11 @@ class QtHost : public Host {
 
     // Called by a dialog's window when it is first on screen.
     void WindowShown(DialogWindow& window);
+    // The size, place and state a resizable dialog's window had when it last closed, kept in
+    // the per-user configuration folder ($XDG_CONFIG_HOME/sorvane-loader/windows.ini, beside
+    // the registry's stand-in), as the key "windows/<template id>"; empty when none was kept.
+    QByteArray SavedGeometry(int templateId) const;
+    void SaveGeometry(int templateId, const QByteArray& geometry);
 
   private:
     // Keeps count of the dialogs and boxes open while work runs.
@@ -81,6 +87,7 @@ class QtHost : public Host {
     bool progressDue_ = false;
     int openOverWork_ = 0;
     QString screenshotPath_;
+    bool screenshotMaximized_ = false;
 };
 
 // The program's manual: docs/manual.html installed under <prefix>/share/sorvane-loader/,
