@@ -87,6 +87,7 @@ bool CMidiplayDlg::OnInitDialog() {
 
     int hpos = ReadSettingInt(g_szKeyScrollHPos, 1);
     int vpos = ReadSettingInt(g_szKeyScrollVPos, 1);
+    m_folderTree.ReadShowHidden();
     m_folderTree.InitTree();
     if (std::optional<std::string> cwd = platform::GetWorkingDir()) {
         std::string folder = ReadSettingString(g_szKeyCurrentFolder, *cwd, 4096);

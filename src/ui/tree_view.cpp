@@ -170,6 +170,15 @@ void TreeView::UserSelect(TreeItem* item) {
     SelectItem(item);
 }
 
+void TreeView::UserContextAction(int action) {
+    if (!IsEnabled() || action < 0 || action >= static_cast<int>(actions_.size()))
+        return;
+    // Copied: the action may change the tree's actions.
+    auto run = actions_[static_cast<std::size_t>(action)].run;
+    if (run)
+        run();
+}
+
 void TreeView::UserScrolled(ScrollBar bar, int pos) {
     (bar == ScrollBar::Horizontal ? hpos_ : vpos_) = pos < 0 ? 0 : pos;
 }

@@ -1,6 +1,7 @@
 #include "ui/qt/tree_view_peer.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <utility>
 
@@ -55,7 +56,28 @@ TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
                      [this](int value) { UserScrolled(ScrollBar::Horizontal, value); });
     QObject::connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, Context(),
                      [this](int value) { UserScrolled(ScrollBar::Vertical, value); });
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree_, &QWidget::customContextMenuRequested, Context(),
+                     [this](const QPoint& pos) { ShowContextMenu(pos); });
     SetWidget(tree_);
+}
+
+void TreeViewPeer::ShowContextMenu(const QPoint& pos) {
+    TreeView* tree = Tree();
+    if (!tree || tree->ContextActions().empty())
+        return;
+    QMenu menu(tree_);
+    const auto& actions = tree->ContextActions();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        QAction* action = menu.addAction(ToQString(actions[i].text));
+        action->setData(static_cast<int>(i));
+        if (actions[i].checked) {
+            action->setCheckable(true);
+            action->setChecked(actions[i].checked());
+        }
+    }
+    if (QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(pos)))
+        tree->UserContextAction(chosen->data().toInt());
 }
 
 TreeView* TreeViewPeer::Tree() const {

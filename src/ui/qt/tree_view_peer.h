@@ -43,6 +43,7 @@ class TreeViewPeer : public ControlPeerBase {
     void UserExpanded(QTreeWidgetItem* widgetItem, bool expanded);
     void UserSelected();
     void UserScrolled(ScrollBar bar, int value);
+    void ShowContextMenu(const QPoint& pos);
 
     QTreeWidget* tree_;
     std::unordered_map<const TreeItem*, QTreeWidgetItem*> items_;
