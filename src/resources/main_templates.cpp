@@ -11,7 +11,7 @@ const ui::DialogTemplate kAboutTemplate{
     235,
     55,
     {"MS Sans Serif", 8},
-    ui::dialog_style::kCentered | ui::dialog_style::kSystemMenu,
+    ui::dialog_style::kCentered | ui::dialog_style::kSystemMenu | ui::dialog_style::kFitText,
     {
         {-1, ControlKind::Picture, "", 11, 17, 20, 20, 0, IDR_MAINFRAME},
         {-1, ControlKind::Static, "Sorvane Song Loader Version 2.1", 40, 10, 119, 8, 0},

@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 #include "ui/button.h"
 #include "ui/images.h"
@@ -136,7 +138,38 @@ void DialogWindow::BuildControls() {
 void DialogWindow::Initialized() {
     ShowFrame();
     AddShortcuts();
+    FitTexts();
     Place();
+}
+
+void DialogWindow::FitTexts() {
+    if (!(dialog_.Template().style & dialog_style::kFitText))
+        return;
+    // How much the widest shortfall is, and where the texts end before widening.
+    int extra = 0;
+    int textsEnd = width();
+    std::vector<QLabel*> labels;
+    for (const auto& peer : peers_) {
+        auto* label = qobject_cast<QLabel*>(peer->Widget());
+        if (peer->Model().Kind() != ControlKind::Static || !label)
+            continue;
+        labels.push_back(label);
+        const int margins = 2 * (label->margin() + label->frameWidth());
+        extra = std::max(extra, label->fontMetrics().horizontalAdvance(label->text()) + margins -
+                                    label->width());
+        textsEnd = std::min(textsEnd, label->geometry().right() + 1);
+    }
+    if (extra <= 0)
+        return;
+    for (const auto& peer : peers_) {
+        QWidget* widget = peer->Widget();
+        if (std::find(labels.begin(), labels.end(), widget) != labels.end()) {
+            widget->resize(widget->width() + extra, widget->height());
+        } else if (widget->x() >= textsEnd) {
+            widget->move(widget->x() + extra, widget->y());
+        }
+    }
+    setFixedSize(width() + extra, height());
 }
 
 void DialogWindow::ShowFrame() {

@@ -57,6 +57,8 @@ class DialogWindow : public QDialog {
     void FocusMoved(QWidget* now);
     Button* FocusedButton() const;
     void AddShortcuts();
+    // Widens the static texts of a kFitText dialog to their text.
+    void FitTexts();
     void Place();
 
     QtHost& host_;
