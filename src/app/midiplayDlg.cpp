@@ -73,6 +73,11 @@ bool CMidiplayDlg::OnInitDialog() {
     if (!about.empty()) {
         AppendSystemMenu(0, "");
         AppendSystemMenu(IDM_ABOUTBOX, about);
+        // Where a desktop's programs keep About: under Help, beside the manual (still F1).
+        if (auto* help = dynamic_cast<ui::Button*>(GetControl(ui::ID_HELP))) {
+            help->SetMenu({{"&Manual\tF1", [this] { Command(ui::ID_HELP); }},
+                           {about, [this] { OnSysCommand(IDM_ABOUTBOX); }}});
+        }
     }
     SetIcon(m_hIcon);
 

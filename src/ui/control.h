@@ -36,6 +36,7 @@ enum class Change {
     TreeItemChanged,   // item: expanded state or text
     Scroll,
     EnsureVisible,  // item: scroll it into view when it lies outside
+    Menu,           // button: its menu's entries
     Rebound,        // a member control took over this widget: the peer now serves `control`
 };
 

@@ -1,5 +1,7 @@
-// The About box on the Qt host: its texts fit on their lines at any font size.
+// The About box on the Qt host: its texts fit on their lines at any font size, and it opens
+// from the Help button's menu as well as from the window's background menu.
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 #include "main_window_fixture.h"
@@ -40,6 +42,33 @@ TEST_P(AboutFits, EveryTextOnItsLineAndOkBesideThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PointSizes, AboutFits, ::testing::Values(6, 8, 12, 20));
+
+using AboutQtTest = MainWindowQtTest;
+
+TEST_F(AboutQtTest, TheHelpButtonOffersTheManualAndAbout) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    bool aboutShown = false;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        auto* help = WidgetAs<QPushButton>(dlg, ui::ID_HELP);
+        ASSERT_NE(help, nullptr);
+        ASSERT_NE(help->menu(), nullptr);
+        const QList<QAction*> entries = help->menu()->actions();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries[0]->text(), "&Manual\tF1");
+        EXPECT_EQ(entries[1]->text(), "&About Song Loader...");
+        entries[0]->trigger();
+        EXPECT_EQ(urlOpens_, 1);
+        WhenOpen(IDD_ABOUTBOX, [&](ui::Dialog& about) {
+            aboutShown = true;
+            ClickAsUser(WidgetAs<QPushButton>(about, ui::IDOK));
+        });
+        entries[1]->trigger();
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+    EXPECT_TRUE(aboutShown);
+}
 
 }  // namespace
 }  // namespace qttest
