@@ -2,14 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
+
 
 extern char** environ;
 
@@ -21,47 +23,63 @@ namespace {
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr auto kStopPoll = std::chrono::milliseconds(5);
 
-// Frees what posix_spawn needed, whichever way Start leaves.
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        m_ok = posix_spawn_file_actions_init(&m_actions) == 0;
-        m_ok = posix_spawnattr_init(&m_attr) == 0 && m_ok;
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+// The process groups of the programs running now, for the termination handler: plain atomic
+// slots, which a signal handler may read.
+constexpr int kMaxRunning = 16;
+std::atomic<pid_t> g_running[kMaxRunning];
 
-    // /dev/null for the three standard streams; its own process group; every signal at its
-    // default and none blocked, whatever the window's toolkit did to ours.
-    bool Prepare() {
-        if (!m_ok)
-            return false;
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            int flags = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-            if (posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", flags, 0) != 0)
-                return false;
-        }
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        return posix_spawnattr_setpgroup(&m_attr, 0) == 0 &&
-               posix_spawnattr_setsigmask(&m_attr, &none) == 0 &&
-               posix_spawnattr_setsigdefault(&m_attr, &all) == 0 &&
-               posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                     POSIX_SPAWN_SETSIGDEF) == 0;
+void Register(pid_t pid) {
+    for (auto& slot : g_running) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid))
+            return;
     }
-    const posix_spawn_file_actions_t* Actions() const { return &m_actions; }
-    const posix_spawnattr_t* Attributes() const { return &m_attr; }
+}
 
-  private:
-    bool m_ok = false;
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attr;
-};
+void Unregister(pid_t pid) {
+    for (auto& slot : g_running) {
+        pid_t expected = pid;
+        if (slot.compare_exchange_strong(expected, 0))
+            return;
+    }
+}
+
+void EndChildrenThenEnd(int signal) {
+    SignalRunningChildren(SIGTERM);
+    // The action is the default again (SA_RESETHAND) and the signal is not blocked
+    // (SA_NODEFER): it ends the program as it would have without this handler.
+    ::raise(signal);
+}
+
+// The child's side of Start, between fork and exec: only async-signal-safe calls. Its own
+// process group; killed by the kernel when this program ends, however it ends; every signal
+// at its default and none blocked, whatever the window's toolkit did to ours; /dev/null for
+// input and output. An exec that fails writes its errno to `report`.
+[[noreturn]] void RunChild(const char* path, char* const* args, int errorFile, int report,
+                           pid_t parent) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The program may have ended before the line above took effect.
+    if (::getppid() != parent)
+        ::_exit(127);
+    struct sigaction initial {};
+    initial.sa_handler = SIG_DFL;
+    sigemptyset(&initial.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &initial, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+    }
+    ::dup2(errorFile >= 0 ? errorFile : null, STDERR_FILENO);
+    ::execve(path, args, environ);
+    const int error = errno;
+    [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
 
 enum class ChildState { Running, Ended, Gone };
 
@@ -95,18 +113,41 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
     Stop();
     if (argv.empty() || argv[0].empty())
         return false;
-    SpawnSetup setup;
-    if (!setup.Prepare())
-        return false;
+    // Everything the child needs is made before fork: it may not allocate.
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0].c_str(), setup.Actions(), setup.Attributes(), args.data(),
-                    environ) != 0) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const int errorFile = -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunChild(argv[0].c_str(), args.data(), errorFile, report[1], parent);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        if (errorFile >= 0)
+            ::close(errorFile);
+        return false;
+    }
+    // Both sides make the group, so that it exists whichever runs first.
+    ::setpgid(pid, pid);
+    // The pipe closes at the exec; an errno arrives when the exec failed.
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n > 0) {
+        Reap(pid);
+        if (errorFile >= 0)
+            ::close(errorFile);
         return false;
     }
     m_pid = pid;
+    Register(pid);
     return true;
 }
 
@@ -124,6 +165,7 @@ void ChildProcess::Stop() {
         return;
     const pid_t pid = m_pid;
     m_pid = -1;
+    Unregister(pid);
     if (StateOf(pid) == ChildState::Gone)
         return;
     // The whole group: a player started through a wrapper script ends with its script. The
@@ -139,6 +181,22 @@ void ChildProcess::Stop() {
         return;
     Signal(pid, SIGKILL);
     Reap(pid);
+}
+
+void SignalRunningChildren(int signal) {
+    for (auto& slot : g_running) {
+        const pid_t pid = slot.load();
+        if (pid > 0)
+            Signal(pid, signal);
+    }
+}
+
+void EndChildrenOnTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = EndChildrenThenEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
 }
 
 std::string FindProgram(const std::string& name, const std::string& path) {

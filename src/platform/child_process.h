@@ -1,10 +1,12 @@
-// Another program run beside ours without waiting for it: started with posix_spawn (no shell,
+// Another program run beside ours without waiting for it: started with fork and exec (no shell,
 // so no argument is ever parsed as a command), in a process group of its own, with standard
-// input, output and error on /dev/null. At most one program per object; it is stopped and
-// reaped when the object goes.
+// input, output and error on /dev/null. At most one program per object; it is stopped and reaped when the
+// object goes, and it never outlives this program: the kernel kills it when this program ends
+// however it ends, and EndChildrenOnTerminationSignals ends its whole group on the signals of
+// a terminal or a logout.
 //
-// There is no signal handler: a program that has ended is reaped by the next call of
-// IsRunning(), Start() or Stop(), so it never lingers as a zombie past the object's next use.
+// A program that has ended is reaped by the next call of IsRunning(), Start() or Stop(), so it
+// never lingers as a zombie past the object's next use.
 #pragma once
 
 #include <sys/types.h>
@@ -31,10 +33,16 @@ class ChildProcess {
     void Stop();
     // The running program's process id, or -1.
     pid_t Pid() const { return m_pid; }
-
   private:
     pid_t m_pid = -1;
 };
+
+// Sends `signal` to the process group of every program a ChildProcess runs; safe in a signal
+// handler.
+void SignalRunningChildren(int signal);
+// Installs handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT that end every running program's
+// group and then end this program as the signal would have.
+void EndChildrenOnTerminationSignals();
 
 // The executable named `name` in the first folder of the PATH-style list `path` that holds
 // one. Only absolute folders are searched: an empty or relative entry would mean the working
