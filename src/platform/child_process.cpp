@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/fs.h"
 
 extern char** environ;
 
@@ -49,6 +50,20 @@ void EndChildrenThenEnd(int signal) {
     // The action is the default again (SA_RESETHAND) and the signal is not blocked
     // (SA_NODEFER): it ends the program as it would have without this handler.
     ::raise(signal);
+}
+
+// Where the program's standard error goes: an unnamed file in the temporary folder, read back
+// by FirstErrorLine; -1 when none can be made (standard error then goes to /dev/null).
+int OpenErrorFile() {
+    const std::string dir = SystemTempDir();
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string name = JoinPath(dir, "sorvane-errors-XXXXXX");
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.c_str());
+    return fd;
 }
 
 // The child's side of Start, between fork and exec: only async-signal-safe calls. Its own
@@ -120,7 +135,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return false;
-    const int errorFile = -1;
+    const int errorFile = OpenErrorFile();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -147,8 +162,40 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
         return false;
     }
     m_pid = pid;
+    m_errors = errorFile;
     Register(pid);
     return true;
+}
+
+std::optional<int> ChildProcess::EndedWithin(std::chrono::milliseconds limit) {
+    if (m_pid < 0)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            if (info.si_pid == m_pid)
+                return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+        } else if (errno != EINTR) {
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(kStopPoll);
+    }
+}
+
+std::string ChildProcess::FirstErrorLine() const {
+    if (m_errors < 0)
+        return {};
+    char buffer[512];
+    const ssize_t n = ::pread(m_errors, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return {};
+    std::string line(buffer, static_cast<std::size_t>(n));
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
 }
 
 bool ChildProcess::IsRunning() {
@@ -161,6 +208,10 @@ bool ChildProcess::IsRunning() {
 }
 
 void ChildProcess::Stop() {
+    if (m_errors >= 0) {
+        ::close(m_errors);
+        m_errors = -1;
+    }
     if (m_pid < 0)
         return;
     const pid_t pid = m_pid;

@@ -1,6 +1,7 @@
 // Another program run beside ours without waiting for it: started with fork and exec (no shell,
 // so no argument is ever parsed as a command), in a process group of its own, with standard
-// input, output and error on /dev/null. At most one program per object; it is stopped and reaped when the
+// input and output on /dev/null and standard error in an unnamed temporary file, whose first
+// line FirstErrorLine reads. At most one program per object; it is stopped and reaped when the
 // object goes, and it never outlives this program: the kernel kills it when this program ends
 // however it ends, and EndChildrenOnTerminationSignals ends its whole group on the signals of
 // a terminal or a logout.
@@ -11,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,15 @@ class ChildProcess {
     void Stop();
     // The running program's process id, or -1.
     pid_t Pid() const { return m_pid; }
+    // Waits at most `limit` for the program to end; its exit status (128 + the signal for one
+    // killed) when it has, nothing while it runs on. The program is not reaped here.
+    std::optional<int> EndedWithin(std::chrono::milliseconds limit);
+    // The first line the program wrote to its standard error, "" when none.
+    std::string FirstErrorLine() const;
+
   private:
     pid_t m_pid = -1;
+    int m_errors = -1;
 };
 
 // Sends `signal` to the process group of every program a ChildProcess runs; safe in a signal

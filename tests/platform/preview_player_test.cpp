@@ -244,6 +244,27 @@ TEST_F(PreviewPlayerTest, TheSongStopsWithThePlayer) {
     EXPECT_FALSE(ProcessExists(pid));
 }
 
+// A synthesizer that cannot play ends at once: its own first error line is the message, and
+// nothing is left running. One that ends at once without an error simply played a short song.
+TEST_F(PreviewPlayerTest, APlayerThatFailsAtOnceIsSaidWithItsFirstErrorLine) {
+    FakeSynth("timidity",
+              "echo 'timidity: Couldn'\\''t open output device' >&2\necho 'second line' >&2\n"
+              "exit 1");
+    PreviewPlayer player(Search());
+    EXPECT_EQ(player.Play(song_),
+              "The synthesizer stopped at once: timidity: Couldn't open output device");
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.Pid(), -1);
+
+    std::filesystem::remove(Record());
+    FakeSynth("timidity", "exit 3");
+    EXPECT_EQ(player.Play(song_), "The synthesizer stopped at once: exit status 3");
+
+    std::filesystem::remove(Record());
+    FakeSynth("timidity", "echo 'Playing Song.mid' >&2");
+    EXPECT_EQ(player.Play(song_), "");
+}
+
 // However the program ends, its player ends: killed outright, the kernel kills the player;
 // ended by a terminal's or a logout's signal, the player's whole group ends first.
 struct Ending {
