@@ -73,7 +73,6 @@ std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSear
 }
 
 std::string PreviewPlayer::Play(const std::string& file) {
-    Stop();
     std::string path = file;
     // An absolute path: it cannot be taken for an option, and means the same to the player
     // whatever its working directory.

@@ -52,9 +52,9 @@ class PreviewPlayer {
 
     // Starts playing `file` (a path relative to the working directory, or absolute), after
     // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
-    // (a SysEx dump, a missing file or one that is no regular file), no synthesizer installed, the
-    // synthesizer did not start, or it stopped at once with an error (no usable sound device, say),
-    // which waits a moment to see.
+    // (a SysEx dump, a missing file or one that is no regular file; the song playing plays
+    // on), no synthesizer installed, the synthesizer did not start, or it stopped at once with
+    // an error (no usable sound device, say), which waits a moment to see.
     std::string Play(const std::string& file);
     void Stop() { m_process.Stop(); }
     // True while a song plays; a player that has finished is reaped here.

@@ -265,6 +265,20 @@ TEST_F(PreviewPlayerTest, APlayerThatFailsAtOnceIsSaidWithItsFirstErrorLine) {
     EXPECT_EQ(player.Play(song_), "");
 }
 
+TEST_F(PreviewPlayerTest, NothingToPlayLeavesTheSongPlaying) {
+    FakeSynth("timidity", "exec sleep 30");
+    test::WriteFile(songs_ + "/Dump.syx", "\xF0\xF7");
+    PreviewPlayer player(Search());
+    ASSERT_EQ(player.Play(song_), "");
+    const pid_t pid = player.Pid();
+    EXPECT_EQ(player.Play(songs_ + "/Dump.syx"),
+              "There is no song to play in " + songs_ + "/Dump.syx");
+    EXPECT_EQ(player.Play(songs_ + "/gone.mid"),
+              "There is no song to play in " + songs_ + "/gone.mid");
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.Pid(), pid);
+}
+
 // However the program ends, its player ends: killed outright, the kernel kills the player;
 // ended by a terminal's or a logout's signal, the player's whole group ends first.
 struct Ending {
