@@ -50,6 +50,12 @@ CMidiplayDlg::CMidiplayDlg()
     SetUpSongExtras();
     m_songList.SetDropHandler(
         [this](const std::vector<std::string>& paths) { AddDroppedFiles(paths); });
+    // A drag of nothing but other files (a ".txt") is refused at once, rather than taken and
+    // then left without a word.
+    m_songList.SetDropFilter([](const std::string& path) {
+        return platform::IsDirectory(path) || platform::EndsWithIgnoreCase(path, g_strMidExt) ||
+               platform::EndsWithIgnoreCase(path, g_strSyxExt);
+    });
 }
 
 void CMidiplayDlg::DoDataExchange(ui::DataExchange& dx) {

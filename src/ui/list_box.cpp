@@ -204,8 +204,16 @@ void ListBox::UserContextAction(int index, int action) {
         run(index);
 }
 
+bool ListBox::TakesDrop(const std::vector<std::string>& paths) const {
+    if (!drop_)
+        return false;
+    if (!dropFilter_)
+        return !paths.empty();
+    return std::any_of(paths.begin(), paths.end(), dropFilter_);
+}
+
 void ListBox::UserDrop(const std::vector<std::string>& paths) {
-    if (!IsEnabled() || !drop_)
+    if (!IsEnabled() || !TakesDrop(paths))
         return;
     auto drop = drop_;
     drop(paths);

@@ -62,6 +62,11 @@ class ListBox : public Control {
     const std::vector<ContextAction>& ContextActions() const { return actions_; }
     void SetDropHandler(DropHandler handler) { drop_ = std::move(handler); }
     bool AcceptsDrops() const { return static_cast<bool>(drop_); }
+    // Which dropped paths the list takes; a drag that holds none of them is refused while it
+    // is still over the list. Without a filter every path is taken.
+    using DropFilter = std::function<bool(const std::string& path)>;
+    void SetDropFilter(DropFilter filter) { dropFilter_ = std::move(filter); }
+    bool TakesDrop(const std::vector<std::string>& paths) const;
 
     // User actions: the selection becomes exactly `indices` with the caret at `caret`.
     void UserSelect(const std::vector<int>& indices, int caret);
@@ -85,6 +90,7 @@ class ListBox : public Control {
     TipProvider tips_;
     std::vector<ContextAction> actions_;
     DropHandler drop_;
+    DropFilter dropFilter_;
 };
 
 }  // namespace ui

@@ -3,12 +3,15 @@
 // turns Install green, F5 refreshes, Exit asks about the changed Book).
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <map>
 
 #include "main_window_fixture.h"
@@ -177,6 +180,32 @@ TEST_F(MainWindowQtTest, GrowsWithTheListsTakingTheRoomAndRemembersItsSize) {
         EXPECT_EQ(ui::qt::WidgetOf(*again.GetControl(IDC_DIRTREE))->height(),
                   window.Units().Y(191) + grown.height());
         again.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(MainWindowQtTest, TheSongListTakesDragsOfSongsAndFoldersAndRefusesOthers) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        QWidget* target = WidgetAs<QListWidget>(dlg, IDC_SONGLIST)->viewport();
+        auto takes = [&](const QStringList& paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+            data.setUrls(urls);
+            QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  {});
+            QApplication::sendEvent(target, &enter);
+            return enter.isAccepted();
+        };
+        const QString songs = QString::fromStdString(home_.Songs());
+        EXPECT_TRUE(takes({songs + "/a.mid"}));
+        EXPECT_TRUE(takes({songs + "/B.SYX"}));
+        EXPECT_TRUE(takes({songs}));
+        EXPECT_TRUE(takes({songs + "/c.txt", songs + "/a.mid"}));
+        EXPECT_FALSE(takes({songs + "/c.txt"}));
+        dlg.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;
 }
