@@ -26,6 +26,10 @@ cmake --build "$root/build" -j"$(nproc)" --target sorvane-loader >/dev/null
 home="${SORVANE_HOME:-$(mktemp -d)}"
 mkdir -p "$home" "$(dirname "$out")"
 rm -f "$out"
+# A configuration folder of its own: the window's remembered size is neither used nor changed.
+config="$(mktemp -d)"
+trap 'rm -rf "$config"' EXIT
+export XDG_CONFIG_HOME="$config"
 export SORVANE_HOME="$home" SORVANE_SCREENSHOT="$out" SORVANE_SCREENSHOT_MAXIMIZED="$maximized"
 if [ "$xvfb" = 1 ]; then
   QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/src/ui/qt/sorvane-loader"
