@@ -14,12 +14,19 @@
 namespace {
 constexpr const char* kRoot = "/";
 constexpr const char* kBigChunksFolder = "bigchunks";
+// In the settings' one section, beside the program's own keys: 1 shows hidden folders.
+constexpr const char* kShowHiddenFoldersKey = "Show Hidden Folders";
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 }  // namespace
+
+CDirTreeCtrl::CDirTreeCtrl() {
+    SetContextActions({{"Show Hidden Folders", [this] { ToggleHiddenFolders(); },
+                        [this] { return m_bShowHidden; }}});
+}
 
 int CDirTreeCtrl::InitTree() {
     if (CanEditLabels())
@@ -52,14 +59,31 @@ ui::TreeItem* CDirTreeCtrl::InsertFolderItem(ui::TreeItem* parent, const std::st
 }
 
 bool CDirTreeCtrl::HasSubfolder(const std::string& path) const {
-    return platform::HasSubdirectory(path);
+    if (platform::HasSubdirectory(path, !m_bShowHidden))
+        return true;
+    // A hidden folder on the way to the one being opened needs its parent's expand button.
+    return !m_bShowHidden && !m_strOpening.empty() &&
+           platform::StartsWithIgnoreCase(m_strOpening, WithoutTrailingSlashes(path) + "/.");
+}
+
+bool CDirTreeCtrl::IsLeftOut(const std::string& path) const {
+    const std::string name = platform::BaseName(path);
+    if (m_bShowHidden || name.empty() || name[0] != '.')
+        return false;
+    const std::string& opening = m_strOpening;
+    const bool onTheWay = platform::StartsWithIgnoreCase(opening, path) &&
+                          (opening.size() == path.size() || opening[path.size()] == '/');
+    return !onTheWay;
 }
 
 void CDirTreeCtrl::FillChildren(ui::TreeItem* item, const std::string& path) {
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : platform::ListDir(path, "*.*")) {
-        if (e.isDirectory)
-            folders.push_back(platform::JoinPath(path, e.name));
+        if (!e.isDirectory)
+            continue;
+        std::string folder = platform::JoinPath(path, e.name);
+        if (!IsLeftOut(folder))
+            folders.push_back(std::move(folder));
     }
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::string& a, const std::string& b) {
@@ -87,6 +111,31 @@ std::string CDirTreeCtrl::GetItemPath(const ui::TreeItem* item) const {
     return path.empty() ? kRoot : path;
 }
 
+void CDirTreeCtrl::ToggleSelected() {
+    if (ui::TreeItem* item = SelectedItem())
+        Expand(item, item->expanded ? ui::ExpandAction::Collapse : ui::ExpandAction::Expand);
+}
+
+void CDirTreeCtrl::ReadShowHidden() {
+    m_bShowHidden = ReadSettingInt(kShowHiddenFoldersKey, 0) != 0;
+}
+
+void CDirTreeCtrl::ToggleHiddenFolders() {
+    m_bShowHidden = !m_bShowHidden;
+    WriteSetting(kShowHiddenFoldersKey, m_bShowHidden ? "1" : "0");
+    int hpos = ScrollPos(ui::ScrollBar::Horizontal);
+    int vpos = ScrollPos(ui::ScrollBar::Vertical);
+    std::optional<std::string> cwd = platform::GetWorkingDir();
+    InitTree();
+    if (cwd) {
+        platform::SetWorkingDir(*cwd);
+        SelectFolder(*cwd);
+    }
+    SetScrollPos(ui::ScrollBar::Horizontal, hpos);
+    SetScrollPos(ui::ScrollBar::Vertical, vpos);
+    EnsureVisible(SelectedItem());
+}
+
 void CDirTreeCtrl::OnItemExpanded(ui::TreeItem* item, bool expanded) {
     DeleteChildren(item);
     if (expanded) {
@@ -99,7 +148,6 @@ void CDirTreeCtrl::OnItemExpanded(ui::TreeItem* item, bool expanded) {
 void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
     ui::ListBox& files = g_pMainDlg->m_fileList;
     files.Clear();
-    std::size_t longest = 0;
     if (item) {
         std::string path = GetItemPath(item);
         WriteSetting(g_szKeyCurrentFolder, path);
@@ -108,13 +156,12 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
         std::vector<std::string> names;
         for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
             for (const platform::DirEntry& e : platform::ListDir(path, pattern)) {
-                longest = std::max(longest, platform::Utf8Length(e.name));
                 names.push_back(e.name);
             }
         }
         files.AddAll(std::move(names));
     }
-    files.SetHorizontalExtent(static_cast<int>(5 * longest));
+    files.FitHorizontalExtent();
     SetRedraw(true);
     Invalidate(true);
 }
@@ -176,10 +223,12 @@ int CDirTreeCtrl::SelectFolder(const std::string& path) {
         start = slash + 1;
     }
     SetRedraw(false);
+    m_strOpening = p;
     ui::TreeItem* item = nullptr;
     for (const std::string& name : components) {
         ui::TreeItem* found = FindChildItem(item, name);
         if (!found) {
+            m_strOpening.clear();
             SetRedraw(true);
             return 0;
         }
@@ -191,6 +240,7 @@ int CDirTreeCtrl::SelectFolder(const std::string& path) {
         }
         Expand(item, ui::ExpandAction::Expand);
     }
+    m_strOpening.clear();
     SelectItem(item);
     SetRedraw(true);
     return 1;

@@ -2,7 +2,9 @@
 // sub-folders are read from disk each time it is expanded; an item whose folder has a
 // sub-folder carries an empty placeholder child so that it shows an expand button before then.
 // Selecting a folder makes it the working directory, saves it as "Current Folder" and lists
-// its ".mid" and ".syx" files in the main window's available-files list.
+// its ".mid" and ".syx" files in the main window's available-files list. Hidden folders (names
+// starting with ".") are left out unless the user shows them from the tree's context menu;
+// one on the way to the folder being opened is shown all the same.
 #pragma once
 
 #include <string>
@@ -11,12 +13,23 @@
 
 class CDirTreeCtrl : public ui::TreeView {
   public:
+    CDirTreeCtrl();
+
     // Rebuilds the tree with the root alone; 1 on success, 0 on failure (see LastError).
     int InitTree();
     // Opens the tree down to the folder and selects it; 1 when found and selected, else 0.
     int SelectFolder(const std::string& path);
     // "/" for the root item, else "/" and the folder names joined by "/".
     std::string GetItemPath(const ui::TreeItem* item) const;
+    // Enter on the tree: opens the selected folder, or closes it when open.
+    void ToggleSelected();
+    // Whether hidden folders are shown; read from the settings ("Show Hidden Folders") before
+    // the first InitTree.
+    bool ShowsHidden() const { return m_bShowHidden; }
+    void ReadShowHidden();
+    // "Show Hidden Folders" in the context menu: shows or hides them, remembers the choice and
+    // rebuilds the tree around the selected folder.
+    void ToggleHiddenFolders();
     const std::string& LastError() const { return m_strError; }
 
   protected:
@@ -29,7 +42,12 @@ class CDirTreeCtrl : public ui::TreeView {
     void FillChildren(ui::TreeItem* item, const std::string& path);
     ui::TreeItem* FindChildItem(ui::TreeItem* parent, const std::string& name) const;
     bool IsKnownFolder(const std::string& path) const;
+    // True when the folder at `path` is left out of the tree.
+    bool IsLeftOut(const std::string& path) const;
     void AddPlaceholder(ui::TreeItem* item) { InsertItem("", 0, 0, item); }
 
     std::string m_strError;
+    bool m_bShowHidden = false;
+    // The folder SelectFolder is opening: hidden folders on its way are shown.
+    std::string m_strOpening;
 };

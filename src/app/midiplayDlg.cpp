@@ -26,6 +26,7 @@ CMidiplayDlg::CMidiplayDlg()
     : ui::Dialog(kMainTemplate), m_hIcon(IDR_MAINFRAME), m_hAccel(MainAccelerators()) {
     SetIcon(m_hIcon);
     SetAccelerators(m_hAccel);
+    SetStretch(MainStretch());
     OnCommand(IDC_ADD, [this] { OnAdd(); });
     OnCommand(IDC_DELETE, [this] { OnDelete(); });
     OnCommand(IDC_RENAME, [this] { OnRename(); });
@@ -38,9 +39,24 @@ CMidiplayDlg::CMidiplayDlg()
     OnNotification(IDC_FILELIST, ui::Notification::SelChange, [this] { OnSelchangeFileList(); });
     OnNotification(IDC_SONGLIST, ui::Notification::SelChange, [this] { OnSelchangeSongList(); });
     OnNotification(IDC_BOOKCOMBO, ui::Notification::SelChange, [this] { OnSelchangeBookCombo(); });
+    // Enter in a list or the tree acts there and never ends the window: it adds the selected
+    // files, opens or closes the selected folder, and does nothing in the song list.
+    OnNotification(IDC_FILELIST, ui::Notification::EnterKey, [this] {
+        if (m_fileList.SelectedCount() > 0)
+            OnAdd();
+    });
+    OnNotification(IDC_DIRTREE, ui::Notification::EnterKey,
+                   [this] { m_folderTree.ToggleSelected(); });
+    OnNotification(IDC_SONGLIST, ui::Notification::EnterKey, [] {});
     SetUpSongExtras();
     m_songList.SetDropHandler(
         [this](const std::vector<std::string>& paths) { AddDroppedFiles(paths); });
+    // A drag of nothing but other files (a ".txt") is refused at once, rather than taken and
+    // then left without a word.
+    m_songList.SetDropFilter([](const std::string& path) {
+        return platform::IsDirectory(path) || platform::EndsWithIgnoreCase(path, g_strMidExt) ||
+               platform::EndsWithIgnoreCase(path, g_strSyxExt);
+    });
 }
 
 void CMidiplayDlg::DoDataExchange(ui::DataExchange& dx) {
@@ -64,6 +80,11 @@ bool CMidiplayDlg::OnInitDialog() {
     if (!about.empty()) {
         AppendSystemMenu(0, "");
         AppendSystemMenu(IDM_ABOUTBOX, about);
+        // Where a desktop's programs keep About: under Help, beside the manual (still F1).
+        if (auto* help = dynamic_cast<ui::Button*>(GetControl(ui::ID_HELP))) {
+            help->SetMenu({{"&Manual\tF1", [this] { Command(ui::ID_HELP); }},
+                           {about, [this] { OnSysCommand(IDM_ABOUTBOX); }}});
+        }
     }
     SetIcon(m_hIcon);
 
@@ -78,12 +99,15 @@ bool CMidiplayDlg::OnInitDialog() {
 
     int hpos = ReadSettingInt(g_szKeyScrollHPos, 1);
     int vpos = ReadSettingInt(g_szKeyScrollVPos, 1);
+    m_folderTree.ReadShowHidden();
     m_folderTree.InitTree();
     if (std::optional<std::string> cwd = platform::GetWorkingDir()) {
         std::string folder = ReadSettingString(g_szKeyCurrentFolder, *cwd, 4096);
         m_folderTree.SelectFolder(folder);
         m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
         m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
+        // Saved positions from another screen or tree may hide the folder just opened.
+        m_folderTree.EnsureVisible(m_folderTree.SelectedItem());
     }
 
     Subclass(IDC_SONGLIST, m_songList);
@@ -105,14 +129,12 @@ void CMidiplayDlg::FillSongList(std::string bookName) {
     m_songList.Clear();
     std::string folder = g_strHomeDir + "/" + bookName;
     m_nBookBytes = 0;
-    std::size_t longest = 0;
     std::vector<std::string> titles;
     // The total is kept in 32 bits as it always was; summing unsigned wraps it instead of
     // overflowing a signed sum.
     std::uint32_t total = 0;
     for (const platform::DirEntry& e : ListSongEntries(folder)) {
         std::string title = platform::FileTitle(e.name);
-        longest = std::max(longest, platform::Utf8Length(title));
         titles.push_back(std::move(title));
         total += static_cast<std::uint32_t>(e.size);
     }
@@ -121,7 +143,7 @@ void CMidiplayDlg::FillSongList(std::string bookName) {
     std::sort(titles.begin(), titles.end());
     m_songList.Assign(std::move(titles));
     ShowBookSize(m_nBookBytes);
-    m_songList.SetHorizontalExtent(static_cast<int>(5 * longest));
+    m_songList.FitHorizontalExtent();
 }
 
 void CMidiplayDlg::ShowBookSize(std::int32_t bytes) {

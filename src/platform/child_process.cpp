@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include "platform/fs.h"
 
 extern char** environ;
 
@@ -22,53 +25,77 @@ namespace {
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
 constexpr auto kStopPoll = std::chrono::milliseconds(5);
 
-// Frees what posix_spawn needed, whichever way Start leaves.
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        m_ok = posix_spawn_file_actions_init(&m_actions) == 0;
-        m_ok = posix_spawnattr_init(&m_attr) == 0 && m_ok;
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+// The process groups of the programs running now, for the termination handler: plain atomic
+// slots, which a signal handler may read.
+constexpr int kMaxRunning = 16;
+std::atomic<pid_t> g_running[kMaxRunning];
 
-    // /dev/null for the three standard streams (or the descriptors given for output and
-    // error); its own process group; every signal at its default and none blocked, whatever the
-    // window's toolkit did to ours.
-    bool Prepare(int outputFd, int errorFd) {
-        if (!m_ok)
-            return false;
-        const int given[] = {-1, outputFd, errorFd};
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            int flags = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-            bool done =
-                given[fd] >= 0
-                    ? posix_spawn_file_actions_adddup2(&m_actions, given[fd], fd) == 0
-                    : posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", flags, 0) == 0;
-            if (!done)
-                return false;
-        }
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        return posix_spawnattr_setpgroup(&m_attr, 0) == 0 &&
-               posix_spawnattr_setsigmask(&m_attr, &none) == 0 &&
-               posix_spawnattr_setsigdefault(&m_attr, &all) == 0 &&
-               posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                     POSIX_SPAWN_SETSIGDEF) == 0;
+void Register(pid_t pid) {
+    for (auto& slot : g_running) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid))
+            return;
     }
-    const posix_spawn_file_actions_t* Actions() const { return &m_actions; }
-    const posix_spawnattr_t* Attributes() const { return &m_attr; }
+}
 
-  private:
-    bool m_ok = false;
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attr;
-};
+void Unregister(pid_t pid) {
+    for (auto& slot : g_running) {
+        pid_t expected = pid;
+        if (slot.compare_exchange_strong(expected, 0))
+            return;
+    }
+}
+
+void EndChildrenThenEnd(int signal) {
+    SignalRunningChildren(SIGTERM);
+    // The action is the default again (SA_RESETHAND) and the signal is not blocked
+    // (SA_NODEFER): it ends the program as it would have without this handler.
+    ::raise(signal);
+}
+
+// Where the program's standard error goes: an unnamed file in the temporary folder, read back
+// by FirstErrorLine; -1 when none can be made (standard error then goes to /dev/null).
+int OpenErrorFile() {
+    const std::string dir = SystemTempDir();
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string name = JoinPath(dir, "sorvane-errors-XXXXXX");
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.c_str());
+    return fd;
+}
+
+// The child's side of Start, between fork and exec: only async-signal-safe calls. Its own
+// process group; killed by the kernel when this program ends, however it ends; every signal
+// at its default and none blocked, whatever the window's toolkit did to ours; /dev/null for
+// input, and for output unless `outputFd` is given. An exec that fails writes its errno to
+// `report`.
+[[noreturn]] void RunChild(const char* path, char* const* args, int outputFd, int errorFile,
+                           int report, pid_t parent) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The program may have ended before the line above took effect.
+    if (::getppid() != parent)
+        ::_exit(127);
+    struct sigaction initial {};
+    initial.sa_handler = SIG_DFL;
+    sigemptyset(&initial.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &initial, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0)
+        ::dup2(null, STDIN_FILENO);
+    ::dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
+    ::dup2(errorFile >= 0 ? errorFile : null, STDERR_FILENO);
+    ::execve(path, args, environ);
+    const int error = errno;
+    [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
 
 enum class ChildState { Running, Ended, Gone };
 
@@ -102,19 +129,81 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int outputFd, int
     Stop();
     if (argv.empty() || argv[0].empty())
         return false;
-    SpawnSetup setup;
-    if (!setup.Prepare(outputFd, errorFd))
-        return false;
+    // Everything the child needs is made before fork: it may not allocate.
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0].c_str(), setup.Actions(), setup.Attributes(), args.data(),
-                    environ) != 0) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    // A given error descriptor is the caller's; the unnamed file is ours.
+    const int errorFile = errorFd >= 0 ? ::fcntl(errorFd, F_DUPFD_CLOEXEC, 0) : OpenErrorFile();
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunChild(argv[0].c_str(), args.data(), outputFd, errorFile, report[1], parent);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        if (errorFile >= 0)
+            ::close(errorFile);
+        return false;
+    }
+    // Both sides make the group, so that it exists whichever runs first.
+    ::setpgid(pid, pid);
+    // The pipe closes at the exec; an errno arrives when the exec failed.
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n > 0) {
+        Reap(pid);
+        if (errorFile >= 0)
+            ::close(errorFile);
         return false;
     }
     m_pid = pid;
+    // The caller reads what it gave; FirstErrorLine reads only the unnamed file.
+    if (errorFd >= 0) {
+        if (errorFile >= 0)
+            ::close(errorFile);
+    } else {
+        m_errors = errorFile;
+    }
+    Register(pid);
     return true;
+}
+
+std::optional<int> ChildProcess::EndedWithin(std::chrono::milliseconds limit) {
+    if (m_pid < 0)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            if (info.si_pid == m_pid)
+                return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+        } else if (errno != EINTR) {
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(kStopPoll);
+    }
+}
+
+std::string ChildProcess::FirstErrorLine() const {
+    if (m_errors < 0)
+        return {};
+    char buffer[512];
+    const ssize_t n = ::pread(m_errors, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return {};
+    std::string line(buffer, static_cast<std::size_t>(n));
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
 }
 
 bool ChildProcess::IsRunning() {
@@ -131,15 +220,21 @@ bool ChildProcess::Finished(int* waitStatus) {
         return false;
     while (::waitpid(m_pid, waitStatus, 0) < 0 && errno == EINTR) {
     }
+    Unregister(m_pid);
     m_pid = -1;
     return true;
 }
 
 void ChildProcess::Stop() {
+    if (m_errors >= 0) {
+        ::close(m_errors);
+        m_errors = -1;
+    }
     if (m_pid < 0)
         return;
     const pid_t pid = m_pid;
     m_pid = -1;
+    Unregister(pid);
     if (StateOf(pid) == ChildState::Gone)
         return;
     // The whole group: a player started through a wrapper script ends with its script. The
@@ -155,6 +250,22 @@ void ChildProcess::Stop() {
         return;
     Signal(pid, SIGKILL);
     Reap(pid);
+}
+
+void SignalRunningChildren(int signal) {
+    for (auto& slot : g_running) {
+        const pid_t pid = slot.load();
+        if (pid > 0)
+            Signal(pid, signal);
+    }
+}
+
+void EndChildrenOnTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = EndChildrenThenEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
 }
 
 namespace {

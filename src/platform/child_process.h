@@ -1,16 +1,20 @@
-// Another program run beside ours without waiting for it: started with posix_spawn (no shell,
+// Another program run beside ours without waiting for it: started with fork and exec (no shell,
 // so no argument is ever parsed as a command), in a process group of its own, with standard
-// input, output and error on /dev/null. At most one program per object; it is stopped and
-// reaped when the object goes.
+// input and output on /dev/null and standard error in an unnamed temporary file, whose first
+// line FirstErrorLine reads. At most one program per object; it is stopped and reaped when the
+// object goes, and it never outlives this program: the kernel kills it when this program ends
+// however it ends, and EndChildrenOnTerminationSignals ends its whole group on the signals of
+// a terminal or a logout.
 //
-// There is no signal handler: a program that has ended is reaped by the next call of
-// IsRunning(), Start() or Stop(), so it never lingers as a zombie past the object's next use.
+// A program that has ended is reaped by the next call of IsRunning(), Start() or Stop(), so it
+// never lingers as a zombie past the object's next use.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +42,15 @@ class ChildProcess {
     // When the program has ended: reaps it, sets *waitStatus (as waitpid gives it) and returns
     // true. False while it runs or when nothing runs.
     bool Finished(int* waitStatus);
+    // Waits at most `limit` for the program to end; its exit status (128 + the signal for one
+    // killed) when it has, nothing while it runs on. The program is not reaped here.
+    std::optional<int> EndedWithin(std::chrono::milliseconds limit);
+    // The first line the program wrote to its standard error, "" when none.
+    std::string FirstErrorLine() const;
 
   private:
     pid_t m_pid = -1;
+    int m_errors = -1;
 };
 
 // A program run to its end with what it printed, for tools whose answer is their output.
@@ -63,6 +73,12 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
 // outlives us), with its standard streams on /dev/null. For programs that hand work to the
 // desktop and may stay, such as a file manager. False when it could not be started.
 bool StartDetached(const std::vector<std::string>& argv);
+// Sends `signal` to the process group of every program a ChildProcess runs; safe in a signal
+// handler.
+void SignalRunningChildren(int signal);
+// Installs handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT that end every running program's
+// group and then end this program as the signal would have.
+void EndChildrenOnTerminationSignals();
 
 // The executable named `name` in the first folder of the PATH-style list `path` that holds
 // one. Only absolute folders are searched: an empty or relative entry would mean the working

@@ -136,7 +136,7 @@ std::optional<FoundFile> FindFile(const std::string& path) {
     return std::nullopt;
 }
 
-bool HasSubdirectory(const std::string& folder) {
+bool HasSubdirectory(const std::string& folder, bool skipHidden) {
     if (ShouldFail(FileOp::List, folder))
         return false;
     DIR* dir = ::opendir(folder.c_str());
@@ -145,6 +145,8 @@ bool HasSubdirectory(const std::string& folder) {
     bool found = false;
     while (const dirent* d = ::readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        if (skipHidden && d->d_name[0] == '.')
             continue;
         if (d->d_type == DT_DIR) {
             found = true;

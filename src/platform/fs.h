@@ -35,8 +35,9 @@ struct FoundFile {
 };
 std::optional<FoundFile> FindFile(const std::string& path);
 
-// True at the first sub-folder of `folder` (other than "." and ".."); reads no further.
-bool HasSubdirectory(const std::string& folder);
+// True at the first sub-folder of `folder` (other than "." and ".."); reads no further. With
+// skipHidden, folders whose names start with "." do not count.
+bool HasSubdirectory(const std::string& folder, bool skipHidden = false);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/fs.h"
@@ -10,6 +11,9 @@
 
 namespace platform {
 namespace {
+
+// How long Play watches a synthesizer it started for an error that ends it at once.
+constexpr std::chrono::milliseconds kFailureWindow{300};
 
 // The sound fonts Debian's General MIDI packages install (fluid-soundfont-gm,
 // musescore-general-soundfont), best first.
@@ -69,7 +73,6 @@ std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSear
 }
 
 std::string PreviewPlayer::Play(const std::string& file) {
-    Stop();
     std::string path = file;
     // An absolute path: it cannot be taken for an option, and means the same to the player
     // whatever its working directory.
@@ -87,6 +90,14 @@ std::string PreviewPlayer::Play(const std::string& file) {
         return kNoSynthesizerMessage;
     if (!m_process.Start(*command))
         return kSynthesizerFailedMessage + command->front();
+    // A synthesizer that cannot play (no sound device, a broken sound font) ends at once with
+    // an error; one that plays runs well past this.
+    if (std::optional<int> status = m_process.EndedWithin(kFailureWindow); status && *status) {
+        std::string line = m_process.FirstErrorLine();
+        m_process.Stop();
+        return kSynthesizerStoppedMessage +
+               (line.empty() ? "exit status " + std::to_string(*status) : line);
+    }
     return {};
 }
 

@@ -25,6 +25,8 @@ inline constexpr const char* kNoSynthesizerMessage =
     "Install the Debian package fluidsynth with fluid-soundfont-gm, or timidity, to play songs.";
 // Followed by the program's path.
 inline constexpr const char* kSynthesizerFailedMessage = "The synthesizer could not be started: ";
+// Followed by the synthesizer's first error line (or its exit status when it wrote none).
+inline constexpr const char* kSynthesizerStoppedMessage = "The synthesizer stopped at once: ";
 // Followed by the file's path.
 inline constexpr const char* kNothingToPlayMessage = "There is no song to play in ";
 
@@ -50,8 +52,9 @@ class PreviewPlayer {
 
     // Starts playing `file` (a path relative to the working directory, or absolute), after
     // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
-    // (a SysEx dump, a missing file or one that is no regular file), no synthesizer installed,
-    // or the synthesizer did not start.
+    // (a SysEx dump, a missing file or one that is no regular file; the song playing plays
+    // on), no synthesizer installed, the synthesizer did not start, or it stopped at once with
+    // an error (no usable sound device, say), which waits a moment to see.
     std::string Play(const std::string& file);
     void Stop() { m_process.Stop(); }
     // True while a song plays; a player that has finished is reaped here.

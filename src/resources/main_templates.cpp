@@ -11,7 +11,7 @@ const ui::DialogTemplate kAboutTemplate{
     235,
     55,
     {"MS Sans Serif", 8},
-    ui::dialog_style::kCentered | ui::dialog_style::kSystemMenu,
+    ui::dialog_style::kCentered | ui::dialog_style::kSystemMenu | ui::dialog_style::kFitText,
     {
         {-1, ControlKind::Picture, "", 11, 17, 20, 20, 0, IDR_MAINFRAME},
         {-1, ControlKind::Static, "Sorvane Song Loader Version 2.1", 40, 10, 119, 8, 0},
@@ -58,6 +58,33 @@ const std::vector<ui::Accelerator>& MainAccelerators() {
     static const std::vector<ui::Accelerator> table{
         {ui::Key::F5, 0, ID_REFRESH},
         {ui::Key::R, ui::kCtrl, ID_REFRESH},
+    };
+    return table;
+}
+
+const std::vector<ui::ControlStretch>& MainStretch() {
+    // The extra width goes a third each to the tree, the available files and the songs; the
+    // buttons' column sits between the two lists, half way down the extra height.
+    constexpr double kThird = 1.0 / 3, kTwoThirds = 2.0 / 3, kHalf = 0.5;
+    constexpr ui::ControlStretch kButton{kTwoThirds, 0, kHalf, 0};
+    static const std::vector<ui::ControlStretch> table{
+        kButton,                             // Exit
+        {0, kThird, 0, 1},                   // folder tree
+        {kThird, kThird, 0, 1},              // available files
+        {kTwoThirds, kThird, 0, 1},          // songs
+        kButton,                             // Add
+        kButton,                             // Delete
+        kButton,                             // Rename
+        kButton,                             // Manage Books
+        kButton,                             // Install
+        {1, 0, 0, 0},                        // Help, at the top right
+        {kTwoThirds, kThird, 0, 0},          // Book selector, above the songs
+        {kTwoThirds + kThird / 2, 0, 0, 0},  // "Book:", centred over them
+        {kThird / 2, 0, 0, 0},               // "Folders", centred over the tree
+        {kThird + kThird / 2, 0, 0, 0},      // "Available MIDI Files"
+        {kTwoThirds, kThird, 1, 0},          // the Book's size, under the songs
+        {0, kTwoThirds, 1, 0},               // the F5 line, under the tree and files
+        {kThird, 0, 0, 0},                   // logo
     };
     return table;
 }

@@ -11,4 +11,19 @@ void Button::UserClick() {
     Parent()->Command(Id());
 }
 
+void Button::SetMenu(std::vector<MenuEntry> entries) {
+    menu_ = std::move(entries);
+    Changed(Change::Menu);
+}
+
+void Button::UserMenuChoice(int index) {
+    if (!IsCreated() || !IsEnabled() || !IsVisible() || index < 0 ||
+        index >= static_cast<int>(menu_.size()))
+        return;
+    // Copied: the entry may change the menu.
+    auto run = menu_[static_cast<std::size_t>(index)].run;
+    if (run)
+        run();
+}
+
 }  // namespace ui

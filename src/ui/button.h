@@ -1,6 +1,10 @@
 // Push buttons, plain or owner-drawn.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ui/control.h"
 #include "ui/draw_context.h"
 
@@ -20,6 +24,19 @@ class Button : public Control {
 
     // The user clicked the button: an enabled, visible button sends its command to the dialog.
     void UserClick();
+
+    // A button with a menu opens it when pressed, instead of sending its command.
+    struct MenuEntry {
+        std::string text;
+        std::function<void()> run;
+    };
+    void SetMenu(std::vector<MenuEntry> entries);
+    const std::vector<MenuEntry>& Menu() const { return menu_; }
+    // The user chose entry `index` of the button's menu.
+    void UserMenuChoice(int index);
+
+  private:
+    std::vector<MenuEntry> menu_;
 };
 
 // Static text and pictures: they only show.

@@ -35,7 +35,9 @@ enum class Change {
     TreeItemRemoving,  // item, still alive while the peer is told
     TreeItemChanged,   // item: expanded state or text
     Scroll,
-    Rebound,  // a member control took over this widget: the peer now serves `control`
+    EnsureVisible,  // item: scroll it into view when it lies outside
+    Menu,           // button: its menu's entries
+    Rebound,        // a member control took over this widget: the peer now serves `control`
 };
 
 struct ChangeEvent {
@@ -58,7 +60,10 @@ enum class Notification {
     DoubleClick,
     EditChange,
     ItemExpanded,
-    TreeSelChanged
+    TreeSelChanged,
+    // Enter on the focused control, raised only when its dialog handles it there (a list that
+    // adds its selection, a tree that opens its folder); otherwise Enter is the dialog's.
+    EnterKey
 };
 
 class Control {

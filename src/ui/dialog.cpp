@@ -184,6 +184,10 @@ bool Dialog::PressKey(Key key, int modifiers) {
         return false;
     switch (key) {
         case Key::Enter: {
+            if (focused_ && notifications_.count({focused_->Id(), Notification::EnterKey})) {
+                Notify(focused_->Id(), Notification::EnterKey);
+                return true;
+            }
             for (Control* c : slots_) {
                 if (c->Kind() == ControlKind::PushButton && c->HasStyle(style::kDefaultButton)) {
                     if (c->IsEnabled() && c->IsVisible())

@@ -76,6 +76,11 @@ class Dialog {
     const std::vector<Accelerator>& Accelerators() const { return accelerators_; }
     void SetAccelerators(std::vector<Accelerator> table) { accelerators_ = std::move(table); }
     const std::vector<SystemMenuItem>& SystemMenu() const { return systemMenu_; }
+    // A dialog with a stretch table, one entry per template control in template order, can
+    // be resized and maximised, never below its template's size; a host that can remembers
+    // its size and place between runs.
+    const std::vector<ControlStretch>& Stretch() const { return stretch_; }
+    void SetStretch(std::vector<ControlStretch> table) { stretch_ = std::move(table); }
     void AppendSystemMenu(int command, const std::string& text);
     int IconId() const { return iconId_; }
     void SetIcon(int iconId) { iconId_ = iconId; }
@@ -128,6 +133,7 @@ class Dialog {
     std::map<int, std::function<void()>> commands_;
     std::map<std::pair<int, Notification>, std::function<void()>> notifications_;
     std::vector<Accelerator> accelerators_;
+    std::vector<ControlStretch> stretch_;
     std::vector<SystemMenuItem> systemMenu_;
     int iconId_ = 0;
     void* hostData_ = nullptr;

@@ -64,7 +64,16 @@ inline constexpr std::uint32_t kCentered = 1u << 0;
 inline constexpr std::uint32_t kSystemMenu = 1u << 1;
 inline constexpr std::uint32_t kMinimizeBox = 1u << 2;
 inline constexpr std::uint32_t kInTaskbar = 1u << 3;
+// Static texts are widened to hold their text on one line in the font the host draws, moving
+// the controls to their right and widening the dialog along.
+inline constexpr std::uint32_t kFitText = 1u << 4;
 }  // namespace dialog_style
+
+// How a control follows a window that grows beyond its template's size: its move and growth
+// as fractions of the extra width and height. At the template's size nothing moves.
+struct ControlStretch {
+    double moveX = 0, growX = 0, moveY = 0, growY = 0;
+};
 
 struct DialogTemplate {
     int id = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
 #include "ui/console_host.h"
 
 namespace ui {
@@ -23,6 +24,11 @@ Color Host::GetSysColor(SysColor which) {
             return RGB(0, 0, 0);
     }
     return RGB(0, 0, 0);
+}
+
+int Host::TextWidth(const Control& control, const std::string& text) {
+    (void)control;
+    return static_cast<int>(5 * platform::Utf8Length(text));
 }
 
 Host& CurrentHost() {

@@ -12,6 +12,7 @@
 
 namespace ui {
 
+class Control;
 class Dialog;
 
 enum class SysColor { ButtonFace, ButtonText, GrayText, Window, WindowText };
@@ -48,6 +49,9 @@ class Host {
         (void)request;
         return std::nullopt;
     }
+    // The width in pixels that `text` takes as an entry of the control, margins included. A
+    // host without fonts counts 5 pixels a character.
+    virtual int TextWidth(const Control& control, const std::string& text);
     // The width in pixels of a window's three-dimensional edge.
     virtual int GetEdgeWidth() { return 2; }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "ui/host.h"
 
 namespace ui {
 namespace {
@@ -174,6 +175,13 @@ void ListBox::SetHorizontalExtent(int pixels) {
     Changed(Change::HorizontalExtent);
 }
 
+void ListBox::FitHorizontalExtent() {
+    Host& host = CurrentHost();
+    int widest = 0;
+    for (const Item& item : items_) widest = std::max(widest, host.TextWidth(*this, item.text));
+    SetHorizontalExtent(widest);
+}
+
 void ListBox::UserSelect(const std::vector<int>& indices, int caret) {
     if (!IsEnabled())
         return;
@@ -214,8 +222,16 @@ void ListBox::UserContextAction(int index, int action) {
         run(index);
 }
 
+bool ListBox::TakesDrop(const std::vector<std::string>& paths) const {
+    if (!drop_)
+        return false;
+    if (!dropFilter_)
+        return !paths.empty();
+    return std::any_of(paths.begin(), paths.end(), dropFilter_);
+}
+
 void ListBox::UserDrop(const std::vector<std::string>& paths) {
-    if (!IsEnabled() || !drop_)
+    if (!IsEnabled() || !TakesDrop(paths))
         return;
     auto drop = drop_;
     drop(paths);

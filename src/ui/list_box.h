@@ -45,6 +45,9 @@ class ListBox : public Control {
     void SetCaret(int index);
     int HorizontalExtent() const { return extent_; }
     void SetHorizontalExtent(int pixels);
+    // Sets the extent to the width of the widest entry as the host draws it (0 when empty),
+    // so that every entry can be scrolled to its end.
+    void FitHorizontalExtent();
 
     // Extras a desktop offers around the list: a tip for an entry (empty: none), actions of
     // the entry's context menu, and files dropped on the list from a file manager.
@@ -63,6 +66,11 @@ class ListBox : public Control {
     bool ContextActionEnabled(int action) const;
     void SetDropHandler(DropHandler handler) { drop_ = std::move(handler); }
     bool AcceptsDrops() const { return static_cast<bool>(drop_); }
+    // Which dropped paths the list takes; a drag that holds none of them is refused while it
+    // is still over the list. Without a filter every path is taken.
+    using DropFilter = std::function<bool(const std::string& path)>;
+    void SetDropFilter(DropFilter filter) { dropFilter_ = std::move(filter); }
+    bool TakesDrop(const std::vector<std::string>& paths) const;
 
     // User actions: the selection becomes exactly `indices` with the caret at `caret`.
     void UserSelect(const std::vector<int>& indices, int caret);
@@ -88,6 +96,7 @@ class ListBox : public Control {
     TipProvider tips_;
     std::vector<ContextAction> actions_;
     DropHandler drop_;
+    DropFilter dropFilter_;
 };
 
 }  // namespace ui

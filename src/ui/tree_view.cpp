@@ -149,6 +149,11 @@ void TreeView::SetScrollPos(ScrollBar bar, int pos) {
     Changed(Change::Scroll);
 }
 
+void TreeView::EnsureVisible(const TreeItem* item) {
+    if (item)
+        Changed(Change::EnsureVisible, -1, item);
+}
+
 void TreeView::SetEditLabels(bool on) {
     SetStyle(style::kEditLabels, on);
 }
@@ -163,6 +168,15 @@ void TreeView::UserSelect(TreeItem* item) {
     if (!IsEnabled())
         return;
     SelectItem(item);
+}
+
+void TreeView::UserContextAction(int action) {
+    if (!IsEnabled() || action < 0 || action >= static_cast<int>(actions_.size()))
+        return;
+    // Copied: the action may change the tree's actions.
+    auto run = actions_[static_cast<std::size_t>(action)].run;
+    if (run)
+        run();
 }
 
 void TreeView::UserScrolled(ScrollBar bar, int pos) {

@@ -2,6 +2,7 @@
 // states, one selected item and two scroll positions.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +50,26 @@ class TreeView : public Control {
 
     int ScrollPos(ScrollBar bar) const;
     void SetScrollPos(ScrollBar bar, int pos);
+    // Scrolls the tree so that the item shows, when it lies outside the view; a tree not yet
+    // on screen does it once it shows, after its scroll positions are in place.
+    void EnsureVisible(const TreeItem* item);
     bool CanEditLabels() const { return HasStyle(style::kEditLabels); }
     void SetEditLabels(bool on);
 
+    // The entries of the tree's context menu; an entry with `checked` shows a check mark
+    // while it returns true.
+    struct ContextAction {
+        std::string text;
+        std::function<void()> run;
+        std::function<bool()> checked;
+    };
+    void SetContextActions(std::vector<ContextAction> actions) { actions_ = std::move(actions); }
+    const std::vector<ContextAction>& ContextActions() const { return actions_; }
+
     // User actions.
     void UserExpand(TreeItem* item, bool expand);
+    // The user chose entry `action` of the context menu.
+    void UserContextAction(int action);
     void UserSelect(TreeItem* item);
     // The user scrolled the widget.
     void UserScrolled(ScrollBar bar, int pos);
@@ -74,6 +90,7 @@ class TreeView : public Control {
     std::vector<std::unique_ptr<TreeItem>> roots_;
     TreeItem* selected_ = nullptr;
     int hpos_ = 0, vpos_ = 0;
+    std::vector<ContextAction> actions_;
 };
 
 }  // namespace ui

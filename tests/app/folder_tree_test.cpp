@@ -55,6 +55,53 @@ TEST_F(FolderTreeTest, ExpandingReadsTheSubfoldersSortedIgnoringCase) {
     EXPECT_EQ(Tree().GetItemPath(TreeItemOf(music_ + "/beta")), music_ + "/beta");
 }
 
+TEST_F(FolderTreeTest, HiddenFoldersShowOnlyWhenAskedAndTheChoiceIsKept) {
+    test::MakeDirs(music_ + "/.cache/deep");
+    test::MakeDirs(music_ + "/beta/.git");
+    PutSetting("Current Folder", music_);
+    OpenWindow();
+    ui::TreeItem* music = TreeItemOf(music_);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(ChildTexts(music), (Names{"Alpha", "beta", "BigChunks", "gamma"}));
+    EXPECT_EQ(ChildTexts(TreeItemOf(music_ + "/beta")), Names{});  // only a hidden sub-folder
+
+    // The context menu's one entry, checked while hidden folders show.
+    ASSERT_EQ(Tree().ContextActions().size(), 1u);
+    const ui::TreeView::ContextAction& entry = Tree().ContextActions()[0];
+    EXPECT_EQ(entry.text, "Show Hidden Folders");
+    EXPECT_FALSE(entry.checked());
+    Tree().UserContextAction(0);
+    EXPECT_TRUE(Tree().ContextActions()[0].checked());
+    EXPECT_EQ(Setting("Show Hidden Folders"), "1");
+    // The tree is built anew around the selected folder.
+    EXPECT_EQ(SelectedFolder(), music_);
+    EXPECT_EQ(ChildTexts(TreeItemOf(music_)),
+              (Names{".cache", "Alpha", "beta", "BigChunks", "gamma"}));
+    EXPECT_EQ(ChildTexts(TreeItemOf(music_ + "/beta")), Names{""});
+
+    // The next start remembers it; switching it off hides them again.
+    CloseWindow();
+    OpenWindow();
+    EXPECT_EQ(ChildTexts(TreeItemOf(music_)).front(), ".cache");
+    Tree().UserContextAction(0);
+    EXPECT_EQ(Setting("Show Hidden Folders"), "0");
+    EXPECT_EQ(ChildTexts(TreeItemOf(music_)), (Names{"Alpha", "beta", "BigChunks", "gamma"}));
+}
+
+TEST_F(FolderTreeTest, AFolderInsideAHiddenOneStillOpens) {
+    test::MakeDirs(music_ + "/.cache/deep");
+    test::WriteFile(music_ + "/.cache/deep/d.mid", "x");
+    PutSetting("Current Folder", music_ + "/.cache/deep");
+    OpenWindow();
+    EXPECT_EQ(SelectedFolder(), music_ + "/.cache/deep");
+    EXPECT_EQ(AvailableFiles(), Names{"d.mid"});
+    // Only the hidden folder on the way shows.
+    test::MakeDirs(music_ + "/.other");
+    Dlg().OnRefresh();
+    EXPECT_EQ(ChildTexts(TreeItemOf(music_)),
+              (Names{".cache", "Alpha", "beta", "BigChunks", "gamma"}));
+}
+
 TEST_F(FolderTreeTest, CollapseLeavesOnePlaceholderAndExpandingReadsTheDiskAgain) {
     PutSetting("Current Folder", music_);
     OpenWindow();

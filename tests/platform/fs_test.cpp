@@ -392,6 +392,10 @@ TEST_F(FsTest, HasSubdirectoryStopsAtTheFirstFolder) {
     EXPECT_TRUE(platform::HasSubdirectory(At("nested")));
     EXPECT_TRUE(platform::HasSubdirectory(At("linked")));
     EXPECT_FALSE(platform::HasSubdirectory(At("missing")));
+    test::MakeDirs(At("hiding/.cache"));
+    EXPECT_TRUE(platform::HasSubdirectory(At("hiding")));
+    EXPECT_FALSE(platform::HasSubdirectory(At("hiding"), true));
+    EXPECT_TRUE(platform::HasSubdirectory(At("nested"), true));
 }
 
 TEST_F(FsTest, WorkingDirectoryFollowsAndRefusesMissingFolders) {

@@ -244,5 +244,109 @@ TEST_F(PreviewPlayerTest, TheSongStopsWithThePlayer) {
     EXPECT_FALSE(ProcessExists(pid));
 }
 
+// A synthesizer that cannot play ends at once: its own first error line is the message, and
+// nothing is left running. One that ends at once without an error simply played a short song.
+TEST_F(PreviewPlayerTest, APlayerThatFailsAtOnceIsSaidWithItsFirstErrorLine) {
+    FakeSynth("timidity",
+              "echo 'timidity: Couldn'\\''t open output device' >&2\necho 'second line' >&2\n"
+              "exit 1");
+    PreviewPlayer player(Search());
+    EXPECT_EQ(player.Play(song_),
+              "The synthesizer stopped at once: timidity: Couldn't open output device");
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.Pid(), -1);
+
+    std::filesystem::remove(Record());
+    FakeSynth("timidity", "exit 3");
+    EXPECT_EQ(player.Play(song_), "The synthesizer stopped at once: exit status 3");
+
+    std::filesystem::remove(Record());
+    FakeSynth("timidity", "echo 'Playing Song.mid' >&2");
+    EXPECT_EQ(player.Play(song_), "");
+}
+
+TEST_F(PreviewPlayerTest, NothingToPlayLeavesTheSongPlaying) {
+    FakeSynth("timidity", "exec sleep 30");
+    test::WriteFile(songs_ + "/Dump.syx", "\xF0\xF7");
+    PreviewPlayer player(Search());
+    ASSERT_EQ(player.Play(song_), "");
+    const pid_t pid = player.Pid();
+    EXPECT_EQ(player.Play(songs_ + "/Dump.syx"),
+              "There is no song to play in " + songs_ + "/Dump.syx");
+    EXPECT_EQ(player.Play(songs_ + "/gone.mid"),
+              "There is no song to play in " + songs_ + "/gone.mid");
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.Pid(), pid);
+}
+
+// However the program ends, its player ends: killed outright, the kernel kills the player;
+// ended by a terminal's or a logout's signal, the player's whole group ends first.
+struct Ending {
+    const char* name;
+    int signal;
+    bool groupEnds;  // the player's own children end too
+};
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class PlayerEndsWithTheProgram : public PreviewPlayerTest,
+                                 public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(PlayerEndsWithTheProgram, HoweverItEnds) {
+    const Ending& ending = GetParam();
+    FakeSynth("timidity", "sleep 30 &\necho $! > '" + dir_ + "/grandchild.tmp'\nmv '" + dir_ +
+                              "/grandchild.tmp' '" + dir_ + "/grandchild'\nwait");
+    const std::string pidFile = dir_ + "/player";
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        // The program: plays, says which process plays, and waits to be ended.
+        EndChildrenOnTerminationSignals();
+        PreviewPlayer player(Search());
+        if (!player.Play(song_).empty())
+            ::_exit(2);
+        test::WriteFile(pidFile + ".tmp", std::to_string(player.Pid()));
+        std::filesystem::rename(pidFile + ".tmp", pidFile);
+        for (;;) ::pause();
+    }
+    auto waitFor = [](const std::string& file) {
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             !test::FileExists(file) && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(5ms);
+        return test::FileExists(file) ? std::stoi(test::ReadFile(file)) : -1;
+    };
+    const pid_t playerPid = waitFor(pidFile);
+    const pid_t grandchild = waitFor(dir_ + "/grandchild");
+    ASSERT_GT(playerPid, 0);
+    ASSERT_GT(grandchild, 0);
+    ::kill(program, ending.signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signal)
+        << "the program ended by its signal";
+    auto ends = [](pid_t pid) {
+        std::string state = ProcessState(pid);
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             !state.empty() && state != "Z" && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(5ms);
+            state = ProcessState(pid);
+        }
+        return state.empty() || state == "Z";
+    };
+    EXPECT_TRUE(ends(playerPid)) << "the player outlived the program";
+    if (ending.groupEnds) {
+        EXPECT_TRUE(ends(grandchild)) << "the player's own child outlived the program";
+    }
+    ::kill(grandchild, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, PlayerEndsWithTheProgram,
+                         ::testing::Values(Ending{"ctrl_c", SIGINT, true},
+                                           Ending{"terminal_closed", SIGHUP, true},
+                                           Ending{"logout", SIGTERM, true},
+                                           Ending{"killed", SIGKILL, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace platform

@@ -3,52 +3,25 @@
 // turns Install green, F5 refreshes, Exit asks about the changed Book).
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
+#include <map>
 
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
-#include "platform/fs.h"
+#include "main_window_fixture.h"
 #include "platform/profile_file.h"
-#include "qt_test_support.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
-#include "support/midi_builder.h"
-#include "support/temp_home.h"
-#include "ui/message_box.h"
+#include "ui/qt/tree_view_peer.h"
 
 namespace qttest {
 namespace {
-
-QStringList Texts(QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
-void WriteSong(const std::string& path) {
-    using namespace midi_test;
-    ASSERT_TRUE(WriteFileBytes(
-        path, MidiFile().Format(0).Add(Track().Note(0, 0x90, 60, 100).EndOfTrack(96)).Build()));
-}
-
-class MainWindowQtTest : public QtHostTest {
-  protected:
-    test::TempHome home_;  // sets SORVANE_HOME first
-
-    void SetUp() override {
-        QtHostTest::SetUp();
-        ui::SetAppTitle("sorvane-loader");
-        RegisterImages();
-        WriteSong(home_.Songs() + "/a.mid");
-        WriteSong(home_.Songs() + "/B.SYX");
-        test::WriteFile(home_.Songs() + "/c.txt", "not a song");
-        ASSERT_TRUE(platform::SetWorkingDir(home_.Songs()));
-    }
-};
 
 TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
     CMidiplayDlg dlg;
@@ -114,6 +87,127 @@ TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
     EXPECT_NE(platform::ReadProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll VPos",
                                           "<absent>", 64),
               "<absent>");
+}
+
+TEST_F(MainWindowQtTest, TheSelectedFolderIsInViewAtStart) {
+    // Saved positions from a shorter tree: the top, where the songs' folder deep in the
+    // temporary folder does not show.
+    platform::WriteProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll VPos", "0");
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        auto* tree = WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE);
+        QTreeWidgetItem* folder = tree->currentItem();
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->text(0), QString::fromStdString(platform::BaseName(home_.Songs())));
+        EXPECT_TRUE(ui::qt::ItemInView(tree, folder));
+        // The model holds where the tree now stands, so Exit saves that.
+        EXPECT_EQ(dlg.m_folderTree.ScrollPos(ui::ScrollBar::Vertical),
+                  tree->verticalScrollBar()->value());
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(MainWindowQtTest, BothListsScrollToTheEndOfTheirWidestEntry) {
+    // Wide letters: far wider than a fixed width per character.
+    const std::string wide = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    WriteSong(home_.Songs() + "/" + wide + ".mid");
+    test::MakeDirs(home_ / "Book1");
+    WriteSong(home_ / ("Book1/" + wide.substr(0, 11) + ".mid"));
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        for (auto [id, text] : {std::pair{IDC_FILELIST, wide + ".mid"},
+                                std::pair{IDC_SONGLIST, wide.substr(0, 11)}}) {
+            SCOPED_TRACE(text);
+            auto* list = WidgetAs<QListWidget>(dlg, id);
+            const int textWidth =
+                QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(text));
+            ASSERT_GT(textWidth, list->viewport()->width() / 2);
+            EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(),
+                      textWidth);
+        }
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(MainWindowQtTest, GrowsWithTheListsTakingTheRoomAndRemembersItsSize) {
+    const QSize grown(300, 210);
+    QSize templateSize;
+    {
+        CMidiplayDlg dlg;
+        g_pMainDlg = &dlg;
+        Run(dlg, [&](ui::qt::DialogWindow& window) {
+            templateSize = window.size();
+            EXPECT_EQ(window.minimumSize(), templateSize);
+            EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+            auto place = [&](int id) { return ui::qt::WidgetOf(*dlg.GetControl(id))->geometry(); };
+            const int ids[] = {IDC_DIRTREE, IDC_FILELIST, IDC_SONGLIST, IDC_ADD,
+                               IDC_EXIT,    ui::ID_HELP,  IDC_BOOKSIZE};
+            std::map<int, QRect> before;
+            for (int id : ids) before[id] = place(id);
+
+            window.resize(templateSize + grown);
+            Settle();
+            // A third of the width each to the tree and the lists, all of the height.
+            EXPECT_EQ(place(IDC_DIRTREE), before[IDC_DIRTREE].adjusted(0, 0, 100, 210));
+            EXPECT_EQ(place(IDC_FILELIST), before[IDC_FILELIST].adjusted(100, 0, 200, 210));
+            EXPECT_EQ(place(IDC_SONGLIST), before[IDC_SONGLIST].adjusted(200, 0, 300, 210));
+            // The buttons stay between the lists, half way down the extra height.
+            EXPECT_EQ(place(IDC_ADD), before[IDC_ADD].translated(200, 105));
+            EXPECT_EQ(place(IDC_EXIT), before[IDC_EXIT].translated(200, 105));
+            EXPECT_EQ(place(ui::ID_HELP), before[ui::ID_HELP].translated(300, 0));
+            EXPECT_EQ(place(IDC_BOOKSIZE), before[IDC_BOOKSIZE].adjusted(200, 210, 300, 210));
+
+            // Back at the template's size, the template's layout exactly.
+            window.resize(templateSize);
+            Settle();
+            for (int id : ids) EXPECT_EQ(place(id), before[id]) << "control " << id;
+
+            window.resize(templateSize + grown);
+            Settle();
+            dlg.EndDialog(ui::IDCANCEL);
+        });
+        g_pMainDlg = nullptr;
+    }
+    // The next run opens as the last one closed.
+    CMidiplayDlg again;
+    g_pMainDlg = &again;
+    Run(again, [&](ui::qt::DialogWindow& window) {
+        EXPECT_EQ(window.size(), templateSize + grown);
+        EXPECT_EQ(ui::qt::WidgetOf(*again.GetControl(IDC_DIRTREE))->height(),
+                  window.Units().Y(191) + grown.height());
+        again.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
+TEST_F(MainWindowQtTest, TheSongListTakesDragsOfSongsAndFoldersAndRefusesOthers) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        QWidget* target = WidgetAs<QListWidget>(dlg, IDC_SONGLIST)->viewport();
+        auto takes = [&](const QStringList& paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+            data.setUrls(urls);
+            QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  {});
+            QApplication::sendEvent(target, &enter);
+            return enter.isAccepted();
+        };
+        const QString songs = QString::fromStdString(home_.Songs());
+        EXPECT_TRUE(takes({songs + "/a.mid"}));
+        EXPECT_TRUE(takes({songs + "/B.SYX"}));
+        EXPECT_TRUE(takes({songs}));
+        EXPECT_TRUE(takes({songs + "/c.txt", songs + "/a.mid"}));
+        EXPECT_FALSE(takes({songs + "/c.txt"}));
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "qt_test_support.h"
 #include "ui/message_box.h"
+#include "ui/qt/progress_window.h"
 
 namespace qttest {
 namespace {
@@ -134,6 +135,35 @@ TEST_F(ModalTest, ADetailIsShownUnderTheMessage) {
                                            std::string("ERROR")),
                   ui::IDOK);
     }
+}
+
+TEST_F(ModalTest, TheProgressWindowComesUpLateOverItsWindowAndTakesCancel) {
+    TestDialog outer;
+    int outerClicks = 0;
+    outer.Bind(kNested, [&] { ++outerClicks; });
+    Run(outer, [&](ui::qt::DialogWindow& window) {
+        Host().OpenProgress("Adding songs", 3);
+        ui::qt::ProgressWindow* progress = Host().Progress();
+        ASSERT_NE(progress, nullptr);
+        Host().UpdateProgress(0, 3, "a.mid");
+        EXPECT_FALSE(progress->isVisible());  // short work shows no window
+        QTest::qWait(450);
+        Host().UpdateProgress(1, 3, "b.mid");
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_EQ(progress->parentWidget(), &window);
+        EXPECT_EQ(progress->Label(), "File 2 of 3: b.mid");
+        // The window under it takes no clicks while the work runs.
+        ClickAsUser(WidgetAs<QPushButton>(outer, kNested));
+        EXPECT_EQ(outerClicks, 0);
+        EXPECT_FALSE(Host().ProgressCancelled());
+        ClickAsUser(progress->findChild<QPushButton*>());
+        EXPECT_TRUE(Host().ProgressCancelled());
+        Host().CloseProgress();
+        EXPECT_EQ(Host().Progress(), nullptr);
+        ClickAsUser(WidgetAs<QPushButton>(outer, kNested));
+        EXPECT_EQ(outerClicks, 1);
+        outer.EndDialog(ui::IDOK);
+    });
 }
 
 TEST_F(ModalTest, ADialogThatEndsWhileItStartsNeverWaits) {

@@ -1,7 +1,10 @@
 #include "qt_test_support.h"
 
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/images.h"
 
@@ -25,6 +28,10 @@ QApplication& TestApp() {
     // The tests need no window system; ctest sets this too, a direct run may not.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Windows' remembered sizes go to a configuration folder of this process, never the
+    // user's, and never one that tests running beside it share.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     // Kept for the life of the process: Qt dislikes being torn down after main.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
@@ -158,6 +165,25 @@ void Later(std::function<void()> step) {
 
 void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void ClickAsUser(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ClickAsUser(widget, widget->rect().center());
+}
+
+void ClickAsUser(QWidget* widget, QPoint pos) {
+    ASSERT_NE(widget, nullptr);
+    QWidget* top = widget->window();
+    ASSERT_NE(top->windowHandle(), nullptr) << "the widget's window is not on screen";
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
+}
+
+void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    ASSERT_NE(window, nullptr);
+    QWidget* top = window->window();
+    ASSERT_NE(top->windowHandle(), nullptr) << "the window is not on screen";
+    QTest::keyClick(top->windowHandle(), key, modifiers);
 }
 
 void QtHostTest::WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {

@@ -94,4 +94,23 @@ T* WidgetAs(ui::Dialog& dialog, int id) {
 // Lets queued events and zero timers run (layouts, repaints), without waiting for anything.
 void Settle();
 
+// Input as the window system delivers it: to the widget's window, so that window modality
+// applies (a window blocked by another modal window drops it). QTest's calls on a widget hand
+// the event to the widget directly and so bypass modality.
+void ClickAsUser(QWidget* widget);
+// At `pos` in the widget's own coordinates.
+void ClickAsUser(QWidget* widget, QPoint pos);
+// The key goes to the focus widget of `window`'s window.
+void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+// The first visible top-level widget of type T, or nullptr.
+template <class T>
+T* VisibleWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = dynamic_cast<T*>(w); t && t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
 }  // namespace qttest

@@ -44,6 +44,9 @@ class TestDialog : public ui::Dialog {
         OnCommand(kGo, [this] { log.push_back("go"); });
         OnCommand(kRefresh, [this] { log.push_back("refresh"); });
     }
+    void OnEnterIn(int id, std::function<void()> handler) {
+        OnNotification(id, ui::Notification::EnterKey, std::move(handler));
+    }
     std::vector<std::string> log;
     std::string name = "initial";
     bool subclassInExchange = false;
@@ -205,6 +208,23 @@ TEST_P(KeyTest, PressKey) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyTest, ::testing::ValuesIn(kKeyRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, EnterGoesToTheFocusedControlThatHandlesIt) {
+    TestDialog dlg(withDefault_);
+    int listEnters = 0;
+    dlg.OnEnterIn(kList, [&] { ++listEnters; });
+    host_.Open(dlg);
+    dlg.SetFocusTo(dlg.GetControl(kList));
+    EXPECT_TRUE(dlg.PressKey(ui::Key::Enter));
+    EXPECT_EQ(listEnters, 1);
+    EXPECT_TRUE(dlg.log.empty());  // not the default button
+    // A control without its own handling leaves Enter to the default button.
+    dlg.SetFocusTo(dlg.GetControl(kTree));
+    EXPECT_TRUE(dlg.PressKey(ui::Key::Enter));
+    EXPECT_EQ(listEnters, 1);
+    EXPECT_EQ(dlg.log, std::vector<std::string>{"go"});
+    host_.Close(dlg);
+}
 
 TEST_F(DialogTest, DisabledControlsIgnoreTheUser) {
     TestDialog dlg(withDefault_);

@@ -1,6 +1,7 @@
 #include "ui/qt/button_peer.h"
 
 #include <QFontMetrics>
+#include <QMenu>
 #include <QStringList>
 
 #include "ui/button.h"
@@ -57,6 +58,40 @@ void ButtonPeer::ApplyText() {
 
 void ButtonPeer::ApplyStyle() {
     button_->setDefault(Model().HasStyle(style::kDefaultButton));
+}
+
+void ButtonPeer::SyncKind() {
+    ApplyMenu();
+}
+
+void ButtonPeer::Apply(const ChangeEvent& change) {
+    if (change.what == Change::Menu)
+        ApplyMenu();
+}
+
+void ButtonPeer::ApplyMenu() {
+    auto* model = dynamic_cast<Button*>(&Model());
+    if (!model || model->Menu().empty()) {
+        if (QMenu* old = button_->menu()) {
+            button_->setMenu(nullptr);
+            delete old;
+        }
+        return;
+    }
+    QMenu* menu = button_->menu();
+    if (!menu) {
+        menu = new QMenu(button_);
+        button_->setMenu(menu);
+    }
+    menu->clear();
+    for (std::size_t i = 0; i < model->Menu().size(); ++i) {
+        QAction* action = menu->addAction(ToQString(model->Menu()[i].text));
+        const int index = static_cast<int>(i);
+        QObject::connect(action, &QAction::triggered, Context(), [this, index] {
+            if (auto* button = dynamic_cast<Button*>(&Model()))
+                button->UserMenuChoice(index);
+        });
+    }
 }
 
 OwnerDrawButtonPeer::OwnerDrawButtonPeer(DialogWindow& window, Control& control)

@@ -15,8 +15,12 @@ class ButtonPeer : public ControlPeerBase {
   protected:
     void ApplyText() override;
     void ApplyStyle() override;
+    void SyncKind() override;
+    void Apply(const ChangeEvent& change) override;
 
   private:
+    void ApplyMenu();
+
     QPushButton* button_;
 };
 

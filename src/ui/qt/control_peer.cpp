@@ -1,6 +1,7 @@
 #include "ui/qt/control_peer.h"
 
 #include <QAbstractScrollArea>
+#include <cmath>
 
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/dialog_window.h"
@@ -27,6 +28,24 @@ QRect ControlPeerBase::Geometry() const {
     return window_.Units().ToPixels(t->x, t->y, t->width, t->height);
 }
 
+QRect ControlPeerBase::Placement() const {
+    const QRect base = Geometry();
+    const auto share = [](double fraction, int pixels) {
+        return static_cast<int>(std::lround(fraction * pixels));
+    };
+    const int dx = share(stretch_.moveX, extra_.width());
+    const int dy = share(stretch_.moveY, extra_.height());
+    return QRect(base.x() + dx, base.y() + dy,
+                 base.width() + share(stretch_.moveX + stretch_.growX, extra_.width()) - dx,
+                 base.height() + share(stretch_.moveY + stretch_.growY, extra_.height()) - dy);
+}
+
+void ControlPeerBase::Stretch(const ControlStretch& stretch, QSize extra) {
+    stretch_ = stretch;
+    extra_ = extra;
+    widget_->setGeometry(Placement());
+}
+
 void ControlPeerBase::ApplyFont() {
     const Font* font = control_->GetFont();
     widget_->setFont(font ? ToQFont(*font) : window_.DialogFont());
@@ -35,7 +54,7 @@ void ControlPeerBase::ApplyFont() {
 void ControlPeerBase::Sync() {
     UpdateScope scope(*this);
     ApplyFont();
-    widget_->setGeometry(Geometry());
+    widget_->setGeometry(Placement());
     widget_->setEnabled(control_->IsEnabled());
     widget_->setVisible(control_->IsVisible());
     widget_->setUpdatesEnabled(control_->IsRedrawOn());

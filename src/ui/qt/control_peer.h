@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <memory>
 
@@ -29,6 +30,9 @@ class ControlPeerBase : public ControlPeer {
     void Sync();
     // The dialog has been shown for the first time: state that needs the final layout.
     virtual void Shown() {}
+    // Puts the widget where its template rectangle, moved and grown by `stretch` of the
+    // window's `extra` size beyond its template, says.
+    void Stretch(const ControlStretch& stretch, QSize extra);
 
   protected:
     // Subclass constructors make their widget, then call this.
@@ -61,12 +65,15 @@ class ControlPeerBase : public ControlPeer {
 
   private:
     void ApplyFont();
+    QRect Placement() const;
 
     DialogWindow& window_;
     Control* control_;
     QWidget* widget_ = nullptr;
     std::unique_ptr<QObject> context_;
     int updating_ = 0;
+    ControlStretch stretch_;
+    QSize extra_{0, 0};
 };
 
 // The widget that shows a control of an open dialog, or nullptr.

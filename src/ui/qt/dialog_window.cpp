@@ -4,10 +4,13 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 #include "ui/button.h"
 #include "ui/images.h"
@@ -23,7 +26,8 @@
 namespace ui::qt {
 namespace {
 
-Qt::WindowFlags FlagsFor(const DialogTemplate& t, QWidget* parent) {
+Qt::WindowFlags FlagsFor(const Dialog& dialog, QWidget* parent) {
+    const DialogTemplate& t = dialog.Template();
     // A window shown in the task bar is a main window to the window manager.
     Qt::WindowFlags flags =
         (t.style & dialog_style::kInTaskbar) && !parent ? Qt::Window : Qt::Dialog;
@@ -33,6 +37,8 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& t, QWidget* parent) {
     }
     if (t.style & dialog_style::kMinimizeBox)
         flags |= Qt::WindowMinimizeButtonHint;
+    if (!dialog.Stretch().empty())
+        flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 
@@ -93,14 +99,20 @@ int ModelModifiers(Qt::KeyboardModifiers mods) {
 }  // namespace
 
 DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
-    : QDialog(parent, FlagsFor(dialog.Template(), parent)),
+    : QDialog(parent, FlagsFor(dialog, parent)),
       host_(host),
       dialog_(dialog),
       font_(ToQFont(dialog.Template().font)),
       units_(font_) {
     setFont(font_);
     setModal(true);
-    setFixedSize(units_.X(dialog.Template().width), units_.Y(dialog.Template().height));
+    const QSize templateSize(units_.X(dialog.Template().width), units_.Y(dialog.Template().height));
+    if (dialog.Stretch().empty()) {
+        setFixedSize(templateSize);
+    } else {
+        setMinimumSize(templateSize);
+        resize(templateSize);
+    }
     ShowFrame();
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget*, QWidget* now) { FocusMoved(now); });
@@ -126,7 +138,38 @@ void DialogWindow::BuildControls() {
 void DialogWindow::Initialized() {
     ShowFrame();
     AddShortcuts();
+    FitTexts();
     Place();
+}
+
+void DialogWindow::FitTexts() {
+    if (!(dialog_.Template().style & dialog_style::kFitText))
+        return;
+    // How much the widest shortfall is, and where the texts end before widening.
+    int extra = 0;
+    int textsEnd = width();
+    std::vector<QLabel*> labels;
+    for (const auto& peer : peers_) {
+        auto* label = qobject_cast<QLabel*>(peer->Widget());
+        if (peer->Model().Kind() != ControlKind::Static || !label)
+            continue;
+        labels.push_back(label);
+        const int margins = 2 * (label->margin() + label->frameWidth());
+        extra = std::max(extra, label->fontMetrics().horizontalAdvance(label->text()) + margins -
+                                    label->width());
+        textsEnd = std::min(textsEnd, label->geometry().right() + 1);
+    }
+    if (extra <= 0)
+        return;
+    for (const auto& peer : peers_) {
+        QWidget* widget = peer->Widget();
+        if (std::find(labels.begin(), labels.end(), widget) != labels.end()) {
+            widget->resize(widget->width() + extra, widget->height());
+        } else if (widget->x() >= textsEnd) {
+            widget->move(widget->x() + extra, widget->y());
+        }
+    }
+    setFixedSize(width() + extra, height());
 }
 
 void DialogWindow::ShowFrame() {
@@ -155,6 +198,12 @@ void DialogWindow::AddShortcuts() {
 }
 
 void DialogWindow::Place() {
+    // A window that can grow opens as it was left.
+    if (!dialog_.Stretch().empty()) {
+        const QByteArray saved = host_.SavedGeometry(dialog_.Template().id);
+        if (!saved.isEmpty() && restoreGeometry(saved))
+            return;
+    }
     if (!(dialog_.Template().style & dialog_style::kCentered))
         return;
     QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -220,6 +269,19 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     // The dialog decides; it ends itself through EndDialog when it agrees.
     event->ignore();
     dialog_.RequestClose();
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const std::vector<ControlStretch>& stretch = dialog_.Stretch();
+    if (stretch.empty())
+        return;
+    const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+    const std::vector<Control*> controls = dialog_.Controls();
+    for (std::size_t i = 0; i < controls.size() && i < stretch.size(); ++i) {
+        if (auto* peer = dynamic_cast<ControlPeerBase*>(controls[i]->Peer()))
+            peer->Stretch(stretch[i], extra);
+    }
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {

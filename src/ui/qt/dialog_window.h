@@ -47,6 +47,7 @@ class DialogWindow : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // QDialog's own ways to end (Escape, accept, reject) go through the dialog instead.
     void reject() override;
@@ -56,6 +57,8 @@ class DialogWindow : public QDialog {
     void FocusMoved(QWidget* now);
     Button* FocusedButton() const;
     void AddShortcuts();
+    // Widens the static texts of a kFitText dialog to their text.
+    void FitTexts();
     void Place();
 
     QtHost& host_;

@@ -225,7 +225,7 @@ bool ListBoxPeer::ViewportEvent(QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
-            if (model->AcceptsDrops() && !LocalFiles(drag->mimeData()).empty()) {
+            if (model->TakesDrop(LocalFiles(drag->mimeData()))) {
                 drag->acceptProposedAction();
             } else {
                 drag->ignore();
@@ -235,7 +235,7 @@ bool ListBoxPeer::ViewportEvent(QEvent* event) {
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             std::vector<std::string> paths = LocalFiles(drop->mimeData());
-            if (!model->AcceptsDrops() || paths.empty())
+            if (!model->TakesDrop(paths))
                 return false;
             drop->acceptProposedAction();
             // The files are added once the drop has finished, so that dialogs the add opens

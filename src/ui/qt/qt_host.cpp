@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -13,7 +18,9 @@
 #include <memory>
 
 #include "ui/dialog.h"
+#include "ui/qt/control_peer.h"
 #include "ui/qt/dialog_window.h"
+#include "ui/qt/progress_window.h"
 #include "ui/qt/qt_convert.h"
 
 namespace ui::qt {
@@ -35,11 +42,28 @@ QMessageBox::Icon QtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+constexpr int kProgressDelayMs = 300;
+
 }  // namespace
+
+class QtHost::OpenOverWork {
+  public:
+    explicit OpenOverWork(QtHost& host) : host_(host), counted_(host.progress_ != nullptr) {
+        host_.openOverWork_ += counted_;
+    }
+    ~OpenOverWork() { host_.openOverWork_ -= counted_; }
+    OpenOverWork(const OpenOverWork&) = delete;
+    OpenOverWork& operator=(const OpenOverWork&) = delete;
+
+  private:
+    QtHost& host_;
+    bool counted_;
+};
 
 QtHost::QtHost()
     : openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
-      screenshotPath_(qEnvironmentVariable("SORVANE_SCREENSHOT")) {
+      screenshotPath_(qEnvironmentVariable("SORVANE_SCREENSHOT")),
+      screenshotMaximized_(qEnvironmentVariable("SORVANE_SCREENSHOT_MAXIMIZED") == "1") {
     // The program's loop is its main dialog's: a message box closing before that dialog is on
     // screen must not end the application.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -50,23 +74,25 @@ QtHost::~QtHost() {
 }
 
 void QtHost::OpenProgress(const std::string& title, int total) {
-    progress_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, total,
-                                                  ActiveWindow());
-    progress_->setWindowTitle(ToQString(title));
+    progress_ = std::make_unique<ProgressWindow>(ToQString(title), total, ActiveWindow());
     progress_->setWindowModality(Qt::WindowModal);
-    progress_->setMinimumDuration(300);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setValue(0);
+    progressDue_ = false;
+    QTimer::singleShot(kProgressDelayMs, Qt::PreciseTimer, progress_.get(), [this] {
+        progressDue_ = true;
+        ShowProgressWhenDue();
+    });
+}
+
+void QtHost::ShowProgressWhenDue() {
+    if (progress_ && progressDue_ && openOverWork_ == 0 && !progress_->isVisible())
+        progress_->show();
 }
 
 void QtHost::UpdateProgress(int done, int total, const std::string& label) {
     if (!progress_)
         return;
-    progress_->setMaximum(total);
-    progress_->setLabelText(
-        QStringLiteral("File %1 of %2: %3").arg(done + 1).arg(total).arg(ToQString(label)));
-    progress_->setValue(done);
+    progress_->ShowStep(done, total, ToQString(label));
+    ShowProgressWhenDue();
     // The work runs on this one thread: letting the queued events through keeps the windows
     // painted and lets the Cancel button be pressed.
     QApplication::processEvents();
@@ -76,11 +102,17 @@ bool QtHost::ProgressCancelled() {
     if (!progress_)
         return false;
     QApplication::processEvents();
-    return progress_->wasCanceled();
+    return progress_->Cancelled();
 }
 
 void QtHost::CloseProgress() {
     progress_.reset();
+}
+
+QWidget* QtHost::ParentForNew(QWidget* wanted) const {
+    if (progress_ && progress_->isVisible() && wanted == progress_->parentWidget())
+        return progress_.get();
+    return wanted;
 }
 
 DialogWindow* QtHost::ActiveWindow() const {
@@ -88,14 +120,24 @@ DialogWindow* QtHost::ActiveWindow() const {
 }
 
 int QtHost::RunModal(Dialog& dialog) {
+    OpenOverWork open(*this);
     dialog.Create();
-    auto window = std::make_unique<DialogWindow>(*this, dialog, ActiveWindow());
+    auto window = std::make_unique<DialogWindow>(*this, dialog, ParentForNew(ActiveWindow()));
     dialog.SetHostData(window.get());
     windows_.push_back(window.get());
     window->BuildControls();
     dialog.Initialize();
     window->Initialized();
+    if (!screenshotPath_.isEmpty() && screenshotMaximized_ && windows_.size() == 1 &&
+        !dialog.Stretch().empty()) {
+        // The whole screen, as a window manager maximises it; a bare X server has none.
+        if (QScreen* screen = window->screen())
+            window->setGeometry(screen->availableGeometry());
+        window->setWindowState(Qt::WindowMaximized);
+    }
     window->Run();
+    if (!dialog.Stretch().empty())
+        SaveGeometry(dialog.Template().id, window->saveGeometry());
     // The loop can also end without the dialog (the application is quitting): Cancel then.
     if (!dialog.HasEnded())
         dialog.EndDialog(IDCANCEL);
@@ -116,7 +158,8 @@ int QtHost::ShowMessageBox(const MessageBoxRequest& request) {
     QWidget* parent = request.owner ? WindowOf(*request.owner) : nullptr;
     if (!parent)
         parent = ActiveWindow();
-    QMessageBox box(parent);
+    OpenOverWork open(*this);
+    QMessageBox box(ParentForNew(parent));
     box.setWindowTitle(ToQString(request.caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(request.text));
@@ -189,6 +232,15 @@ void QtHost::ShowManualWindow(const QString& path) {
     helpWindow_->raise();
 }
 
+int QtHost::TextWidth(const Control& control, const std::string& text) {
+    QWidget* widget = WidgetOf(control);
+    const QFont font = widget ? widget->font() : QApplication::font();
+    // An item view draws its text inside the focus frame's margin on both sides.
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return QFontMetrics(font).horizontalAdvance(ToQString(text)) + 2 * margin;
+}
+
 Color QtHost::GetSysColor(SysColor which) {
     const QPalette palette = QApplication::palette();
     switch (which) {
@@ -216,6 +268,26 @@ void QtHost::WindowShown(DialogWindow& window) {
         window.grab().save(path, "PNG");
         window.Model().EndDialog(IDCANCEL);
     });
+}
+
+namespace {
+QString GeometryKey(int templateId) {
+    return QStringLiteral("windows/%1").arg(templateId);
+}
+QSettings WindowSettings() {
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/sorvane-loader/windows.ini"),
+                     QSettings::IniFormat);
+}
+}  // namespace
+
+QByteArray QtHost::SavedGeometry(int templateId) const {
+    return WindowSettings().value(GeometryKey(templateId)).toByteArray();
+}
+
+void QtHost::SaveGeometry(int templateId, const QByteArray& geometry) {
+    QSettings settings = WindowSettings();
+    settings.setValue(GeometryKey(templateId), geometry);
 }
 
 std::string ManualPath() {

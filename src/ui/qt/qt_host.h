@@ -1,12 +1,19 @@
 // The Qt host: dialogs become QDialogs with real widgets and run with exec(), so a handler of
 // one dialog can open another modally inside it; message boxes are QMessageBoxes.
 //
+// Long work shows a progress window, modal over the window that started the work, 300 ms after
+// the work began. A dialog or message box that the work opens must stay answerable: one opened
+// while the progress window is on screen becomes the progress window's child (so that window's
+// modality does not block it, and it stays above it), and the progress window never comes up
+// while such a dialog is open; it comes up at the next step after the dialog has closed.
+//
 // Environment: SORVANE_SCREENSHOT=<file.png> makes the first dialog shown save a picture of
-// itself to that file as soon as it is on screen, and then end with Cancel (scripts/screenshot.sh).
+// itself to that file as soon as it is on screen, and then end with Cancel (scripts/screenshot.sh);
+// with SORVANE_SCREENSHOT_MAXIMIZED=1 as well, that dialog opens maximised first.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
@@ -20,6 +27,7 @@
 namespace ui::qt {
 
 class DialogWindow;
+class ProgressWindow;
 
 class QtHost : public Host {
   public:
@@ -36,6 +44,7 @@ class QtHost : public Host {
     void ShowHelp() override;
     Color GetSysColor(SysColor which) override;
     int GetEdgeWidth() override { return 2; }
+    int TextWidth(const Control& control, const std::string& text) override;
     void OpenProgress(const std::string& title, int total) override;
     void UpdateProgress(int done, int total, const std::string& label) override;
     bool ProgressCancelled() override;
@@ -44,6 +53,8 @@ class QtHost : public Host {
 
     // The innermost open dialog's window, or nullptr.
     DialogWindow* ActiveWindow() const;
+    // The progress window while work runs (on screen or not yet), or nullptr.
+    ProgressWindow* Progress() const { return progress_.get(); }
     // How the manual is opened in the desktop's viewer; returns false when it could not be.
     // Tests replace it so that no browser starts.
     void SetUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
@@ -52,15 +63,32 @@ class QtHost : public Host {
 
     // Called by a dialog's window when it is first on screen.
     void WindowShown(DialogWindow& window);
+    // The size, place and state a resizable dialog's window had when it last closed, kept in
+    // the per-user configuration folder ($XDG_CONFIG_HOME/sorvane-loader/windows.ini, beside
+    // the registry's stand-in), as the key "windows/<template id>"; empty when none was kept.
+    QByteArray SavedGeometry(int templateId) const;
+    void SaveGeometry(int templateId, const QByteArray& geometry);
 
   private:
+    // Keeps count of the dialogs and boxes open while work runs.
+    class OpenOverWork;
+
     void ShowManualWindow(const QString& path);
+    // The parent of a new dialog or box that would have `wanted`: the progress window instead
+    // of the window it covers.
+    QWidget* ParentForNew(QWidget* wanted) const;
+    // Puts the progress window on screen once its delay is over and no dialog of the work is
+    // open.
+    void ShowProgressWhenDue();
 
     std::vector<DialogWindow*> windows_;
     std::function<bool(const QUrl&)> openUrl_;
     QPointer<QTextBrowser> helpWindow_;
-    std::unique_ptr<QProgressDialog> progress_;
+    std::unique_ptr<ProgressWindow> progress_;
+    bool progressDue_ = false;
+    int openOverWork_ = 0;
     QString screenshotPath_;
+    bool screenshotMaximized_ = false;
 };
 
 // The program's manual: docs/manual.html installed under <prefix>/share/sorvane-loader/,

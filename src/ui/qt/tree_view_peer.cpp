@@ -1,7 +1,9 @@
 #include "ui/qt/tree_view_peer.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
+#include <utility>
 
 #include "ui/qt/dialog_window.h"
 #include "ui/qt/qt_convert.h"
@@ -19,6 +21,15 @@ bool AncestorsExpanded(const TreeItem& item) {
     return true;
 }
 }  // namespace
+
+bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
+    // The row as a whole, and where its text begins: the row's rectangle runs to the end of
+    // the widest entry, further than the view.
+    const QRect row = tree->visualItemRect(item);
+    const QRect view = tree->viewport()->rect();
+    return !row.isEmpty() && row.top() >= view.top() && row.bottom() <= view.bottom() &&
+           row.left() >= view.left() && row.left() < view.right();
+}
 
 TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
     : ControlPeerBase(window, control), tree_(new QTreeWidget(&window)) {
@@ -45,7 +56,28 @@ TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
                      [this](int value) { UserScrolled(ScrollBar::Horizontal, value); });
     QObject::connect(tree_->verticalScrollBar(), &QScrollBar::valueChanged, Context(),
                      [this](int value) { UserScrolled(ScrollBar::Vertical, value); });
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree_, &QWidget::customContextMenuRequested, Context(),
+                     [this](const QPoint& pos) { ShowContextMenu(pos); });
     SetWidget(tree_);
+}
+
+void TreeViewPeer::ShowContextMenu(const QPoint& pos) {
+    TreeView* tree = Tree();
+    if (!tree || tree->ContextActions().empty())
+        return;
+    QMenu menu(tree_);
+    const auto& actions = tree->ContextActions();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        QAction* action = menu.addAction(ToQString(actions[i].text));
+        action->setData(static_cast<int>(i));
+        if (actions[i].checked) {
+            action->setCheckable(true);
+            action->setChecked(actions[i].checked());
+        }
+    }
+    if (QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(pos)))
+        tree->UserContextAction(chosen->data().toInt());
 }
 
 TreeView* TreeViewPeer::Tree() const {
@@ -132,6 +164,10 @@ void TreeViewPeer::Forget(const TreeItem& item) {
 
 void TreeViewPeer::Removing(const TreeItem& item) {
     QTreeWidgetItem* widgetItem = WidgetItemOf(&item);
+    for (const TreeItem* p = pendingVisible_; p; p = p->parent) {
+        if (p == &item)
+            pendingVisible_ = nullptr;
+    }
     Forget(item);
     delete widgetItem;
     // The model drops a selection inside the removed branch; so does the view.
@@ -183,11 +219,27 @@ void TreeViewPeer::ApplyScroll() {
 void TreeViewPeer::Shown() {
     UpdateScope scope(*this);
     ApplyScroll();
+    if (const TreeItem* item = std::exchange(pendingVisible_, nullptr))
+        BringIntoView(*item);
+}
+
+void TreeViewPeer::BringIntoView(const TreeItem& item) {
+    TreeView* tree = Tree();
+    QTreeWidgetItem* widgetItem = WidgetItemOf(&item);
+    if (!tree || !widgetItem || !AncestorsExpanded(item))
+        return;
+    // Only when it lies outside: a folder already in view keeps the saved positions.
+    if (ItemInView(tree_, widgetItem))
+        return;
+    tree_->scrollToItem(widgetItem, QAbstractItemView::PositionAtCenter);
+    tree->UserScrolled(ScrollBar::Horizontal, tree_->horizontalScrollBar()->value());
+    tree->UserScrolled(ScrollBar::Vertical, tree_->verticalScrollBar()->value());
 }
 
 void TreeViewPeer::Apply(const ChangeEvent& change) {
     switch (change.what) {
         case Change::ItemsReset:
+            pendingVisible_ = nullptr;
             Rebuild();
             break;
         case Change::TreeItemInserted:
@@ -207,6 +259,15 @@ void TreeViewPeer::Apply(const ChangeEvent& change) {
             break;
         case Change::Scroll:
             ApplyScroll();
+            break;
+        case Change::EnsureVisible:
+            if (!change.item)
+                break;
+            if (tree_->isVisible()) {
+                BringIntoView(*change.item);
+            } else {
+                pendingVisible_ = change.item;
+            }
             break;
         default:
             break;

@@ -12,6 +12,9 @@
 
 namespace ui::qt {
 
+// True when the item's row shows in the tree's view, from where its text begins.
+bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item);
+
 class TreeViewPeer : public ControlPeerBase {
   public:
     TreeViewPeer(DialogWindow& window, Control& control);
@@ -34,15 +37,19 @@ class TreeViewPeer : public ControlPeerBase {
     void ShowItem(const TreeItem& item);
     void ApplySelection();
     void ApplyScroll();
+    void BringIntoView(const TreeItem& item);
     const QIcon& IconFor(int image, int selectedImage);
 
     void UserExpanded(QTreeWidgetItem* widgetItem, bool expanded);
     void UserSelected();
     void UserScrolled(ScrollBar bar, int value);
+    void ShowContextMenu(const QPoint& pos);
 
     QTreeWidget* tree_;
     std::unordered_map<const TreeItem*, QTreeWidgetItem*> items_;
     std::map<std::pair<int, int>, QIcon> icons_;
+    // An item to bring into view once the tree is on screen.
+    const TreeItem* pendingVisible_ = nullptr;
 };
 
 }  // namespace ui::qt
