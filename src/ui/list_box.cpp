@@ -178,7 +178,8 @@ void ListBox::SetHorizontalExtent(int pixels) {
 void ListBox::FitHorizontalExtent() {
     Host& host = CurrentHost();
     int widest = 0;
-    for (const Item& item : items_) widest = std::max(widest, host.TextWidth(*this, item.text));
+    items_.ForEach(
+        [&](const Item& item) { widest = std::max(widest, host.TextWidth(*this, item.text)); });
     SetHorizontalExtent(widest);
 }
 
