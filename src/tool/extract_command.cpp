@@ -8,6 +8,7 @@
 #include "pdb/extract.h"
 #include "platform/fs.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 
 namespace {
 
@@ -16,13 +17,13 @@ void Say(const std::string& line) {
 }
 
 int Fail(const std::string& reason) {
-    Say(reason);
-    return kExitFailed;
+    return tool::Fail("extract", reason);
 }
 
 }  // namespace
 
 int RunExtractCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     if (argc != 3 && argc != 4) {
         std::fputs("usage: sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR\n", stderr);
         return kExitUsage;

@@ -8,6 +8,7 @@
 
 #include "hotsync/hotsync_now.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ class InterruptCatcher {
 };
 
 int Fail(const std::string& reason, int status = kExitFailed) {
-    std::fprintf(stderr, "sorvane-tool hotsync: %s\n", reason.c_str());
-    return status;
+    return tool::Fail("hotsync", reason, status);
 }
 
 struct Arguments {
@@ -82,6 +82,7 @@ bool ParseArguments(int argc, char** argv, Arguments* out) {
 }  // namespace
 
 int RunHotSyncCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     Arguments args;
     if (!ParseArguments(argc, argv, &args))
         return Fail(kUsage, kExitUsage);

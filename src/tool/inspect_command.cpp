@@ -5,18 +5,19 @@
 
 #include "platform/fs.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 #include "tool/file_inspectors.h"
 
 namespace {
 
 int Fail(const std::string& reason) {
-    std::fprintf(stderr, "sorvane-tool inspect: %s\n", reason.c_str());
-    return kExitFailed;
+    return tool::Fail("inspect", reason);
 }
 
 }  // namespace
 
 int RunInspectCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     if (argc != 2) {
         std::fputs("usage: sorvane-tool inspect FILE\n", stderr);
         return kExitUsage;

@@ -12,6 +12,7 @@
 #include "jpilot.h"
 #include "targets.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr const char* kUsage =
     "usage: sorvane-tool targets [--add|--remove jpilot-home|pose-autoload FOLDER]";
 
 int Fail(const std::string& reason, int status = kExitFailed) {
-    std::fprintf(stderr, "sorvane-tool targets: %s\n", reason.c_str());
-    return status;
+    return tool::Fail("targets", reason, status);
 }
 
 std::string ReadText(const std::string& path) {
@@ -92,6 +92,7 @@ int Change(const std::string& config, bool add, const std::string& key, const st
 }  // namespace
 
 int RunTargetsCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
     const std::string config = instaide::TargetsConfigFile();
     if (argc == 1)
         return List(config);
