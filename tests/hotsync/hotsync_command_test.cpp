@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fake_pilot_link.h"
+#include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace hotsync_test {
@@ -18,20 +19,10 @@ class HotSyncCommandTest : public FakePilotLinkTest {
         ui::SetHost(nullptr);  // message boxes become lines on standard error
     }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = test::ToolOutput;
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), "hotsync");
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        int status = RunHotSyncCommand(static_cast<int>(args.size()), argv.data());
-        std::string out = ::testing::internal::GetCapturedStdout();
-        return {status, out, ::testing::internal::GetCapturedStderr()};
+        return test::CallTool(RunHotSyncCommand, std::move(args));
     }
     // The last line on standard error (the one that says why).
     static std::string LastLine(const std::string& err) {

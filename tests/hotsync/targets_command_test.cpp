@@ -1,5 +1,6 @@
 // sorvane-tool targets: what it lists, and the configuration file it changes.
 #include "hotsync_fixture.h"
+#include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace hotsync_test {
@@ -12,20 +13,10 @@ class TargetsCommandTest : public HotSyncTest {
         ui::SetHost(nullptr);
         config = Root() + "/config/hotsync-targets.conf";  // beside registry.ini
     }
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = test::ToolOutput;
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), "targets");
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        int status = RunTargetsCommand(static_cast<int>(args.size()), argv.data());
-        std::string out = ::testing::internal::GetCapturedStdout();
-        return {status, out, ::testing::internal::GetCapturedStderr()};
+        return test::CallTool(RunTargetsCommand, std::move(args));
     }
     std::string config;
 };

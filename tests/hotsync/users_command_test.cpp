@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include "hotsync_fixture.h"
+#include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace hotsync_test {
@@ -16,20 +17,10 @@ class UsersCommandTest : public HotSyncTest {
         ui::SetHost(nullptr);
     }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = test::ToolOutput;
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), "users");
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        int status = RunUsersCommand(static_cast<int>(args.size()), argv.data());
-        std::string out = ::testing::internal::GetCapturedStdout();
-        return {status, out, ::testing::internal::GetCapturedStderr()};
+        return test::CallTool(RunUsersCommand, std::move(args));
     }
 };
 

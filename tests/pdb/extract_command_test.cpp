@@ -6,16 +6,16 @@
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_builder.h"
-#include "pdb/tool_run.h"
 #include "platform/fs.h"
+#include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace pdb_test {
 namespace {
 
-Output Extract(std::vector<std::string> args) {
+test::ToolOutput Extract(std::vector<std::string> args) {
     args.insert(args.begin(), "extract");
-    return Call(RunExtractCommand, std::move(args));
+    return test::CallTool(RunExtractCommand, std::move(args));
 }
 
 class ExtractCommandTest : public PdbFixture {
@@ -32,7 +32,7 @@ class ExtractCommandTest : public PdbFixture {
 
 TEST_F(ExtractCommandTest, WritesTheSongsAndFindsTheBigChunksDatabaseBeside) {
     const std::string out = home_ / "out";
-    Output run = Extract({SongDatabasePath("Jazz"), out});
+    test::ToolOutput run = Extract({SongDatabasePath("Jazz"), out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "read Big Chunks database " + BigChunksDatabasePath("Jazz") + "\nwrote " +
@@ -51,7 +51,7 @@ TEST_F(ExtractCommandTest, WritesTheSongsAndFindsTheBigChunksDatabaseBeside) {
 
 TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
     ASSERT_TRUE(platform::DeleteFile(BigChunksDatabasePath("Jazz")));
-    Output run = Extract({SongDatabasePath("Jazz"), home_ / "out"});
+    test::ToolOutput run = Extract({SongDatabasePath("Jazz"), home_ / "out"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "sorvane-tool extract: 'Long': chunk 1000 (2 of 3) is missing (there is no Big "
@@ -61,17 +61,17 @@ TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
 }
 
 TEST_F(ExtractCommandTest, RefusesWhatItCannotRead) {
-    Output usage = Extract({"one"});
+    test::ToolOutput usage = Extract({"one"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err, "usage: sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR\n");
 
     const std::string song = home_ / "Jazz/Blue.mid";
-    Output notPdb = Extract({song, home_ / "out"});
+    test::ToolOutput notPdb = Extract({song, home_ / "out"});
     EXPECT_EQ(notPdb.status, 1);
     EXPECT_EQ(notPdb.err,
               "sorvane-tool extract: '" + song + "' cannot be read: it is not a Palm database\n");
 
-    Output noFolder = Extract({SongDatabasePath("Jazz"), song + "/x"});
+    test::ToolOutput noFolder = Extract({SongDatabasePath("Jazz"), song + "/x"});
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_EQ(noFolder.err,
               "sorvane-tool extract: '" + song + "/x' is not a folder and cannot be made\n");

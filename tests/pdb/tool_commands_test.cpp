@@ -8,7 +8,7 @@
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_builder.h"
-#include "pdb/tool_run.h"
+#include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace pdb_test {
@@ -22,7 +22,7 @@ TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
     AddSong("Jazz", "Long.mid", SongOfSize(130000));
     AddSong("Jazz", "Blue.mid", SongOfSize(400));
     // Relative to the working directory, with a trailing slash.
-    Output run = Call(RunBuildCommand, {"build", "../../home/Jazz/"});
+    test::ToolOutput run = test::CallTool(RunBuildCommand, {"build", "../../home/Jazz/"});
     ASSERT_EQ(run.status, 0) << run.err << host_.Describe();
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
     std::size_t songBytes = Read(folder + "/Jazz.pdb").size();
@@ -33,7 +33,7 @@ TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
                            std::to_string(chunkBytes) + " bytes\n");
 
     // The records follow the song list's byte order: capitals first.
-    Output inspect = Call(RunInspectCommand, {"inspect", folder + "/Jazz.pdb"});
+    test::ToolOutput inspect = test::CallTool(RunInspectCommand, {"inspect", folder + "/Jazz.pdb"});
     ASSERT_EQ(inspect.status, 0) << inspect.err;
     Bytes pdb = Read(folder + "/Jazz.pdb");
     EXPECT_EQ(inspect.out, DescribePdb(pdb.data(), pdb.size(), nullptr).value_or("?"));
@@ -48,15 +48,15 @@ TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
 
 TEST_F(ToolCommandsTest, BuildRefusesWhatItCannotBuild) {
     MakeBook("Empty");
-    Output usage = Call(RunBuildCommand, {"build"});
+    test::ToolOutput usage = test::CallTool(RunBuildCommand, {"build"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err, "usage: sorvane-tool build BOOKDIR\n");
 
-    Output missing = Call(RunBuildCommand, {"build", home_ / "Nope"});
+    test::ToolOutput missing = test::CallTool(RunBuildCommand, {"build", home_ / "Nope"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "sorvane-tool build: '" + (home_ / "Nope") + "' is not a folder\n");
 
-    Output empty = Call(RunBuildCommand, {"build", home_ / "Empty"});
+    test::ToolOutput empty = test::CallTool(RunBuildCommand, {"build", home_ / "Empty"});
     EXPECT_EQ(empty.status, 1);
     ASSERT_EQ(host_.Boxes().size(), 1u) << host_.Describe();
     EXPECT_TRUE(host_.Boxes()[0].text.starts_with("Cannot install an empty book."));
@@ -70,7 +70,8 @@ TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
     MakeBook("X");
     AddSong("X", "A.mid", SongOfSize(100));
     AddSong("X", "B.mid", SongOfSize(100));
-    ASSERT_EQ(Call(RunBuildCommand, {"build", home_ / "X"}).status, 0) << host_.Describe();
+    ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "X"}).status, 0)
+        << host_.Describe();
     const Bytes built = Read(home_ / "X/X.pdb");
     Bytes cut(built.begin(), built.begin() + 90);
     Bytes zeroed = built;
@@ -87,7 +88,7 @@ TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
     for (const auto& row : rows) {
         const std::string path = home_.Songs() + "/" + row.name;
         ASSERT_TRUE(midi_test::WriteFileBytes(path, row.bytes));
-        Output run = Call(RunInspectCommand, {"inspect", path});
+        test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
         EXPECT_EQ(run.status, 1) << row.name;
         EXPECT_EQ(run.out, "") << row.name;
         EXPECT_EQ(run.err, "sorvane-tool inspect: '" + path +

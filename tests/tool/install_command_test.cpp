@@ -5,6 +5,7 @@
 #include "hotsync/hotsync_fixture.h"
 #include "support/midi_builder.h"
 #include "support/temp_home.h"
+#include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace hotsync_test {
@@ -41,20 +42,10 @@ class InstallCommandTest : public HotSyncTest {
         return test::QueuedNames(dataDir + "/" + user + "/install");
     }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = test::ToolOutput;
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), "install");
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        int status = RunInstallCommand(static_cast<int>(args.size()), argv.data());
-        std::string out = ::testing::internal::GetCapturedStdout();
-        return {status, out, ::testing::internal::GetCapturedStderr()};
+        return test::CallTool(RunInstallCommand, std::move(args));
     }
 
     std::string books, book;
