@@ -97,6 +97,15 @@ int OpenErrorFile() {
     ::_exit(127);
 }
 
+// argv as execve takes it: pointers into the strings, ending in a null pointer.
+std::vector<char*> ExecArguments(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
 enum class ChildState { Running, Ended, Gone };
 
 // Whether `pid` still runs. An ended child is left a zombie, so its id (and the id of its
@@ -130,9 +139,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int outputFd, int
     if (argv.empty() || argv[0].empty())
         return false;
     // Everything the child needs is made before fork: it may not allocate.
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ExecArguments(argv);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return false;
@@ -347,9 +354,7 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
 bool StartDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty())
         return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ExecArguments(argv);
     // Our child only starts the program's parent and ends; the program is adopted by init.
     // The exec's success is told through a pipe that closes on exec.
     int report[2];
