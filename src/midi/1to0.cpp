@@ -1,6 +1,7 @@
 #include "midi/1to0.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "midi/buffered_stream.h"
@@ -418,6 +419,26 @@ bool FinishWorkFile(BufferedWriter& writer, std::FILE* stream) {
     return good;
 }
 
+// Reads chunk headers until that of a track ("MTrk"), skipping every other chunk by its
+// length, as the MIDI file standard tells readers to. False when the source holds no further
+// whole track chunk header.
+bool ReadTrackHeader(BufferedReader& src, unsigned char (&header)[kChunkHeaderSize]) {
+    for (;;) {
+        for (int got = 0; got < kChunkHeaderSize; ++got) {
+            int c = src.Get();
+            if (c == kEndOfStream)
+                return false;
+            header[got] = static_cast<unsigned char>(c);
+        }
+        if (std::memcmp(header, "MTrk", kChunkTypeSize) == 0)
+            return true;
+        std::uint32_t length = 0;
+        for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];
+        if (src.Skip(static_cast<long>(length)) != static_cast<long>(length))
+            return false;
+    }
+}
+
 int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst);
 
 // The conversion proper, on an open file set; EndConversion is the caller's.
@@ -469,10 +490,13 @@ int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
     std::uint32_t firstLength;
     {
         BufferedWriter toA(a);
-        src.CopyTo(kChunkTypeSize, toA);
-        firstLength = ReadBigEndianFrom(src, kChunkLengthSize, &toA);
-        if (src.AtEnd())
+        unsigned char header[kChunkHeaderSize];
+        if (!ReadTrackHeader(src, header))
             return kConvertFailed;
+        toA.Write(header, kChunkHeaderSize);
+        firstLength = 0;
+        for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i)
+            firstLength = (firstLength << 8) | header[i];
         if (src.CopyTo(static_cast<long>(firstLength), toA) != static_cast<long>(firstLength))
             return kConvertFailed;
         if (!FinishWorkFile(toA, a))
@@ -484,14 +508,7 @@ int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
         // The next track's chunk header; a source that has no further whole one has no
         // further track, and the merging ends.
         unsigned char header[kChunkHeaderSize];
-        int got = 0;
-        for (; got < kChunkHeaderSize; ++got) {
-            int c = src.Get();
-            if (c == kEndOfStream)
-                break;
-            header[got] = static_cast<unsigned char>(c);
-        }
-        if (got < kChunkHeaderSize)
+        if (!ReadTrackHeader(src, header))
             break;
         if (!b && !(b = WorkStreamB()))
             return kConvertFailed;
