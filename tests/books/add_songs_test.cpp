@@ -244,6 +244,47 @@ TEST_F(AddSongsTest, OverwriteFindsTheClashIgnoringCaseAndTakesTheNewLetterCase)
     EXPECT_EQ(Changed(), (V{"Book1"}));
 }
 
+// The new song is made in full before the old one goes: a damaged file, or a Book folder that
+// takes no new file (a full disk), leaves the old song and the same messages as a plain add.
+TEST_F(AddSongsTest, OverwriteKeepsTheOldSongWhenTheNewOneCannotBeMade) {
+    MakeBook("Book1", {{"Broken.mid", "old broken"}, {"Merged.mid", "old merged"}});
+    MakeSource("Broken.mid", midi_test::Ascii("MThd\0\0"));
+    MakeSource("Merged.mid", Format1());
+    OpenWindow("Book1");
+    DupDialog(Press(IDC_OVERWRITE));
+    Add({"Broken.mid"});
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Copy && path.find("/home/Book1/") != std::string::npos;
+    });
+    DupDialog(Press(IDC_OVERWRITEALL));
+    Add({"Merged.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
+                  {"ERROR", "Could not copy 'Merged.mid' to Book 'Book1'."}}))
+        << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/Broken.mid"), "old broken");
+    EXPECT_EQ(test::ReadFile(home / "Book1/Merged.mid"), "old merged");
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Broken.mid", "Merged.mid"})) << Why();
+    EXPECT_EQ(Songs(), (V{"Broken", "Merged"}));
+    EXPECT_TRUE(Changed().empty());
+    ExpectNoTempLeft();
+}
+
+// A source gone from the folder replaces nothing.
+TEST_F(AddSongsTest, OverwriteWithAFileGoneFromTheFolderKeepsTheSong) {
+    MakeBook("Book1", {{"Gone.mid", "old"}});
+    MakeSource("Gone.mid", Format0());
+    OpenWindow("Book1");
+    std::filesystem::remove(Source("Gone.mid"));
+    dlg.m_overwriteAll = 1;
+    dlg.OverwriteSong("Gone.mid");
+    ASSERT_EQ(host.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host.Boxes()[0].caption, "File Not Found");
+    EXPECT_EQ(test::ReadFile(home / "Book1/Gone.mid"), "old");
+    EXPECT_EQ(Songs(), (V{"Gone"}));
+}
+
 TEST_F(AddSongsTest, OverwriteNamesTheSongByTheTitleBeforeTheLastDot) {
     MakeBook("Book1", {{"a.mid", "song a"}, {"a.b.mid", "song a.b"}});
     MakeSource("a.b.mid", Format0());
