@@ -35,13 +35,22 @@ void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
            "File Not Found", &dlg);
 }
 
+// The file named by an entry of the available list, found as the desktop finds it (letter
+// case ignored); only a regular file is a song source.
+std::optional<platform::FoundFile> FindSource(const std::string& entry) {
+    std::optional<platform::FoundFile> file = platform::FindFile(entry);
+    if (file && !platform::IsRegularFile(file->path))
+        file.reset();
+    return file;
+}
+
 std::string BookFolder(const CMidiplayDlg& dlg) {
     return platform::JoinPath(g_strHomeDir, dlg.m_strCurrentBook);
 }
 
 // Appends the bytes of the file at `path` to `to`; false when it cannot be read or written.
 bool CopyInto(const std::string& path, platform::NewFile& to) {
-    std::FILE* in = platform::OpenFile(path, "rb");
+    std::FILE* in = platform::OpenRegularFile(path);
     if (!in)
         return false;
     char buffer[65536];
@@ -132,9 +141,7 @@ void CMidiplayDlg::OnDblClkAvailableList() {
 }
 
 void CMidiplayDlg::AddFileToBook(const std::string& entry) {
-    // The entry names a file of the working directory, found as the desktop finds it, letter
-    // case ignored.
-    std::optional<platform::FoundFile> file = platform::FindFile(entry);
+    std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
         ReportNotFound(*this, entry);
     } else {
@@ -183,7 +190,7 @@ void CMidiplayDlg::OverwriteSong(const std::string& entry) {
     int position = m_songList.FindExact(SongNameOf(entry));
     if (position < 0)
         return;
-    std::optional<platform::FoundFile> file = platform::FindFile(entry);
+    std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
         // The Book keeps its song when there is nothing to replace it with.
         ReportNotFound(*this, entry);

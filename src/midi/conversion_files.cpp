@@ -69,7 +69,8 @@ bool BeginConversion(const std::string& sourcePath, const std::string& destinati
                      const std::string& module, const ui::Dialog* owner, WorkFiles when) {
     ConversionFiles& f = TheConversionFiles();
     f.destinationPath = destinationPath;
-    f.source = platform::OpenFile(sourcePath, "rb");
+    // Only a regular file is a song: a FIFO or a device would never end, or never begin.
+    f.source = platform::OpenRegularFile(sourcePath);
     f.destination = platform::OpenFile(destinationPath, "wb");
     // A destination we could not open is not ours: a failure must not delete what was there.
     if (!f.destination)

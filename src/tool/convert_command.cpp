@@ -48,7 +48,8 @@ int RunConvertCommand(int argc, char** argv) {
     }
     const std::string in = argv[1];
     const std::string out = argv[2];
-    if (!platform::Exists(in) || platform::IsDirectory(in))
+    // Only a regular file is a song: a FIFO or a device would never end, or never begin.
+    if (!platform::IsRegularFile(in))
         return Fail("'" + in + "' is not a file");
     if (platform::Exists(out))
         return Fail("'" + out + "' already exists; it is not replaced");

@@ -1,6 +1,8 @@
 // "Add -->" and double-click: conversion on the way in, the 400-song check, name clashes and
 // the Duplicate Filename dialog, and every failure leaving the Book and the temporary folder
 // as they were.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -408,6 +410,31 @@ TEST_F(AddSongsTest, AFileGoneFromTheFolderIsReportedAndTheBatchGoesOn) {
     EXPECT_EQ(ListNames(home / "Book1"), (V{"Here.mid", "RENAMED.mid"}));
     EXPECT_EQ(Songs(), (V{"Here", "RENAMED"}));
     ExpectAddReset();
+}
+
+// Only regular files are songs: a FIFO (which would block the add for ever), a link to an
+// endless device and a folder named like a song get the refusal of a missing file, alone.
+TEST_F(AddSongsTest, WhatIsNotARegularFileIsRefusedAsMissing) {
+    MakeBook("Book1", {{"Pipe.mid", "old"}});
+    MakeSource("Plain.mid", Format0());
+    ASSERT_EQ(::mkfifo(Source("Pipe.mid").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Source("Zero.mid"));
+    test::MakeDirs(Source("Folder.mid"));
+    OpenWindow("Book1");
+    dlg.m_overwriteAll = 1;
+    for (const char* entry : {"Pipe.mid", "Zero.mid", "Folder.mid", "Plain.mid"}) {
+        dlg.AddFileToBook(entry);
+    }
+    std::vector<BoxSeen> expected;
+    for (const char* entry : {"Pipe.mid", "Zero.mid", "Folder.mid"}) {
+        expected.push_back({"File Not Found", std::string("Could not add file '") + entry +
+                                                  "'.\n\n File does not exist in " + home.Songs() +
+                                                  "."});
+    }
+    EXPECT_EQ(BoxesSeen(), expected) << Why();
+    EXPECT_EQ(Songs(), (V{"Pipe", "Plain"}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/Pipe.mid"), "old");
+    ExpectNoTempLeft();
 }
 
 TEST_F(AddSongsTest, ASongFileInTheBookButNotInTheListIsLeftAloneInAnyCase) {
