@@ -18,6 +18,7 @@
 #include "platform/new_file.h"
 #include "platform/text.h"
 #include "resources/resource.h"
+#include "ui/host.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
@@ -62,6 +63,12 @@ bool CopyInto(const std::string& path, platform::NewFile& to) {
     return good;
 }
 
+// True once the user cancelled the progress window of the running batch (a single file has
+// none). A conversion asks this between its steps.
+bool BatchCancelled() {
+    return ui::CurrentHost().ProgressCancelled();
+}
+
 // The song made of `source` (converted where it needs to be), complete in `folder` but not
 // yet named; nothing when it could not be made, which has then been reported.
 std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& source,
@@ -73,9 +80,11 @@ std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& 
     }
     std::optional<platform::NewFile> song;
     bool sysex = platform::EndsWithIgnoreCase(source, g_strSyxExt);
-    int converted =
-        sysex ? ConvertSysexToMidi(source, *temp, &dlg) : ConvertType1ToType0(source, *temp, &dlg);
-    if (converted == 0) {
+    int converted = sysex ? ConvertSysexToMidi(source, *temp, &dlg)
+                          : ConvertType1ToType0(source, *temp, &dlg, BatchCancelled);
+    if (converted == kConvertCancelled) {
+        // Nothing of the file is kept; the batch sees the cancel before its next file.
+    } else if (converted == 0) {
         Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg);
     } else {
         song = platform::NewFile::Create(folder);

@@ -439,20 +439,22 @@ bool ReadTrackHeader(BufferedReader& src, unsigned char (&header)[kChunkHeaderSi
     }
 }
 
-int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst);
+int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst,
+            const CancelCheck& cancelled);
 
 // The conversion proper, on an open file set; EndConversion is the caller's.
-int Convert(ConversionFiles& f) {
+int Convert(ConversionFiles& f, const CancelCheck& cancelled) {
     BufferedReader src(f.source);
     BufferedWriter dst(f.destination);
-    int result = Convert(f, src, dst);
+    int result = Convert(f, src, dst, cancelled);
     // A destination that is removed gets no more bytes.
     if (result != kConverted)
         dst.Discard();
     return result;
 }
 
-int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
+int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst,
+            const CancelCheck& cancelled) {
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
     src.CopyTo(kChunkTypeSize, dst);
     std::uint32_t headerLength = ReadBigEndianFrom(src, kChunkLengthSize, &dst);
@@ -507,6 +509,9 @@ int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
     for (std::uint32_t i = 1; i < trackCount; ++i) {
         // The next track's chunk header; a source that has no further whole one has no
         // further track, and the merging ends.
+        // A pass is short, but a file may have tens of thousands of them.
+        if (cancelled && cancelled())
+            return kConvertCancelled;
         unsigned char header[kChunkHeaderSize];
         if (!ReadTrackHeader(src, header))
             break;
@@ -545,11 +550,11 @@ int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
 }  // namespace
 
 int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
-                        const ui::Dialog* owner) {
+                        const ui::Dialog* owner, const CancelCheck& cancelled) {
     // The work files are made only once the source has shown itself to be format 1.
     if (!BeginConversion(sourcePath, destinationPath, "1to0", owner, WorkFiles::OnDemand))
         return kConvertFailed;
-    int result = Convert(TheConversionFiles());
+    int result = Convert(TheConversionFiles(), cancelled);
     EndConversion(result == kConverted);
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -14,7 +15,10 @@ class Dialog;
 }
 
 // Results of ConvertType1ToType0.
-enum : int { kConvertFailed = 0, kConverted = 1, kNotType1 = 2 };
+enum : int { kConvertFailed = 0, kConverted = 1, kNotType1 = 2, kConvertCancelled = 3 };
+
+// Asked now and then while a long conversion runs; true stops it.
+using CancelCheck = std::function<bool()>;
 
 // 1: the destination holds the format 0 file. 2: the source is not format 1 (its tenth byte is
 // not 1); the line "File is not type 1. Type: N" went to standard output and the destination
@@ -25,8 +29,10 @@ enum : int { kConvertFailed = 0, kConverted = 1, kNotType1 = 2 };
 // A later track that ends early (or that holds a data byte with no status in force) keeps the
 // events that were whole; the merged track still ends with its own End of Track. Merging stops
 // when the source is exhausted, whatever track count the header declares.
+//
+// 3: `cancelled` said so; the destination is gone.
 int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
-                        const ui::Dialog* owner = nullptr);
+                        const ui::Dialog* owner = nullptr, const CancelCheck& cancelled = {});
 
 // The state of one pairwise merge, program-wide, set up afresh by every merge.
 struct MergeState {

@@ -38,7 +38,10 @@ TEST_F(ConversionFilesTest, NoWorkFileNameShowsBoxNamingTheModule) {
     struct Row {
         const char* module;
         int (*convert)(const std::string&, const std::string&, const ui::Dialog*);
-    } rows[] = {{"1to0", ConvertType1ToType0}, {"SysexToMidi", ConvertSysexToMidi}};
+    } rows[] = {
+        {"1to0", [](const std::string& in, const std::string& out,
+                    const ui::Dialog* owner) { return ConvertType1ToType0(in, out, owner); }},
+        {"SysexToMidi", ConvertSysexToMidi}};
     for (const Row& row : rows) {
         m_host.boxes.clear();
         testing::internal::CaptureStdout();
