@@ -5,7 +5,6 @@
 #include "books/add_songs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "app/globals.h"
@@ -13,7 +12,7 @@
 #include "books/name_rules.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
-#include "midi/temp_name.h"
+#include "midi/conversion_files.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/text.h"
@@ -49,20 +48,6 @@ std::string BookFolder(const CMidiplayDlg& dlg) {
     return platform::JoinPath(g_strHomeDir, dlg.m_strCurrentBook);
 }
 
-// Appends the bytes of the file at `path` to `to`; false when it cannot be read or written.
-bool CopyInto(const std::string& path, platform::NewFile& to) {
-    std::FILE* in = platform::OpenRegularFile(path);
-    if (!in)
-        return false;
-    char buffer[65536];
-    bool good = true;
-    std::size_t n;
-    while (good && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) good = to.Write(buffer, n);
-    good = good && !std::ferror(in);
-    std::fclose(in);
-    return good;
-}
-
 // True once the user cancelled the progress window of the running batch (a single file has
 // none). A conversion asks this between its steps.
 bool BatchCancelled() {
@@ -70,32 +55,45 @@ bool BatchCancelled() {
 }
 
 // The song made of `source` (converted where it needs to be), complete in `folder` but not
-// yet named; nothing when it could not be made, which has then been reported.
+// yet named; nothing when it could not be made, which has then been reported. The source is
+// read once, and the song written once.
 std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& source,
                                           const std::string& folder) {
-    std::optional<std::string> temp = MakeTempName();
-    if (!temp) {
-        Report("Failed to make temp filename in module 'midiplayDlg'", "ERROR", &dlg);
+    std::vector<unsigned char> bytes;
+    SourceRead read = ReadSourceFile(source, bytes);
+    if (read == SourceRead::TooLarge) {
+        Report("Could not add file '" + source +
+                   "'.\n\n It is larger than 64 MB, too large for a song.",
+               "ERROR", &dlg);
         return std::nullopt;
     }
-    std::optional<platform::NewFile> song;
-    bool sysex = platform::EndsWithIgnoreCase(source, g_strSyxExt);
-    int converted = sysex ? ConvertSysexToMidi(source, *temp, &dlg)
-                          : ConvertType1ToType0(source, *temp, &dlg, BatchCancelled);
-    if (converted == kConvertCancelled) {
-        // Nothing of the file is kept; the batch sees the cancel before its next file.
-    } else if (converted == 0) {
-        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg);
-    } else {
-        song = platform::NewFile::Create(folder);
-        if (!song || !CopyInto(converted == 1 ? *temp : source, *song)) {
-            song.reset();
-            Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.",
-                   "ERROR", &dlg);
+    std::vector<unsigned char> converted;
+    int result = kConvertFailed;
+    if (read == SourceRead::Read) {
+        if (platform::EndsWithIgnoreCase(source, g_strSyxExt)) {
+            ConvertSysexToMidi(bytes, converted);
+            result = kConverted;
+        } else {
+            result = ConvertType1ToType0(bytes, converted, BatchCancelled);
         }
     }
-    platform::DeleteFile(*temp);
-    return song;
+    if (result == kConvertCancelled) {
+        // Nothing of the file is kept; the batch sees the cancel before its next file.
+        return std::nullopt;
+    }
+    if (result == kConvertFailed) {
+        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg);
+        return std::nullopt;
+    }
+    // A file that is not format 1 is the song as it is.
+    const std::vector<unsigned char>& song = result == kConverted ? converted : bytes;
+    std::optional<platform::NewFile> file = platform::NewFile::Create(folder);
+    if (!file || !file->Write(song.data(), song.size())) {
+        Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR",
+               &dlg);
+        return std::nullopt;
+    }
+    return file;
 }
 
 // Gives the made song its name in the Book and counts its bytes; 1 when it took the name.

@@ -2,6 +2,7 @@
 // the Duplicate Filename dialog, and every failure leaving the Book and the temporary folder
 // as they were.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -504,22 +505,38 @@ TEST_F(AddSongsTest, ACopyThatFailsLeavesNoSongAndNoPartialFile) {
     ExpectNoTempLeft();
 }
 
-TEST_F(AddSongsTest, NoTemporaryNameMeansNoSong) {
+// An add makes no file but the song: a temporary folder that cannot take a name changes
+// nothing.
+TEST_F(AddSongsTest, TheTemporaryFolderIsNeverUsed) {
     MakeBook("Book1");
     MakeSource("Plain.mid", Format0());
+    MakeSource("Merged.mid", Format1());
+    MakeSource("Dump.syx", SysexDump());
     OpenWindow("Book1");
-    // A temporary folder whose path is too long for a temporary name.
     std::string deep = tmp;
     while (deep.size() < 280) deep += "/deeper-and-deeper";
     test::MakeDirs(deep);
     ::setenv("TMP", deep.c_str(), 1);
-    Add({"Plain.mid"});
-    EXPECT_EQ(
-        BoxesSeen(),
-        (std::vector<BoxSeen>{{"ERROR", "Failed to make temp filename in module 'midiplayDlg'"}}))
-        << Why();
-    EXPECT_TRUE(ListNames(home / "Book1").empty());
+    Add({"Dump.syx", "Merged.mid", "Plain.mid"});
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(Songs(), (V{"Dump", "Merged", "Plain"}));
+    EXPECT_TRUE(ListNames(deep).empty());
     ExpectAddReset();
+}
+
+// A source too large to be a song is not read: the message says so, and the batch goes on.
+TEST_F(AddSongsTest, ASourceTooLargeToBeASongIsRefused) {
+    MakeBook("Book1");
+    MakeSource("Huge.mid", {});
+    ASSERT_EQ(::truncate(Source("Huge.mid").c_str(), 64 * 1024 * 1024 + 1), 0);
+    MakeSource("Plain.mid", Format0());
+    OpenWindow("Book1");
+    Add({"Huge.mid", "Plain.mid"});
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"ERROR",
+                                                  "Could not add file 'Huge.mid'.\n\n It is larger "
+                                                  "than 64 MB, too large for a song."}}))
+        << Why();
+    EXPECT_EQ(Songs(), (V{"Plain"}));
 }
 
 TEST_F(AddSongsTest, ADoubleClickAddsTheFileAndClearsOverwriteAll) {

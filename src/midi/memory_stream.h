@@ -1,13 +1,12 @@
-// Buffered byte streams for the inner loops of the conversions: the same bytes as the stdio
+// Byte streams over memory for the inner loops of the conversions: the same bytes as the stdio
 // primitives of stream.h read and write, in the same order, with the end of the data met
-// exactly where a stdio read meets it, but through buffers whose positions the compiler can
+// exactly where a stdio read meets it, but on bytes in memory whose positions the compiler can
 // keep in registers.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <span>
+#include <cstring>
+#include <vector>
 
 #include "midi/stream.h"
 
@@ -16,35 +15,33 @@
 // reload every stream position from memory. A store of an Octet changes only Octets.
 enum class Octet : unsigned char {};
 
-constexpr std::size_t kStreamBlock = 64 * 1024;
+inline const Octet* AsOctets(const unsigned char* bytes) {
+    return reinterpret_cast<const Octet*>(bytes);
+}
 
-class BufferedWriter;
+class MemoryWriter;
 
-// Reads a stdio stream from its current position. It reads ahead: while a reader is in use it
-// owns the stream's position, and the stream is left wherever the reading ahead took it.
-class BufferedReader {
+// Reads bytes in memory, [begin, end).
+class MemoryReader {
   public:
-    explicit BufferedReader(std::FILE* stream);
-    BufferedReader(const BufferedReader&) = delete;
-    BufferedReader& operator=(const BufferedReader&) = delete;
+    MemoryReader(const Octet* begin, const Octet* end) : next_(begin), end_(end) {}
+    MemoryReader(const MemoryReader&) = delete;
+    MemoryReader& operator=(const MemoryReader&) = delete;
 
     // The next byte 0..255, or kEndOfStream once the data is exhausted (AtEnd() is then true).
-    int Get() { return next_ != end_ ? static_cast<int>(*next_++) : Refill(); }
+    int Get() {
+        if (next_ != end_)
+            return static_cast<int>(*next_++);
+        atEnd_ = true;
+        return kEndOfStream;
+    }
     // True once a read has met the end of the data.
     bool AtEnd() const { return atEnd_; }
     // Skips up to count bytes, stopping at the end; returns the bytes skipped.
-    long Skip(long count);
+    long Skip(long count) { return Take(count); }
     // Copies up to count bytes (nothing for count <= 0), stopping at the end; returns the
     // bytes copied.
-    long CopyTo(long count, BufferedWriter& to);
-    // The bytes that can be had without reading the stream again (it is read when there are
-    // none); empty at the end of the data. Consume(n) takes the first n of them.
-    std::span<const Octet> Window() {
-        if (next_ == end_)
-            Fill();
-        return {next_, end_};
-    }
-    void Consume(std::size_t count) { next_ += count; }
+    long CopyTo(long count, MemoryWriter& to);
     // For a loop that keeps the reading position in a local of its own: the position, and the
     // position handed back (at or before End()).
     const Octet* Next() const { return next_; }
@@ -52,43 +49,56 @@ class BufferedReader {
     void SetNext(const Octet* next) { next_ = next; }
 
   private:
-    int Refill();
-    // Makes bytes available; false at the end of the data.
-    bool Fill();
+    // Takes up to count bytes; a count that runs past the end meets the end.
+    long Take(long count) {
+        if (count <= 0)
+            return 0;
+        long available = end_ - next_;
+        if (count > available) {
+            atEnd_ = true;
+            count = available;
+        }
+        next_ += count;
+        return count;
+    }
 
-    std::FILE* stream_;
-    std::unique_ptr<Octet[]> buffer_;
     const Octet* next_;
     const Octet* end_;
     bool atEnd_ = false;
 };
 
-// Writes to a stdio stream from its current position, which it takes as position 0.
-class BufferedWriter {
+// Appends to a byte vector, which it holds larger than what was written until Finish().
+class MemoryWriter {
   public:
-    explicit BufferedWriter(std::FILE* stream);
-    ~BufferedWriter() { Flush(); }
-    BufferedWriter(const BufferedWriter&) = delete;
-    BufferedWriter& operator=(const BufferedWriter&) = delete;
+    explicit MemoryWriter(std::vector<unsigned char>& bytes, std::size_t expected = 0)
+        : bytes_(bytes) {
+        bytes_.clear();
+        Room(expected);
+    }
+    MemoryWriter(const MemoryWriter&) = delete;
+    MemoryWriter& operator=(const MemoryWriter&) = delete;
 
     // Writes the low 8 bits of value.
     void Put(int value) {
         if (next_ == end_)
-            Flush();
+            Room(1);
         *next_++ = static_cast<Octet>(value);
     }
-    void Write(const void* bytes, std::size_t count);
-    // Bytes written so far.
-    std::uint64_t Position() const {
-        return flushed_ + static_cast<std::uint64_t>(next_ - buffer_.get());
+    void Write(const void* bytes, std::size_t count) {
+        if (static_cast<std::size_t>(end_ - next_) < count)
+            Room(count);
+        if (count != 0)
+            std::memcpy(next_, bytes, count);
+        next_ += count;
     }
-    // Takes back what was written after `position`; the next byte goes there. (What the stream
-    // already held past that point stays until overwritten, as after a seek back.)
-    void TakeBack(std::uint64_t position);
-    // Hands the buffered bytes to the stream.
-    void Flush();
-    // Drops the bytes not yet handed to the stream (for a file that is about to be removed).
-    void Discard() { next_ = buffer_.get(); }
+    // Bytes written so far.
+    std::uint64_t Position() const { return static_cast<std::uint64_t>(next_ - Begin()); }
+    // Takes back what was written after `position`; the next byte goes there.
+    void TakeBack(std::uint64_t position) { next_ = Begin() + position; }
+    // Makes room for at least `count` more bytes.
+    void Room(std::size_t count);
+    // Cuts the vector to the bytes written.
+    void Finish() { bytes_.resize(static_cast<std::size_t>(Position())); }
     // For a loop that keeps the writing position in a local of its own: the position, the end
     // of the room, and the position handed back (at or before End()).
     Octet* Next() const { return next_; }
@@ -96,12 +106,30 @@ class BufferedWriter {
     void SetNext(Octet* next) { next_ = next; }
 
   private:
-    std::FILE* stream_;
-    std::unique_ptr<Octet[]> buffer_;
-    Octet* next_;
-    Octet* end_;
-    std::uint64_t flushed_ = 0;  // bytes handed to the stream
+    Octet* Begin() const { return reinterpret_cast<Octet*>(bytes_.data()); }
+
+    std::vector<unsigned char>& bytes_;
+    Octet* next_ = nullptr;
+    Octet* end_ = nullptr;
 };
+
+inline void MemoryWriter::Room(std::size_t count) {
+    std::size_t used = bytes_.empty() ? 0 : static_cast<std::size_t>(next_ - Begin());
+    if (bytes_.size() - used >= count && !bytes_.empty())
+        return;
+    std::size_t size = bytes_.size() < 4096 ? 4096 : bytes_.size();
+    while (size - used < count) size *= 2;
+    bytes_.resize(size);
+    next_ = Begin() + used;
+    end_ = Begin() + bytes_.size();
+}
+
+inline long MemoryReader::CopyTo(long count, MemoryWriter& to) {
+    const Octet* from = next_;
+    long n = Take(count);
+    to.Write(from, static_cast<std::size_t>(n));
+    return n;
+}
 
 // ReadVarLen and WriteVarLen of stream.h on any reader with Get and AtEnd and any writer with
 // Put. The one-byte case, nearly every delta time and length, is inlined into the loops.
