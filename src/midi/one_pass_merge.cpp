@@ -182,22 +182,14 @@ class PassStatus {
         return top.value == status && top.start <= pass && m_noneTop < pass;
     }
     // Passes `pass`..N get `status` in force (kNoStatus for none).
-    void Set(int pass, int status) {
-        // Nearly always the status in force already (a track going on under its own status).
+    inline __attribute__((always_inline)) void Set(int pass, int status) {
+        // Often the status in force already (a track going on under its own status).
         if (m_segments.back().value == status && m_segments.back().start <= pass) {
             if (m_noneTop >= pass)
                 ClearNoneFrom(pass);
             return;
         }
-        while (m_segments.size() > 1 && m_segments.back().start >= pass) m_segments.pop_back();
-        Segment& top = m_segments.back();
-        if (top.start >= pass) {
-            top.value = status;
-        } else if (top.value != status) {
-            m_segments.push_back({pass, status});
-        }
-        if (m_noneTop >= pass)
-            ClearNoneFrom(pass);
+        SetAnew(pass, status);
     }
     // Passes low..high have no status in force until an event sets one.
     void ClearRange(int low, int high) {
@@ -224,6 +216,17 @@ class PassStatus {
         int value;
     };
 
+    __attribute__((noinline)) void SetAnew(int pass, int status) {
+        while (m_segments.size() > 1 && m_segments.back().start >= pass) m_segments.pop_back();
+        Segment& top = m_segments.back();
+        if (top.start >= pass) {
+            top.value = status;
+        } else if (top.value != status) {
+            m_segments.push_back({pass, status});
+        }
+        if (m_noneTop >= pass)
+            ClearNoneFrom(pass);
+    }
     void ClearNoneFrom(int pass) {
         while (!m_none.empty()) {
             auto last = std::prev(m_none.end());
@@ -242,27 +245,40 @@ class PassStatus {
     int m_noneTop = 0;                // the last pass of the last run, 0 when none
 };
 
-// A min-heap of the tracks' next events, keyed by (time, track).
+// The tracks' next events, keyed by (time, track): a tournament tree whose root holds the
+// smallest key. A track's new key climbs its path by plain minimums, with no branch to
+// mispredict, so the cost of an event is the same whatever the keys.
 inline std::uint64_t Key(std::uint64_t time, std::size_t track) {
     return (time << 16) | track;
 }
 
-void SiftDown(std::vector<std::uint64_t>& heap, std::size_t i) {
-    const std::size_t n = heap.size();
-    std::uint64_t key = heap[i];
-    for (;;) {
-        std::size_t child = 2 * i + 1;
-        if (child >= n)
-            break;
-        if (child + 1 < n && heap[child + 1] < heap[child])
-            ++child;
-        if (heap[child] >= key)
-            break;
-        heap[i] = heap[child];
-        i = child;
+class NextEvents {
+  public:
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+    explicit NextEvents(std::size_t tracks) {
+        while (m_leaves < tracks) m_leaves *= 2;
+        m_tree.assign(2 * m_leaves, kNone);
     }
-    heap[i] = key;
-}
+    void Put(std::size_t track, std::uint64_t key) { m_tree[m_leaves + track] = key; }
+    // After the Puts: every node the minimum of its two.
+    void Build() {
+        for (std::size_t node = m_leaves - 1; node >= 1; --node)
+            m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+    }
+    std::uint64_t Smallest() const { return m_tree[1]; }
+    // Gives a track its next key (kNone when it has ended).
+    void Replace(std::size_t track, std::uint64_t key) {
+        std::uint64_t* tree = m_tree.data();
+        std::size_t node = m_leaves + track;
+        tree[node] = key;
+        for (; node > 1; node /= 2) tree[node / 2] = std::min(tree[node], tree[node ^ 1]);
+    }
+
+  private:
+    std::size_t m_leaves = 1;
+    std::vector<std::uint64_t> m_tree;
+};
 
 }  // namespace
 
@@ -295,12 +311,11 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     // Track t (from 0) is track t + 1 of the file; its events are in passes max(t + 1, 2)..N.
     const std::size_t n = scans.size();
     std::vector<TrackState> state(n);
-    std::vector<std::uint64_t> heap;
-    heap.reserve(n);
+    NextEvents next(n);
     for (std::size_t t = 0; t < n; ++t) {
         state[t].next = scans[t].firstEvent;
         state[t].lastWritten = scans[t].lastWritten;
-        heap.push_back(Key(scans[t].firstDelta, t));
+        next.Put(t, Key(scans[t].firstDelta, t));
     }
     // Pass k (from 3) reads the end of the merged tracks 1..k-1 right after the last written of
     // their events: that of the track whose last written event is latest in the merged order.
@@ -318,7 +333,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
             state[latest].passEndLow = static_cast<int>(k);
         state[latest].passEndHigh = static_cast<int>(k);
     }
-    std::make_heap(heap.begin(), heap.end(), std::greater<>());
+    next.Build();
 
     // The merged body is never longer than the tracks, plus a status byte for every event
     // that may get one (an event takes at least two bytes) and the closing End of Track.
@@ -329,7 +344,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     std::uint64_t lastTime = 0;
     unsigned untilCancelCheck = 1;  // the first look at once
 
-    while (!heap.empty()) {
+    for (std::uint64_t key; (key = next.Smallest()) != NextEvents::kNone;) {
         if (--untilCancelCheck == 0) {
             untilCancelCheck = kEventsPerCancelCheck;
             if (cancelled && cancelled()) {
@@ -338,7 +353,6 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                 return true;
             }
         }
-        const std::uint64_t key = heap.front();
         const std::size_t t = static_cast<std::size_t>(key & 0xFFFF);
         const std::uint64_t time = key >> 16;
         TrackState& track = state[t];
@@ -369,8 +383,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
             p += length;
             passes.ClearRange(pass, pass);
             if (end) {
-                std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-                heap.pop_back();
+                next.Replace(t, NextEvents::kNone);
                 continue;
             }
             written = false;
@@ -399,8 +412,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         }
         std::uint32_t delta = ReadWholeQuantity(p);
         track.next = p;
-        heap.front() = Key(time + delta, t);
-        SiftDown(heap, 0);
+        next.Replace(t, Key(time + delta, t));
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* end = kEndOfTrackEvent;
