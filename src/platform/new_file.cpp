@@ -82,46 +82,61 @@ bool NewFile::Write(const void* bytes, std::size_t count) {
     return good_;
 }
 
-bool NewFile::Link(const std::string& to) {
-    bool linked = false;
-    if (good_ && fd_ >= 0) {
-        if (partial_.empty()) {
-            // By the descriptor's entry in /proc; without /proc, by the descriptor itself
-            // (which needs a privilege an ordinary user may lack).
-            std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            linked =
-                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-                (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0);
-        } else {
-            // link() refuses a `to` that exists; a file system without hard links gets a rename
-            // that does not replace.
-            linked = ::link(partial_.c_str(), to.c_str()) == 0 ||
-                     (errno != EEXIST && ::renameat2(AT_FDCWD, partial_.c_str(), AT_FDCWD,
-                                                     to.c_str(), RENAME_NOREPLACE) == 0);
-        }
+bool NewFile::TryName(const std::string& to) {
+    if (!good_ || fd_ < 0)
+        return false;
+    if (partial_.empty()) {
+        // By the descriptor's entry in /proc; without /proc, by the descriptor itself (which
+        // needs a privilege an ordinary user may lack).
+        std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        return errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;
     }
+    // link() refuses a `to` that exists; a file system without hard links gets a rename that
+    // does not replace.
+    if (::link(partial_.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (::renameat2(AT_FDCWD, partial_.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+        return false;
+    partial_.clear();
+    return true;
+}
+
+bool NewFile::Link(const std::string& to) {
+    bool linked = TryName(to);
     Close();
     return linked;
 }
 
 bool NewFile::LinkReplacing(const std::string& to) {
-    if (!good_ || fd_ < 0) {
-        Close();
-        return false;
-    }
+    bool replaced = false;
     if (!partial_.empty()) {
-        bool renamed = ::rename(partial_.c_str(), to.c_str()) == 0;
-        if (renamed)
+        replaced = good_ && ::rename(partial_.c_str(), to.c_str()) == 0;
+        if (replaced)
             partial_.clear();
-        Close();
-        return renamed;
+    } else {
+        // An unnamed file cannot be renamed over another: it takes a hidden name of its own
+        // beside `to` first, and that name is renamed over `to` in one step.
+        std::size_t slash = to.rfind('/');
+        std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash + 1);
+        for (unsigned attempt = 0; attempt < 100 && !replaced; ++attempt) {
+            std::string hidden = folder + ".sorvane-partial-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(attempt);
+            if (TryName(hidden)) {
+                replaced = ::rename(hidden.c_str(), to.c_str()) == 0;
+                if (!replaced)
+                    ::unlink(hidden.c_str());
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
     }
-    // An unnamed file cannot be renamed over another: the old one (never followed if it is
-    // a link) goes just before the new one takes its name.
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-        ::unlink(to.c_str());
-    return Link(to);
+    Close();
+    return replaced;
 }
 
 bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t count) {

@@ -25,12 +25,14 @@ class NewFile {
     // false when something is named `to` already or the write failed. The file is closed
     // either way.
     bool Link(const std::string& to);
-    // As Link, but a file named `to` is replaced: in one step where the file system allows,
-    // else removed just before the new file takes the name.
+    // As Link, but a file named `to` (a link itself, never what it points to) is replaced, in
+    // one step.
     bool LinkReplacing(const std::string& to);
 
   private:
     NewFile(int fd, std::string partial) : fd_(fd), partial_(std::move(partial)) {}
+    // Gives the file the name `to` without closing it; false (errno saying why) when it cannot.
+    bool TryName(const std::string& to);
     void Close();
 
     int fd_ = -1;

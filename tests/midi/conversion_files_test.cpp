@@ -103,6 +103,13 @@ TEST_F(ConversionFilesTest, WhatWasAtTheDestinationStaysUnlessACompleteResultRep
     EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
     EXPECT_EQ(ReadFileBytes(Path("out.mid")),
               Format0File(Hex("00 FF 2F 00")));  // both tracks merged: End of Track alone
+    // A destination that is a link is replaced itself; what it points to is never written.
+    ASSERT_TRUE(WriteFileBytes(Path("target.mid"), kept));
+    std::filesystem::remove(Path("out.mid"));
+    std::filesystem::create_symlink(Path("target.mid"), Path("out.mid"));
+    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("out.mid")));
+    EXPECT_EQ(ReadFileBytes(Path("target.mid")), kept);
     // Nothing but the result was made beside it.
     for (const auto& e : std::filesystem::directory_iterator(m_dir)) {
         EXPECT_EQ(e.path().filename().string().rfind(".sorvane", 0), std::string::npos) << e.path();
