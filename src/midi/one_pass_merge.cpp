@@ -69,20 +69,20 @@ inline std::uint32_t ReadWholeQuantity(const unsigned char*& p) {
     }
 }
 
+// Output bytes in the shape the shared quantity writer takes.
+struct OctetWriter {
+    Octet* next;
+    void Put(int value) { *next++ = static_cast<Octet>(value); }
+};
+
 inline Octet* WriteQuantity(std::uint32_t value, Octet* out) {
     if (value < 0x80) {
         *out++ = static_cast<Octet>(value);
         return out;
     }
-    unsigned char groups[5];
-    int count = 0;
-    do {
-        groups[count++] = static_cast<unsigned char>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    for (int i = count - 1; i > 0; --i) *out++ = static_cast<Octet>(groups[i] | 0x80);
-    *out++ = static_cast<Octet>(groups[0]);
-    return out;
+    OctetWriter writer{out};
+    WriteVarLenRest(value, writer);
+    return writer.next;
 }
 
 inline Octet* Copy(const unsigned char*& from, std::size_t count, Octet* out) {
