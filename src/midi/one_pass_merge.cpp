@@ -91,82 +91,42 @@ inline Octet* Copy(const unsigned char*& from, std::size_t count, Octet* out) {
     return out + count;
 }
 
+// The data bytes of a channel event, 0 to 2 of them, without a branch: two bytes are copied
+// whatever the count (at least the End of Track follows, and the output has room to spare)
+// and both positions move on by the count.
+inline Octet* CopyData(const unsigned char*& from, int count, Octet* out) {
+    out[0] = static_cast<Octet>(from[0]);
+    out[1] = static_cast<Octet>(from[1]);
+    from += count;
+    return out + count;
+}
+
 struct TrackState {
-    const unsigned char* next;         // its next event, after the delta read
-    const unsigned char* lastWritten;  // its last event that is written, or nullptr
-    int status = kNoStatus;            // its running status
-    // The passes that read the end of the tracks merged before them right after this track's
-    // last written event (none when passEndLow is 0).
-    int passEndLow = 0;
-    int passEndHigh = 0;
+    const unsigned char* next;  // its next event, after the delta read
+    const unsigned char* end;   // the end of its chunk
+    int status = kNoStatus;     // its running status
 };
 
-// What a scan of one track learns, with every event checked whole.
-struct TrackScan {
-    const unsigned char* firstEvent;
-    std::uint32_t firstDelta;
-    const unsigned char* lastWritten;
-    std::uint64_t lastWrittenTime;
-    const unsigned char* after;  // the byte after its End of Track
-};
-
-// Walks a track of [p, end) as the pairwise merge reads it; false when the track is not whole
-// (cut inside a delta or an event, no End of Track, a data byte with no status in force) or
-// its times pass 32 bits.
-bool ScanTrack(const unsigned char* p, const unsigned char* end, TrackScan* scan) {
-    std::uint32_t delta;
-    if (!ReadQuantity(p, end, &delta))
-        return false;
-    scan->firstEvent = p;
-    scan->firstDelta = delta;
-    scan->lastWritten = nullptr;
-    std::uint64_t time = delta;
-    int status = kNoStatus;
+// True when the events from `p` (an event, its delta read) hold one that is written before
+// the End of Track. A rest that is not whole counts as written: the merge meets the damage
+// there.
+bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
     for (;;) {
-        if (time > kLastTime || p == end)
+        if (end - p < 2 || p[0] != kMetaEvent)
+            return true;
+        const int type = p[1];
+        if (type == kMetaEndOfTrack)
             return false;
-        const unsigned char* event = p;
-        int b = *p++;
-        bool written = true;
-        std::uint32_t length = 0;
-        if (b == kSysexStart || b == kSysexEnd) {
-            if (!ReadQuantity(p, end, &length))
-                return false;
-        } else if (b == kSongPosition || b == kSongSelect) {
-            length = b == kSongPosition ? 2 : 1;
-        } else if (b == kMetaEvent) {
-            if (p == end)
-                return false;
-            int type = *p++;
-            if (!ReadQuantity(p, end, &length))
-                return false;
-            if (static_cast<std::size_t>(end - p) < length)
-                return false;
-            p += length;
-            if (type == kMetaEndOfTrack) {
-                scan->after = p;
-                return true;
-            }
-            written = !IsDroppedMeta(type);
-            length = 0;
-        } else if (b & kStatusBit) {
-            status = b;
-            length = static_cast<std::uint32_t>(DataBytesFor(b));
-        } else {
-            if (status == kNoStatus)
-                return false;
-            length = static_cast<std::uint32_t>(DataBytesFor(status) - 1);
-        }
-        if (static_cast<std::size_t>(end - p) < length)
-            return false;
+        if (!IsDroppedMeta(type))
+            return true;
+        p += 2;
+        std::uint32_t length;
+        if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
+            return true;
         p += length;
-        if (written) {
-            scan->lastWritten = event;
-            scan->lastWrittenTime = time;
-        }
+        std::uint32_t delta;
         if (!ReadQuantity(p, end, &delta))
-            return false;
-        time += delta;
+            return true;
     }
 }
 
@@ -174,17 +134,21 @@ bool ScanTrack(const unsigned char* p, const unsigned char* end, TrackScan* scan
 // none in force (see the top of the file).
 class PassStatus {
   public:
-    PassStatus() { m_segments.push_back({kFirstPass, kNoStatus}); }
+    // For passes 2..`lastPass`: never more segments than passes.
+    explicit PassStatus(int lastPass)
+        : m_segments(static_cast<std::size_t>(lastPass) + 1), m_top(m_segments.data()) {
+        *m_top = {kFirstPass, kNoStatus};
+    }
 
     // True when every pass from `pass` up has `status` in force.
     bool Holds(int pass, int status) const {
-        const Segment& top = m_segments.back();
+        const Segment& top = *m_top;
         return top.value == status && top.start <= pass && m_noneTop < pass;
     }
     // Passes `pass`..N get `status` in force (kNoStatus for none).
     inline __attribute__((always_inline)) void Set(int pass, int status) {
         // Often the status in force already (a track going on under its own status).
-        if (m_segments.back().value == status && m_segments.back().start <= pass) {
+        if (m_top->value == status && m_top->start <= pass) {
             if (m_noneTop >= pass)
                 ClearNoneFrom(pass);
             return;
@@ -217,12 +181,11 @@ class PassStatus {
     };
 
     __attribute__((noinline)) void SetAnew(int pass, int status) {
-        while (m_segments.size() > 1 && m_segments.back().start >= pass) m_segments.pop_back();
-        Segment& top = m_segments.back();
-        if (top.start >= pass) {
-            top.value = status;
-        } else if (top.value != status) {
-            m_segments.push_back({pass, status});
+        while (m_top != m_segments.data() && m_top->start >= pass) --m_top;
+        if (m_top->start >= pass) {
+            m_top->value = status;
+        } else if (m_top->value != status) {
+            *++m_top = {pass, status};
         }
         if (m_noneTop >= pass)
             ClearNoneFrom(pass);
@@ -240,9 +203,10 @@ class PassStatus {
         m_noneTop = m_none.empty() ? 0 : std::prev(m_none.end())->second;
     }
 
-    std::vector<Segment> m_segments;  // starts ascending; neighbours differ
-    std::map<int, int> m_none;        // disjoint runs of passes, first -> last
-    int m_noneTop = 0;                // the last pass of the last run, 0 when none
+    std::vector<Segment> m_segments;  // starts ascending up to m_top; neighbours differ
+    Segment* m_top;
+    std::map<int, int> m_none;  // disjoint runs of passes, first -> last
+    int m_noneTop = 0;          // the last pass of the last run, 0 when none
 };
 
 // The tracks' next events, keyed by (time, track): a tournament tree whose root holds the
@@ -286,61 +250,69 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                           const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                           std::vector<unsigned char>& body, const CancelCheck& cancelled,
                           int* result) {
-    // Every track first: where it is, that it is whole, and its last written event.
-    std::vector<TrackScan> scans(1);
-    if (!ScanTrack(first, first + firstSize, &scans[0]))
-        return false;
+    // The tracks, found by their chunk lengths: where every later track ends its chunk with its
+    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+    std::vector<TrackState> state(1);
+    state[0].next = first;
+    state[0].end = first + firstSize;
     MemoryReader src(AsOctets(tracks), AsOctets(tracks + size));
     for (std::uint32_t i = 0; i < tracksLeft; ++i) {
         unsigned char header[kChunkHeaderSize];
         if (!ReadTrackHeader(src, header))
             break;
-        TrackScan scan;
         const auto* at = reinterpret_cast<const unsigned char*>(src.Next());
-        if (!ScanTrack(at, tracks + size, &scan))
+        const std::uint32_t length =
+            (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
+        if (static_cast<std::size_t>(tracks + size - at) < length)
             return false;
-        scans.push_back(scan);
-        src.SetNext(AsOctets(scan.after));
+        state.push_back({at, at + length, kNoStatus});
+        src.SetNext(AsOctets(at + length));
     }
     *result = kConverted;
-    if (scans.size() == 1) {
+    const std::size_t n = state.size();
+    if (n == 1) {
         body.assign(first, first + firstSize);
         return true;
     }
-
-    // Track t (from 0) is track t + 1 of the file; its events are in passes max(t + 1, 2)..N.
-    const std::size_t n = scans.size();
-    std::vector<TrackState> state(n);
-    NextEvents next(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        state[t].next = scans[t].firstEvent;
-        state[t].lastWritten = scans[t].lastWritten;
-        next.Put(t, Key(scans[t].firstDelta, t));
-    }
-    // Pass k (from 3) reads the end of the merged tracks 1..k-1 right after the last written of
-    // their events: that of the track whose last written event is latest in the merged order.
-    std::size_t latest = n;
-    for (std::size_t k = kFirstPass; k <= n; ++k) {
-        std::size_t t = k - 2;  // the track that joins tracks 1..k-2 to make 1..k-1
-        if (scans[t].lastWritten &&
-            (latest == n || scans[t].lastWrittenTime >= scans[latest].lastWrittenTime)) {
-            latest = t;
-        }
-        // Pass 2 reads track 1 itself, whose own End of Track ends it.
-        if (latest == n || k == kFirstPass)
-            continue;
-        if (state[latest].passEndLow == 0)
-            state[latest].passEndLow = static_cast<int>(k);
-        state[latest].passEndHigh = static_cast<int>(k);
-    }
-    next.Build();
 
     // The merged body is never longer than the tracks, plus a status byte for every event
     // that may get one (an event takes at least two bytes) and the closing End of Track.
     std::size_t bound = firstSize + size + (firstSize + size) / 2 + sizeof kEndOfTrackEvent;
     body.resize(bound);
     Octet* out = reinterpret_cast<Octet*>(body.data());
-    PassStatus passes;
+    auto damaged = [&body] {
+        body.clear();
+        return false;
+    };
+
+    // Track t (from 0) is track t + 1 of the file; its events are in passes max(t + 1, 2)..N.
+    // Pass k (from 3) reads the end of the merged tracks 1..k-1 right after the last written
+    // of their events: once every one of them has written its last.
+    PassStatus passes(static_cast<int>(n));
+    std::vector<bool> done(n);
+    std::size_t doneUpTo = 0;  // tracks 0..doneUpTo-1 have written their last events
+    auto markDone = [&](std::size_t t) {
+        done[t] = true;
+        const std::size_t before = doneUpTo;
+        while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
+        const std::size_t low = std::max<std::size_t>(3, before + 2);
+        const std::size_t high = std::min(n, doneUpTo + 1);
+        if (low <= high)
+            passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
+    };
+    NextEvents next(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        TrackState& track = state[t];
+        std::uint32_t delta;
+        if (!ReadQuantity(track.next, track.end, &delta))
+            return damaged();
+        next.Put(t, Key(delta, t));
+        // A track with nothing written is done from the start, when no pass has a status.
+        done[t] = !WrittenEventAhead(track.next, track.end);
+    }
+    while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
+    next.Build();
+
     std::uint64_t lastTime = 0;
     unsigned untilCancelCheck = 1;  // the first look at once
 
@@ -358,35 +330,52 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         TrackState& track = state[t];
         const int pass = t == 0 ? kFirstPass : static_cast<int>(t) + 1;
         const unsigned char* p = track.next;
-        const unsigned char* event = p;
+        const unsigned char* const end = track.end;
+        // Every event of a whole track takes three bytes at least with what follows it (its End
+        // of Track does), so the two bytes after its first can be read before they are known
+        // to belong to it.
+        if (end - p < 3)
+            return damaged();
         const int b = *p++;
-        bool written = true;
         if (!(b & kStatusBit)) {
             // A data byte under running status: its status byte where a pass would insert it.
             const int status = track.status;
+            if (status == kNoStatus)
+                return damaged();
             out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
             if (!passes.Holds(pass, status))
                 *out++ = static_cast<Octet>(status);
             *out++ = static_cast<Octet>(b);
-            out = Copy(p, static_cast<std::size_t>(DataBytesFor(status) - 1), out);
+            out = CopyData(p, DataBytesFor(status) - 1, out);
             passes.Set(pass, status);
         } else if (!IsSystemEvent(b)) {
             out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
             *out++ = static_cast<Octet>(b);
-            out = Copy(p, static_cast<std::size_t>(DataBytesFor(b)), out);
+            out = CopyData(p, DataBytesFor(b), out);
             track.status = b;
             passes.Set(pass, b);
         } else if (b == kMetaEvent && (p[0] == kMetaEndOfTrack || IsDroppedMeta(p[0]))) {
-            const bool end = p[0] == kMetaEndOfTrack;
+            const bool ended = p[0] == kMetaEndOfTrack;
             ++p;
-            std::uint32_t length = ReadWholeQuantity(p);
+            std::uint32_t length;
+            if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
+                return damaged();
             p += length;
             passes.ClearRange(pass, pass);
-            if (end) {
+            if (ended) {
+                // A later track must end where its chunk does, for the next one to be where
+                // the chunk lengths put it.
+                if (t != 0 && p != end)
+                    return damaged();
                 next.Replace(t, NextEvents::kNone);
                 continue;
             }
-            written = false;
+            std::uint32_t delta;
+            if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
+                return damaged();
+            track.next = p;
+            next.Replace(t, Key(time + delta, t));
+            continue;
         } else {
             // SysEx, song position or select, a kept meta event: the length written anew.
             out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
@@ -394,29 +383,34 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
             std::uint32_t length;
             if (b == kMetaEvent) {
                 *out++ = static_cast<Octet>(*p++);
-                length = ReadWholeQuantity(p);
+                if (!ReadQuantity(p, end, &length))
+                    return damaged();
                 out = WriteQuantity(length, out);
             } else if (b == kSysexStart || b == kSysexEnd) {
-                length = ReadWholeQuantity(p);
+                if (!ReadQuantity(p, end, &length))
+                    return damaged();
                 out = WriteQuantity(length, out);
             } else {
                 length = b == kSongPosition ? 2 : 1;
             }
+            if (static_cast<std::size_t>(end - p) < length)
+                return damaged();
             out = Copy(p, length, out);
             passes.Set(pass, kNoStatus);
         }
-        if (written) {
-            lastTime = time;
-            if (event == track.lastWritten && track.passEndLow != 0)
-                passes.ClearRange(track.passEndLow, track.passEndHigh);
-        }
-        std::uint32_t delta = ReadWholeQuantity(p);
+        // A written event.
+        lastTime = time;
+        std::uint32_t delta;
+        if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
+            return damaged();
+        if (p != end && *p == kMetaEvent && !done[t] && !WrittenEventAhead(p, end))
+            markDone(t);
         track.next = p;
         next.Replace(t, Key(time + delta, t));
     }
     // End of Track right after the last event written, as every pass ends its body.
-    const unsigned char* end = kEndOfTrackEvent;
-    out = Copy(end, sizeof kEndOfTrackEvent, out);
+    const unsigned char* eot = kEndOfTrackEvent;
+    out = Copy(eot, sizeof kEndOfTrackEvent, out);
     body.resize(static_cast<std::size_t>(out - reinterpret_cast<Octet*>(body.data())));
     return true;
 }
