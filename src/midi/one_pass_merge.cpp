@@ -231,12 +231,17 @@ class NextEvents {
             m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
     }
     std::uint64_t Smallest() const { return m_tree[1]; }
-    // Gives a track its next key (kNone when it has ended).
-    void Replace(std::size_t track, std::uint64_t key) {
+    // Gives a track its next key (kNone when it has ended); returns the smallest key now. The
+    // minimum climbs in a register, so no step waits for the store of the one before.
+    std::uint64_t Replace(std::size_t track, std::uint64_t key) {
         std::uint64_t* tree = m_tree.data();
         std::size_t node = m_leaves + track;
         tree[node] = key;
-        for (; node > 1; node /= 2) tree[node / 2] = std::min(tree[node], tree[node ^ 1]);
+        for (; node > 1; node /= 2) {
+            key = std::min(key, tree[node ^ 1]);
+            tree[node / 2] = key;
+        }
+        return key;
     }
 
   private:
@@ -316,7 +321,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     std::uint64_t lastTime = 0;
     unsigned untilCancelCheck = 1;  // the first look at once
 
-    for (std::uint64_t key; (key = next.Smallest()) != NextEvents::kNone;) {
+    for (std::uint64_t key = next.Smallest(); key != NextEvents::kNone;) {
         if (--untilCancelCheck == 0) {
             untilCancelCheck = kEventsPerCancelCheck;
             if (cancelled && cancelled()) {
@@ -367,14 +372,14 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                 // the chunk lengths put it.
                 if (t != 0 && p != end)
                     return damaged();
-                next.Replace(t, NextEvents::kNone);
+                key = next.Replace(t, NextEvents::kNone);
                 continue;
             }
             std::uint32_t delta;
             if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
                 return damaged();
             track.next = p;
-            next.Replace(t, Key(time + delta, t));
+            key = next.Replace(t, Key(time + delta, t));
             continue;
         } else {
             // SysEx, song position or select, a kept meta event: the length written anew.
@@ -406,7 +411,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         if (p != end && *p == kMetaEvent && !done[t] && !WrittenEventAhead(p, end))
             markDone(t);
         track.next = p;
-        next.Replace(t, Key(time + delta, t));
+        key = next.Replace(t, Key(time + delta, t));
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
