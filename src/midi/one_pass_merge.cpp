@@ -58,17 +58,6 @@ inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std:
     }
 }
 
-// The same on bytes that a scan has found whole.
-inline std::uint32_t ReadWholeQuantity(const unsigned char*& p) {
-    std::uint32_t v = 0;
-    for (;;) {
-        unsigned c = *p++;
-        v = (v << 7) + (c & 0x7F);
-        if ((c & 0x80) == 0)
-            return v;
-    }
-}
-
 // Output bytes in the shape the shared quantity writer takes.
 struct OctetWriter {
     Octet* next;
