@@ -462,7 +462,7 @@ namespace {
 int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,
             MergeMethod method, const CancelCheck& cancelled) {
     MemoryReader src(AsOctets(data), AsOctets(data + size));
-    MemoryWriter dst(out, size + size / 2 + 64);
+    MemoryWriter dst(out);
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
     src.CopyTo(kChunkTypeSize, dst);
     std::uint32_t headerLength = ReadBigEndianFrom(src, kChunkLengthSize, &dst);
@@ -519,6 +519,7 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     // With no merge (one track, or no second one found) the first track's own length.
     unsigned char length[kChunkLengthSize];
     PutBigEndian(static_cast<std::uint32_t>(body.size()), length, kChunkLengthSize);
+    dst.Room(kChunkLengthSize + body.size());
     dst.Write(length, kChunkLengthSize);
     dst.Write(body.data(), body.size());
     dst.Finish();

@@ -117,8 +117,10 @@ inline void MemoryWriter::Room(std::size_t count) {
     std::size_t used = bytes_.empty() ? 0 : static_cast<std::size_t>(next_ - Begin());
     if (bytes_.size() - used >= count && !bytes_.empty())
         return;
-    std::size_t size = bytes_.size() < 4096 ? 4096 : bytes_.size();
-    while (size - used < count) size *= 2;
+    // Twice the room for bytes written one by one, exactly what is asked for a large block.
+    std::size_t size = bytes_.size() < 2048 ? 4096 : 2 * bytes_.size();
+    if (size - used < count)
+        size = used + count;
     bytes_.resize(size);
     next_ = Begin() + used;
     end_ = Begin() + bytes_.size();
