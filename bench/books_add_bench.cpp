@@ -1,7 +1,7 @@
 // Adding 400 songs to an empty Book through "Add -->", against reading and writing the same
 // bytes once. The sources are a mix of format 0, format 1 and SysEx files of 5 to 100 KB; the
-// add converts each into a temporary file, which then takes its name in the Book (a format 0
-// file is copied there as it is).
+// add reads each once, converts it in memory and writes the song once, as a new file in the
+// Book that takes its name when complete (a format 0 file is written there as it is).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -147,7 +147,7 @@ void BM_ReadAndWriteOnce(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
 
-// The conversions alone, each source into one temporary file.
+// The conversions alone, file to file, each into one destination.
 void BM_ConvertOnly(benchmark::State& state) {
     Sources& s = TheSources();
     std::string out = s.tmp + "/converted";

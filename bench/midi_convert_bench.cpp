@@ -1,39 +1,32 @@
-// Speed of the two conversions on 1 MiB sources, against plain byte copies through the same
-// streams (the conversion file set), measured in the same run:
-//   CopySourceToDestination  every source byte once, source to destination;
-//   CopyMergePasses          the bytes a 16-track merge moves (first track to work A, then each
-//                            pass A + next track to B), without looking at them;
-//   Type1ToType0             the conversion itself.
-// The copies go byte by byte (one read and one write call per byte, as a conversion that looks
-// at every byte must), and again in blocks (CopyBytes) for the floor that no parsing reaches.
+// Speed of the two conversions on 1 MiB sources, against reading and writing the same bytes
+// once, measured in the same run:
+//   ReadAndWriteSong/Dump  the source read whole and written once as a new file, as a
+//                          conversion does with its bytes: the floor that no parsing reaches;
+//   Type1ToType0           the conversion of a 16-track song, file to file;
+//   MergeInMemory/N        the same bytes in N tracks (2 to 128), converted in memory by the
+//                          one-pass merge: its cost does not grow with the track count;
+//   PairwiseInMemory/N     the same by the pairwise merge, which re-reads all merged so far on
+//                          every pass;
+//   ManyTracks             65,535 one-note tracks, in memory;
+//   SysexToMidi            the conversion of a bulk dump, file to file.
 // Bytes per second are of the source file in every case, so the figures compare directly.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/conversion_files.h"
-#include "midi/stream.h"
+#include "platform/new_file.h"
 
 namespace {
 
 constexpr int kTracks = 16;
-
-// One byte at a time through the streams.
-long ByteCopy(long count, std::FILE* from, std::FILE* to) {
-    long copied = 0;
-    for (int c; copied < count && (c = getc_unlocked(from)) != EOF; ++copied) putc_unlocked(c, to);
-    return copied;
-}
-using CopyFn = long (*)(long, std::FILE*, std::FILE*);
 constexpr std::size_t kTargetSize = 1 << 20;
 
 using Bytes = std::vector<unsigned char>;
@@ -55,16 +48,17 @@ void PutVarLen(Bytes& b, std::uint32_t v) {
 
 // A song as a sequencer writes it: per track a name, a program, then notes on and off under
 // running status with a controller now and then, all tracks playing together.
-Bytes MakeSong() {
+Bytes MakeSong(int tracks = kTracks) {
     std::mt19937 rng(42);
-    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kTracks, 0x01, 0xE0};
-    const std::size_t perTrack = kTargetSize / kTracks - 16;
-    for (int t = 0; t < kTracks; ++t) {
+    Bytes file = {'M',  'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<unsigned char>(tracks),
+                  0x01, 0xE0};
+    const std::size_t perTrack = kTargetSize / static_cast<std::size_t>(tracks) - 16;
+    for (int t = 0; t < tracks; ++t) {
         Bytes body;
         const std::string name = "Track " + std::to_string(t + 1);
         body.insert(body.end(), {0x00, 0xFF, 0x03, static_cast<unsigned char>(name.size())});
         body.insert(body.end(), name.begin(), name.end());
-        const unsigned char ch = static_cast<unsigned char>(t);
+        const unsigned char ch = static_cast<unsigned char>(t % 16);
         body.insert(body.end(), {0x00, static_cast<unsigned char>(0xC0 | ch), 0x10});
         body.insert(body.end(), {0x00, static_cast<unsigned char>(0x90 | ch), 60, 100});
         while (body.size() < perTrack) {
@@ -132,68 +126,25 @@ const Files& TheFiles() {
     return files;
 }
 
-void CopySourceToDestination(benchmark::State& state, const std::string& source, CopyFn copy) {
+// What a conversion costs at the least: the source read whole, its bytes written once as a
+// new file beside the destination.
+void ReadAndWrite(benchmark::State& state, const std::string& source) {
     const Files& f = TheFiles();
     for (auto _ : state) {
-        if (!BeginConversion(source, f.Out(), "bench"))
-            state.SkipWithError("cannot open the files");
-        ConversionFiles& c = TheConversionFiles();
-        copy(LONG_MAX, c.source, c.destination);
-        EndConversion(true);
+        std::vector<unsigned char> bytes;
+        std::filesystem::remove(f.Out());
+        if (ReadSourceFile(source, bytes) != SourceRead::Read ||
+            !platform::WriteFileNoOverwrite(f.Out(), bytes.data(), bytes.size()))
+            state.SkipWithError("cannot read or write");
     }
     state.SetBytesProcessed(state.iterations() * f.Size(source));
 }
 
-void BM_CopySongToDestination(benchmark::State& state) {
-    CopySourceToDestination(state, TheFiles().Song(), ByteCopy);
+void BM_ReadAndWriteSong(benchmark::State& state) {
+    ReadAndWrite(state, TheFiles().Song());
 }
-void BM_CopyDumpToDestination(benchmark::State& state) {
-    CopySourceToDestination(state, TheFiles().Dump(), ByteCopy);
-}
-void BM_CopyDumpToDestinationInBlocks(benchmark::State& state) {
-    CopySourceToDestination(state, TheFiles().Dump(), CopyBytes);
-}
-
-void CopyMergePasses(benchmark::State& state, CopyFn copy) {
-    const Files& f = TheFiles();
-    for (auto _ : state) {
-        if (!BeginConversion(f.Song(), f.Out(), "bench"))
-            state.SkipWithError("cannot open the files");
-        ConversionFiles& c = TheConversionFiles();
-        std::FILE* a = c.workA;
-        std::FILE* b = c.workB;
-        copy(14, c.source, c.destination);
-        // The first track to work A.
-        copy(4, c.source, a);
-        long accumulated = static_cast<long>(ReadBigEndian(c.source, 4, a));
-        copy(accumulated, c.source, a);
-        std::rewind(a);
-        // Each pass: A's body and the next track's body to B, then B becomes A.
-        for (int t = 1; t < kTracks; ++t) {
-            copy(4, c.source, b);
-            long length = static_cast<long>(ReadBigEndian(c.source, 4, b));
-            ReadBigEndian(a, 4);
-            ReadBigEndian(a, 4);
-            copy(accumulated, a, b);
-            copy(length, c.source, b);
-            accumulated += length;
-            std::rewind(a);
-            std::rewind(b);
-            std::swap(a, b);
-        }
-        ReadBigEndian(a, 4);
-        ReadBigEndian(a, 4);
-        copy(accumulated, a, c.destination);
-        EndConversion(true);
-    }
-    state.SetBytesProcessed(state.iterations() * f.Size(f.Song()));
-}
-
-void BM_CopyMergePasses(benchmark::State& state) {
-    CopyMergePasses(state, ByteCopy);
-}
-void BM_CopyMergePassesInBlocks(benchmark::State& state) {
-    CopyMergePasses(state, CopyBytes);
+void BM_ReadAndWriteDump(benchmark::State& state) {
+    ReadAndWrite(state, TheFiles().Dump());
 }
 
 void BM_Type1ToType0(benchmark::State& state) {
@@ -203,6 +154,34 @@ void BM_Type1ToType0(benchmark::State& state) {
             state.SkipWithError("conversion failed");
     }
     state.SetBytesProcessed(state.iterations() * f.Size(f.Song()));
+}
+
+void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
+    std::vector<unsigned char> out;
+    for (auto _ : state) {
+        if (ConvertType1ToType0(song, out, {}, method) != 1)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(song.size()));
+}
+
+void BM_MergeInMemory(benchmark::State& state) {
+    InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::OnePass);
+}
+void BM_PairwiseInMemory(benchmark::State& state) {
+    InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::Pairwise);
+}
+
+void BM_ManyTracks(benchmark::State& state) {
+    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0xFF, 0xFF, 0x01, 0xE0};
+    for (int t = 0; t < 65535; ++t) {
+        const unsigned char ch = static_cast<unsigned char>(t % 16);
+        file.insert(file.end(),
+                    {'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x00, static_cast<unsigned char>(0x90 | ch),
+                     60, 100, 0x00, 0xFF, 0x2F, 0x00});
+    }
+    InMemory(state, file, MergeMethod::OnePass);
 }
 
 void BM_SysexToMidi(benchmark::State& state) {
@@ -216,10 +195,10 @@ void BM_SysexToMidi(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CopySongToDestination)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyMergePasses)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyMergePassesInBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type1ToType0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyDumpToDestination)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyDumpToDestinationInBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairwiseInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyTracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Any bytes as a song to merge: the conversion must end with 0, 1 or 2, leave no work file,
 // leave a destination only on 1, and never write more than the source plus what the merge may
 // add (a status byte per event that relied on running status, the closing End of Track). The
-// track length written must equal the bytes that follow it.
+// track length written must equal the bytes that follow it, and the merge in one pass must give
+// the pairwise merge's bytes.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!exists)
         fuzz::Fail("no destination after success");
+    std::vector<unsigned char> pairwise;
+    if (ConvertType1ToType0({data, size}, pairwise, {}, MergeMethod::Pairwise) != 1 ||
+        pairwise != out)
+        fuzz::Fail("the one-pass merge differs from the pairwise merge");
     // Each event that gains a status byte takes at least two source bytes.
     if (out.size() > size + size / 2 + 8)
         fuzz::Fail("output larger than the source allows");

@@ -12,19 +12,106 @@
 #include "books/name_rules.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
-#include "midi/temp_name.h"
+#include "midi/conversion_files.h"
 #include "platform/fs.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 #include "resources/resource.h"
+#include "ui/host.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
 std::int32_t g_selectedItems[kMaxSelectedItems];
 
 namespace {
+
 void Report(const std::string& text, std::optional<std::string> caption, const ui::Dialog* owner) {
     ui::MessageBox(text, std::move(caption), ui::Buttons::Ok, ui::Icon::None, owner);
 }
+
+void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
+    Report("Could not add file '" + entry + "'.\n\n File does not exist in " +
+               platform::GetWorkingDir().value_or(std::string()) + ".",
+           "File Not Found", &dlg);
+}
+
+// The file named by an entry of the available list, found as the desktop finds it (letter
+// case ignored); only a regular file is a song source.
+std::optional<platform::FoundFile> FindSource(const std::string& entry) {
+    std::optional<platform::FoundFile> file = platform::FindFile(entry);
+    if (file && !platform::IsRegularFile(file->path))
+        file.reset();
+    return file;
+}
+
+std::string BookFolder(const CMidiplayDlg& dlg) {
+    return platform::JoinPath(g_strHomeDir, dlg.m_strCurrentBook);
+}
+
+// True once the user cancelled the progress window of the running batch (a single file has
+// none). A conversion asks this between its steps.
+bool BatchCancelled() {
+    return ui::CurrentHost().ProgressCancelled();
+}
+
+// The song made of `source` (converted where it needs to be), complete in `folder` but not
+// yet named; nothing when it could not be made, which has then been reported. The source is
+// read once, and the song written once.
+std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& source,
+                                          const std::string& folder) {
+    std::vector<unsigned char> bytes;
+    SourceRead read = ReadSourceFile(source, bytes);
+    if (read == SourceRead::TooLarge) {
+        Report("Could not add file '" + source +
+                   "'.\n\n It is larger than 64 MB, too large for a song.",
+               "ERROR", &dlg);
+        return std::nullopt;
+    }
+    std::vector<unsigned char> converted;
+    int result = kConvertFailed;
+    if (read == SourceRead::Read) {
+        if (platform::EndsWithIgnoreCase(source, g_strSyxExt)) {
+            ConvertSysexToMidi(bytes, converted);
+            result = kConverted;
+        } else {
+            result = ConvertType1ToType0(bytes, converted, BatchCancelled);
+        }
+    }
+    if (result == kConvertCancelled) {
+        // Nothing of the file is kept; the batch sees the cancel before its next file.
+        return std::nullopt;
+    }
+    if (result == kConvertFailed) {
+        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg);
+        return std::nullopt;
+    }
+    // A file that is not format 1 is the song as it is.
+    const std::vector<unsigned char>& song = result == kConverted ? converted : bytes;
+    std::optional<platform::NewFile> file = platform::NewFile::Create(folder);
+    if (!file || !file->Write(song.data(), song.size())) {
+        Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR",
+               &dlg);
+        return std::nullopt;
+    }
+    return file;
+}
+
+// Gives the made song its name in the Book and counts its bytes; 1 when it took the name.
+int PlaceSong(CMidiplayDlg& dlg, platform::NewFile song, const std::string& source,
+              const std::string& destination) {
+    // A song whose name differs only in letter case counts as there already.
+    if (platform::FindFile(destination) || !song.Link(destination)) {
+        Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR",
+               &dlg);
+        return 0;
+    }
+    if (std::optional<std::uint64_t> size = platform::FileSize(destination)) {
+        dlg.m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(*size));
+        dlg.ShowBookSize(dlg.m_nBookBytes);
+    }
+    return 1;
+}
+
 }  // namespace
 
 void CMidiplayDlg::OnAdd() {
@@ -61,13 +148,9 @@ void CMidiplayDlg::OnDblClkAvailableList() {
 }
 
 void CMidiplayDlg::AddFileToBook(const std::string& entry) {
-    // The entry names a file of the working directory, found as the desktop finds it, letter
-    // case ignored.
-    std::optional<platform::FoundFile> file = platform::FindFile(entry);
+    std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
-        Report("Could not add file '" + entry + "'.\n\n File does not exist in " +
-                   platform::GetWorkingDir().value_or(std::string()) + ".",
-               "File Not Found", this);
+        ReportNotFound(*this, entry);
     } else {
         const std::string& source = file->entry.name;
         std::string songName = SongNameOf(source);
@@ -114,43 +197,33 @@ void CMidiplayDlg::OverwriteSong(const std::string& entry) {
     int position = m_songList.FindExact(SongNameOf(entry));
     if (position < 0)
         return;
+    std::optional<platform::FoundFile> file = FindSource(entry);
+    if (!file) {
+        // The Book keeps its song when there is nothing to replace it with.
+        ReportNotFound(*this, entry);
+        return;
+    }
+    const std::string& source = file->entry.name;
+    // The new song is made in full before the old one goes: a failed conversion or a full
+    // disk leaves the Book's song as it was.
+    std::optional<platform::NewFile> song = MakeSong(*this, source, BookFolder(*this));
+    if (!song)
+        return;
     // A song that cannot be removed has been reported once; with "Overwrite All" the file is
     // skipped, for asking again would come straight back here.
-    if (!DeleteSong(position) && m_overwriteAll)
+    if (!DeleteSong(position)) {
+        if (!m_overwriteAll)
+            AddFileToBook(entry);
         return;
-    AddFileToBook(entry);
+    }
+    std::string songName = SongNameOf(source);
+    if (PlaceSong(*this, std::move(*song), source, SongPath(m_strCurrentBook, songName)) == 1) {
+        m_songList.InsertSorted(songName);
+        MarkBookChanged(m_strCurrentBook, true);
+    }
 }
 
 int CMidiplayDlg::CopyFileToBook(const std::string& source, const std::string& destination) {
-    std::optional<std::string> temp = MakeTempName();
-    if (!temp) {
-        Report("Failed to make temp filename in module 'midiplayDlg'", "ERROR", this);
-        return 0;
-    }
-    int result = 0;
-    bool sysex = platform::EndsWithIgnoreCase(source, g_strSyxExt);
-    int converted =
-        sysex ? ConvertSysexToMidi(source, *temp, this) : ConvertType1ToType0(source, *temp, this);
-    if (converted == 0) {
-        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", this);
-    } else {
-        // A song whose name differs only in letter case counts as there already. The copy
-        // takes the song's name only once it is whole; the converted file, which is ours and
-        // whole, takes the name itself where it can.
-        bool copied = !platform::FindFile(destination) &&
-                      (converted == 1 ? platform::PlaceFileNoOverwrite(*temp, destination)
-                                      : platform::CopyFileNoOverwrite(source, destination));
-        if (!copied) {
-            Report("Could not copy '" + source + "' to Book '" + m_strCurrentBook + "'.", "ERROR",
-                   this);
-        } else {
-            if (std::optional<std::uint64_t> size = platform::FileSize(destination)) {
-                m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(*size));
-                ShowBookSize(m_nBookBytes);
-            }
-            result = 1;
-        }
-    }
-    platform::DeleteFile(*temp);
-    return result;
+    std::optional<platform::NewFile> song = MakeSong(*this, source, BookFolder(*this));
+    return song ? PlaceSong(*this, std::move(*song), source, destination) : 0;
 }

@@ -1,20 +1,22 @@
 #include "midi/1to0.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
-#include "midi/buffered_stream.h"
 #include "midi/conversion_files.h"
+#include "midi/memory_stream.h"
 #include "midi/smf_format.h"
 #include "midi/stream.h"
+#include "midi/track_merge.h"
 
 MergeState g_mergeState;
 
 namespace {
 
 // The event copy below is written once for two kinds of stream: the stdio streams of
-// CopyMergeEvent, and the buffered streams of the conversion, whose byte loops it runs once per
-// event of every pass. Both read and write the same bytes in the same order.
+// CopyMergeEvent, and the memory streams of the pairwise merge, whose byte loops it runs once
+// per event of every pass. Both read and write the same bytes in the same order.
 struct StdioReader {
     std::FILE* stream;
     int Get() { return ReadByte(stream); }
@@ -32,7 +34,7 @@ struct StdioWriter {
 long CopyTo(StdioReader& from, long count, StdioWriter& to) {
     return CopyBytes(count, from.stream, to.stream);
 }
-long CopyTo(BufferedReader& from, long count, BufferedWriter& to) {
+long CopyTo(MemoryReader& from, long count, MemoryWriter& to) {
     return from.CopyTo(count, to);
 }
 
@@ -41,16 +43,16 @@ long CopyTo(BufferedReader& from, long count, BufferedWriter& to) {
 constexpr int kTrack1 = 1;
 constexpr int kTrack2 = 2;
 
-// The merge loop reads and writes through cursors: the positions of its buffered streams
-// copied into locals, so that they live in registers instead of being stored and loaded again
-// for every byte. A cursor hands its position back to its stream around anything that is not
-// inlined (a refill, a flush, a rare event) and takes it again after.
+// The merge loop reads and writes through cursors: the positions of its memory streams copied
+// into locals, so that they live in registers instead of being stored and loaded again for
+// every byte. A cursor hands its position back to its stream around anything that is not
+// inlined (growing the output, a rare event) and takes it again after.
 struct ReadCursor {
-    BufferedReader* stream;
+    MemoryReader* stream;
     const Octet* next;
     const Octet* end;
 
-    explicit ReadCursor(BufferedReader& s) : stream(&s), next(s.Next()), end(s.End()) {}
+    explicit ReadCursor(MemoryReader& s) : stream(&s), next(s.Next()), end(s.End()) {}
     SORVANE_INLINE int Get() {
         if (next != end)
             return static_cast<int>(*next++);
@@ -68,7 +70,7 @@ struct ReadCursor {
 };
 
 struct WriteCursor {
-    BufferedWriter* stream;
+    MemoryWriter* stream;
     Octet* next;
     Octet* end;
 
@@ -77,12 +79,12 @@ struct WriteCursor {
     // byte, a second data byte.
     static constexpr std::ptrdiff_t kEventRoom = 8;
 
-    explicit WriteCursor(BufferedWriter& s) : stream(&s), next(s.Next()), end(s.End()) {}
+    explicit WriteCursor(MemoryWriter& s) : stream(&s), next(s.Next()), end(s.End()) {}
     // Makes room for one timed event, so that the writes of it need not look.
     SORVANE_INLINE void Reserve() {
         if (end - next < kEventRoom) {
             Release();
-            stream->Flush();
+            stream->Room(kEventRoom);
             Take();
         }
     }
@@ -293,8 +295,7 @@ struct MergePass {
         if (r > 0) {
             s.byteTotal += static_cast<std::uint32_t>(n + r);
         } else {
-            // Back to where the delta went: the 8 chunk-header bytes and the body so far.
-            out.TakeBack(kChunkHeaderSize + static_cast<std::uint64_t>(s.byteTotal));
+            out.TakeBack(static_cast<std::uint64_t>(s.byteTotal));
         }
         return r;
     }
@@ -359,24 +360,10 @@ struct MergePass {
     }
 };
 
-// One pairwise merge: track 1 (the accumulated track) from work A, track 2 from the source,
-// the merged track to work B; `sourceHeader` holds the source track's chunk header, already
-// read. Fills `state` (the merge state) as it goes. Returns false when the source track was
-// broken: the source has then lost its place (or is exhausted), and no further track can be
-// found in it.
-bool PairMerge(BufferedReader& a, BufferedReader& source, BufferedWriter& b,
-               const unsigned char* sourceHeader, MergeState& state) {
-    // The chunk header of B: the source track's type and A's length. Nothing reads these
-    // 8 bytes again; they only keep the body where every pass expects it.
-    b.Write(sourceHeader, kChunkTypeSize);
-    a.Skip(kChunkTypeSize);
-    for (int i = 0; i < kChunkLengthSize; ++i) {
-        int c = a.Get();
-        if (c == kEndOfStream)
-            break;
-        b.Put(c);
-    }
-
+// One pairwise merge: track 1 (the body of the tracks merged so far) from `a`, track 2 from the
+// source, the merged body to `b`. Returns false when the source track was broken: the source
+// has then lost its place (or is exhausted), and no further track can be found in it.
+bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b, MergeState& state) {
     MergeState s;
     ReadCursor fromA(a);
     ReadCursor fromSource(source);
@@ -396,7 +383,7 @@ bool PairMerge(BufferedReader& a, BufferedReader& source, BufferedWriter& b,
 }
 
 // Reads a big-endian field as ReadBigEndian does, echoing each byte read to `echo`.
-std::uint32_t ReadBigEndianFrom(BufferedReader& in, int width, BufferedWriter* echo) {
+std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo) {
     std::uint32_t value = 0;
     for (int i = 0; i < width; ++i) {
         int c = in.Get();
@@ -409,29 +396,73 @@ std::uint32_t ReadBigEndianFrom(BufferedReader& in, int width, BufferedWriter* e
     return value;
 }
 
-// Hands a work file's bytes to the file and puts it back at its start for the next pass.
-// False when a write failed (a full disk): what the file holds then is not the track.
-bool FinishWorkFile(BufferedWriter& writer, std::FILE* stream) {
-    writer.Flush();
-    bool good = std::fflush(stream) == 0 && !std::ferror(stream);
-    std::rewind(stream);
-    return good;
+std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
+    std::uint32_t length = 0;
+    for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];
+    return length;
 }
 
-int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst);
-
-// The conversion proper, on an open file set; EndConversion is the caller's.
-int Convert(ConversionFiles& f) {
-    BufferedReader src(f.source);
-    BufferedWriter dst(f.destination);
-    int result = Convert(f, src, dst);
-    // A destination that is removed gets no more bytes.
-    if (result != kConverted)
-        dst.Discard();
-    return result;
+// The merge of the tracks after the first, pairwise: each further track of the source merged
+// with the body of the tracks before it into a new body. `body` holds the first track's body
+// and receives the merged one. This is the merge as the format describes it, and every file
+// converts by it; the single pass below gives the same bytes in one go where it can.
+int MergePairwise(MemoryReader& src, std::uint32_t tracksLeft, std::vector<unsigned char>& body,
+                  const CancelCheck& cancelled) {
+    std::vector<unsigned char> next;
+    for (std::uint32_t i = 0; i < tracksLeft; ++i) {
+        // A pass is short, but a file may have tens of thousands of them.
+        if (cancelled && cancelled())
+            return kConvertCancelled;
+        // The next track's chunk header; a source that has no further whole one has no
+        // further track, and the merging ends.
+        unsigned char header[kChunkHeaderSize];
+        if (!ReadTrackHeader(src, header))
+            break;
+        bool intact;
+        {
+            MemoryReader fromA(AsOctets(body.data()), AsOctets(body.data() + body.size()));
+            MemoryWriter toB(next, body.size() + body.size() / 2 + 64);
+            intact = PairMerge(fromA, src, toB, TheMergeState());
+            toB.Finish();
+        }
+        body.swap(next);
+        if (!intact)
+            break;
+    }
+    return kConverted;
 }
 
-int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
+}  // namespace
+
+bool ReadTrackHeader(MemoryReader& src, unsigned char (&header)[kChunkHeaderSize]) {
+    for (;;) {
+        for (int got = 0; got < kChunkHeaderSize; ++got) {
+            int c = src.Get();
+            if (c == kEndOfStream)
+                return false;
+            header[got] = static_cast<unsigned char>(c);
+        }
+        if (std::memcmp(header, "MTrk", kChunkTypeSize) == 0)
+            return true;
+        long length = static_cast<long>(ChunkLength(header));
+        if (src.Skip(length) != length)
+            return false;
+    }
+}
+
+int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                        std::vector<unsigned char>& body, const CancelCheck& cancelled) {
+    MemoryReader src(AsOctets(tracks), AsOctets(tracks + size));
+    return MergePairwise(src, tracksLeft, body, cancelled);
+}
+
+namespace {
+
+// The conversion proper on the source's bytes; `out` receives the converted file.
+int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,
+            MergeMethod method, const CancelCheck& cancelled) {
+    MemoryReader src(AsOctets(data), AsOctets(data + size));
+    MemoryWriter dst(out);
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
     src.CopyTo(kChunkTypeSize, dst);
     std::uint32_t headerLength = ReadBigEndianFrom(src, kChunkLengthSize, &dst);
@@ -458,81 +489,62 @@ int Convert(ConversionFiles& f, BufferedReader& src, BufferedWriter& dst) {
     // No track: nothing to merge and nothing to play.
     if (trackCount == 0)
         return kConvertFailed;
-
     dst.Write("MTrk", kChunkTypeSize);
 
-    // The first track, whole, to work A. (Work B is made for the first merge.)
-    std::FILE* a = WorkStreamA();
-    if (!a)
+    // The first track, whole.
+    unsigned char header[kChunkHeaderSize];
+    if (!ReadTrackHeader(src, header))
         return kConvertFailed;
-    std::FILE* b = nullptr;
-    std::uint32_t firstLength;
-    {
-        BufferedWriter toA(a);
-        src.CopyTo(kChunkTypeSize, toA);
-        firstLength = ReadBigEndianFrom(src, kChunkLengthSize, &toA);
-        if (src.AtEnd())
-            return kConvertFailed;
-        if (src.CopyTo(static_cast<long>(firstLength), toA) != static_cast<long>(firstLength))
-            return kConvertFailed;
-        if (!FinishWorkFile(toA, a))
-            return kConvertFailed;
-    }
+    std::uint32_t firstLength = ChunkLength(header);
+    const Octet* first = src.Next();
+    if (src.Skip(static_cast<long>(firstLength)) != static_cast<long>(firstLength))
+        return kConvertFailed;
 
-    std::uint32_t total = firstLength;
-    for (std::uint32_t i = 1; i < trackCount; ++i) {
-        // The next track's chunk header; a source that has no further whole one has no
-        // further track, and the merging ends.
-        unsigned char header[kChunkHeaderSize];
-        int got = 0;
-        for (; got < kChunkHeaderSize; ++got) {
-            int c = src.Get();
-            if (c == kEndOfStream)
-                break;
-            header[got] = static_cast<unsigned char>(c);
-        }
-        if (got < kChunkHeaderSize)
-            break;
-        if (!b && !(b = WorkStreamB()))
-            return kConvertFailed;
-        bool intact;
-        {
-            BufferedReader fromA(a);
-            BufferedWriter toB(b);
-            intact = PairMerge(fromA, src, toB, header, TheMergeState());
-            if (!FinishWorkFile(toB, b))
-                return kConvertFailed;
-        }
-        total = TheMergeState().byteTotal;
-        std::rewind(a);
-        std::swap(a, b);
-        if (!intact)
-            break;
+    std::vector<unsigned char> body;
+    const auto* firstBytes = reinterpret_cast<const unsigned char*>(first);
+    const auto* later = reinterpret_cast<const unsigned char*>(src.Next());
+    std::size_t laterSize = static_cast<std::size_t>(data + size - later);
+    int result = kConverted;
+    if (trackCount == 1) {
+        // One track: copied as it is, text events included.
+        body.assign(firstBytes, firstBytes + firstLength);
+    } else if (method == MergeMethod::Pairwise ||
+               !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1,
+                                     body, cancelled, &result)) {
+        body.assign(firstBytes, firstBytes + firstLength);
+        result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
     }
-
+    if (result != kConverted)
+        return result;
+    // With no merge (one track, or no second one found) the first track's own length.
     unsigned char length[kChunkLengthSize];
-    PutBigEndian(total, length, kChunkLengthSize);
+    PutBigEndian(static_cast<std::uint32_t>(body.size()), length, kChunkLengthSize);
+    dst.Room(kChunkLengthSize + body.size());
     dst.Write(length, kChunkLengthSize);
-    {
-        BufferedReader fromA(a);
-        fromA.Skip(kChunkHeaderSize);
-        fromA.CopyTo(static_cast<long>(total), dst);
-    }
-    dst.Flush();
-    // A write that failed (a full disk) must not pass for a converted file.
-    if (std::ferror(a) || std::fflush(f.destination) != 0 || std::ferror(f.destination))
-        return kConvertFailed;
+    dst.Write(body.data(), body.size());
+    dst.Finish();
     return kConverted;
 }
 
 }  // namespace
 
+int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsigned char>& out,
+                        const CancelCheck& cancelled, MergeMethod method) {
+    int result = Convert(source.data(), source.size(), out, method, cancelled);
+    if (result != kConverted)
+        out.clear();
+    return result;
+}
+
 int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
-                        const ui::Dialog* owner) {
-    // The work files are made only once the source has shown itself to be format 1.
-    if (!BeginConversion(sourcePath, destinationPath, "1to0", owner, WorkFiles::OnDemand))
+                        const ui::Dialog* owner, const CancelCheck& cancelled) {
+    // The header is read before anything is made: a file that is not format 1 makes nothing.
+    std::optional<std::vector<unsigned char>> source = ReadConversionSource(sourcePath);
+    if (!source)
         return kConvertFailed;
-    int result = Convert(TheConversionFiles());
-    EndConversion(result == kConverted);
+    std::vector<unsigned char> out;
+    int result = ConvertType1ToType0(*source, out, cancelled);
+    if (result == kConverted && !WriteConversionResult(out, destinationPath, "1to0", owner))
+        return kConvertFailed;
     return result;
 }

@@ -14,24 +14,25 @@
 // No tempo event is written: the default tempo of the MIDI file standard applies.
 #pragma once
 
-#include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace ui {
 class Dialog;
 }
 
-// 1: converted, whatever the source held (a dump with no complete message gives a track with
-// End of Track alone). 0: a work file could not be named or a file could not be opened (already
-// reported), or the output could not be written; the destination is gone.
+// Wraps the messages of a dump in memory; `out` receives the MIDI file.
 //
 // Only whole messages, from an 0xF0 through the next 0xF7, are written. Bytes outside a message
 // are dropped, and an 0xF0 that arrives before the 0xF7 of the message in progress drops that
 // unfinished message and starts a new one, so every event starts with 0xF0 and counts exactly
 // the bytes after it through its 0xF7.
-// A message is collected in memory up to this many bytes (after its 0xF0, through its 0xF7);
-// a longer one goes on in work file A, so memory stays bounded whatever the dump holds.
-constexpr std::size_t kSysexMessageInMemory = 64 * 1024;
+void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsigned char>& out);
 
+// The conversion of a file, read whole into memory, the destination written once when
+// complete. 1: converted, whatever the source held (a dump with no complete message gives a
+// track with End of Track alone). 0: the source could not be read or the destination could not
+// be made (reported as the conversion file set does); nothing was made.
 int ConvertSysexToMidi(const std::string& sourcePath, const std::string& destinationPath,
                        const ui::Dialog* owner = nullptr);

@@ -1,46 +1,38 @@
-// The one set of open files a conversion works on: its source, its destination and two work
-// files. A conversion calls BeginConversion first and EndConversion exactly once on every way
-// out; work files never survive it, and the destination survives only when kept.
+// The files of a conversion: its source, read whole into memory, and its destination, written
+// once when the conversion is complete. No other file is made, and nothing is made before the
+// source has been read.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 class Dialog;
 }
 
-struct ConversionFiles {
-    std::FILE* source = nullptr;       // "rb"
-    std::FILE* destination = nullptr;  // "wb", created or truncated
-    std::FILE* workA = nullptr;        // read and write, created new
-    std::FILE* workB = nullptr;
-    std::optional<std::string> workNameA;
-    std::optional<std::string> workNameB;
-    std::string destinationPath;  // removed when the conversion fails
+// A song is small: a source larger than this is not read.
+constexpr std::size_t kMaxConversionSource = 64u * 1024 * 1024;
+
+enum class SourceRead {
+    Read,
+    NotReadable,  // missing, not a regular file (a FIFO, a device, a folder), or a read error
+    TooLarge,     // more than kMaxConversionSource bytes
 };
 
-// The program-wide set; conversions never overlap.
-ConversionFiles& TheConversionFiles();
+// Reads a source whole. Only a regular file is read, and opening it never waits.
+SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes);
 
-// When the work files are created: at once, or the first time the conversion asks for one (a
-// source that turns out not to be format 1, or a dump whose messages fit in memory, then
-// creates none). Their names are made at once either way.
-enum class WorkFiles { Now, OnDemand };
+// The same for the conversions' path interface: nothing when the source cannot be read (the
+// line "Failed to open a file." has gone to standard output).
+std::optional<std::vector<unsigned char>> ReadConversionSource(const std::string& path);
 
-// Opens the set for a conversion by `module` ("1to0", "SysexToMidi"). On failure it has
-// already told the user (a message box over `owner` when no work file can be named, the line
-// "Failed to open a file." on standard output when a file cannot be opened), the set is empty
-// again and the destination is gone.
-bool BeginConversion(const std::string& sourcePath, const std::string& destinationPath,
-                     const std::string& module, const ui::Dialog* owner = nullptr,
-                     WorkFiles when = WorkFiles::Now);
-// Work stream A or B, created now if the set was begun with WorkFiles::OnDemand and it is not
-// yet; nullptr when it cannot be (the line "Failed to open a file." has then gone to standard
-// output, and the conversion fails).
-std::FILE* WorkStreamA();
-std::FILE* WorkStreamB();
-// Closes every open stream, deletes the work files and, unless `keepDestination`, the
-// destination. Every slot is empty afterwards.
-void EndConversion(bool keepDestination);
+// Writes a conversion's result as `destinationPath`, replacing what had that name only once the
+// new file is complete. On failure nothing has changed and the user has been told: a message
+// box over `owner` naming `module` ("1to0", "SysexToMidi") when no file can be made in the
+// destination's folder, the line "Failed to open a file." on standard output when the
+// destination cannot take the name; a write that fails (a full disk) says nothing more.
+bool WriteConversionResult(const std::vector<unsigned char>& bytes,
+                           const std::string& destinationPath, const std::string& module,
+                           const ui::Dialog* owner = nullptr);

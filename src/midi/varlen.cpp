@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "midi/buffered_stream.h"
+#include "midi/memory_stream.h"
 #include "midi/stream.h"
 
 namespace {

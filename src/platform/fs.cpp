@@ -259,6 +259,28 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return StatPath(path, &st) && S_ISREG(st.st_mode);
+}
+
+std::FILE* OpenRegularFile(const std::string& path) {
+    if (ShouldFail(FileOp::Open, path))
+        return nullptr;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    std::FILE* stream = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        stream = ::fdopen(fd, "rb");
+    }
+    if (!stream)
+        ::close(fd);
+    return stream;
+}
+
 namespace {
 
 enum class CopyResult { Copied, Failed, Unsupported };

@@ -63,6 +63,13 @@ std::optional<std::string> MakeUniqueDir(const std::string& prefix);
 // Opens a file as a stdio stream (`mode` as for fopen); nullptr when it cannot be opened.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// True when `path` names a regular file, links followed: a FIFO, a device or a folder is not.
+// Looking never opens the file, so it never waits.
+bool IsRegularFile(const std::string& path);
+// Opens a regular file for binary reading; nullptr for anything else. The open itself never
+// waits (a FIFO put in the file's place after a look is refused, not waited on).
+std::FILE* OpenRegularFile(const std::string& path);
+
 // Copies `from` to `to` unless something named `to` exists. The bytes go to a hidden
 // temporary name beside `to` first and take the name `to` only when complete, so `to` is never
 // seen half-written.

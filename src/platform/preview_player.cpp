@@ -20,11 +20,6 @@ constexpr std::chrono::milliseconds kFailureWindow{300};
 const char* const kPreferredSoundFonts[] = {"FluidR3_GM.sf2", "default-GM.sf2", "FluidR3_GM.sf3",
                                             "default-GM.sf3"};
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string FindSoundFont(const std::vector<std::string>& folders) {
     for (const char* name : kPreferredSoundFonts) {
         for (const std::string& folder : folders) {

@@ -7,9 +7,10 @@
 
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
+#include "midi/conversion_files.h"
 #include "midi/smf_reader.h"
-#include "midi/temp_name.h"
 #include "platform/fs.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
@@ -20,18 +21,8 @@ int Fail(const std::string& reason) {
     return tool::Fail("convert", reason);
 }
 
-// Why a MIDI file could not be converted, as far as its bytes tell (nothing when they look
-// whole: the work files were the trouble, and the conversion has said so).
-std::string WhyNotConverted(const std::string& path) {
-    std::FILE* f = platform::OpenFile(path, "rb");
-    if (!f)
-        return ": it cannot be read";
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
+// Why a MIDI file could not be converted, as far as its bytes tell.
+std::string WhyNotConverted(const std::vector<unsigned char>& bytes) {
     SmfFile smf = ReadSmf(bytes);
     if (smf.problem.empty() && smf.trackCount == 0)
         return ": its header declares no track";
@@ -49,24 +40,32 @@ int RunConvertCommand(int argc, char** argv) {
     }
     const std::string in = argv[1];
     const std::string out = argv[2];
-    if (!platform::Exists(in) || platform::IsDirectory(in))
+    // Only a regular file is a song: a FIFO or a device would never end, or never begin.
+    if (!platform::IsRegularFile(in))
         return Fail("'" + in + "' is not a file");
     if (platform::Exists(out))
         return Fail("'" + out + "' already exists; it is not replaced");
 
-    std::optional<std::string> temp = MakeTempName();
-    if (!temp)
-        return Fail("no temporary file name can be made");
-    const bool sysex = platform::EndsWithIgnoreCase(in, ".syx");
-    int result = sysex ? ConvertSysexToMidi(in, *temp) : ConvertType1ToType0(in, *temp);
-
-    int status = kExitOk;
-    if (result == 0) {
-        status = Fail("'" + in + "' could not be converted" +
-                      (sysex ? std::string() : WhyNotConverted(in)));
-    } else if (!platform::CopyFileNoOverwrite(result == 1 ? *temp : in, out)) {
-        status = Fail("could not write '" + out + "'");
+    std::vector<unsigned char> source;
+    switch (ReadSourceFile(in, source)) {
+        case SourceRead::Read:
+            break;
+        case SourceRead::TooLarge:
+            return Fail("'" + in + "' is larger than 64 MB, too large for a song");
+        case SourceRead::NotReadable:
+            return Fail("'" + in + "' could not be converted: it cannot be read");
     }
-    platform::DeleteFile(*temp);
-    return status;
+    std::vector<unsigned char> converted;
+    int result = kConverted;
+    if (platform::EndsWithIgnoreCase(in, ".syx")) {
+        ConvertSysexToMidi(source, converted);
+    } else {
+        result = ConvertType1ToType0(source, converted);
+    }
+    if (result == kConvertFailed)
+        return Fail("'" + in + "' could not be converted" + WhyNotConverted(source));
+    const std::vector<unsigned char>& song = result == kConverted ? converted : source;
+    if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
+        return Fail("could not write '" + out + "'");
+    return kExitOk;
 }

@@ -1,6 +1,9 @@
 // "Add -->" and double-click: conversion on the way in, the 400-song check, name clashes and
 // the Duplicate Filename dialog, and every failure leaving the Book and the temporary folder
 // as they were.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -244,6 +247,47 @@ TEST_F(AddSongsTest, OverwriteFindsTheClashIgnoringCaseAndTakesTheNewLetterCase)
     EXPECT_EQ(Changed(), (V{"Book1"}));
 }
 
+// The new song is made in full before the old one goes: a damaged file, or a Book folder that
+// takes no new file (a full disk), leaves the old song and the same messages as a plain add.
+TEST_F(AddSongsTest, OverwriteKeepsTheOldSongWhenTheNewOneCannotBeMade) {
+    MakeBook("Book1", {{"Broken.mid", "old broken"}, {"Merged.mid", "old merged"}});
+    MakeSource("Broken.mid", midi_test::Ascii("MThd\0\0"));
+    MakeSource("Merged.mid", Format1());
+    OpenWindow("Book1");
+    DupDialog(Press(IDC_OVERWRITE));
+    Add({"Broken.mid"});
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Copy && path.find("/home/Book1/") != std::string::npos;
+    });
+    DupDialog(Press(IDC_OVERWRITEALL));
+    Add({"Merged.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
+                  {"ERROR", "Could not copy 'Merged.mid' to Book 'Book1'."}}))
+        << Why();
+    EXPECT_EQ(test::ReadFile(home / "Book1/Broken.mid"), "old broken");
+    EXPECT_EQ(test::ReadFile(home / "Book1/Merged.mid"), "old merged");
+    EXPECT_EQ(ListNames(home / "Book1"), (V{"Broken.mid", "Merged.mid"})) << Why();
+    EXPECT_EQ(Songs(), (V{"Broken", "Merged"}));
+    EXPECT_TRUE(Changed().empty());
+    ExpectNoTempLeft();
+}
+
+// A source gone from the folder replaces nothing.
+TEST_F(AddSongsTest, OverwriteWithAFileGoneFromTheFolderKeepsTheSong) {
+    MakeBook("Book1", {{"Gone.mid", "old"}});
+    MakeSource("Gone.mid", Format0());
+    OpenWindow("Book1");
+    std::filesystem::remove(Source("Gone.mid"));
+    dlg.m_overwriteAll = 1;
+    dlg.OverwriteSong("Gone.mid");
+    ASSERT_EQ(host.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host.Boxes()[0].caption, "File Not Found");
+    EXPECT_EQ(test::ReadFile(home / "Book1/Gone.mid"), "old");
+    EXPECT_EQ(Songs(), (V{"Gone"}));
+}
+
 TEST_F(AddSongsTest, OverwriteNamesTheSongByTheTitleBeforeTheLastDot) {
     MakeBook("Book1", {{"a.mid", "song a"}, {"a.b.mid", "song a.b"}});
     MakeSource("a.b.mid", Format0());
@@ -369,6 +413,31 @@ TEST_F(AddSongsTest, AFileGoneFromTheFolderIsReportedAndTheBatchGoesOn) {
     ExpectAddReset();
 }
 
+// Only regular files are songs: a FIFO (which would block the add for ever), a link to an
+// endless device and a folder named like a song get the refusal of a missing file, alone.
+TEST_F(AddSongsTest, WhatIsNotARegularFileIsRefusedAsMissing) {
+    MakeBook("Book1", {{"Pipe.mid", "old"}});
+    MakeSource("Plain.mid", Format0());
+    ASSERT_EQ(::mkfifo(Source("Pipe.mid").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Source("Zero.mid"));
+    test::MakeDirs(Source("Folder.mid"));
+    OpenWindow("Book1");
+    dlg.m_overwriteAll = 1;
+    for (const char* entry : {"Pipe.mid", "Zero.mid", "Folder.mid", "Plain.mid"}) {
+        dlg.AddFileToBook(entry);
+    }
+    std::vector<BoxSeen> expected;
+    for (const char* entry : {"Pipe.mid", "Zero.mid", "Folder.mid"}) {
+        expected.push_back({"File Not Found", std::string("Could not add file '") + entry +
+                                                  "'.\n\n File does not exist in " + home.Songs() +
+                                                  "."});
+    }
+    EXPECT_EQ(BoxesSeen(), expected) << Why();
+    EXPECT_EQ(Songs(), (V{"Pipe", "Plain"}));
+    EXPECT_EQ(test::ReadFile(home / "Book1/Pipe.mid"), "old");
+    ExpectNoTempLeft();
+}
+
 TEST_F(AddSongsTest, ASongFileInTheBookButNotInTheListIsLeftAloneInAnyCase) {
     MakeBook("Book1");
     MakeSource("Song.mid", Format0());
@@ -436,22 +505,38 @@ TEST_F(AddSongsTest, ACopyThatFailsLeavesNoSongAndNoPartialFile) {
     ExpectNoTempLeft();
 }
 
-TEST_F(AddSongsTest, NoTemporaryNameMeansNoSong) {
+// An add makes no file but the song: a temporary folder that cannot take a name changes
+// nothing.
+TEST_F(AddSongsTest, TheTemporaryFolderIsNeverUsed) {
     MakeBook("Book1");
     MakeSource("Plain.mid", Format0());
+    MakeSource("Merged.mid", Format1());
+    MakeSource("Dump.syx", SysexDump());
     OpenWindow("Book1");
-    // A temporary folder whose path is too long for a temporary name.
     std::string deep = tmp;
     while (deep.size() < 280) deep += "/deeper-and-deeper";
     test::MakeDirs(deep);
     ::setenv("TMP", deep.c_str(), 1);
-    Add({"Plain.mid"});
-    EXPECT_EQ(
-        BoxesSeen(),
-        (std::vector<BoxSeen>{{"ERROR", "Failed to make temp filename in module 'midiplayDlg'"}}))
-        << Why();
-    EXPECT_TRUE(ListNames(home / "Book1").empty());
+    Add({"Dump.syx", "Merged.mid", "Plain.mid"});
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(Songs(), (V{"Dump", "Merged", "Plain"}));
+    EXPECT_TRUE(ListNames(deep).empty());
     ExpectAddReset();
+}
+
+// A source too large to be a song is not read: the message says so, and the batch goes on.
+TEST_F(AddSongsTest, ASourceTooLargeToBeASongIsRefused) {
+    MakeBook("Book1");
+    MakeSource("Huge.mid", {});
+    ASSERT_EQ(::truncate(Source("Huge.mid").c_str(), 64 * 1024 * 1024 + 1), 0);
+    MakeSource("Plain.mid", Format0());
+    OpenWindow("Book1");
+    Add({"Huge.mid", "Plain.mid"});
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"ERROR",
+                                                  "Could not add file 'Huge.mid'.\n\n It is larger "
+                                                  "than 64 MB, too large for a song."}}))
+        << Why();
+    EXPECT_EQ(Songs(), (V{"Plain"}));
 }
 
 TEST_F(AddSongsTest, ADoubleClickAddsTheFileAndClearsOverwriteAll) {

@@ -104,6 +104,29 @@ TEST_F(DropTest, CancelStopsBetweenFilesAndLeavesNoPartialFile) {
     EXPECT_TRUE(test::ListNames(tmp).empty());
 }
 
+// Cancel is seen inside one long conversion too (a file of many tracks): the song being made
+// is dropped with nothing left of it, the songs before it stay, and the batch ends there.
+TEST_F(DropTest, CancelStopsInsideALongConversion) {
+    MakeBook("Book1");
+    midi_test::MidiFile many;
+    for (int i = 0; i < 300; ++i) many.Add(midi_test::Track().Note(0, 0x90, 60, 100).EndOfTrack());
+    midi_test::Bytes bytes = many.Build();
+    test::WriteFile(home.Songs() + "/a.mid", Format0Song(60));
+    test::WriteFile(home.Songs() + "/b.mid", std::string(bytes.begin(), bytes.end()));
+    test::WriteFile(home.Songs() + "/c.mid", Format0Song(62));
+    OpenWindow();
+    SelectFiles({"a.mid", "b.mid", "c.mid"});
+    host.CancelProgressAfter(2);
+
+    test::Click(dlg, IDC_ADD);
+
+    EXPECT_EQ(host.ProgressLabels(), (std::vector<std::string>{"1/3 a.mid", "2/3 b.mid"}));
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"a"})) << Why();
+    EXPECT_EQ(test::ListNames(home / "Book1"), (std::vector<std::string>{"a.mid"}));
+    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(test::ListNames(tmp).empty());
+}
+
 TEST_F(DropTest, OneFileShowsNoProgressWindow) {
     MakeBook("Book1");
     test::WriteFile(home.Songs() + "/a.mid", Format0Song(60));

@@ -1,9 +1,13 @@
-// The conversion file set: its failures, what each reports, and that nothing is left behind.
+// The files of a conversion: the source read whole, the destination written once when complete,
+// no other file made anywhere; each failure reported as before, leaving everything as it was.
 #include "midi/conversion_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "conversion_fixture.h"
 #include "midi/1to0.h"
@@ -14,128 +18,130 @@
 namespace midi_test {
 namespace {
 
+struct Module {
+    const char* name;
+    std::function<int(const std::string&, const std::string&)> convert;
+};
+const Module kModules[] = {
+    {"1to0",
+     [](const std::string& in, const std::string& out) { return ConvertType1ToType0(in, out); }},
+    {"SysexToMidi",
+     [](const std::string& in, const std::string& out) { return ConvertSysexToMidi(in, out); }},
+};
+
 class ConversionFilesTest : public ConversionTest {
   protected:
     void SetUp() override {
         ConversionTest::SetUp();
-        ASSERT_TRUE(
-            WriteFileBytes(Path("song.mid"),
-                           MidiFile().Add(Track().EndOfTrack()).Add(Track().EndOfTrack()).Build()));
+        ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kSong));
     }
-    // Points TMP at a folder whose path leaves no room for a temporary name.
-    void MakeTempNamesImpossible() {
-        std::string deep = m_tmp;
-        while (deep.size() < 260) {
-            deep += "/" + std::string(60, 'x');
-            std::filesystem::create_directory(deep);
-        }
-        ::setenv("TMP", deep.c_str(), 1);
-    }
+    const Bytes kSong = MidiFile().Add(Track().EndOfTrack()).Add(Track().EndOfTrack()).Build();
 };
 
-TEST_F(ConversionFilesTest, NoWorkFileNameShowsBoxNamingTheModule) {
-    MakeTempNamesImpossible();
+TEST_F(ConversionFilesTest, ASourceThatCannotBeReadGivesTheStdoutLineAndMakesNothing) {
+    ASSERT_EQ(::mkfifo(Path("fifo.mid").c_str(), 0600), 0);  // read, it would never end
     struct Row {
-        const char* module;
-        int (*convert)(const std::string&, const std::string&, const ui::Dialog*);
-    } rows[] = {{"1to0", ConvertType1ToType0}, {"SysexToMidi", ConvertSysexToMidi}};
-    for (const Row& row : rows) {
+        const char* name;
+        std::string source;
+        bool fault;
+    } rows[] = {{"missing", Path("missing.mid"), false},
+                {"fifo", Path("fifo.mid"), false},
+                {"folder", m_tmp, false},
+                {"cannot_open", Path("song.mid"), true}};
+    for (const Module& module : kModules) {
+        for (const Row& row : rows) {
+            platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+                return row.fault && op == platform::FileOp::Open && path == row.source;
+            });
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(module.convert(row.source, Path("out.mid")), 0) << row.name;
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open a file.\n")
+                << module.name << " " << row.name;
+            EXPECT_TRUE(m_host.boxes.empty()) << row.name;
+            EXPECT_FALSE(std::filesystem::exists(Path("out.mid"))) << row.name;
+        }
+    }
+}
+
+// The one file a conversion makes is its result, in the destination's folder: where none can be
+// made there, the box names the module.
+TEST_F(ConversionFilesTest, AResultThatCannotBeMadeShowsTheBoxNamingTheModule) {
+    for (const Module& module : kModules) {
         m_host.boxes.clear();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(row.convert(Path("song.mid"), Path("out.mid"), nullptr), 0) << row.module;
+        EXPECT_EQ(module.convert(Path("song.mid"), Path("no-such-folder/out.mid")), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        ASSERT_EQ(m_host.boxes.size(), 1u) << row.module;
+        ASSERT_EQ(m_host.boxes.size(), 1u) << module.name;
         EXPECT_EQ(m_host.boxes[0].text,
-                  std::string("Failed to create temp files in module '") + row.module + "'");
+                  std::string("Failed to create temp files in module '") + module.name + "'");
         EXPECT_EQ(m_host.boxes[0].caption, "ERROR");
         EXPECT_EQ(m_host.boxes[0].buttons, ui::Buttons::Ok);
-        EXPECT_FALSE(std::filesystem::exists(Path("out.mid"))) << "the destination is removed";
     }
 }
 
-TEST_F(ConversionFilesTest, FileThatCannotBeOpenedGivesTheStdoutLine) {
-    // Each of the four files in turn.
-    struct Row {
-        const char* name;
-        std::function<bool(const std::string&)> fails;
-    } rows[] = {
-        {"source", [&](const std::string& p) { return p == Path("song.mid"); }},
-        {"destination", [&](const std::string& p) { return p == Path("out.mid"); }},
-        {"work_files", [&](const std::string& p) { return p.rfind(m_tmp, 0) == 0; }},
-    };
-    for (const Row& row : rows) {
+// A destination is replaced only by a complete result: a destination that cannot take the
+// name, a failed conversion and a file that is not format 1 all leave it as it was.
+TEST_F(ConversionFilesTest, WhatWasAtTheDestinationStaysUnlessACompleteResultReplacesIt) {
+    ASSERT_TRUE(WriteFileBytes(Path("damaged.mid"), Ascii("MThd\0\0")));
+    ASSERT_TRUE(WriteFileBytes(Path("plain.mid"), MidiFile().Format(0).Add(Track()).Build()));
+    const Bytes kept = Ascii("keep me");
+    ASSERT_TRUE(WriteFileBytes(Path("out.mid"), kept));
+    {
         platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-            return op == platform::FileOp::Open && row.fails(path);
+            return op == platform::FileOp::Open && path == Path("out.mid");
         });
         testing::internal::CaptureStdout();
-        EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 0) << row.name;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open a file.\n") << row.name;
-        EXPECT_TRUE(m_host.boxes.empty()) << row.name;
-        EXPECT_FALSE(std::filesystem::exists(Path("out.mid"))) << row.name;
-        EXPECT_TRUE(LeftoverWorkFiles().empty()) << row.name;
+        EXPECT_EQ(ConvertSysexToMidi(Path("song.mid"), Path("out.mid")), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open a file.\n");
     }
-}
-
-// A conversion makes its work files only when it needs them: a source that is not format 1,
-// and a dump whose messages fit in memory, go through a temporary folder that takes no new file.
-TEST_F(ConversionFilesTest, WorkFilesAreMadeOnlyWhenNeeded) {
-    struct Row {
-        const char* name;
-        bool sysex;
-        Bytes source;
-        int result;
-        const char* stdoutText;
-    } rows[] = {
-        {"format_0", false, MidiFile().Format(0).Add(Track().EndOfTrack()).Build(), 2,
-         "File is not type 1. Type: 0\n"},
-        {"format_1", false, MidiFile().Add(Track().EndOfTrack()).Add(Track().EndOfTrack()).Build(),
-         0, "Failed to open a file.\n"},
-        {"short_messages", true, Cat({SysexMessage(Hex("01 02")), SysexMessage(Hex("03"))}), 1, ""},
-        {"long_message", true, SysexMessage(Bytes(kSysexMessageInMemory, 0x05)), 0,
-         "Failed to open a file.\n"},
-    };
-    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::Open && path.rfind(m_tmp, 0) == 0;
-    });
-    for (const Row& row : rows) {
-        ConversionRun run = row.sysex ? RunSysex(row.source) : Run1to0(row.source);
-        EXPECT_EQ(run.result, row.result) << row.name;
-        EXPECT_EQ(run.stdoutText, row.stdoutText) << row.name;
-        EXPECT_EQ(run.destinationExists, row.result == 1) << row.name;
-        EXPECT_TRUE(LeftoverWorkFiles().empty()) << row.name;
-    }
-}
-
-TEST_F(ConversionFilesTest, DestinationThatCannotBeOpenedIsNotDeleted) {
-    // What was there before is not ours to remove when we never opened it.
-    ASSERT_TRUE(WriteFileBytes(Path("out.mid"), Ascii("keep me")));
-    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::Open && path == Path("out.mid");
-    });
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ConvertSysexToMidi(Path("song.mid"), Path("out.mid")), 0);
+    EXPECT_EQ(ConvertType1ToType0(Path("damaged.mid"), Path("out.mid")), 0);
+    EXPECT_EQ(ConvertType1ToType0(Path("plain.mid"), Path("out.mid")), 2);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadFileBytes(Path("out.mid")), Ascii("keep me"));
+    EXPECT_EQ(ReadFileBytes(Path("out.mid")), kept);
+
+    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
+    EXPECT_EQ(ReadFileBytes(Path("out.mid")),
+              Format0File(Hex("00 FF 2F 00")));  // both tracks merged: End of Track alone
+    // A destination that is a link is replaced itself; what it points to is never written.
+    ASSERT_TRUE(WriteFileBytes(Path("target.mid"), kept));
+    std::filesystem::remove(Path("out.mid"));
+    std::filesystem::create_symlink(Path("target.mid"), Path("out.mid"));
+    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("out.mid")));
+    EXPECT_EQ(ReadFileBytes(Path("target.mid")), kept);
+    // Nothing but the result was made beside it.
+    for (const auto& e : std::filesystem::directory_iterator(m_dir)) {
+        EXPECT_EQ(e.path().filename().string().rfind(".sorvane", 0), std::string::npos) << e.path();
+    }
 }
 
-TEST_F(ConversionFilesTest, EndConversionEmptiesEverySlot) {
-    ASSERT_TRUE(BeginConversion(Path("song.mid"), Path("out.mid"), "1to0"));
-    ConversionFiles& f = TheConversionFiles();
-    ASSERT_TRUE(f.workNameA && f.workNameB);
-    EXPECT_NE(*f.workNameA, *f.workNameB);
-    EXPECT_EQ(LeftoverWorkFiles().size(), 2u);
-    EndConversion(true);
-    EXPECT_EQ(f.source, nullptr);
-    EXPECT_EQ(f.destination, nullptr);
-    EXPECT_EQ(f.workA, nullptr);
-    EXPECT_EQ(f.workB, nullptr);
-    EXPECT_FALSE(f.workNameA || f.workNameB);
-    EXPECT_TRUE(LeftoverWorkFiles().empty());
-    EXPECT_TRUE(std::filesystem::exists(Path("out.mid"))) << "kept";
+// No work file is made anywhere: a temporary folder that cannot take a name changes nothing.
+TEST_F(ConversionFilesTest, TheTemporaryFolderIsNeverUsed) {
+    std::string deep = m_tmp;
+    while (deep.size() < 300) deep += "/" + std::string(60, 'x');
+    std::filesystem::create_directories(deep);
+    ::setenv("TMP", deep.c_str(), 1);
+    const Bytes longDump = SysexMessage(Bytes(200000, 0x05));
+    ASSERT_TRUE(WriteFileBytes(Path("long.syx"), longDump));
+    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("merged.mid")), 1);
+    EXPECT_EQ(ConvertSysexToMidi(Path("long.syx"), Path("wrapped.mid")), 1);
+    EXPECT_TRUE(m_host.boxes.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    EXPECT_EQ(LeftoverWorkFiles().size(), 1u);  // the folder made above, nothing else
+}
 
-    ASSERT_TRUE(BeginConversion(Path("song.mid"), Path("out.mid"), "1to0"));
-    EndConversion(false);
-    EXPECT_FALSE(std::filesystem::exists(Path("out.mid")));
+TEST_F(ConversionFilesTest, ASourceLargerThanTheBoundIsNotRead) {
+    for (std::size_t size : {kMaxConversionSource, kMaxConversionSource + 1}) {
+        std::filesystem::remove(Path("big.mid"));
+        ASSERT_TRUE(WriteFileBytes(Path("big.mid"), {}));
+        ASSERT_EQ(::truncate(Path("big.mid").c_str(), static_cast<off_t>(size)), 0);
+        std::vector<unsigned char> bytes;
+        SourceRead read = ReadSourceFile(Path("big.mid"), bytes);
+        EXPECT_EQ(read, size > kMaxConversionSource ? SourceRead::TooLarge : SourceRead::Read)
+            << size;
+        EXPECT_EQ(bytes.size(), size > kMaxConversionSource ? 0 : size);
+    }
 }
 
 }  // namespace

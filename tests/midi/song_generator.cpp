@@ -16,14 +16,41 @@ Bytes GenerateSong(const SongShape& shape) {
         Track track;
         if (pick(2))
             track.Meta(0, 0x03, "Track " + std::to_string(t + 1));
-        int channel = t % 16;
+        int channel = shape.everyKind ? pick(3) : t % 16;
         int status = -1;
-        for (int e = 0; e < shape.eventsPerTrack; ++e) {
+        int events = shape.eventsPerTrack;
+        if (shape.everyKind)
+            events = pick(5) == 0 ? 0 : pick(2 * shape.eventsPerTrack + 1);
+        for (int e = 0; e < events; ++e) {
             // Small deltas mostly (ties between tracks), now and then a long one.
             std::uint32_t delta = pick(4) == 0 ? 0 : static_cast<std::uint32_t>(pick(8) * 60);
             if (pick(40) == 0)
                 delta = static_cast<std::uint32_t>(pick(20000));
+            if (shape.everyKind && pick(3) == 0)
+                delta = 0;
             int kind = pick(20);
+            if (shape.everyKind && pick(8) == 0) {
+                switch (pick(4)) {
+                    case 0:
+                        track.Event(delta, Bytes{0xF2, static_cast<unsigned char>(pick(128)),
+                                                 static_cast<unsigned char>(pick(128))});
+                        break;
+                    case 1:
+                        track.Event(delta, Bytes{0xF3, static_cast<unsigned char>(pick(128))});
+                        break;
+                    case 2:
+                        track.Event(delta, Bytes{0xF7, 0x02, 0x11, 0xF7});
+                        break;
+                    default:
+                        // A system byte the merge copies like a channel event.
+                        track.Event(delta, Bytes{0xF8, 0x01, 0x02});
+                        status = 0xF8;
+                        break;
+                }
+                if (status != 0xF8)
+                    status = -1;
+                continue;
+            }
             if (kind < 12) {
                 int s = (pick(3) ? 0x90 : 0x80) | channel;
                 if (s == status && pick(3)) {

@@ -13,6 +13,10 @@ struct SongShape {
     int tracks = 4;
     int eventsPerTrack = 40;
     std::uint32_t seed = 1;
+    // Besides the above: song position and select, SysEx continuations, tracks that share
+    // channels (so that running status meets the same status from another track), empty
+    // tracks, tracks of differing lengths, and many events at one time.
+    bool everyKind = false;
 };
 
 Bytes GenerateSong(const SongShape& shape);

@@ -1,9 +1,7 @@
 // SysEx to MIDI conversion: byte tables of dumps, stray bytes and unfinished messages.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <thread>
 
 #include "conversion_fixture.h"
 #include "midi/SysexToMidi.h"
@@ -48,7 +46,7 @@ std::vector<SysexRow> SysexRows() {
     };
 }
 
-// Messages around the size kept in memory, and beyond it, where work file A takes over.
+// Long messages, around a 64 KiB block and well beyond it.
 std::vector<SysexRow> LongSysexRows() {
     const Bytes eot = Hex("00 FF 2F 00");
     // A message of `counted` bytes after its 0xF0 (its 0xF7 included), and its event.
@@ -59,7 +57,7 @@ std::vector<SysexRow> LongSysexRows() {
         return Cat({Bytes{delta, 0xF0}, Vlq(static_cast<std::uint32_t>(counted)),
                     Bytes(counted - 1, fill), Hex("F7")});
     };
-    const std::size_t n = kSysexMessageInMemory;
+    const std::size_t n = 64 * 1024;
     // Bytes at 0xF0 and above that neither start nor end a message stay in it, wherever they
     // fall in a word of the scan.
     Bytes odd = Cat({Hex("F0 01 F1 02 03 04 05 06 07 FF 08 F8 09 0A 0B 0C 0D 0E F6 F7")});
@@ -99,31 +97,6 @@ TEST_F(ConversionTest, SysexEdgeCasesHaveTheirSizes) {
     ConversionRun two = RunSysex(Hex("F0 43 10 4C F7 F0 43 10 4C F7"));
     ASSERT_GE(two.output.size(), 22u);
     EXPECT_EQ(ToHex(Bytes(two.output.begin() + 18, two.output.begin() + 22)), "00 00 00 12");
-}
-
-// A destination that cannot be written out of order (a pipe) gets the same file, its body
-// collected in work file B first; a long message passes through work file A on the way.
-TEST_F(ConversionTest, SysexIntoAPipeGivesTheSameFile) {
-    const Bytes longPayload(kSysexMessageInMemory + 10, 0x33);
-    const Bytes dump = Cat({SysexMessage(Hex("43 10")), SysexMessage(longPayload)});
-    const Bytes expected = Format0File(Cat({Hex("00 F0 03 43 10 F7  02 F0"),
-                                            Vlq(static_cast<std::uint32_t>(longPayload.size() + 1)),
-                                            longPayload, Hex("F7  00 FF 2F 00")}));
-    ASSERT_TRUE(WriteFileBytes(Path("dump.syx"), dump));
-    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
-    Bytes received;
-    std::thread reader([&] {
-        std::FILE* in = std::fopen(Path("pipe").c_str(), "rb");
-        if (!in)
-            return;
-        for (int c; (c = std::fgetc(in)) != EOF;) received.push_back(static_cast<unsigned char>(c));
-        std::fclose(in);
-    });
-    int result = ConvertSysexToMidi(Path("dump.syx"), Path("pipe"));
-    reader.join();
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(ToHex(received), ToHex(expected));
-    EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
 
 }  // namespace

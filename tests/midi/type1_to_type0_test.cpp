@@ -151,6 +151,25 @@ std::vector<MergeRow> MergeRows() {
                         .Build(),
                     Format0File(Hex("00 90 3C 64  10 91 3C 64  00 FF 2F 00"))});
 
+    // Chunks of other types, before and between the tracks, are skipped by their length
+    // (their bytes may look like a track's) and do not count as tracks.
+    {
+        const Bytes alien =
+            Cat({Ascii("XFIH"), Be32(11), Hex("00 FF 2F 00"), Ascii("MTrk"), Hex("00 90 3C")});
+        rows.push_back({"other_chunks_skipped",
+                        MidiFile()
+                            .TrackCount(3)
+                            .Raw(alien)
+                            .Add(Track().Note(0, 0x90, 0x3C, 0x64).EndOfTrack(0))
+                            .Raw(Cat({Ascii("XFKM"), Be32(0)}))
+                            .Add(Track().Note(0x10, 0x91, 0x3C, 0x64).EndOfTrack(0))
+                            .Raw(alien)
+                            .Raw(alien)
+                            .Add(Track().Note(0x20, 0x92, 0x3C, 0x64).EndOfTrack(0))
+                            .Build(),
+                        Format0File(Hex("00 90 3C 64  10 91 3C 64  10 92 3C 64  00 FF 2F 00"))});
+    }
+
     // A header declaring fewer tracks than the file holds: only those are merged.
     rows.push_back({"declared_count_limits_merges",
                     MidiFile()
@@ -234,6 +253,14 @@ std::vector<DamagedRow> DamagedRows() {
         // 65535 tracks declared, two present: two merged, and no pass over nothing.
         {"count_beyond_tracks", MidiFile().TrackCount(65535).Add(note).Add(note).Build(), 1,
          Format0File(Hex("00 90 3C 64  00 90 3C 64  00 FF 2F 00"))},
+        // A chunk of another type whose length runs past the end: no track follows it.
+        {"other_chunk_runs_past_end",
+         MidiFile().Add(note).Raw(Cat({Ascii("XFIH"), Be32(100), Bytes(8, 0)})).Add(note).Build(),
+         1, Format0File(note.Body())},
+        {"only_other_chunks",
+         MidiFile().TrackCount(1).Raw(Cat({Ascii("XFIH"), Be32(0)})).Build(),
+         0,
+         {}},
         // The second track ends inside its second note: its first note stays.
         {"second_track_cut_in_event", Bytes(twoTracks.begin(), twoTracks.end() - 5), 1,
          Format0File(Hex("00 90 3C 64  10 91 3D 64  00 FF 2F 00"))},

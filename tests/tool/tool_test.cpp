@@ -2,6 +2,7 @@
 // the real executable.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,8 @@ class ToolTest : public testing::Test {
 
     // Runs the tool with TMP in the test's folder; arguments are quoted for the shell.
     ToolRun Run(const std::vector<std::string>& args) {
-        std::string command = "cd '" + m_dir + "' && TMP='" + m_dir + "/tmp' '" SORVANE_TOOL "'";
+        std::string command =
+            "cd '" + m_dir + "' && TMP='" + m_dir + "/tmp' timeout 60 '" SORVANE_TOOL "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " >'" + m_dir + "/stdout' 2>'" + m_dir + "/stderr'";
         int raw = std::system(command.c_str());
@@ -105,6 +107,10 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.begin() + 30)));
     ASSERT_TRUE(WriteFileBytes(Path("none.mid"), MidiFile().TrackCount(0).Build()));
     ASSERT_TRUE(WriteFileBytes(Path("taken.mid"), Ascii("already here")));
+    // Only regular files are songs: a FIFO would block the conversion for ever, a link to an
+    // endless device fill the disk.
+    ASSERT_EQ(::mkfifo(Path("fifo.mid").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Path("zero.mid"));
     struct Row {
         std::vector<std::string> args;
         int status;
@@ -114,6 +120,8 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         {{"convert", "missing.mid", "out.mid"},
          1,
          "sorvane-tool convert: 'missing.mid' is not a file\n"},
+        {{"convert", "fifo.mid", "out.mid"}, 1, "sorvane-tool convert: 'fifo.mid' is not a file\n"},
+        {{"convert", "zero.mid", "out.mid"}, 1, "sorvane-tool convert: 'zero.mid' is not a file\n"},
         {{"convert", "song.mid", "taken.mid"},
          1,
          "sorvane-tool convert: 'taken.mid' already exists; it is not replaced\n"},

@@ -1,0 +1,178 @@
+// Byte streams over memory for the inner loops of the conversions: the same bytes as the stdio
+// primitives of stream.h read and write, in the same order, with the end of the data met
+// exactly where a stdio read meets it, but on bytes in memory whose positions the compiler can
+// keep in registers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "midi/stream.h"
+
+// A byte in a buffer. A type of its own rather than unsigned char: a store through an
+// unsigned char may change any object, so after every byte written the compiler would have to
+// reload every stream position from memory. A store of an Octet changes only Octets.
+enum class Octet : unsigned char {};
+
+inline const Octet* AsOctets(const unsigned char* bytes) {
+    return reinterpret_cast<const Octet*>(bytes);
+}
+
+class MemoryWriter;
+
+// Reads bytes in memory, [begin, end).
+class MemoryReader {
+  public:
+    MemoryReader(const Octet* begin, const Octet* end) : next_(begin), end_(end) {}
+    MemoryReader(const MemoryReader&) = delete;
+    MemoryReader& operator=(const MemoryReader&) = delete;
+
+    // The next byte 0..255, or kEndOfStream once the data is exhausted (AtEnd() is then true).
+    int Get() {
+        if (next_ != end_)
+            return static_cast<int>(*next_++);
+        atEnd_ = true;
+        return kEndOfStream;
+    }
+    // True once a read has met the end of the data.
+    bool AtEnd() const { return atEnd_; }
+    // Skips up to count bytes, stopping at the end; returns the bytes skipped.
+    long Skip(long count) { return Take(count); }
+    // Copies up to count bytes (nothing for count <= 0), stopping at the end; returns the
+    // bytes copied.
+    long CopyTo(long count, MemoryWriter& to);
+    // For a loop that keeps the reading position in a local of its own: the position, and the
+    // position handed back (at or before End()).
+    const Octet* Next() const { return next_; }
+    const Octet* End() const { return end_; }
+    void SetNext(const Octet* next) { next_ = next; }
+
+  private:
+    // Takes up to count bytes; a count that runs past the end meets the end.
+    long Take(long count) {
+        if (count <= 0)
+            return 0;
+        long available = end_ - next_;
+        if (count > available) {
+            atEnd_ = true;
+            count = available;
+        }
+        next_ += count;
+        return count;
+    }
+
+    const Octet* next_;
+    const Octet* end_;
+    bool atEnd_ = false;
+};
+
+// Appends to a byte vector, which it holds larger than what was written until Finish().
+class MemoryWriter {
+  public:
+    explicit MemoryWriter(std::vector<unsigned char>& bytes, std::size_t expected = 0)
+        : bytes_(bytes) {
+        bytes_.clear();
+        Room(expected);
+    }
+    MemoryWriter(const MemoryWriter&) = delete;
+    MemoryWriter& operator=(const MemoryWriter&) = delete;
+
+    // Writes the low 8 bits of value.
+    void Put(int value) {
+        if (next_ == end_)
+            Room(1);
+        *next_++ = static_cast<Octet>(value);
+    }
+    void Write(const void* bytes, std::size_t count) {
+        if (static_cast<std::size_t>(end_ - next_) < count)
+            Room(count);
+        if (count != 0)
+            std::memcpy(next_, bytes, count);
+        next_ += count;
+    }
+    // Bytes written so far.
+    std::uint64_t Position() const { return static_cast<std::uint64_t>(next_ - Begin()); }
+    // Takes back what was written after `position`; the next byte goes there.
+    void TakeBack(std::uint64_t position) { next_ = Begin() + position; }
+    // Makes room for at least `count` more bytes.
+    void Room(std::size_t count);
+    // Cuts the vector to the bytes written.
+    void Finish() { bytes_.resize(static_cast<std::size_t>(Position())); }
+    // For a loop that keeps the writing position in a local of its own: the position, the end
+    // of the room, and the position handed back (at or before End()).
+    Octet* Next() const { return next_; }
+    Octet* End() const { return end_; }
+    void SetNext(Octet* next) { next_ = next; }
+
+  private:
+    Octet* Begin() const { return reinterpret_cast<Octet*>(bytes_.data()); }
+
+    std::vector<unsigned char>& bytes_;
+    Octet* next_ = nullptr;
+    Octet* end_ = nullptr;
+};
+
+inline void MemoryWriter::Room(std::size_t count) {
+    std::size_t used = bytes_.empty() ? 0 : static_cast<std::size_t>(next_ - Begin());
+    if (bytes_.size() - used >= count && !bytes_.empty())
+        return;
+    // Twice the room for bytes written one by one, exactly what is asked for a large block.
+    std::size_t size = bytes_.size() < 2048 ? 4096 : 2 * bytes_.size();
+    if (size - used < count)
+        size = used + count;
+    bytes_.resize(size);
+    next_ = Begin() + used;
+    end_ = Begin() + bytes_.size();
+}
+
+inline long MemoryReader::CopyTo(long count, MemoryWriter& to) {
+    const Octet* from = next_;
+    long n = Take(count);
+    to.Write(from, static_cast<std::size_t>(n));
+    return n;
+}
+
+// ReadVarLen and WriteVarLen of stream.h on any reader with Get and AtEnd and any writer with
+// Put. The one-byte case, nearly every delta time and length, is inlined into the loops.
+template <class Reader>
+__attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
+    std::uint32_t value = 0;
+    for (;; c = in.Get()) {
+        if (c == kEndOfStream)
+            return value;
+        value = (value << 7) + (static_cast<std::uint32_t>(c) & 0x7F);
+        if ((c & 0x80) == 0)
+            return value;
+    }
+}
+
+template <class Reader>
+inline __attribute__((always_inline)) std::uint32_t ReadVarLenFrom(Reader& in) {
+    int c = in.Get();
+    if (c >= 0 && c < 0x80)
+        return static_cast<std::uint32_t>(c);
+    return ReadVarLenRest(in, c);
+}
+
+template <class Writer>
+__attribute__((noinline)) int WriteVarLenRest(std::uint32_t value, Writer& out) {
+    unsigned char groups[5];
+    int count = 0;
+    do {
+        groups[count++] = static_cast<unsigned char>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    for (int i = count - 1; i > 0; --i) out.Put(groups[i] | 0x80);
+    out.Put(groups[0]);
+    return count;
+}
+
+template <class Writer>
+inline __attribute__((always_inline)) int WriteVarLenTo(std::uint32_t value, Writer& out) {
+    if (value < 0x80) {
+        out.Put(static_cast<int>(value));
+        return 1;
+    }
+    return WriteVarLenRest(value, out);
+}

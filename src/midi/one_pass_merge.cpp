@@ -1,0 +1,410 @@
+// The merge of a format 1 file's tracks in one pass, giving byte for byte what the pairwise
+// merge gives.
+//
+// The pairwise merge makes, for k = 2..N, the body M(k) of tracks 1..k from M(k-1) and track
+// k. Its events come in the order of (time, track, place in the track): earlier tracks win
+// ties, and every pass keeps the times. What a pass cannot keep is running status: pass k
+// inserts a status byte before an event that relied on it wherever the status last written in
+// its own output differs, or that output can no longer rely on it. Once inserted, the status
+// stays in every later pass. So an event of track j carries a status byte exactly when some
+// pass from max(j, 2) to N would insert one, and one pass over all tracks can decide that by
+// keeping, for every pass at once, the status it would have in force:
+//   - an event of track j is in passes max(j, 2)..N: a channel event leaves its status in
+//     force there, a kept SysEx, system-common or meta event leaves none;
+//   - a dropped event of track j (a text-like meta, a channel prefix, its End of Track) is read
+//     only by pass max(j, 2), and leaves no status in force there alone;
+//   - pass k (from 3) reads the End of Track that ends M(k-1) right after the last event of
+//     tracks 1..k-1 that is written, and has no status in force from there.
+// Those statuses, over passes 2..N, are kept as a stack of segments (one value over a run of
+// passes, the topmost run reaching pass N) and a set of single passes with none in force. An
+// event of track j needs no status byte when the top segment starts at or before max(j, 2),
+// holds its status, and no single pass from max(j, 2) up is without one.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "midi/memory_stream.h"
+#include "midi/track_merge.h"
+
+namespace {
+
+constexpr std::uint64_t kLastTime = 0xFFFFFFFFu;  // pending deltas are 32 bits in a pass
+constexpr int kNoStatus = 0;
+constexpr int kFirstPass = 2;
+// How many events go between two looks at the cancel check.
+constexpr unsigned kEventsPerCancelCheck = 1u << 16;
+
+bool IsSystemEvent(int b) {
+    return b == kSysexStart || b == kSysexEnd || b == kSongPosition || b == kSongSelect ||
+           b == kMetaEvent;
+}
+
+bool IsDroppedMeta(int type) {
+    return (type >= kMetaFirstText && type <= kMetaLastText) || type == kMetaChannelPrefix;
+}
+
+// A variable-length quantity as the merge reads it; false when the end came first.
+inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value) {
+    std::uint32_t v = 0;
+    for (;;) {
+        if (p == end)
+            return false;
+        unsigned c = *p++;
+        v = (v << 7) + (c & 0x7F);
+        if ((c & 0x80) == 0) {
+            *value = v;
+            return true;
+        }
+    }
+}
+
+// Output bytes in the shape the shared quantity writer takes.
+struct OctetWriter {
+    Octet* next;
+    void Put(int value) { *next++ = static_cast<Octet>(value); }
+};
+
+inline Octet* WriteQuantity(std::uint32_t value, Octet* out) {
+    if (value < 0x80) {
+        *out++ = static_cast<Octet>(value);
+        return out;
+    }
+    OctetWriter writer{out};
+    WriteVarLenRest(value, writer);
+    return writer.next;
+}
+
+inline Octet* Copy(const unsigned char*& from, std::size_t count, Octet* out) {
+    std::memcpy(out, from, count);
+    from += count;
+    return out + count;
+}
+
+// The data bytes of a channel event, 0 to 2 of them, without a branch: two bytes are copied
+// whatever the count (at least the End of Track follows, and the output has room to spare)
+// and both positions move on by the count.
+inline Octet* CopyData(const unsigned char*& from, int count, Octet* out) {
+    out[0] = static_cast<Octet>(from[0]);
+    out[1] = static_cast<Octet>(from[1]);
+    from += count;
+    return out + count;
+}
+
+struct TrackState {
+    const unsigned char* next;  // its next event, after the delta read
+    const unsigned char* end;   // the end of its chunk
+    int status = kNoStatus;     // its running status
+};
+
+// True when the events from `p` (an event, its delta read) hold one that is written before
+// the End of Track. A rest that is not whole counts as written: the merge meets the damage
+// there.
+bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
+    for (;;) {
+        if (end - p < 2 || p[0] != kMetaEvent)
+            return true;
+        const int type = p[1];
+        if (type == kMetaEndOfTrack)
+            return false;
+        if (!IsDroppedMeta(type))
+            return true;
+        p += 2;
+        std::uint32_t length;
+        if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
+            return true;
+        p += length;
+        std::uint32_t delta;
+        if (!ReadQuantity(p, end, &delta))
+            return true;
+    }
+}
+
+// The status in force in every pass 2..N: a stack of segments and a set of single passes with
+// none in force (see the top of the file).
+class PassStatus {
+  public:
+    // For passes 2..`lastPass`: never more segments than passes.
+    explicit PassStatus(int lastPass)
+        : m_segments(static_cast<std::size_t>(lastPass) + 1), m_top(m_segments.data()) {
+        *m_top = {kFirstPass, kNoStatus};
+    }
+
+    // True when every pass from `pass` up has `status` in force.
+    bool Holds(int pass, int status) const {
+        const Segment& top = *m_top;
+        return top.value == status && top.start <= pass && m_noneTop < pass;
+    }
+    // Passes `pass`..N get `status` in force (kNoStatus for none).
+    inline __attribute__((always_inline)) void Set(int pass, int status) {
+        // Often the status in force already (a track going on under its own status).
+        if (m_top->value == status && m_top->start <= pass) {
+            if (m_noneTop >= pass)
+                ClearNoneFrom(pass);
+            return;
+        }
+        SetAnew(pass, status);
+    }
+    // Passes low..high have no status in force until an event sets one.
+    void ClearRange(int low, int high) {
+        auto after = m_none.upper_bound(low);
+        if (after != m_none.begin()) {
+            auto before = std::prev(after);
+            if (before->second + 1 >= low) {
+                low = before->first;
+                high = std::max(high, before->second);
+                after = m_none.erase(before);
+            }
+        }
+        while (after != m_none.end() && after->first <= high + 1) {
+            high = std::max(high, after->second);
+            after = m_none.erase(after);
+        }
+        m_none.emplace(low, high);
+        m_noneTop = std::max(m_noneTop, high);
+    }
+
+  private:
+    struct Segment {
+        int start;
+        int value;
+    };
+
+    __attribute__((noinline)) void SetAnew(int pass, int status) {
+        while (m_top != m_segments.data() && m_top->start >= pass) --m_top;
+        if (m_top->start >= pass) {
+            m_top->value = status;
+        } else if (m_top->value != status) {
+            *++m_top = {pass, status};
+        }
+        if (m_noneTop >= pass)
+            ClearNoneFrom(pass);
+    }
+    void ClearNoneFrom(int pass) {
+        while (!m_none.empty()) {
+            auto last = std::prev(m_none.end());
+            if (last->first >= pass) {
+                m_none.erase(last);
+            } else {
+                last->second = std::min(last->second, pass - 1);
+                break;
+            }
+        }
+        m_noneTop = m_none.empty() ? 0 : std::prev(m_none.end())->second;
+    }
+
+    std::vector<Segment> m_segments;  // starts ascending up to m_top; neighbours differ
+    Segment* m_top;
+    std::map<int, int> m_none;  // disjoint runs of passes, first -> last
+    int m_noneTop = 0;          // the last pass of the last run, 0 when none
+};
+
+// The tracks' next events, keyed by (time, track): a tournament tree whose root holds the
+// smallest key. A track's new key climbs its path by plain minimums, with no branch to
+// mispredict, so the cost of an event is the same whatever the keys.
+inline std::uint64_t Key(std::uint64_t time, std::size_t track) {
+    return (time << 16) | track;
+}
+
+class NextEvents {
+  public:
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+    explicit NextEvents(std::size_t tracks) {
+        while (m_leaves < tracks) m_leaves *= 2;
+        m_tree.assign(2 * m_leaves, kNone);
+    }
+    void Put(std::size_t track, std::uint64_t key) { m_tree[m_leaves + track] = key; }
+    // After the Puts: every node the minimum of its two.
+    void Build() {
+        for (std::size_t node = m_leaves - 1; node >= 1; --node)
+            m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+    }
+    std::uint64_t Smallest() const { return m_tree[1]; }
+    // Gives a track its next key (kNone when it has ended); returns the smallest key now. The
+    // minimum climbs in a register, so no step waits for the store of the one before.
+    std::uint64_t Replace(std::size_t track, std::uint64_t key) {
+        std::uint64_t* tree = m_tree.data();
+        std::size_t node = m_leaves + track;
+        tree[node] = key;
+        for (; node > 1; node /= 2) {
+            key = std::min(key, tree[node ^ 1]);
+            tree[node / 2] = key;
+        }
+        return key;
+    }
+
+  private:
+    std::size_t m_leaves = 1;
+    std::vector<std::uint64_t> m_tree;
+};
+
+}  // namespace
+
+bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                          int* result) {
+    // The tracks, found by their chunk lengths: where every later track ends its chunk with its
+    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+    std::vector<TrackState> state(1);
+    state[0].next = first;
+    state[0].end = first + firstSize;
+    MemoryReader src(AsOctets(tracks), AsOctets(tracks + size));
+    for (std::uint32_t i = 0; i < tracksLeft; ++i) {
+        unsigned char header[kChunkHeaderSize];
+        if (!ReadTrackHeader(src, header))
+            break;
+        const auto* at = reinterpret_cast<const unsigned char*>(src.Next());
+        const std::uint32_t length =
+            (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
+        if (static_cast<std::size_t>(tracks + size - at) < length)
+            return false;
+        state.push_back({at, at + length, kNoStatus});
+        src.SetNext(AsOctets(at + length));
+    }
+    *result = kConverted;
+    const std::size_t n = state.size();
+    if (n == 1) {
+        body.assign(first, first + firstSize);
+        return true;
+    }
+
+    // The merged body is never longer than the tracks, plus a status byte for every event
+    // that may get one (an event takes at least two bytes) and the closing End of Track.
+    std::size_t bound = firstSize + size + (firstSize + size) / 2 + sizeof kEndOfTrackEvent;
+    body.resize(bound);
+    Octet* out = reinterpret_cast<Octet*>(body.data());
+    auto damaged = [&body] {
+        body.clear();
+        return false;
+    };
+
+    // Track t (from 0) is track t + 1 of the file; its events are in passes max(t + 1, 2)..N.
+    // Pass k (from 3) reads the end of the merged tracks 1..k-1 right after the last written
+    // of their events: once every one of them has written its last.
+    PassStatus passes(static_cast<int>(n));
+    std::vector<bool> done(n);
+    std::size_t doneUpTo = 0;  // tracks 0..doneUpTo-1 have written their last events
+    auto markDone = [&](std::size_t t) {
+        done[t] = true;
+        const std::size_t before = doneUpTo;
+        while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
+        const std::size_t low = std::max<std::size_t>(3, before + 2);
+        const std::size_t high = std::min(n, doneUpTo + 1);
+        if (low <= high)
+            passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
+    };
+    NextEvents next(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        TrackState& track = state[t];
+        std::uint32_t delta;
+        if (!ReadQuantity(track.next, track.end, &delta))
+            return damaged();
+        next.Put(t, Key(delta, t));
+        // A track with nothing written is done from the start, when no pass has a status.
+        done[t] = !WrittenEventAhead(track.next, track.end);
+    }
+    while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
+    next.Build();
+
+    std::uint64_t lastTime = 0;
+    unsigned untilCancelCheck = 1;  // the first look at once
+
+    for (std::uint64_t key = next.Smallest(); key != NextEvents::kNone;) {
+        if (--untilCancelCheck == 0) {
+            untilCancelCheck = kEventsPerCancelCheck;
+            if (cancelled && cancelled()) {
+                body.clear();
+                *result = kConvertCancelled;
+                return true;
+            }
+        }
+        const std::size_t t = static_cast<std::size_t>(key & 0xFFFF);
+        const std::uint64_t time = key >> 16;
+        TrackState& track = state[t];
+        const int pass = t == 0 ? kFirstPass : static_cast<int>(t) + 1;
+        const unsigned char* p = track.next;
+        const unsigned char* const end = track.end;
+        // Every event of a whole track takes three bytes at least with what follows it (its End
+        // of Track does), so the two bytes after its first can be read before they are known
+        // to belong to it.
+        if (end - p < 3)
+            return damaged();
+        const int b = *p++;
+        if (!(b & kStatusBit)) {
+            // A data byte under running status: its status byte where a pass would insert it.
+            const int status = track.status;
+            if (status == kNoStatus)
+                return damaged();
+            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
+            if (!passes.Holds(pass, status))
+                *out++ = static_cast<Octet>(status);
+            *out++ = static_cast<Octet>(b);
+            out = CopyData(p, DataBytesFor(status) - 1, out);
+            passes.Set(pass, status);
+        } else if (!IsSystemEvent(b)) {
+            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
+            *out++ = static_cast<Octet>(b);
+            out = CopyData(p, DataBytesFor(b), out);
+            track.status = b;
+            passes.Set(pass, b);
+        } else if (b == kMetaEvent && (p[0] == kMetaEndOfTrack || IsDroppedMeta(p[0]))) {
+            const bool ended = p[0] == kMetaEndOfTrack;
+            ++p;
+            std::uint32_t length;
+            if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
+                return damaged();
+            p += length;
+            passes.ClearRange(pass, pass);
+            if (ended) {
+                // A later track must end where its chunk does, for the next one to be where
+                // the chunk lengths put it.
+                if (t != 0 && p != end)
+                    return damaged();
+                key = next.Replace(t, NextEvents::kNone);
+                continue;
+            }
+            std::uint32_t delta;
+            if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
+                return damaged();
+            track.next = p;
+            key = next.Replace(t, Key(time + delta, t));
+            continue;
+        } else {
+            // SysEx, song position or select, a kept meta event: the length written anew.
+            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
+            *out++ = static_cast<Octet>(b);
+            std::uint32_t length;
+            if (b == kMetaEvent) {
+                *out++ = static_cast<Octet>(*p++);
+                if (!ReadQuantity(p, end, &length))
+                    return damaged();
+                out = WriteQuantity(length, out);
+            } else if (b == kSysexStart || b == kSysexEnd) {
+                if (!ReadQuantity(p, end, &length))
+                    return damaged();
+                out = WriteQuantity(length, out);
+            } else {
+                length = b == kSongPosition ? 2 : 1;
+            }
+            if (static_cast<std::size_t>(end - p) < length)
+                return damaged();
+            out = Copy(p, length, out);
+            passes.Set(pass, kNoStatus);
+        }
+        // A written event.
+        lastTime = time;
+        std::uint32_t delta;
+        if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
+            return damaged();
+        if (p != end && *p == kMetaEvent && !done[t] && !WrittenEventAhead(p, end))
+            markDone(t);
+        track.next = p;
+        key = next.Replace(t, Key(time + delta, t));
+    }
+    // End of Track right after the last event written, as every pass ends its body.
+    const unsigned char* eot = kEndOfTrackEvent;
+    out = Copy(eot, sizeof kEndOfTrackEvent, out);
+    body.resize(static_cast<std::size_t>(out - reinterpret_cast<Octet*>(body.data())));
+    return true;
+}

@@ -1,0 +1,36 @@
+// The two ways the conversion merges the tracks after the first of a format 1 file into the
+// first one's body (inside the type 1 to type 0 conversion; see 1to0.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "midi/1to0.h"
+#include "midi/smf_format.h"
+
+class MemoryReader;
+
+// Reads chunk headers until that of a track ("MTrk"), skipping every other chunk by its
+// length, as the MIDI file standard tells readers to. False when the source holds no further
+// whole track chunk header.
+bool ReadTrackHeader(MemoryReader& src, unsigned char (&header)[kChunkHeaderSize]);
+
+// Pairwise, as the format describes the merge: each further track (up to `tracksLeft` of them,
+// found in the `size` bytes at `tracks`, which follow the first track's chunk) merged with the
+// body of the tracks before it into a new body. `body` holds the first track's body and
+// receives the merged one. Handles every input, damaged ones by the rules of the merge.
+// kConverted, or kConvertCancelled.
+int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                        std::vector<unsigned char>& body, const CancelCheck& cancelled);
+
+// The same bytes in one pass over every track at once, for a file whose tracks are all whole
+// and each later one ends its chunk with its End of Track: false, with `body` empty, for any
+// other (a track cut short or without End of Track, bytes after a later track's End of Track,
+// a data byte with no status in force, a time past 32 bits), which the pairwise merge then
+// takes.
+// `first` is the first track's body; `*result` is kConverted or kConvertCancelled.
+bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                          int* result);

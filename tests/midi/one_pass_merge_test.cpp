@@ -1,0 +1,117 @@
+// The merge in one pass against the pairwise merge, which stays the reference: thousands of
+// generated files of every event kind give the same bytes both ways, and damaged ones (which
+// go to the pairwise merge) too.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "midi/1to0.h"
+#include "midi/track_merge.h"
+#include "song_generator.h"
+#include "support/midi_builder.h"
+
+namespace midi_test {
+namespace {
+
+Bytes Convert(const Bytes& source, MergeMethod method, int* result = nullptr) {
+    std::vector<unsigned char> out;
+    testing::internal::CaptureStdout();
+    int r = ConvertType1ToType0(source, out, {}, method);
+    testing::internal::GetCapturedStdout();
+    if (result)
+        *result = r;
+    return out;
+}
+
+SongShape ShapeOf(std::uint32_t seed) {
+    SongShape shape;
+    shape.seed = seed;
+    shape.tracks = seed % 50 == 0 ? 128 : 2 + static_cast<int>(seed % 23);
+    shape.eventsPerTrack = 1 + static_cast<int>(seed * 7 % 60);
+    shape.everyKind = seed % 3 != 0;
+    return shape;
+}
+
+// The tracks of a generated file, as the merge is handed them (its header is the plain one).
+struct Tracks {
+    const unsigned char* first;
+    std::size_t firstSize;
+    const unsigned char* rest;
+    std::size_t restSize;
+    std::uint32_t count;
+};
+Tracks TracksOf(const Bytes& file) {
+    std::size_t firstSize =
+        (std::size_t{file[18]} << 24) | (file[19] << 16) | (file[20] << 8) | file[21];
+    return {file.data() + 22, firstSize, file.data() + 22 + firstSize, file.size() - 22 - firstSize,
+            static_cast<std::uint32_t>((file[10] << 8) | file[11])};
+}
+
+TEST(OnePassMergeTest, GivesThePairwiseBytesForThousandsOfGeneratedFiles) {
+    for (std::uint32_t seed = 1; seed <= 4000; ++seed) {
+        const Bytes song = GenerateSong(ShapeOf(seed));
+        const Tracks t = TracksOf(song);
+        std::vector<unsigned char> onePass;
+        int result = -1;
+        ASSERT_TRUE(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
+                                         onePass, {}, &result))
+            << "seed " << seed << ": a whole file must not need the pairwise merge";
+        ASSERT_EQ(result, kConverted);
+        std::vector<unsigned char> pairwise(t.first, t.first + t.firstSize);
+        ASSERT_EQ(MergeTracksPairwise(t.rest, t.restSize, t.count - 1, pairwise, {}), kConverted);
+        ASSERT_EQ(ToHex(onePass), ToHex(pairwise)) << "seed " << seed;
+    }
+}
+
+// Cut and scrambled files: whichever merge takes them, the bytes are the pairwise merge's.
+TEST(OnePassMergeTest, DamagedFilesGiveThePairwiseBytes) {
+    std::mt19937 rng(12);
+    for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+        Bytes song = GenerateSong(ShapeOf(seed));
+        if (seed % 2) {
+            song.resize(14 + rng() % (song.size() - 14));
+        } else {
+            for (int i = 0; i < 3; ++i) song[14 + rng() % (song.size() - 14)] = rng() & 0xFF;
+        }
+        int onePassResult = -1;
+        int pairwiseResult = -1;
+        Bytes onePass = Convert(song, MergeMethod::OnePass, &onePassResult);
+        Bytes pairwise = Convert(song, MergeMethod::Pairwise, &pairwiseResult);
+        ASSERT_EQ(onePassResult, pairwiseResult) << "seed " << seed;
+        ASSERT_EQ(ToHex(onePass), ToHex(pairwise)) << "seed " << seed;
+    }
+}
+
+// The most tracks a header can declare, one note each: merged in one pass, in track order.
+TEST(OnePassMergeTest, SixtyFiveThousandTracks) {
+    MidiFile file;
+    for (int i = 0; i < 65535; ++i) file.Add(Track().Note(0, 0x90, 60, 100).EndOfTrack());
+    int result = -1;
+    Bytes out = Convert(file.Build(), MergeMethod::OnePass, &result);
+    EXPECT_EQ(result, kConverted);
+    Bytes expected;
+    for (int i = 0; i < 65535; ++i) Append(expected, Hex("00 90 3C 64"));
+    Append(expected, Hex("00 FF 2F 00"));
+    ASSERT_GE(out.size(), 22u);
+    EXPECT_EQ(Bytes(out.begin() + 22, out.end()), expected);
+}
+
+// A cancel stops the merge and leaves nothing of it.
+TEST(OnePassMergeTest, StopsWhenCancelled) {
+    MidiFile file;
+    for (int i = 0; i < 20000; ++i)
+        file.Add(Track().Note(0, 0x90, 60, 100).Running(10, 60, 0).Running(10, 62, 9).EndOfTrack());
+    const Bytes song = file.Build();
+    for (MergeMethod method : {MergeMethod::OnePass, MergeMethod::Pairwise}) {
+        int asked = 0;
+        std::vector<unsigned char> out;
+        int result = ConvertType1ToType0(
+            song, out, [&] { return ++asked == 1; }, method);
+        EXPECT_EQ(result, kConvertCancelled);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+}  // namespace
+}  // namespace midi_test
