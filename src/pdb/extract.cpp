@@ -14,6 +14,7 @@
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
 #include "platform/fs.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 #include "ui/progress.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "midi/buffered_stream.h"
+#include "midi/memory_stream.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "midi/stream.h"

@@ -395,27 +395,6 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     return good;
 }
 
-bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t size) {
-    if (ShouldFail(FileOp::Copy, to))
-        return false;
-    if (Exists(to))
-        return false;
-    // The bytes are read as a stream, so they take the same way to disk as a copied file.
-    static char nothing = 0;
-    std::FILE* in = ::fmemopen(bytes ? const_cast<void*>(bytes) : &nothing, size, "rb");
-    if (!in)
-        return false;
-    std::string folder = to.substr(0, to.size() - BaseName(to).size());
-    CopyResult result = CopyThroughUnnamedFile(in, folder, to);
-    bool good = result == CopyResult::Copied;
-    if (result == CopyResult::Unsupported) {
-        std::rewind(in);
-        good = CopyThroughPartialFile(in, folder, to);
-    }
-    std::fclose(in);
-    return good;
-}
-
 bool PlaceFileNoOverwrite(const std::string& from, const std::string& to) {
     if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
         return false;

@@ -74,9 +74,6 @@ std::FILE* OpenRegularFile(const std::string& path);
 // temporary name beside `to` first and take the name `to` only when complete, so `to` is never
 // seen half-written.
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
-// Writes `size` bytes to a new file `to` unless something named `to` exists, by the same way
-// as CopyFileNoOverwrite: `to` is never seen half-written. The fault seam takes it for a copy.
-bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t size);
 // Gives `to` the bytes of `from`, a finished file the caller no longer needs (a temporary
 // file), unless something named `to` exists: by a rename when both are on one file system,
 // else by CopyFileNoOverwrite. `from` may be gone afterwards; `to` is never seen half-written.

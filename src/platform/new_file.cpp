@@ -140,6 +140,9 @@ bool NewFile::LinkReplacing(const std::string& to) {
 }
 
 bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t count) {
+    // The fault seam takes it for a copy to `to`.
+    if (ShouldFail(FileOp::Copy, to))
+        return false;
     std::size_t slash = to.rfind('/');
     std::optional<NewFile> file =
         NewFile::Create(slash == std::string::npos ? std::string() : to.substr(0, slash + 1));

@@ -1,6 +1,7 @@
 // The file layer against real folders: listings, look-ups ignoring case, folders made and
 // removed, copies and moves that never overwrite and never leave half a file.
 #include "platform/fs.h"
+#include "platform/new_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
