@@ -13,6 +13,7 @@
 
 #include "platform/fault.h"
 #include "platform/folder_names.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -281,101 +282,6 @@ std::FILE* OpenRegularFile(const std::string& path) {
     return stream;
 }
 
-namespace {
-
-enum class CopyResult { Copied, Failed, Unsupported };
-
-// Writes all of `count` bytes to fd; false on a write error.
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The copy goes to a file with no name in the destination folder, which takes the name `to`
-// only when complete (a link, which fails when `to` exists). A failure or a crash on the way
-// leaves nothing at all. Unsupported where the file system makes no such files.
-CopyResult CopyThroughUnnamedFile(std::FILE* in, const std::string& folder, const std::string& to) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return CopyResult::Unsupported;
-    char buffer[65536];
-    bool good = true;
-    std::size_t n;
-    while (good && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        good = WriteAll(fd, buffer, n);
-    if (std::ferror(in))
-        good = false;
-    CopyResult result = CopyResult::Failed;
-    if (good) {
-        // By the descriptor's entry in /proc; without /proc, by the descriptor itself (which
-        // needs a privilege an ordinary user may lack).
-        std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
-            result = CopyResult::Copied;
-        } else if (errno != EEXIST) {
-            result = CopyResult::Unsupported;
-        }
-    }
-    // Every byte went in by write(), which reports any failure itself.
-    ::close(fd);
-    return result;
-}
-
-// The copy goes to a hidden name beside `to` first.
-bool CopyThroughPartialFile(std::FILE* in, const std::string& folder, const std::string& to) {
-    // The partial copy carries a name that no listing of songs or databases matches.
-    std::string partial = folder + ".sorvane-partial-XXXXXX";
-    int fd = ::mkstemp(partial.data());
-    if (fd < 0)
-        return false;
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (!out) {
-        ::close(fd);
-        ::unlink(partial.c_str());
-        return false;
-    }
-    char buffer[65536];
-    bool good = true;
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        if (std::fwrite(buffer, 1, n, out) != n) {
-            good = false;
-            break;
-        }
-    }
-    if (std::ferror(in))
-        good = false;
-    if (std::fflush(out) != 0)
-        good = false;
-    if (std::fclose(out) != 0)
-        good = false;
-    // The new file gets the usual permissions rather than mkstemp's private ones.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(partial.c_str(), 0666 & ~mask);
-    // link() fails when `to` exists, which keeps the no-overwrite promise without a race. A
-    // file system without hard links (FAT on a memory stick, where a portable copy may live)
-    // refuses the link itself; the complete file then takes its name by a rename that does
-    // not replace.
-    if (good && ::link(partial.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST || !RenameNoReplace(partial, to))
-            good = false;
-    }
-    ::unlink(partial.c_str());  // after a rename, there is nothing left to remove
-    return good;
-}
-
-}  // namespace
-
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     if (ShouldFail(FileOp::Copy, from) || ShouldFail(FileOp::Copy, to))
         return false;
@@ -384,15 +290,16 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (!in)
         return false;
-    std::string folder = to.substr(0, to.size() - BaseName(to).size());
-    CopyResult result = CopyThroughUnnamedFile(in, folder, to);
-    bool good = result == CopyResult::Copied;
-    if (result == CopyResult::Unsupported) {
-        std::rewind(in);
-        good = CopyThroughPartialFile(in, folder, to);
-    }
+    // The copy is made as a new file beside `to`, named only when whole.
+    std::optional<NewFile> copy = NewFile::Create(to.substr(0, to.size() - BaseName(to).size()));
+    bool good = copy.has_value();
+    char buffer[65536];
+    std::size_t n;
+    while (good && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        good = copy->Write(buffer, n);
+    good = good && !std::ferror(in);
     std::fclose(in);
-    return good;
+    return good && copy->Link(to);
 }
 
 bool PlaceFileNoOverwrite(const std::string& from, const std::string& to) {
