@@ -124,9 +124,9 @@ bool ReadEvent(Cursor& c, int& runningStatus, SmfEvent& e, std::string& problem)
     return c.Take(static_cast<std::uint64_t>(missing), e.data) || cut();
 }
 
-void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
-                SmfTrack& track) {
-    Cursor c(bytes, begin, end);
+// The events from the cursor's position to its end, or to the first problem: kept in the
+// track, or handed to `each` one by one.
+void ReadEventsFrom(Cursor& c, std::size_t end, SmfTrack& track, const EventVisitor& each) {
     int runningStatus = 0;
     std::uint64_t time = 0;
     while (!c.AtEnd()) {
@@ -143,7 +143,11 @@ void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std:
         if (!ReadEvent(c, runningStatus, e, track.problem))
             return;
         bool isEnd = e.IsMeta(kMetaEndOfTrack);
-        track.events.push_back(std::move(e));
+        if (each) {
+            each(e);
+        } else {
+            track.events.push_back(std::move(e));
+        }
         if (isEnd) {
             track.endOfTrack = true;
             if (!c.AtEnd())
@@ -154,7 +158,21 @@ void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std:
     track.problem = "no End of Track";
 }
 
+void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
+                SmfTrack& track, const EventVisitor& each = {}) {
+    Cursor c(bytes, begin, end);
+    ReadEventsFrom(c, end, track, each);
+    track.eventsEnd = c.Pos();
+}
+
 }  // namespace
+
+SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
+                         std::size_t end, const EventVisitor& each) {
+    SmfTrack track;
+    ReadEvents(bytes, begin, end, track, each);
+    return track;
+}
 
 std::vector<unsigned char> SmfEvent::Message() const {
     std::vector<unsigned char> m;
