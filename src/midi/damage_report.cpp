@@ -137,6 +137,7 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
         return report;  // refused by the conversion
     if (bytes[kFormatLowAt] != 1)
         return DescribeCopied(bytes);
+    report.conversion = DamageReport::Conversion::Merged;
     if (bytes.size() < kHeaderBeforeDivision)
         return report;
     const std::uint32_t headerLength = Big(bytes, kHeaderLengthAt, kChunkLengthSize);
@@ -228,6 +229,7 @@ DamageReport DescribeWrapping(const std::vector<unsigned char>& bytes) {
         }
     }
     DamageReport report;
+    report.conversion = DamageReport::Conversion::Wrapped;
     report.eventsKept = wrapped;
     if (stray > 0)
         report.losses.push_back(Plural(stray, "byte", "bytes") + " outside messages dropped");
@@ -243,6 +245,15 @@ DamageReport DescribeWrapping(const std::vector<unsigned char>& bytes) {
     return report;
 }
 
+// A file too large (or unfit) to read: the name still tells a dump; of a MIDI file nothing is
+// known.
+DamageReport Unread(bool sysex) {
+    DamageReport report;
+    if (sysex)
+        report.conversion = DamageReport::Conversion::Wrapped;
+    return report;
+}
+
 }  // namespace
 
 std::string DamageReport::LossText() const {
@@ -253,14 +264,15 @@ std::string DamageReport::LossText() const {
 
 DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool sysex) {
     if (bytes.size() > kMaxDetailsBytes)
-        return {};
+        return Unread(sysex);
     return sysex ? DescribeWrapping(bytes) : DescribeMerge(bytes);
 }
 
 DamageReport DescribeDamage(const std::string& path) {
+    const bool sysex = platform::EndsWithIgnoreCase(path, kSysexExtension);
     std::vector<unsigned char> bytes;
     std::uint64_t size = 0;
     if (!ReadSongFileBytes(path, bytes, size) || size > kMaxDetailsBytes)
-        return {};
-    return DescribeDamageOfBytes(bytes, platform::EndsWithIgnoreCase(path, kSysexExtension));
+        return Unread(sysex);
+    return DescribeDamageOfBytes(bytes, sysex);
 }

@@ -20,6 +20,9 @@
 #include <vector>
 
 struct DamageReport {
+    // What adding makes of the file: a copy as it is, a format 1 merge, a SysEx wrapping.
+    enum class Conversion { Copied, Merged, Wrapped };
+    Conversion conversion = Conversion::Copied;
     bool damaged = false;
     // What was lost or kept damaged, in file order: "1 event cut at the end of track 3",
     // "2 of 5 tracks missing", "copied as it is: track 1: no End of Track".

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "conversion_fixture.h"
+#include "midi/1to0.h"
 #include "midi/smf_reader.h"
 #include "song_generator.h"
 
@@ -116,6 +117,10 @@ TEST_F(ConversionTest, DamageReportSaysWhatTheConversionLost) {
         EXPECT_EQ(report.damaged, !row.says.empty());
         ConversionRun run = row.sysex ? RunSysex(row.source) : Run1to0(row.source);
         ASSERT_EQ(run.result, row.result);
+        using Conversion = DamageReport::Conversion;
+        EXPECT_EQ(report.conversion, row.sysex                  ? Conversion::Wrapped
+                                     : run.result == kConverted ? Conversion::Merged
+                                                                : Conversion::Copied);
         if (run.result == 1) {
             EXPECT_EQ(EventsOf(run.output), report.eventsKept);
             EXPECT_EQ(report.eventsKept, row.kept);
