@@ -9,6 +9,7 @@
 
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
+#include "books/add_summary.h"
 #include "books/name_rules.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
@@ -36,6 +37,7 @@ void CMidiplayDlg::OnAdd() {
         Report("Only 400 files may be selected for Installation to Sorvane", "Error", this);
     } else {
         m_overwriteAll = 0;
+        AddSummary summary(*this);
         ui::Progress progress("Adding songs", n);
         for (int i = 0; i < n; ++i) {
             // A Refresh during the batch (a song that vanished while being overwritten) may
@@ -57,10 +59,12 @@ void CMidiplayDlg::OnDblClkAvailableList() {
     if (caret < 0 || caret >= m_fileList.Count())
         return;
     m_overwriteAll = 0;
+    AddSummary summary(*this);
     AddFileToBook(m_fileList.TextAt(caret));
 }
 
 void CMidiplayDlg::AddFileToBook(const std::string& entry) {
+    AddSummary::Begin(entry);
     // The entry names a file of the working directory, found as the desktop finds it, letter
     // case ignored.
     std::optional<platform::FoundFile> file = platform::FindFile(entry);
@@ -72,7 +76,9 @@ void CMidiplayDlg::AddFileToBook(const std::string& entry) {
         const std::string& source = file->entry.name;
         std::string songName = SongNameOf(source);
         std::string destination = SongPath(m_strCurrentBook, songName);
-        if (m_songList.FindExact(songName) < 0) {
+        if (AddSummary::SkipsHiddenName(entry, songName)) {
+            // Added, it would be no song of the Book: never listed, never installed.
+        } else if (m_songList.FindExact(songName) < 0) {
             if (platform::FindFile(destination)) {
                 Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
                        this);
@@ -149,6 +155,7 @@ int CMidiplayDlg::CopyFileToBook(const std::string& source, const std::string& d
                 ShowBookSize(m_nBookBytes);
             }
             result = 1;
+            AddSummary::Added(source, destination);
         }
     }
     platform::DeleteFile(*temp);
