@@ -1,12 +1,14 @@
 // sorvane-tool convert IN OUT: does for one file what adding it to a Book does. A ".syx" file
 // (any letter case) is wrapped into a MIDI file, a format 1 file is merged into format 0, any
 // other file is copied unchanged. OUT is written only when complete and never replaces a file.
+// A damaged file is converted as adding it does, and what it lost is said on standard error.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
+#include "midi/damage_report.h"
 #include "midi/smf_reader.h"
 #include "midi/temp_name.h"
 #include "platform/fs.h"
@@ -66,6 +68,10 @@ int RunConvertCommand(int argc, char** argv) {
                       (sysex ? std::string() : WhyNotConverted(in)));
     } else if (!platform::CopyFileNoOverwrite(result == 1 ? *temp : in, out)) {
         status = Fail("could not write '" + out + "'");
+    } else if (DamageReport damage = DescribeDamage(in); damage.damaged) {
+        // Converted all the same, as adding it to a Book does: what was lost is said, not failed.
+        std::fprintf(stderr, "sorvane-tool convert: '%s' is damaged: %s\n", in.c_str(),
+                     damage.LossText().c_str());
     }
     platform::DeleteFile(*temp);
     return status;
