@@ -74,56 +74,159 @@ std::vector<Chunk> TrackChunks(const std::vector<unsigned char>& bytes, std::siz
     return chunks;
 }
 
+// How the merge's reading of a track ended.
+enum class TrackEnd { EndOfTrack, NoEndOfTrack, CutInDelta, CutInEvent, NoStatus };
+
 // A track as the merge reads it, its events counted as they pass.
 struct ReadTrack {
-    SmfTrack track;        // its end and problem; the events are not kept
-    std::uint64_t events;  // all of them but End of Track: what a copy as it is holds
-    std::uint64_t merged;  // those the merge writes: the text-like metas and the channel prefix
-                           // are dropped
+    TrackEnd how = TrackEnd::NoEndOfTrack;
+    std::size_t stop = 0;      // where the reading stopped: after End of Track, or the damage
+    std::uint64_t events = 0;  // all of them but End of Track: what a copy as it is holds
+    std::uint64_t merged = 0;  // those the merge writes: it drops the text-like metas and the
+                               // channel prefix
 };
 
+// Reads the events of [begin, end) by the rules of the merge's event copy: status bytes
+// 0x80..0xEF and the system bytes it copies like them take one or two data bytes and become the
+// running status; 0xF0/0xF7 and meta events carry a variable-length count, 0xF2 has 2 data
+// bytes and 0xF3 one; variable-length values are as long as their bytes say. Every byte is
+// looked at once and nothing is kept: adding a song reads it again only for this.
 ReadTrack ReadAsMerged(const std::vector<unsigned char>& bytes, std::size_t begin,
                        std::size_t end) {
-    ReadTrack read{{}, 0, 0};
-    read.track = ReadTrackEvents(bytes, begin, end, [&read](const SmfEvent& e) {
-        const int type = e.status == kMetaEvent && e.data.size() > 1 ? e.data[1] : -1;
-        if (type == kMetaEndOfTrack)
-            return;
-        ++read.events;
-        if ((type < kMetaFirstText || type > kMetaLastText) && type != kMetaChannelPrefix)
+    const unsigned char* data = bytes.data();
+    std::size_t pos = begin;
+    ReadTrack read;
+    auto stop = [&](TrackEnd how) {
+        read.how = how;
+        read.stop = pos;
+        return read;
+    };
+    // A variable-length value, wrapping at 32 bits as the merge's does; false when cut.
+    auto varLen = [&](std::uint32_t& value) {
+        value = 0;
+        for (;;) {
+            if (pos == end)
+                return false;
+            const unsigned char b = data[pos++];
+            value = (value << 7) + (b & 0x7Fu);
+            if ((b & 0x80) == 0)
+                return true;
+        }
+    };
+    auto skip = [&](std::uint64_t count) {
+        if (count > end - pos)
+            return false;
+        pos += static_cast<std::size_t>(count);
+        return true;
+    };
+    int running = 0;
+    while (pos < end) {
+        // The delta time: its value does not matter here, only where it ends.
+        while (pos < end && (data[pos] & 0x80)) ++pos;
+        if (end - pos < 2)
+            return stop(TrackEnd::CutInDelta);
+        ++pos;
+        const int first = data[pos++];
+        // Channel events are nearly all of a song: they go first.
+        if (first < kSysexStart) {
+            int dataBytes;
+            if (first & kStatusBit) {
+                running = first;
+                dataBytes = DataBytesFor(first);
+            } else if (running == 0) {
+                return stop(TrackEnd::NoStatus);
+            } else {
+                dataBytes = DataBytesFor(running) - 1;
+            }
+            if (!skip(static_cast<std::uint64_t>(dataBytes)))
+                return stop(TrackEnd::CutInEvent);
+            ++read.events;
             ++read.merged;
-    });
-    return read;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
+            continue;
+        }
+        std::uint32_t length;
+        if (first == kMetaEvent) {
+            if (pos == end)
+                return stop(TrackEnd::CutInEvent);
+            const int type = data[pos++];
+            if (!varLen(length) || !skip(length))
+                return stop(TrackEnd::CutInEvent);
+            if (type == kMetaEndOfTrack)
+                return stop(TrackEnd::EndOfTrack);
+            ++read.events;
+            if ((type < kMetaFirstText || type > kMetaLastText) && type != kMetaChannelPrefix)
+                ++read.merged;
+            continue;
+        }
+        bool whole;
+        if (first == kSysexStart || first == kSysexEnd) {
+            whole = varLen(length) && skip(length);
+        } else if (first == kSongPosition || first == kSongSelect) {
+            whole = skip(first == kSongPosition ? 2 : 1);
+        } else {
+            // The other system bytes are copied as channel events are.
+            running = first;
+            whole = skip(static_cast<std::uint64_t>(DataBytesFor(first)));
+        }
+        if (!whole)
+            return stop(TrackEnd::CutInEvent);
+        ++read.events;
+        ++read.merged;
+    }
+    return stop(TrackEnd::NoEndOfTrack);
 }
 
 // What ended track `number` other than its own End of Track, as the merge meets it.
-void SayTrackEnd(const SmfTrack& track, const Chunk& chunk, int number, DamageReport& report) {
+void SayTrackEnd(const ReadTrack& track, const Chunk& chunk, int number, DamageReport& report) {
     const std::string name = "track " + std::to_string(number);
-    if (track.endOfTrack)
-        return;
-    if (StartsWith(track.problem, "ends inside the event")) {
-        report.losses.push_back("1 event cut at the end of " + name);
-    } else if (StartsWith(track.problem, "ends inside the delta") ||
-               StartsWith(track.problem, "ends before the event")) {
-        report.losses.push_back(name + " cut short");
-    } else if (StartsWith(track.problem, "a data byte with no status")) {
-        // Reading stopped just past the data byte: from there on nothing of the track is kept.
-        std::size_t from = track.eventsEnd - 1;
-        std::uint64_t lost = chunk.end > from ? chunk.end - from : 0;
-        report.losses.push_back("the rest of " + name + " (" + Plural(lost, "byte", "bytes") +
-                                ") lost at a data byte with no status");
-    } else {
-        report.losses.push_back(name + " has no End of Track");
+    switch (track.how) {
+        case TrackEnd::EndOfTrack:
+            break;
+        case TrackEnd::CutInEvent:
+            report.losses.push_back("1 event cut at the end of " + name);
+            break;
+        case TrackEnd::CutInDelta:
+            report.losses.push_back(name + " cut short");
+            break;
+        case TrackEnd::NoStatus: {
+            // Reading stopped just past the data byte: from there on nothing of the track is
+            // kept.
+            const std::size_t from = track.stop - 1;
+            const std::uint64_t lost = chunk.end > from ? chunk.end - from : 0;
+            report.losses.push_back("the rest of " + name + " (" + Plural(lost, "byte", "bytes") +
+                                    ") lost at a data byte with no status");
+            break;
+        }
+        case TrackEnd::NoEndOfTrack:
+            report.losses.push_back(name + " has no End of Track");
+            break;
     }
 }
 
+// A file copied as it is: damaged when a reader that goes by the chunks' lengths cannot read
+// it whole (End of Track may be missing: the player and most readers take the track as it is).
 DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
     DamageReport report;
-    if (DescribeSongBytes(bytes, false) != kDamagedDetails)
+    bool whole = bytes.size() >= kHeaderBeforeDivision + kFieldSize16 &&
+                 std::memcmp(bytes.data(), "MThd", kChunkTypeSize) == 0;
+    if (whole) {
+        const std::uint64_t headerEnd =
+            std::uint64_t{kChunkHeaderSize} + Big(bytes, kHeaderLengthAt, kChunkLengthSize);
+        const std::uint32_t trackCount = Big(bytes, kTrackCountAt, kFieldSize16);
+        whole = Big(bytes, kHeaderLengthAt, kChunkLengthSize) >= kPlainHeaderLength &&
+                headerEnd <= bytes.size();
+        const std::vector<Chunk> chunks =
+            whole ? TrackChunks(bytes, static_cast<std::size_t>(headerEnd)) : std::vector<Chunk>{};
+        whole = whole && chunks.size() >= trackCount && !chunks.empty();
+        for (const Chunk& chunk : chunks) {
+            const TrackEnd how = ReadAsMerged(bytes, chunk.body, chunk.end).how;
+            whole = whole &&
+                    Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize) <=
+                        chunk.end - chunk.body &&
+                    (how == TrackEnd::EndOfTrack || how == TrackEnd::NoEndOfTrack);
+        }
+    }
+    if (whole)
         return report;
     report.damaged = true;
     std::string problem = ReadSmf(bytes).FirstProblem();
@@ -163,16 +266,19 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
             break;
         tracks.push_back(ReadAsMerged(bytes, chunk->body, bytes.size()));
         read.push_back(*chunk);
-        if (!tracks.back().track.endOfTrack)
+        if (tracks.back().how != TrackEnd::EndOfTrack)
             break;
-        pos = tracks.back().track.eventsEnd;
+        pos = tracks.back().stop;
     }
 
     if (tracks.size() == 1) {
         // No merge ran: the first track is the song's as it is.
         report.eventsKept = tracks[0].events;
-        if (!tracks[0].track.problem.empty())
-            report.losses.push_back("copied as it is: track 1: " + tracks[0].track.problem);
+        // Said in the words of the MIDI file reader, which is only asked when there is damage.
+        if (tracks[0].how != TrackEnd::EndOfTrack || tracks[0].stop != first->end) {
+            const std::string problem = ReadTrackEvents(bytes, first->body, first->end).problem;
+            report.losses.push_back("copied as it is: track 1: " + problem);
+        }
     }
     std::uint64_t absorbed = 0;
     for (std::size_t i = 1; i < tracks.size(); ++i) {
@@ -181,7 +287,7 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
         auto byBody = [](const Chunk& c, std::size_t at) { return c.body < at; };
         auto after = std::lower_bound(chunks.begin(), chunks.end(), read[i].body + 1, byBody);
         auto reached = std::lower_bound(chunks.begin(), chunks.end(),
-                                        tracks[i].track.eventsEnd + kChunkHeaderSize, byBody);
+                                        tracks[i].stop + kChunkHeaderSize, byBody);
         const std::uint64_t into =
             reached > after ? static_cast<std::uint64_t>(reached - after) : 0;
         if (into > 0) {
@@ -194,7 +300,7 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
     if (tracks.size() > 1) {
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             report.eventsKept += tracks[i].merged;
-            SayTrackEnd(tracks[i].track, read[i], static_cast<int>(i + 1), report);
+            SayTrackEnd(tracks[i], read[i], static_cast<int>(i + 1), report);
         }
     }
     // Tracks the header promises that the merge never read: after a track whose damage ended

@@ -8,7 +8,8 @@
 //                      chunk, and tracks the file does not hold are missing;
 //   a SysEx dump       read as the wrapping reads it: bytes outside a message, a message broken
 //                      off by a new 0xF0 and one cut at the end are not written;
-//   any other file     copied as it is, damage and all (the song tooltip's reading decides).
+//   any other file     copied as it is, damage and all: damaged when it cannot be read whole
+//                      by its chunks' lengths.
 //
 // "Damaged" is said only of a file the add flow would take; one the conversion refuses is
 // reported by the conversion's own message. Reading is bounded as the tooltip's is: a file

@@ -124,9 +124,9 @@ bool ReadEvent(Cursor& c, int& runningStatus, SmfEvent& e, std::string& problem)
     return c.Take(static_cast<std::uint64_t>(missing), e.data) || cut();
 }
 
-// The events from the cursor's position to its end, or to the first problem: kept in the
-// track, or handed to `each` one by one.
-void ReadEventsFrom(Cursor& c, std::size_t end, SmfTrack& track, const EventVisitor& each) {
+void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
+                SmfTrack& track) {
+    Cursor c(bytes, begin, end);
     int runningStatus = 0;
     std::uint64_t time = 0;
     while (!c.AtEnd()) {
@@ -143,11 +143,7 @@ void ReadEventsFrom(Cursor& c, std::size_t end, SmfTrack& track, const EventVisi
         if (!ReadEvent(c, runningStatus, e, track.problem))
             return;
         bool isEnd = e.IsMeta(kMetaEndOfTrack);
-        if (each) {
-            each(e);
-        } else {
-            track.events.push_back(std::move(e));
-        }
+        track.events.push_back(std::move(e));
         if (isEnd) {
             track.endOfTrack = true;
             if (!c.AtEnd())
@@ -158,19 +154,12 @@ void ReadEventsFrom(Cursor& c, std::size_t end, SmfTrack& track, const EventVisi
     track.problem = "no End of Track";
 }
 
-void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
-                SmfTrack& track, const EventVisitor& each = {}) {
-    Cursor c(bytes, begin, end);
-    ReadEventsFrom(c, end, track, each);
-    track.eventsEnd = c.Pos();
-}
-
 }  // namespace
 
 SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
-                         std::size_t end, const EventVisitor& each) {
+                         std::size_t end) {
     SmfTrack track;
-    ReadEvents(bytes, begin, end, track, each);
+    ReadEvents(bytes, begin, end, track);
     return track;
 }
 

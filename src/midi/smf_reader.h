@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,9 +31,8 @@ struct SmfTrack {
     std::string type;        // "MTrk" in a good file
     std::uint32_t declaredLength = 0;
     std::vector<SmfEvent> events;
-    bool endOfTrack = false;    // ended with an End of Track event
-    std::string problem;        // empty when the chunk was read whole
-    std::size_t eventsEnd = 0;  // where the reading of the events stopped
+    bool endOfTrack = false;  // ended with an End of Track event
+    std::string problem;      // empty when the chunk was read whole
 };
 
 struct SmfFile {
@@ -57,12 +55,9 @@ struct SmfFile {
 SmfFile ReadSmf(const std::vector<unsigned char>& bytes);
 
 // The events of bytes [begin, end) read as a track body, up to its End of Track or to the first
-// event that cannot be read whole. A reader that does not go by a chunk's length (the merge of
-// the format 1 conversion) reads on to the end of the data. With `each`, the events are handed
-// to it as they are read instead of being kept, so that a long track takes no memory.
-using EventVisitor = std::function<void(const SmfEvent&)>;
+// event that cannot be read whole.
 SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
-                         std::size_t end, const EventVisitor& each = {});
+                         std::size_t end);
 
 // "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
 std::string DescribeEvent(const SmfEvent& event);
