@@ -39,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (smf.tracks.size() != 1)
         fuzz::Fail("the merged file has no single track");
     const SmfTrack& track = smf.tracks[0];
-    // A merged track that does not read whole is the merge's own fault, not the report's: a
-    // status byte of an event cut at the end of a later track stays in force for the merge
-    // after the event is taken back, so a following event of the first track loses its status.
-    // (A first track copied as it is, no merge having run, keeps its own damage.)
-    const bool copiedAsItIs = report.LossText().find("copied as it is") != std::string::npos;
-    if (!track.problem.empty() && !copiedAsItIs)
+    // Left out: files with a channel event cut at the end of a track. The merge takes the cut
+    // event's bytes back but keeps its status byte in force, so a later event that relies on
+    // that status is written without one and reads as another kind of event: a fault of the
+    // merge, not of the report.
+    if (report.LossText().find("event cut at the end") != std::string::npos)
         return 0;
     if (track.events.size() - (track.endOfTrack ? 1 : 0) != report.eventsKept)
         fuzz::Fail("the report counts other events than the merge kept");
