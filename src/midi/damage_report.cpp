@@ -321,18 +321,36 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
 }
 
 DamageReport DescribeWrapping(const std::vector<unsigned char>& bytes) {
+    // Only 0xF0 and 0xF7 matter, and nearly every byte of a dump is neither: they are looked
+    // for, not stepped to.
     std::uint64_t stray = 0, brokenOff = 0, wrapped = 0;
     bool inMessage = false;
-    for (unsigned char b : bytes) {
+    const unsigned char* p = bytes.data();
+    const unsigned char* const end = p + bytes.size();
+    while (p != end) {
         if (!inMessage) {
-            inMessage = b == kSysexStart;
-            stray += inMessage ? 0 : 1;
-        } else if (b == kSysexStart) {
-            ++brokenOff;
-        } else if (b == kSysexEnd) {
-            ++wrapped;
-            inMessage = false;
+            const void* start = std::memchr(p, kSysexStart, static_cast<std::size_t>(end - p));
+            const unsigned char* next = start ? static_cast<const unsigned char*>(start) : end;
+            stray += static_cast<std::uint64_t>(next - p);
+            inMessage = next != end;
+            p = next == end ? end : next + 1;
+            continue;
         }
+        const void* close = std::memchr(p, kSysexEnd, static_cast<std::size_t>(end - p));
+        const unsigned char* stop = close ? static_cast<const unsigned char*>(close) : end;
+        // A new 0xF0 before the 0xF7 starts the message afresh; the last one counts.
+        for (const void* restart;
+             (restart = std::memchr(p, kSysexStart, static_cast<std::size_t>(stop - p)));) {
+            ++brokenOff;
+            p = static_cast<const unsigned char*>(restart) + 1;
+        }
+        if (stop == end) {
+            p = end;
+            break;
+        }
+        ++wrapped;
+        inMessage = false;
+        p = stop + 1;
     }
     DamageReport report;
     report.conversion = DamageReport::Conversion::Wrapped;

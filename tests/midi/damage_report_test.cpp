@@ -142,7 +142,9 @@ TEST_F(ConversionTest, DamageReportAgreesAtEveryCut) {
         EXPECT_EQ(EventsOf(run.output), report.eventsKept) << "cut at " << length;
         EXPECT_EQ(report.damaged, length < song.size()) << "cut at " << length;
     }
-    const Bytes dump = Cat({SysexMessage(Hex("41 10 42")), Hex("00"), SysexMessage(Hex("7E 7F"))});
+    // Stray bytes, a message broken off by the next 0xF0, a cut message: at every cut.
+    const Bytes dump = Cat({SysexMessage(Hex("41 10 42")), Hex("00 F7"), Hex("F0 43"),
+                            SysexMessage(Hex("7E 7F")), Hex("F0 10 F0")});
     for (std::size_t length = 0; length <= dump.size(); ++length) {
         Bytes cut(dump.begin(), dump.begin() + static_cast<long>(length));
         ConversionRun run = RunSysex(cut);
