@@ -9,6 +9,7 @@
 
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
+#include "books/add_summary.h"
 #include "books/name_rules.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
@@ -93,6 +94,7 @@ std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& 
                &dlg);
         return std::nullopt;
     }
+    AddSummary::Made(bytes, platform::EndsWithIgnoreCase(source, g_strSyxExt));
     return file;
 }
 
@@ -109,6 +111,7 @@ int PlaceSong(CMidiplayDlg& dlg, platform::NewFile song, const std::string& sour
         dlg.m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(*size));
         dlg.ShowBookSize(dlg.m_nBookBytes);
     }
+    AddSummary::Added(destination);
     return 1;
 }
 
@@ -123,6 +126,7 @@ void CMidiplayDlg::OnAdd() {
         Report("Only 400 files may be selected for Installation to Sorvane", "Error", this);
     } else {
         m_overwriteAll = 0;
+        AddSummary summary(*this);
         ui::Progress progress("Adding songs", n);
         for (int i = 0; i < n; ++i) {
             // A Refresh during the batch (a song that vanished while being overwritten) may
@@ -144,10 +148,12 @@ void CMidiplayDlg::OnDblClkAvailableList() {
     if (caret < 0 || caret >= m_fileList.Count())
         return;
     m_overwriteAll = 0;
+    AddSummary summary(*this);
     AddFileToBook(m_fileList.TextAt(caret));
 }
 
 void CMidiplayDlg::AddFileToBook(const std::string& entry) {
+    AddSummary::Begin(entry);
     std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
         ReportNotFound(*this, entry);
@@ -155,7 +161,9 @@ void CMidiplayDlg::AddFileToBook(const std::string& entry) {
         const std::string& source = file->entry.name;
         std::string songName = SongNameOf(source);
         std::string destination = SongPath(m_strCurrentBook, songName);
-        if (m_songList.FindExact(songName) < 0) {
+        if (AddSummary::SkipsHiddenName(entry, songName)) {
+            // Added, it would be no song of the Book: never listed, never installed.
+        } else if (m_songList.FindExact(songName) < 0) {
             if (platform::FindFile(destination)) {
                 Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
                        this);

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/add_songs.h"
+#include "books/add_summary.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/message_box.h"
@@ -50,6 +51,8 @@ std::vector<DroppedFile> ExpandDrop(const std::vector<std::string>& paths) {
             std::string folder =
                 slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
             files.push_back({folder, path.substr(slash + 1)});
+        } else {
+            AddSummary::Skipped(path.substr(path.rfind('/') + 1), "not a song");
         }
     }
     return files;
@@ -58,6 +61,7 @@ std::vector<DroppedFile> ExpandDrop(const std::vector<std::string>& paths) {
 }  // namespace
 
 void CMidiplayDlg::AddDroppedFiles(const std::vector<std::string>& paths) {
+    AddSummary summary(*this);
     std::vector<DroppedFile> files = ExpandDrop(paths);
     if (files.empty())
         return;

@@ -231,26 +231,28 @@ std::string DescribeSongBytes(const std::vector<unsigned char>& bytes, bool syse
     return sysex ? DescribeSysex(bytes) : DescribeMidi(bytes);
 }
 
-std::string DescribeSongFile(const std::string& path) {
+bool ReadSongFileBytes(const std::string& path, std::vector<unsigned char>& bytes,
+                       std::uint64_t& size) {
+    bytes.clear();
     if (platform::ShouldFail(platform::FileOp::Open, path))
-        return kDamagedDetails;
+        return false;
     // Opened without waiting, and read only when it is a regular file: a pipe named like a
     // song would otherwise block the window until someone writes to it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return kDamagedDetails;
+        return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return kDamagedDetails;
+        return false;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxDetailsBytes) {
+    size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxDetailsBytes) {
         ::close(fd);
-        return TooLarge(static_cast<std::uint64_t>(st.st_size));
+        return true;
     }
     // Reading stops one byte past the limit, so a file that grew meanwhile is still bounded.
-    std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(static_cast<std::size_t>(size));
     unsigned char block[65536];
     while (bytes.size() <= kMaxDetailsBytes) {
         ssize_t n = ::read(fd, block, std::min(sizeof block, kMaxDetailsBytes + 1 - bytes.size()));
@@ -258,13 +260,26 @@ std::string DescribeSongFile(const std::string& path) {
             continue;
         if (n < 0) {
             ::close(fd);
-            return kDamagedDetails;
+            return false;
         }
         if (n == 0)
             break;
         bytes.insert(bytes.end(), block, block + n);
     }
     ::close(fd);
+    size = std::max<std::uint64_t>(size, bytes.size());
+    if (bytes.size() > kMaxDetailsBytes)
+        bytes.clear();
+    return true;
+}
+
+std::string DescribeSongFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    std::uint64_t size = 0;
+    if (!ReadSongFileBytes(path, bytes, size))
+        return kDamagedDetails;
+    if (size > kMaxDetailsBytes)
+        return TooLarge(size);
     return DescribeSongBytes(bytes, platform::EndsWithIgnoreCase(path, kSysexExtension));
 }
 

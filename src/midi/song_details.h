@@ -25,6 +25,12 @@ inline constexpr const char* kDamagedDetails = "damaged";
 
 std::string DescribeSongFile(const std::string& path);
 
+// The bytes of the song file at `path`, read as boundedly as its description: false when it
+// cannot be read or is no regular file. `size` is the file's size; `bytes` is filled only when
+// that is at most kMaxDetailsBytes.
+bool ReadSongFileBytes(const std::string& path, std::vector<unsigned char>& bytes,
+                       std::uint64_t& size);
+
 // The same for bytes already in memory (their count is the size shown); `sysex` chooses the
 // reading of a SysEx dump, as the name's extension does for a file.
 std::string DescribeSongBytes(const std::vector<unsigned char>& bytes, bool sysex);

@@ -1,6 +1,7 @@
 // sorvane-tool convert IN OUT: does for one file what adding it to a Book does. A ".syx" file
 // (any letter case) is wrapped into a MIDI file, a format 1 file is merged into format 0, any
 // other file is copied unchanged. OUT is written only when complete and never replaces a file.
+// A damaged file is converted as adding it does, and what it lost is said on standard error.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/conversion_files.h"
+#include "midi/damage_report.h"
 #include "midi/smf_reader.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
@@ -57,7 +59,8 @@ int RunConvertCommand(int argc, char** argv) {
     }
     std::vector<unsigned char> converted;
     int result = kConverted;
-    if (platform::EndsWithIgnoreCase(in, ".syx")) {
+    const bool sysex = platform::EndsWithIgnoreCase(in, ".syx");
+    if (sysex) {
         ConvertSysexToMidi(source, converted);
     } else {
         result = ConvertType1ToType0(source, converted);
@@ -67,5 +70,10 @@ int RunConvertCommand(int argc, char** argv) {
     const std::vector<unsigned char>& song = result == kConverted ? converted : source;
     if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
         return Fail("could not write '" + out + "'");
+    if (DamageReport damage = DescribeDamageOfBytes(source, sysex); damage.damaged) {
+        // Converted all the same, as adding it to a Book does: what was lost is said, not failed.
+        std::fprintf(stderr, "sorvane-tool convert: '%s' is damaged: %s\n", in.c_str(),
+                     damage.LossText().c_str());
+    }
     return kExitOk;
 }

@@ -294,7 +294,13 @@ TEST_F(AddSongsTest, OverwriteNamesTheSongByTheTitleBeforeTheLastDot) {
     OpenWindow("Book1");
     DupDialog(Press(IDC_OVERWRITE));
     Add({"a.b.mid"});
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    // Both songs are named "a" on the handheld, as they were before the Add.
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{"Add Summary",
+                                     "Songs added: 1 (format 1 merged: 0, SysEx wrapped: 0)\n"
+                                     "Files skipped: 0\n\n"
+                                     "Same record name on the handheld: 'a' and 'a.b'"}}))
+        << Why();
     EXPECT_EQ(test::ReadFile(home / "Book1/a.mid"), "song a") << Why();
     EXPECT_EQ(test::ReadFile(home / "Book1/a.b.mid"), AsString(Format0()));
     EXPECT_EQ(Songs(), (V{"a", "a.b"}));

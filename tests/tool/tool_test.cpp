@@ -101,6 +101,28 @@ TEST_F(ToolTest, ConvertMergesWrapsAndCopies) {
     }
 }
 
+TEST_F(ToolTest, ConvertSaysWhatADamagedFileLostAndSucceeds) {
+    struct Row {
+        const char* in;
+        Bytes source;
+        std::string err;
+    } rows[] = {
+        {"cut.mid", Bytes(kTwoTracks.begin(), kTwoTracks.end() - 5),
+         "sorvane-tool convert: 'cut.mid' is damaged: 1 event cut at the end of track 2\n"},
+        {"dump.syx", Hex("00 F0 43 F7 F0 10"),
+         "sorvane-tool convert: 'dump.syx' is damaged: 1 byte outside messages dropped; 1 message "
+         "cut at the end\n"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(WriteFileBytes(Path(row.in), row.source));
+        std::filesystem::remove(Path("out.mid"));
+        ToolRun run = Run({"convert", row.in, "out.mid"});
+        EXPECT_EQ(run.status, 0) << row.in;
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_TRUE(std::filesystem::exists(Path("out.mid"))) << row.in;
+    }
+}
+
 TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
     ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kTwoTracks));
     ASSERT_TRUE(

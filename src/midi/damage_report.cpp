@@ -1,0 +1,404 @@
+#include "midi/damage_report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "midi/smf_format.h"
+#include "midi/smf_reader.h"
+#include "midi/song_details.h"
+#include "platform/text.h"
+
+namespace {
+
+// The extension that makes adding a file wrap it as a SysEx dump.
+constexpr const char* kSysexExtension = ".syx";
+// The byte whose value decides whether the conversion merges the file: the format's low byte.
+constexpr std::size_t kFormatLowAt = 9;
+constexpr std::size_t kHeaderLengthAt = 4;
+constexpr std::size_t kTrackCountAt = 10;
+// The header as far as the conversion reads it before the division: type, length, format,
+// track count.
+constexpr std::size_t kHeaderBeforeDivision = 12;
+
+std::string Plural(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::uint32_t Big(const std::vector<unsigned char>& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+struct Chunk {
+    std::size_t body;  // where its body starts
+    std::size_t end;   // where its declared length ends it, at most the end of the file
+};
+
+// The track chunk whose header is at `pos` or after it, chunks of other types skipped by their
+// length as the file standard asks; nothing when no whole track chunk header follows.
+std::optional<Chunk> NextTrackChunk(const std::vector<unsigned char>& bytes, std::size_t pos) {
+    while (bytes.size() - pos >= kChunkHeaderSize) {
+        std::uint64_t length = Big(bytes, pos + kChunkTypeSize, kChunkLengthSize);
+        std::size_t body = pos + kChunkHeaderSize;
+        std::uint64_t end = body + length;
+        if (std::memcmp(&bytes[pos], "MTrk", kChunkTypeSize) == 0)
+            return Chunk{body,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()))};
+        if (end > bytes.size())
+            return std::nullopt;
+        pos = static_cast<std::size_t>(end);
+    }
+    return std::nullopt;
+}
+
+// The track a merge reads next: whatever 8 bytes stand at `pos` are its chunk header (the
+// merge does not look at the type); nothing when fewer are left.
+std::optional<Chunk> MergedTrackHeader(const std::vector<unsigned char>& bytes, std::size_t pos) {
+    if (bytes.size() - pos < kChunkHeaderSize)
+        return std::nullopt;
+    const std::size_t body = pos + kChunkHeaderSize;
+    const std::uint64_t end =
+        body + std::uint64_t{Big(bytes, pos + kChunkTypeSize, kChunkLengthSize)};
+    return Chunk{body, static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()))};
+}
+
+// The track chunks as a reader that goes by their lengths finds them.
+std::vector<Chunk> TrackChunks(const std::vector<unsigned char>& bytes, std::size_t pos) {
+    std::vector<Chunk> chunks;
+    while (std::optional<Chunk> chunk = NextTrackChunk(bytes, pos)) {
+        chunks.push_back(*chunk);
+        pos = chunk->end;
+    }
+    return chunks;
+}
+
+// How the merge's reading of a track ended.
+enum class TrackEnd { EndOfTrack, NoEndOfTrack, CutInDelta, CutInEvent, NoStatus };
+
+// A track as the merge reads it, its events counted as they pass.
+struct ReadTrack {
+    TrackEnd how = TrackEnd::NoEndOfTrack;
+    std::size_t stop = 0;      // where the reading stopped: after End of Track, or the damage
+    std::uint64_t events = 0;  // all of them but End of Track: what a copy as it is holds
+    std::uint64_t merged = 0;  // those the merge writes: it drops the text-like metas and the
+                               // channel prefix
+};
+
+// Reads the events of [begin, end) by the rules of the merge's event copy: status bytes
+// 0x80..0xEF and the system bytes it copies like them take one or two data bytes and become the
+// running status; 0xF0/0xF7 and meta events carry a variable-length count, 0xF2 has 2 data
+// bytes and 0xF3 one; variable-length values are as long as their bytes say. Every byte is
+// looked at once and nothing is kept: adding a song reads it again only for this.
+ReadTrack ReadAsMerged(const std::vector<unsigned char>& bytes, std::size_t begin,
+                       std::size_t end) {
+    const unsigned char* data = bytes.data();
+    std::size_t pos = begin;
+    ReadTrack read;
+    auto stop = [&](TrackEnd how) {
+        read.how = how;
+        read.stop = pos;
+        return read;
+    };
+    // A variable-length value, wrapping at 32 bits as the merge's does; false when cut.
+    auto varLen = [&](std::uint32_t& value) {
+        value = 0;
+        for (;;) {
+            if (pos == end)
+                return false;
+            const unsigned char b = data[pos++];
+            value = (value << 7) + (b & 0x7Fu);
+            if ((b & 0x80) == 0)
+                return true;
+        }
+    };
+    auto skip = [&](std::uint64_t count) {
+        if (count > end - pos)
+            return false;
+        pos += static_cast<std::size_t>(count);
+        return true;
+    };
+    int running = 0;
+    while (pos < end) {
+        // The delta time: its value does not matter here, only where it ends.
+        while (pos < end && (data[pos] & 0x80)) ++pos;
+        if (end - pos < 2)
+            return stop(TrackEnd::CutInDelta);
+        ++pos;
+        const int first = data[pos++];
+        // Channel events are nearly all of a song: they go first.
+        if (first < kSysexStart) {
+            int dataBytes;
+            if (first & kStatusBit) {
+                running = first;
+                dataBytes = DataBytesFor(first);
+            } else if (running == 0) {
+                return stop(TrackEnd::NoStatus);
+            } else {
+                dataBytes = DataBytesFor(running) - 1;
+            }
+            if (!skip(static_cast<std::uint64_t>(dataBytes)))
+                return stop(TrackEnd::CutInEvent);
+            ++read.events;
+            ++read.merged;
+            continue;
+        }
+        std::uint32_t length;
+        if (first == kMetaEvent) {
+            if (pos == end)
+                return stop(TrackEnd::CutInEvent);
+            const int type = data[pos++];
+            if (!varLen(length) || !skip(length))
+                return stop(TrackEnd::CutInEvent);
+            if (type == kMetaEndOfTrack)
+                return stop(TrackEnd::EndOfTrack);
+            ++read.events;
+            if ((type < kMetaFirstText || type > kMetaLastText) && type != kMetaChannelPrefix)
+                ++read.merged;
+            continue;
+        }
+        bool whole;
+        if (first == kSysexStart || first == kSysexEnd) {
+            whole = varLen(length) && skip(length);
+        } else if (first == kSongPosition || first == kSongSelect) {
+            whole = skip(first == kSongPosition ? 2 : 1);
+        } else {
+            // The other system bytes are copied as channel events are.
+            running = first;
+            whole = skip(static_cast<std::uint64_t>(DataBytesFor(first)));
+        }
+        if (!whole)
+            return stop(TrackEnd::CutInEvent);
+        ++read.events;
+        ++read.merged;
+    }
+    return stop(TrackEnd::NoEndOfTrack);
+}
+
+// What ended track `number` other than its own End of Track, as the merge meets it.
+void SayTrackEnd(const ReadTrack& track, const Chunk& chunk, int number, DamageReport& report) {
+    const std::string name = "track " + std::to_string(number);
+    switch (track.how) {
+        case TrackEnd::EndOfTrack:
+            break;
+        case TrackEnd::CutInEvent:
+            report.losses.push_back("1 event cut at the end of " + name);
+            break;
+        case TrackEnd::CutInDelta:
+            report.losses.push_back(name + " cut short");
+            break;
+        case TrackEnd::NoStatus: {
+            // Reading stopped just past the data byte: from there on nothing of the track is
+            // kept.
+            const std::size_t from = track.stop - 1;
+            const std::uint64_t lost = chunk.end > from ? chunk.end - from : 0;
+            report.losses.push_back("the rest of " + name + " (" + Plural(lost, "byte", "bytes") +
+                                    ") lost at a data byte with no status");
+            break;
+        }
+        case TrackEnd::NoEndOfTrack:
+            report.losses.push_back(name + " has no End of Track");
+            break;
+    }
+}
+
+// A file copied as it is: damaged when a reader that goes by the chunks' lengths cannot read
+// it whole (End of Track may be missing: the player and most readers take the track as it is).
+DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
+    DamageReport report;
+    bool whole = bytes.size() >= kHeaderBeforeDivision + kFieldSize16 &&
+                 std::memcmp(bytes.data(), "MThd", kChunkTypeSize) == 0;
+    if (whole) {
+        const std::uint64_t headerEnd =
+            std::uint64_t{kChunkHeaderSize} + Big(bytes, kHeaderLengthAt, kChunkLengthSize);
+        const std::uint32_t trackCount = Big(bytes, kTrackCountAt, kFieldSize16);
+        whole = Big(bytes, kHeaderLengthAt, kChunkLengthSize) >= kPlainHeaderLength &&
+                headerEnd <= bytes.size();
+        const std::vector<Chunk> chunks =
+            whole ? TrackChunks(bytes, static_cast<std::size_t>(headerEnd)) : std::vector<Chunk>{};
+        whole = whole && chunks.size() >= trackCount && !chunks.empty();
+        for (const Chunk& chunk : chunks) {
+            const TrackEnd how = ReadAsMerged(bytes, chunk.body, chunk.end).how;
+            whole = whole &&
+                    Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize) <=
+                        chunk.end - chunk.body &&
+                    (how == TrackEnd::EndOfTrack || how == TrackEnd::NoEndOfTrack);
+        }
+    }
+    if (whole)
+        return report;
+    report.damaged = true;
+    std::string problem = ReadSmf(bytes).FirstProblem();
+    report.losses.push_back(problem.empty() ? "copied as it is" : "copied as it is: " + problem);
+    return report;
+}
+
+DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
+    DamageReport report;
+    if (bytes.size() <= kFormatLowAt)
+        return report;  // refused by the conversion
+    if (bytes[kFormatLowAt] != 1)
+        return DescribeCopied(bytes);
+    report.conversion = DamageReport::Conversion::Merged;
+    if (bytes.size() < kHeaderBeforeDivision)
+        return report;
+    const std::uint32_t headerLength = Big(bytes, kHeaderLengthAt, kChunkLengthSize);
+    const std::uint32_t trackCount = Big(bytes, kTrackCountAt, kFieldSize16);
+    const std::uint64_t headerEnd = std::uint64_t{kChunkHeaderSize} + headerLength;
+    if (headerLength < kPlainHeaderLength || headerEnd > bytes.size() || trackCount == 0)
+        return report;
+    const std::vector<Chunk> chunks = TrackChunks(bytes, static_cast<std::size_t>(headerEnd));
+    const std::optional<Chunk> first =
+        MergedTrackHeader(bytes, static_cast<std::size_t>(headerEnd));
+    if (!first ||
+        first->end - first->body < Big(bytes, first->body - kChunkLengthSize, kChunkLengthSize))
+        return report;  // the first track is copied whole or the conversion fails
+
+    // The tracks as the merge reads them: the first within its chunk, each later one from its
+    // chunk header on to its End of Track.
+    std::vector<ReadTrack> tracks{ReadAsMerged(bytes, first->body, first->end)};
+    std::vector<Chunk> read{*first};
+    std::size_t pos = first->end;
+    while (tracks.size() < trackCount) {
+        std::optional<Chunk> chunk = MergedTrackHeader(bytes, pos);
+        if (!chunk)
+            break;
+        tracks.push_back(ReadAsMerged(bytes, chunk->body, bytes.size()));
+        read.push_back(*chunk);
+        if (tracks.back().how != TrackEnd::EndOfTrack)
+            break;
+        pos = tracks.back().stop;
+    }
+
+    if (tracks.size() == 1) {
+        // No merge ran: the first track is the song's as it is.
+        report.eventsKept = tracks[0].events;
+        // Said in the words of the MIDI file reader, which is only asked when there is damage.
+        if (tracks[0].how != TrackEnd::EndOfTrack || tracks[0].stop != first->end) {
+            int runningStatus = 0;
+            const std::string problem =
+                ReadTrackEvents(bytes, first->body, first->end, runningStatus).problem;
+            report.losses.push_back("copied as it is: track 1: " + problem);
+        }
+    }
+    std::uint64_t absorbed = 0;
+    for (std::size_t i = 1; i < tracks.size(); ++i) {
+        // A track read on past its chunk (it has no End of Track) takes the chunks it ran into:
+        // those whose headers start before its reading stopped.
+        auto byBody = [](const Chunk& c, std::size_t at) { return c.body < at; };
+        auto after = std::lower_bound(chunks.begin(), chunks.end(), read[i].body + 1, byBody);
+        auto reached = std::lower_bound(chunks.begin(), chunks.end(),
+                                        tracks[i].stop + kChunkHeaderSize, byBody);
+        const std::uint64_t into =
+            reached > after ? static_cast<std::uint64_t>(reached - after) : 0;
+        if (into > 0) {
+            report.losses.push_back("track " + std::to_string(i + 1) +
+                                    " has no End of Track: " + Plural(into, "track", "tracks") +
+                                    " after it read as part of it");
+        }
+        absorbed += into;
+    }
+    if (tracks.size() > 1) {
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            report.eventsKept += tracks[i].merged;
+            SayTrackEnd(tracks[i], read[i], static_cast<int>(i + 1), report);
+        }
+    }
+    // Tracks the header promises that the merge never read: after a track whose damage ended
+    // the merging, or not in the file at all.
+    const std::uint64_t notRead =
+        trackCount - std::min<std::uint64_t>(trackCount, tracks.size() + absorbed);
+    const std::uint64_t missing =
+        std::min(notRead, trackCount - std::min<std::uint64_t>(trackCount, chunks.size()));
+    if (notRead > missing)
+        report.losses.push_back(Plural(notRead - missing, "track", "tracks") + " after track " +
+                                std::to_string(tracks.size()) + " not merged");
+    if (missing > 0) {
+        report.losses.push_back(std::to_string(missing) + " of " +
+                                Plural(trackCount, "track", "tracks") + " missing");
+    }
+    report.damaged = !report.losses.empty();
+    return report;
+}
+
+DamageReport DescribeWrapping(const std::vector<unsigned char>& bytes) {
+    // Only 0xF0 and 0xF7 matter, and nearly every byte of a dump is neither: they are looked
+    // for, not stepped to.
+    std::uint64_t stray = 0, brokenOff = 0, wrapped = 0;
+    bool inMessage = false;
+    const unsigned char* p = bytes.data();
+    const unsigned char* const end = p + bytes.size();
+    while (p != end) {
+        if (!inMessage) {
+            const void* start = std::memchr(p, kSysexStart, static_cast<std::size_t>(end - p));
+            const unsigned char* next = start ? static_cast<const unsigned char*>(start) : end;
+            stray += static_cast<std::uint64_t>(next - p);
+            inMessage = next != end;
+            p = next == end ? end : next + 1;
+            continue;
+        }
+        const void* close = std::memchr(p, kSysexEnd, static_cast<std::size_t>(end - p));
+        const unsigned char* stop = close ? static_cast<const unsigned char*>(close) : end;
+        // A new 0xF0 before the 0xF7 starts the message afresh; the last one counts.
+        for (const void* restart;
+             (restart = std::memchr(p, kSysexStart, static_cast<std::size_t>(stop - p)));) {
+            ++brokenOff;
+            p = static_cast<const unsigned char*>(restart) + 1;
+        }
+        if (stop == end) {
+            p = end;
+            break;
+        }
+        ++wrapped;
+        inMessage = false;
+        p = stop + 1;
+    }
+    DamageReport report;
+    report.conversion = DamageReport::Conversion::Wrapped;
+    report.eventsKept = wrapped;
+    if (stray > 0)
+        report.losses.push_back(Plural(stray, "byte", "bytes") + " outside messages dropped");
+    if (brokenOff > 0) {
+        report.losses.push_back(Plural(brokenOff, "unfinished message", "unfinished messages") +
+                                " dropped");
+    }
+    if (inMessage)
+        report.losses.push_back("1 message cut at the end");
+    if (wrapped == 0)
+        report.losses.push_back("no complete message");
+    report.damaged = !report.losses.empty();
+    return report;
+}
+
+// A file too large (or unfit) to read: the name still tells a dump; of a MIDI file nothing is
+// known.
+DamageReport Unread(bool sysex) {
+    DamageReport report;
+    if (sysex)
+        report.conversion = DamageReport::Conversion::Wrapped;
+    return report;
+}
+
+}  // namespace
+
+std::string DamageReport::LossText() const {
+    std::string text;
+    for (const std::string& loss : losses) text += (text.empty() ? "" : "; ") + loss;
+    return text;
+}
+
+DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool sysex) {
+    if (bytes.size() > kMaxDetailsBytes)
+        return Unread(sysex);
+    return sysex ? DescribeWrapping(bytes) : DescribeMerge(bytes);
+}
+
+DamageReport DescribeDamage(const std::string& path) {
+    const bool sysex = platform::EndsWithIgnoreCase(path, kSysexExtension);
+    std::vector<unsigned char> bytes;
+    std::uint64_t size = 0;
+    if (!ReadSongFileBytes(path, bytes, size) || size > kMaxDetailsBytes)
+        return Unread(sysex);
+    return DescribeDamageOfBytes(bytes, sysex);
+}
