@@ -90,13 +90,11 @@ TEST_F(AddSummaryTest, ADroppedFileThatIsNoSongIsSaidAsSkipped) {
     test::WriteFile(folder + "/notes.txt", "not a song");
     ASSERT_TRUE(midi_test::WriteFileBytes(folder + "/Song.mid", Format0()));
     OpenWindow("Book1");
+    // A drop that holds no song is refused by the song list itself; in a drop with a song the
+    // file that is no song is named.
     Drop({folder + "/notes.txt"});
     Drop({folder + "/Song.mid", folder + "/notes.txt"});
     EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{
-                               Summary("Songs added: 0 (format 1 merged: 0, SysEx wrapped: 0)\n"
-                                       "Files skipped: 1\n"
-                                       "\n"
-                                       "Skipped: 'notes.txt' (not a song)"),
                                Summary("Songs added: 1 (format 1 merged: 0, SysEx wrapped: 0)\n"
                                        "Files skipped: 1\n"
                                        "\n"

@@ -41,7 +41,8 @@ class MainWindowQtTest : public QtHostTest {
         ui::SetAppTitle("sorvane-loader");
         RegisterImages();
         WriteSong(home_.Songs() + "/a.mid");
-        WriteSong(home_.Songs() + "/B.SYX");
+        // A whole SysEx dump (General MIDI on), which adding wraps without a word.
+        test::WriteFile(home_.Songs() + "/B.SYX", std::string("\xF0\x7E\x7F\x09\x01\xF7", 6));
         test::WriteFile(home_.Songs() + "/c.txt", "not a song");
         ASSERT_TRUE(platform::SetWorkingDir(home_.Songs()));
     }
