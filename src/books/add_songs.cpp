@@ -14,6 +14,7 @@
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/conversion_files.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/text.h"
@@ -26,8 +27,16 @@ std::int32_t g_selectedItems[kMaxSelectedItems];
 
 namespace {
 
-void Report(const std::string& text, std::optional<std::string> caption, const ui::Dialog* owner) {
-    ui::MessageBox(text, std::move(caption), ui::Buttons::Ok, ui::Icon::None, owner);
+void Report(const std::string& text, std::optional<std::string> caption, const ui::Dialog* owner,
+            const std::string& reason = {}) {
+    ui::MessageBoxWithDetail(text, reason, std::move(caption), ui::Buttons::Ok, ui::Icon::None,
+                             owner);
+}
+
+void ReportNotCopied(const CMidiplayDlg& dlg, const std::string& source,
+                     const std::string& reason) {
+    Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR", &dlg,
+           reason);
 }
 
 void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
@@ -68,6 +77,7 @@ std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& 
                "ERROR", &dlg);
         return std::nullopt;
     }
+    const std::string unreadable = read == SourceRead::NotReadable ? platform::ErrorText() : "";
     std::vector<unsigned char> converted;
     int result = kConvertFailed;
     if (read == SourceRead::Read) {
@@ -83,15 +93,15 @@ std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& 
         return std::nullopt;
     }
     if (result == kConvertFailed) {
-        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg);
+        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg,
+               read == SourceRead::Read ? WhyNotConverted(bytes) : unreadable);
         return std::nullopt;
     }
     // A file that is not format 1 is the song as it is.
     const std::vector<unsigned char>& song = result == kConverted ? converted : bytes;
     std::optional<platform::NewFile> file = platform::NewFile::Create(folder);
     if (!file || !file->Write(song.data(), song.size())) {
-        Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR",
-               &dlg);
+        ReportNotCopied(dlg, source, platform::ErrorText());
         return std::nullopt;
     }
     AddSummary::Made(bytes, platform::EndsWithIgnoreCase(source, g_strSyxExt));
@@ -102,9 +112,12 @@ std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& 
 int PlaceSong(CMidiplayDlg& dlg, platform::NewFile song, const std::string& source,
               const std::string& destination) {
     // A song whose name differs only in letter case counts as there already.
-    if (platform::FindFile(destination) || !song.Link(destination)) {
-        Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR",
-               &dlg);
+    if (platform::FindFile(destination)) {
+        ReportNotCopied(dlg, source, "A file of that name is in the Book's folder already.");
+        return 0;
+    }
+    if (!song.Link(destination)) {
+        ReportNotCopied(dlg, source, platform::ErrorText());
         return 0;
     }
     if (std::optional<std::uint64_t> size = platform::FileSize(destination)) {

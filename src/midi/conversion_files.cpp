@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "midi/smf_reader.h"
+#include "platform/error_text.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
@@ -48,6 +50,14 @@ SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& b
     return result;
 }
 
+std::string WhyNotConverted(const std::vector<unsigned char>& bytes) {
+    SmfFile smf = ReadSmf(bytes);
+    if (smf.problem.empty() && smf.trackCount == 0)
+        return "its header declares no track";
+    std::string problem = smf.FirstProblem();
+    return problem.empty() ? "" : "it is damaged: " + problem;
+}
+
 std::optional<std::vector<unsigned char>> ReadConversionSource(const std::string& path) {
     std::vector<unsigned char> bytes;
     if (ReadSourceFile(path, bytes) != SourceRead::Read) {
@@ -68,8 +78,9 @@ bool WriteConversionResult(const std::vector<unsigned char>& bytes,
     std::optional<platform::NewFile> file =
         platform::NewFile::Create(destinationPath.substr(0, destinationPath.size() - name.size()));
     if (!file) {
-        ui::MessageBox("Failed to create temp files in module '" + module + "'", "ERROR",
-                       ui::Buttons::Ok, ui::Icon::None, owner);
+        ui::MessageBoxWithDetail("Failed to create temp files in module '" + module + "'",
+                                 platform::ErrorText(), "ERROR", ui::Buttons::Ok, ui::Icon::None,
+                                 owner);
         return false;
     }
     if (!file->Write(bytes.data(), bytes.size()))

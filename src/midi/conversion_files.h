@@ -24,6 +24,11 @@ enum class SourceRead {
 // Reads a source whole. Only a regular file is read, and opening it never waits.
 SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes);
 
+// Why a source's bytes could not be converted, as far as they tell: "its header declares no
+// track", "it is damaged: track 2: ends inside the event at offset 40"; empty when they do not
+// say.
+std::string WhyNotConverted(const std::vector<unsigned char>& bytes);
+
 // The same for the conversions' path interface: nothing when the source cannot be read (the
 // line "Failed to open a file." has gone to standard output).
 std::optional<std::vector<unsigned char>> ReadConversionSource(const std::string& path);

@@ -23,15 +23,6 @@ int Fail(const std::string& reason) {
     return tool::Fail("convert", reason);
 }
 
-// Why a MIDI file could not be converted, as far as its bytes tell.
-std::string WhyNotConverted(const std::vector<unsigned char>& bytes) {
-    SmfFile smf = ReadSmf(bytes);
-    if (smf.problem.empty() && smf.trackCount == 0)
-        return ": its header declares no track";
-    std::string problem = smf.FirstProblem();
-    return problem.empty() ? "" : ": it is damaged: " + problem;
-}
-
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
@@ -65,8 +56,10 @@ int RunConvertCommand(int argc, char** argv) {
     } else {
         result = ConvertType1ToType0(source, converted);
     }
-    if (result == kConvertFailed)
-        return Fail("'" + in + "' could not be converted" + WhyNotConverted(source));
+    if (result == kConvertFailed) {
+        const std::string why = WhyNotConverted(source);
+        return Fail("'" + in + "' could not be converted" + (why.empty() ? "" : ": " + why));
+    }
     const std::vector<unsigned char>& song = result == kConverted ? converted : source;
     if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
         return Fail("could not write '" + out + "'");

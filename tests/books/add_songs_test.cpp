@@ -266,6 +266,7 @@ TEST_F(AddSongsTest, OverwriteKeepsTheOldSongWhenTheNewOneCannotBeMade) {
                   {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
                   {"ERROR", "Could not copy 'Merged.mid' to Book 'Book1'."}}))
         << Why();
+    EXPECT_EQ(host.Boxes().back().detail, "Input/output error");  // the system's reason
     EXPECT_EQ(test::ReadFile(home / "Book1/Broken.mid"), "old broken");
     EXPECT_EQ(test::ReadFile(home / "Book1/Merged.mid"), "old merged");
     EXPECT_EQ(ListNames(home / "Book1"), (V{"Broken.mid", "Merged.mid"})) << Why();
@@ -469,6 +470,10 @@ TEST_F(AddSongsTest, AFailedConversionAddsNothingAndLeavesNoTemporaryFile) {
                   {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
                   {"ERROR", "MIDI file type1 to type0 conversion failed on file Empty.mid"}}))
         << Why();
+    // Each box says why, as far as the file's bytes tell.
+    ASSERT_EQ(host.Boxes().size(), 2u);
+    EXPECT_EQ(host.Boxes()[0].detail, "it is damaged: ends inside the header");
+    EXPECT_EQ(host.Boxes()[1].detail, "it is damaged: ends inside the header");
     EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
     EXPECT_TRUE(Songs().empty());
     EXPECT_EQ(SizeText(), "  0.00 kbytes");
