@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
 
@@ -33,8 +34,9 @@ void CBookManageDlg::OnDuplicateBook() {
             continue;
         if (!platform::CopyFileNoOverwrite(platform::JoinPath(from, e.name),
                                            platform::JoinPath(to, e.name))) {
-            ui::MessageBox("Could not copy file '" + e.name + "' to the new Book", "ERROR",
-                           ui::Buttons::Ok, ui::Icon::Warning, this);
+            ui::MessageBoxWithDetail("Could not copy file '" + e.name + "' to the new Book",
+                                     platform::ErrorText(), "ERROR", ui::Buttons::Ok,
+                                     ui::Icon::Warning, this);
         }
     }
     SelectInList(position);

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/name_rules.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/message_box.h"
@@ -55,8 +56,9 @@ bool CMidiplayDlg::DeleteSong(int position) {
             m_nBookBytes -= static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
             ShowBookSize(m_nBookBytes);
         } else {
-            ui::MessageBox("Could not delete file '" + found->path + "'.", std::nullopt,
-                           ui::Buttons::Ok, ui::Icon::None, this);
+            ui::MessageBoxWithDetail("Could not delete file '" + found->path + "'.",
+                                     platform::ErrorText(), std::nullopt, ui::Buttons::Ok,
+                                     ui::Icon::None, this);
             left = false;
         }
     } else {

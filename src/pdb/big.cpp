@@ -7,6 +7,7 @@
 #include "midi/stream.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/scoped_files.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
 
@@ -16,11 +17,13 @@ constexpr int kTrackLengthSize = 4;
 constexpr std::size_t kStreamBufferSize = 65536;
 
 void ReportCannotCreate(const std::string& path) {
-    ui::MessageBox("Unable to open output file '" + path + "' in module 'big'", "ERROR");
+    ui::MessageBoxWithDetail("Unable to open output file '" + path + "' in module 'big'",
+                             platform::ErrorText(), "ERROR");
 }
 
 void ReportCannotWrite(const std::string& path) {
-    ui::MessageBox("Unable to write output file '" + path + "' in module 'big'", "ERROR");
+    ui::MessageBoxWithDetail("Unable to write output file '" + path + "' in module 'big'",
+                             platform::ErrorText(), "ERROR");
 }
 
 // Takes back what the last, unfinished event wrote, so that a source ending inside an event

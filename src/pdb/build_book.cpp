@@ -10,6 +10,7 @@
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
 
@@ -30,6 +31,11 @@ std::string ChunkFolderName() {
 
 void Error(const std::string& text) {
     ui::MessageBox(text, "ERROR");
+}
+
+// An error of a file operation, with the system's reason as the box's detail.
+void FileError(const std::string& text) {
+    ui::MessageBoxWithDetail(text, platform::ErrorText(), "ERROR");
 }
 
 // True when the staging folder `name` belongs to no running build: its process has ended, or
@@ -132,7 +138,7 @@ bool SwapIn(const StagingFolder& staging, const std::string& book) {
     for (const std::string& file : {bigChunksFile, songFile}) {
         const std::string path = platform::JoinPath(bookFolder, file);
         if (platform::IsDirectory(path) && !platform::IsSymbolicLink(path)) {
-            Error("Unable to open output file '" + file + "' in module 'makepdb'");
+            FileError("Unable to open output file '" + file + "' in module 'makepdb'");
             return false;
         }
     }
@@ -154,20 +160,20 @@ bool SwapIn(const StagingFolder& staging, const std::string& book) {
     Replacement chunkStep;
     if (platform::IsDirectory(newChunks) &&
         !chunkStep.Run(newChunks, chunks, staging / kOldChunkFolderName)) {
-        Error("Unable to write output file '" + ChunkFolderName() + "' in module 'makepdb'");
+        FileError("Unable to write output file '" + ChunkFolderName() + "' in module 'makepdb'");
         return false;
     }
     Replacement bigChunksStep;
     if (!bigChunksStep.Run(staging / bigChunksFile, platform::JoinPath(bookFolder, bigChunksFile),
                            {})) {
         chunkStep.Undo();
-        Error("Unable to write output file '" + bigChunksFile + "' in module 'makepdb'");
+        FileError("Unable to write output file '" + bigChunksFile + "' in module 'makepdb'");
         return false;
     }
     if (!platform::RenameOver(staging / songFile, platform::JoinPath(bookFolder, songFile))) {
         bigChunksStep.Undo();
         chunkStep.Undo();
-        Error("Unable to write output file '" + songFile + "' in module 'makepdb'");
+        FileError("Unable to write output file '" + songFile + "' in module 'makepdb'");
         return false;
     }
     // Only now, as nothing can be undone any more: what the user kept in the old chunk folder
@@ -235,7 +241,7 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
     std::optional<std::string> made = platform::MakeUniqueDir(
         platform::JoinPath(bookFolder, kStagingPrefix + std::to_string(::getpid()) + "-"));
     if (!made) {
-        Error("Unable to open output file '" + songFile + "' in module 'makepdb'");
+        FileError("Unable to open output file '" + songFile + "' in module 'makepdb'");
         return songDatabaseFailed();
     }
     const StagingFolder staging(*made);
@@ -254,7 +260,7 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
             return BuildResult::BigChunksFailed;
         }
     } else if (!WriteEmptyBigChunksPdb(places.databasePath, BigChunksDatabaseName(book))) {
-        Error("Unable to open output file '" + bigChunksFile + "' in module 'makepdb'");
+        FileError("Unable to open output file '" + bigChunksFile + "' in module 'makepdb'");
         return BuildResult::Failed;
     }
 

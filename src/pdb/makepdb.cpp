@@ -12,6 +12,7 @@
 #include "pdb/pdb_names.h"
 #include "pdb/scoped_files.h"
 #include "pdb/song_order.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -26,6 +27,11 @@ constexpr std::uint32_t kEmptyBigChunksRecordId = 0x515200;
 
 void Error(const std::string& text) {
     ui::MessageBox(text, "ERROR");
+}
+
+// An error of a file operation, with the system's reason as the box's detail.
+void FileError(const std::string& text) {
+    ui::MessageBoxWithDetail(text, platform::ErrorText(), "ERROR");
 }
 
 bool WriteAll(std::FILE* out, const void* data, std::size_t size) {
@@ -68,7 +74,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
     std::string source = platform::JoinPath(songFolder, fileName);
     FilePtr song(platform::OpenFile(source, "rb"));
     if (!song) {
-        Error("Unable to open file '" + fileName + "' in module 'makepdb'");
+        FileError("Unable to open file '" + fileName + "' in module 'makepdb'");
         return nullptr;
     }
     // Most songs fit one record: they are copied as they are, with no temporary file.
@@ -88,7 +94,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
         chunkId += static_cast<std::uint32_t>(chunks - 1);
         FilePtr in(platform::OpenFile(*temp, "rb"));
         if (!in)
-            Error("Unable to open temp file '" + *temp + "' in module 'makepdb'");
+            FileError("Unable to open temp file '" + *temp + "' in module 'makepdb'");
         return in;
     }
     switch (chunks) {
@@ -96,7 +102,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
             // It shrank since it was opened above.
             FilePtr in(platform::OpenFile(source, "rb"));
             if (!in)
-                Error("Unable to open file '" + fileName + "' in module 'makepdb'");
+                FileError("Unable to open file '" + fileName + "' in module 'makepdb'");
             return in;
         }
         case kSplitNoSource:
@@ -167,13 +173,13 @@ int MakePdbAt(int pdbType, const std::string& bookName,
     RemoveUnlessKept dbOnFailure;
     FilePtr db(platform::OpenFile(dbPath, "wb"));
     if (!db) {
-        Error("Unable to open output file '" + dbFile + "' in module 'makepdb'");
+        FileError("Unable to open output file '" + dbFile + "' in module 'makepdb'");
         return -1;
     }
     dbOnFailure.Add(dbPath);
     std::setvbuf(db.get(), dbBuffer.data(), _IOFBF, dbBuffer.size());
     auto writeFailed = [&] {
-        Error("Unable to write output file '" + dbFile + "' in module 'makepdb'");
+        FileError("Unable to write output file '" + dbFile + "' in module 'makepdb'");
         return -1;
     };
 
@@ -216,14 +222,14 @@ int MakePdbAt(int pdbType, const std::string& bookName,
         } else {
             in.reset(platform::OpenFile(platform::JoinPath(folder, slots[j]), "rb"));
             if (!in) {
-                Error("Unable to open file '" + slots[j] + "' in module 'makepdb'");
+                FileError("Unable to open file '" + slots[j] + "' in module 'makepdb'");
                 return -1;
             }
         }
         if (!CopyRecord(in.get(), db.get(), RecordNameBytes(slots[j]), offset)) {
             if (std::ferror(db.get()))
                 return writeFailed();
-            Error("Unable to read file '" + slots[j] + "' in module 'makepdb'");
+            FileError("Unable to read file '" + slots[j] + "' in module 'makepdb'");
             return -1;
         }
     }

@@ -8,7 +8,7 @@
 namespace platform {
 
 // The text of an error number; by default of errno as it is at the call, so read it right
-// after the call that failed.
+// after the call that failed. Empty for 0.
 std::string ErrorText(int errorNumber = errno);
 
 }  // namespace platform
