@@ -120,6 +120,8 @@ TEST_F(BuildBookTest, OneRecordDatabaseThatCannotBeWritten) {
     EXPECT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{"[ERROR] Unable to open output file 'Rock      "
                                                     "data.pdb' in module 'makepdb'"}));
+    ASSERT_EQ(host_.Boxes().size(), 1u);
+    EXPECT_EQ(host_.Boxes()[0].detail, "Input/output error");  // the system's reason
 }
 
 // What the handheld gets from a Book: its two databases and the chunk files, with their bytes.
