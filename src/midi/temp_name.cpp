@@ -1,9 +1,14 @@
 #include "midi/temp_name.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 #include "platform/fs.h"
 
@@ -51,12 +56,45 @@ std::string TempDir() {
     return ".";
 }
 
+// Removes the work files that processes of ours left in `dir` when they were killed: a name
+// of our form whose number belongs to a process that no longer exists. Only plain files of
+// this user are removed (never a link, never a folder); a process that lives on, or a number
+// of another form, keeps its file.
+void RemoveStaleTempFiles(const std::string& dir) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    const std::size_t prefixLength = std::strlen(kTempPrefix);
+    while (dirent* entry = ::readdir(folder)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, kTempPrefix, prefixLength) != 0)
+            continue;
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long number = std::strtoull(name + prefixLength, &end, 10);
+        if (errno != 0 || end == name + prefixLength || *end != '\0')
+            continue;
+        const auto pid = static_cast<pid_t>(number / 100000ull);
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = dir + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            ::unlink(path.c_str());
+    }
+    ::closedir(folder);
+}
+
 }  // namespace
 
 std::optional<std::string> MakeTempName() {
     std::string dir = TempDir();
     if (dir.back() != '/' && dir.back() != '\\')
         dir += '/';
+    // Once a run for each folder, before the first work file there.
+    static std::set<std::string> cleared;
+    if (cleared.insert(dir).second)
+        RemoveStaleTempFiles(dir);
     for (int i = 0; i < kMaxTries; ++i) {
         std::string name = dir + kTempPrefix + std::to_string(NextNumber());
         if (name.size() > kMaxTempPath)

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 
@@ -118,6 +122,38 @@ TEST_F(MakeTempNameTest, NoNameWhenPathTooLong) {
     ScopedEnv tmp("TMP", deep.c_str());
     EXPECT_FALSE(MakeTempName());
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+}
+
+// A killed run's work files go when the next run first names one there; files of running
+// processes, links and names of other forms stay.
+TEST_F(MakeTempNameTest, RemovesWorkFilesOfProcessesThatAreGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    auto name = [](pid_t pid, int n) {
+        return "sorvanetmp" + std::to_string(static_cast<unsigned long long>(pid) * 100000ull + n);
+    };
+    auto make = [&](const std::string& file) {
+        std::FILE* f = std::fopen((m_dir + "/" + file).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    };
+    make(name(gone, 3));
+    make(name(::getpid(), 99999));  // ours, which the run may still use
+    make(name(::getppid(), 5));     // of a process that runs
+    make("sorvanetmpnotanumber");
+    ASSERT_EQ(::symlink("/etc/hostname", (m_dir + "/" + name(gone, 4)).c_str()), 0);
+    ScopedEnv tmp("TMP", m_dir.c_str());
+    ASSERT_TRUE(MakeTempName());
+    std::vector<std::string> left;
+    for (const auto& e : platform::ListDir(m_dir)) left.push_back(e.name);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{name(gone, 4), name(::getpid(), 99999), name(::getppid(), 5),
+                                      "sorvanetmpnotanumber"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace
