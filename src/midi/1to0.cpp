@@ -286,16 +286,25 @@ struct MergePass {
     }
 
     // Writes delta and one event of track T; on anything but a written event the delta (and
-    // whatever part of the event was written) is taken back. Returns the event copy's result.
+    // whatever part of the event was written) is taken back. An event cut short is taken back
+    // with what it put in force: the output status is again the one the output ends with, so
+    // the next event written carries its status where it needs one. Returns the event copy's
+    // result.
     template <int T>
     SORVANE_INLINE int WriteTimedEvent(std::uint32_t d) {
         out.Reserve();
+        const int statusBefore = s.outputStatus;
+        const bool validBefore = s.outputStatusValid;
         int n = WriteVarLenTo(d, out);
         int r = MergeEvent(Track<T>(), out, T, s);
         if (r > 0) {
             s.byteTotal += static_cast<std::uint32_t>(n + r);
         } else {
             out.TakeBack(static_cast<std::uint64_t>(s.byteTotal));
+            if (r == kMergeBroken) {
+                s.outputStatus = statusBefore;
+                s.outputStatusValid = validBefore;
+            }
         }
         return r;
     }
