@@ -244,7 +244,8 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
         return report;  // the first track is copied whole or the conversion fails
 
     // The tracks as the merge reads them: the first within its chunk, each later one from its
-    // chunk header on to its End of Track.
+    // chunk header on to its End of Track, its header looked for from there on (after the
+    // first track's chunk for the second).
     std::vector<ReadTrack> tracks{ReadAsMerged(bytes, first->body, first->end)};
     std::vector<Chunk> read{*first};
     std::size_t pos = first->end;
