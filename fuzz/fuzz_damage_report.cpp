@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "fuzz_files.h"
@@ -39,12 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (smf.tracks.size() != 1)
         fuzz::Fail("the merged file has no single track");
     const SmfTrack& track = smf.tracks[0];
-    // Left out: files with a channel event cut at the end of a track. The merge takes the cut
-    // event's bytes back but keeps its status byte in force, so a later event that relies on
-    // that status is written without one and reads as another kind of event: a fault of the
-    // merge, not of the report.
-    if (report.LossText().find("event cut at the end") != std::string::npos)
-        return 0;
     if (track.events.size() - (track.endOfTrack ? 1 : 0) != report.eventsKept)
         fuzz::Fail("the report counts other events than the merge kept");
     return 0;

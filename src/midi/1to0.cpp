@@ -154,8 +154,8 @@ int CopyCounted(Reader& track, Writer& output) {
 }
 
 // The events at 0xF0 and above that are not treated like channel events: SysEx, song
-// position and select, and meta events. Each makes the output status invalid.
-// The caller has made the output status invalid.
+// position and select, and meta events. Each makes the output status invalid, which the
+// caller does unless the event was cut short.
 template <class Reader, class Writer>
 __attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& output) {
     if (b == kSysexStart || b == kSysexEnd) {
@@ -199,7 +199,9 @@ int MergeSystemEvent(int b, ReadCursor& track, WriteCursor& output) {
     return r;
 }
 
-// CopyMergeEvent on either kind of stream.
+// CopyMergeEvent on either kind of stream. An event cut short changes nothing of the merge
+// state: the caller takes its bytes back, and the output must go on under the status it had
+// before it, or the next event written may go without the status it needs.
 template <class Reader, class Writer>
 inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& output, int trackNumber,
                                                      MergeState& s) {
@@ -211,21 +213,22 @@ inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& outp
     // and 0xF8..0xFE are copied like channel events.)
     if (b >= kSysexStart && (b == kSysexStart || b == kSysexEnd || b == kSongPosition ||
                              b == kSongSelect || b == kMetaEvent)) {
-        s.outputStatusValid = false;
-        return MergeSystemEvent(b, track, output);
+        int r = MergeSystemEvent(b, track, output);
+        if (r != kMergeBroken)
+            s.outputStatusValid = false;
+        return r;
     }
 
+    int status;
     int result;
     int dataToCopy;
     if (b & kStatusBit) {
         output.Put(b);
-        s.outputStatusValid = true;
-        s.outputStatus = b;
-        s.runningStatus[trackNumber] = b;
+        status = b;
         result = 1;
         dataToCopy = DataBytesFor(b);
     } else {
-        int status = s.runningStatus[trackNumber];
+        status = s.runningStatus[trackNumber];
         // A data byte with no status in force: nothing sound can be written for it.
         if (status == 0)
             return kMergeBroken;
@@ -235,8 +238,6 @@ inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& outp
         } else {
             output.Put(status);
             output.Put(b);
-            s.outputStatus = status;
-            s.outputStatusValid = true;
             result = 2;
         }
         dataToCopy = DataBytesFor(status) - 1;
@@ -255,6 +256,9 @@ inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& outp
             output.Put(d);
         }
     }
+    s.outputStatus = status;
+    s.outputStatusValid = true;
+    s.runningStatus[trackNumber] = status;
     return result + dataToCopy;
 }
 

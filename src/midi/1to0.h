@@ -68,7 +68,7 @@ enum : int {
     kMergeEndOfTrack = -1,
     // The track ended inside the event, or the event is a data byte with no status in force:
     // the track cannot go on. Some of the event's bytes may have been written; the caller
-    // takes them back.
+    // takes them back. The merge state is left as it was before the event.
     kMergeBroken = -2,
 };
 

@@ -53,17 +53,6 @@ std::optional<Chunk> NextTrackChunk(const std::vector<unsigned char>& bytes, std
     return std::nullopt;
 }
 
-// The track a merge reads next: whatever 8 bytes stand at `pos` are its chunk header (the
-// merge does not look at the type); nothing when fewer are left.
-std::optional<Chunk> MergedTrackHeader(const std::vector<unsigned char>& bytes, std::size_t pos) {
-    if (bytes.size() - pos < kChunkHeaderSize)
-        return std::nullopt;
-    const std::size_t body = pos + kChunkHeaderSize;
-    const std::uint64_t end =
-        body + std::uint64_t{Big(bytes, pos + kChunkTypeSize, kChunkLengthSize)};
-    return Chunk{body, static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()))};
-}
-
 // The track chunks as a reader that goes by their lengths finds them.
 std::vector<Chunk> TrackChunks(const std::vector<unsigned char>& bytes, std::size_t pos) {
     std::vector<Chunk> chunks;
@@ -249,19 +238,19 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
     if (headerLength < kPlainHeaderLength || headerEnd > bytes.size() || trackCount == 0)
         return report;
     const std::vector<Chunk> chunks = TrackChunks(bytes, static_cast<std::size_t>(headerEnd));
-    const std::optional<Chunk> first =
-        MergedTrackHeader(bytes, static_cast<std::size_t>(headerEnd));
+    const std::optional<Chunk> first = NextTrackChunk(bytes, static_cast<std::size_t>(headerEnd));
     if (!first ||
         first->end - first->body < Big(bytes, first->body - kChunkLengthSize, kChunkLengthSize))
         return report;  // the first track is copied whole or the conversion fails
 
     // The tracks as the merge reads them: the first within its chunk, each later one from its
-    // chunk header on to its End of Track.
+    // chunk header on to its End of Track, its header looked for from there on (after the
+    // first track's chunk for the second).
     std::vector<ReadTrack> tracks{ReadAsMerged(bytes, first->body, first->end)};
     std::vector<Chunk> read{*first};
     std::size_t pos = first->end;
     while (tracks.size() < trackCount) {
-        std::optional<Chunk> chunk = MergedTrackHeader(bytes, pos);
+        std::optional<Chunk> chunk = NextTrackChunk(bytes, pos);
         if (!chunk)
             break;
         tracks.push_back(ReadAsMerged(bytes, chunk->body, bytes.size()));

@@ -1,11 +1,14 @@
 // What adding a song file to a Book makes of its damage, told from the file's own bytes before
 // (or beside) its conversion:
 //
-//   a format 1 file    read as the merge reads it: the first track by its chunk's length, every
-//                      later one from its chunk header to its End of Track, whatever its length
-//                      says; an event cut short is dropped, a data byte with no status in force
-//                      ends the merging, a track without End of Track reads on into the next
-//                      chunk, and tracks the file does not hold are missing;
+//   a format 1 file    read as the merge reads it: chunks of any type other than "MTrk" are
+//                      skipped by their length wherever a track's header is looked for; the
+//                      first track is read by its chunk's length, every later one from its
+//                      chunk header to its End of Track, whatever its length says, and the
+//                      next header is looked for right after that End of Track; an event cut
+//                      short is dropped, a data byte with no status in force ends the merging,
+//                      a track without End of Track reads on into the next chunk, and tracks
+//                      the file does not hold are missing;
 //   a SysEx dump       read as the wrapping reads it: bytes outside a message, a message broken
 //                      off by a new 0xF0 and one cut at the end are not written;
 //   any other file     copied as it is, damage and all: damaged when it cannot be read whole

@@ -49,6 +49,7 @@ struct Row {
 
 std::vector<Row> Rows() {
     const Track good = Notes(3).EndOfTrack();
+    const Bytes other = Cat({Ascii("XTRA"), Be32(2), Hex("01 02")});
     return {
         {"whole", MidiFile().Add(good).Add(good).Build(), false, 1, "", 6},
         {"text events are dropped by rule, not damage",
@@ -92,6 +93,16 @@ std::vector<Row> Rows() {
          "track 2 has no End of Track: 1 track after it read as part of it; "
          "1 event cut at the end of track 2",
          11},
+        {"chunks of other types are skipped",
+         MidiFile().Raw(other).Add(good).Raw(other).Add(good).Build(), false, 1, "", 6},
+        // After a later track's End of Track the merge looks for the next chunk header: bytes
+        // there of another type are skipped by their length...
+        {"a chunk inside a track's chunk after its End of Track",
+         MidiFile().Add(good).Add(Track(good).Raw(other)).Add(good).Build(), false, 1, "", 9},
+        // ... and a length that runs past the end leaves no further track.
+        {"bytes after a track's End of Track that are no chunk",
+         MidiFile().Add(good).Add(Track(good).Raw(Hex("00 00"))).Add(good).Build(), false, 1,
+         "1 track after track 2 not merged", 6},
         {"format 0 cut: copied as it is", Cut(MidiFile().Format(0).Add(good), 2), false, 2,
          "copied as it is: track 1: ends inside the event at offset 34; length 16 runs past the "
          "end",

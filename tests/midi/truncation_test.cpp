@@ -31,29 +31,38 @@ void ExpectWellFormedFormat0(const Bytes& out, const std::string& where) {
     EXPECT_TRUE(smf.tracks[0].endOfTrack) << where;
 }
 
+// The second song has an event cut right after its status byte while another track's next
+// event relies on that status: it must be written with its status.
 TEST_F(ConversionTest, Type1CutAtEveryLength) {
-    const Bytes song = GenerateSong({.tracks = 3, .eventsPerTrack = 12, .seed = 7});
-    ConversionRun full = Run1to0(song);
-    ASSERT_EQ(full.result, 1);
-    const std::vector<std::string> fullEvents = MergedEventList(full.output);
-    ASSERT_EQ(fullEvents, MergedEventList(song));
-    const SmfFile smf = ReadSmf(song);
-    const std::size_t firstTrackEnd = smf.tracks[0].offset + 8 + smf.tracks[0].declaredLength;
+    for (const SongShape& shape :
+         {SongShape{.tracks = 3, .eventsPerTrack = 12, .seed = 7},
+          SongShape{.tracks = 3, .eventsPerTrack = 12, .seed = 47, .everyKind = true}}) {
+        SCOPED_TRACE("seed " + std::to_string(shape.seed));
+        const Bytes song = GenerateSong(shape);
+        ConversionRun full = Run1to0(song);
+        ASSERT_EQ(full.result, 1);
+        const std::vector<std::string> fullEvents = MergedEventList(full.output);
+        ASSERT_EQ(fullEvents, MergedEventList(song));
+        const SmfFile smf = ReadSmf(song);
+        const std::size_t firstTrackEnd = smf.tracks[0].offset + 8 + smf.tracks[0].declaredLength;
 
-    for (std::size_t length = 0; length < song.size(); ++length) {
-        std::string where = "cut at " + std::to_string(length);
-        ConversionRun run = Run1to0(Bytes(song.begin(), song.begin() + static_cast<long>(length)));
-        // Cut inside the header or the first track: a clean failure. Later: the whole events.
-        ASSERT_EQ(run.result, length < firstTrackEnd ? 0 : 1) << where;
-        EXPECT_TRUE(LeftoverWorkFiles().empty()) << where;
-        EXPECT_EQ(run.stdoutText, "") << where;
-        if (run.result == 0) {
-            EXPECT_FALSE(run.destinationExists) << where;
-            continue;
+        for (std::size_t length = 0; length < song.size(); ++length) {
+            std::string where = "cut at " + std::to_string(length);
+            ConversionRun run =
+                Run1to0(Bytes(song.begin(), song.begin() + static_cast<long>(length)));
+            // Cut inside the header or the first track: a clean failure. Later: the whole
+            // events.
+            ASSERT_EQ(run.result, length < firstTrackEnd ? 0 : 1) << where;
+            EXPECT_TRUE(LeftoverWorkFiles().empty()) << where;
+            EXPECT_EQ(run.stdoutText, "") << where;
+            if (run.result == 0) {
+                EXPECT_FALSE(run.destinationExists) << where;
+                continue;
+            }
+            ExpectWellFormedFormat0(run.output, where);
+            EXPECT_LE(run.output.size(), full.output.size()) << where;
+            EXPECT_TRUE(IsSubsequence(MergedEventList(run.output), fullEvents)) << where;
         }
-        ExpectWellFormedFormat0(run.output, where);
-        EXPECT_LE(run.output.size(), full.output.size()) << where;
-        EXPECT_TRUE(IsSubsequence(MergedEventList(run.output), fullEvents)) << where;
     }
 }
 

@@ -290,6 +290,22 @@ std::vector<DamagedRow> DamagedRows() {
              .Add(Track().Note(0x10, 0x91, 0x3C, 0x64).EndOfTrack(0))
              .Build(),
          1, Format0File(Hex("00 90 3C 64  10 91 3C 64  00 FF 2F 00"))},
+        // Track 2's note at 20 is cut after its status byte: taken back, its status is not
+        // in force, so track 1's note at 100 that relies on 0x90 gets it written.
+        {"cut_event_leaves_no_status_in_force",
+         Hex("4D 54 68 64 00 00 00 06 00 01 00 02 00 60 "
+             "4D 54 72 6B 00 00 00 0B 00 90 3C 64 64 3D 64 00 FF 2F 00 "
+             "4D 54 72 6B 00 00 00 08 0A C0 05 0A 90 3C"),
+         1, Format0File(Hex("00 90 3C 64  0A C0 05  5A 90 3D 64  00 FF 2F 00"), 0x60)},
+        // A meta event cut short leaves the output status valid: nothing came between the
+        // two notes of track 1 in the output.
+        {"cut_meta_leaves_the_status_valid",
+         MidiFile()
+             .TrackCount(2)
+             .Add(Track().Note(0, 0x90, 0x3C, 0x64).Running(0x64, 0x3D, 0x64).EndOfTrack(0))
+             .Raw(Hex("4D 54 72 6B 00 00 00 08 0A FF 51 03 07"))
+             .Build(),
+         1, Format0File(Hex("00 90 3C 64  64 3D 64  00 FF 2F 00"))},
     };
     return rows;
 }
