@@ -170,37 +170,35 @@ std::string Folder(const std::string& file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// Holds an exclusive advisory lock on the settings file (made empty when missing) for its
-// life, so that two programs writing at once take turns and each rewrite starts from the
-// other's result. The lock is on the file the name reaches once it is held: a writer that
-// waited while another replaced the file locks the new one.
+// Holds an exclusive advisory lock for writing `file` for its life, so that two programs
+// writing at once take turns and each rewrite starts from the other's result. The lock is on
+// the file's folder, which stays while the file itself is replaced by every write: a lock on
+// the file would be on the one a waiting writer opened, gone by the time it holds it.
 class WriteLock {
   public:
     explicit WriteLock(const std::string& file) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-            if (fd_ < 0)
-                return;
-            int locked;
-            while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            // A file system without locks still takes the write, as it did before locks.
-            if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS)
-                break;
-            struct stat held, named;
-            if (::fstat(fd_, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
-                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-                mode_ = held.st_mode & 07777;
-                return;
-            }
-            ::close(fd_);
-            fd_ = -1;
+        fd_ = ::open(Folder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        int locked;
+        while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        if (fd_ >= 0) {
+        // A file system without locks still takes the write, as it did before locks.
+        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
             const int reason = errno;
             ::close(fd_);
             fd_ = -1;
             errno = reason;
+            return;
+        }
+        // The settings keep the permissions they had; a new file gets the usual ones.
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0) {
+            mode_ = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode_ = 0666 & ~mask;
         }
     }
     ~WriteLock() {
