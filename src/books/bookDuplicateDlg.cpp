@@ -1,7 +1,6 @@
 #include "books/bookDuplicateDlg.h"
 
 #include "app/globals.h"
-#include "app/midiplayApp.h"
 #include "app/midiplayDlg.h"
 #include "books/name_rules.h"
 #include "resources/resource.h"

@@ -1,7 +1,6 @@
 #include "books/dupFileDlg.h"
 
 #include "app/globals.h"
-#include "app/midiplayApp.h"
 #include "app/midiplayDlg.h"
 #include "books/name_rules.h"
 #include "platform/text.h"
