@@ -125,7 +125,7 @@ bool CMidiplayDlg::OnInitDialog() {
     return true;
 }
 
-void CMidiplayDlg::FillSongList(std::string bookName) {
+void CMidiplayDlg::FillSongList(const std::string& bookName) {
     m_songList.Clear();
     std::string folder = g_strHomeDir + "/" + bookName;
     m_nBookBytes = 0;
@@ -215,7 +215,7 @@ void CMidiplayDlg::OnManageBooks() {
     m_bookManageDlg.DoModal();
 }
 
-void CMidiplayDlg::MarkBookChanged(std::string bookName, bool changed) {
+void CMidiplayDlg::MarkBookChanged(const std::string& bookName, bool changed) {
     auto it = std::find(m_changedBooks.begin(), m_changedBooks.end(), bookName);
     if (changed) {
         if (it == m_changedBooks.end())
