@@ -27,6 +27,8 @@ CMidiplayDlg::CMidiplayDlg()
     SetIcon(m_hIcon);
     SetAccelerators(m_hAccel);
     SetStretch(MainStretch());
+    m_folderTree.SetFileList(&m_fileList);
+    m_dupFileDlg.m_songList = &m_songList;
     OnCommand(IDC_ADD, [this] { OnAdd(); });
     OnCommand(IDC_DELETE, [this] { OnDelete(); });
     OnCommand(IDC_RENAME, [this] { OnRename(); });
