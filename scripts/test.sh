@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: a plain build with warnings as errors, the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# checks of .clang-tidy over every source of src/ and plugins/, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -13,6 +14,18 @@ echo "== plain build"
 cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON >/dev/null
 cmake --build "$root/build-test" -j"$jobs"
 ctest --test-dir "$root/build-test" --output-on-failure -j"$jobs"
+
+echo "== clang-tidy"
+# Every translation unit of src/ and plugins/ in the plain build's compile_commands.json, and the
+# headers of those folders; .clang-tidy makes any warning an error. The log keeps the command
+# lines; only the diagnostics are shown.
+tidy_log="$root/build-test/clang-tidy.log"
+if ! run-clang-tidy -p "$root/build-test" -j"$jobs" -quiet -header-filter="^$root/(src|plugins)/" \
+    "^$root/(src|plugins)/" >"$tidy_log" 2>&1; then
+  grep -v -e '^clang-tidy' -e '^[0-9]* warnings\? generated\.$' "$tidy_log"
+  echo "clang-tidy: warnings above (whole log in $tidy_log)"
+  exit 1
+fi
 
 echo "== address and undefined-behaviour sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON \

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/midiplayDlg.h"
 #include "app/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -146,7 +145,7 @@ void CDirTreeCtrl::OnItemExpanded(ui::TreeItem* item, bool expanded) {
 }
 
 void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
-    ui::ListBox& files = g_pMainDlg->m_fileList;
+    ui::ListBox& files = *m_fileList;
     files.Clear();
     if (item) {
         std::string path = GetItemPath(item);

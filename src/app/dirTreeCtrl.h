@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "ui/list_box.h"
 #include "ui/tree_view.h"
 
 class CDirTreeCtrl : public ui::TreeView {
@@ -31,6 +32,8 @@ class CDirTreeCtrl : public ui::TreeView {
     // rebuilds the tree around the selected folder.
     void ToggleHiddenFolders();
     const std::string& LastError() const { return m_strError; }
+    // The list that shows the selected folder's song files (the main window's).
+    void SetFileList(ui::ListBox* files) { m_fileList = files; }
 
   protected:
     void OnItemExpanded(ui::TreeItem* item, bool expanded) override;
@@ -47,6 +50,7 @@ class CDirTreeCtrl : public ui::TreeView {
     void AddPlaceholder(ui::TreeItem* item) { InsertItem("", 0, 0, item); }
 
     std::string m_strError;
+    ui::ListBox* m_fileList = nullptr;
     bool m_bShowHidden = false;
     // The folder SelectFolder is opening: hidden folders on its way are shown.
     std::string m_strOpening;

@@ -4,6 +4,7 @@
 
 std::string g_strHomeDir;
 CMidiplayDlg* g_pMainDlg = nullptr;
+const ui::Font* g_dialogFont = nullptr;
 
 const std::string g_strMidExt = ".mid";
 const std::string g_strMidPattern = "*" + g_strMidExt;

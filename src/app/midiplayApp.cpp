@@ -6,9 +6,8 @@
 #include "app/midiplayDlg.h"
 #include "platform/fs.h"
 #include "resources/templates.h"
+#include "ui/font.h"
 #include "ui/message_box.h"
-
-const ui::Font* g_dialogFont = nullptr;
 
 bool CMidiplayApp::InitInstance() {
     static const ui::Font dialogFont{"MS Sans Serif", 10};

@@ -2,11 +2,6 @@
 // when the main window ends.
 #pragma once
 
-#include "ui/font.h"
-
-// The 10-point font of the name edits of the small dialogs.
-extern const ui::Font* g_dialogFont;
-
 class CMidiplayApp {
   public:
     // Runs the program; always false, so that the program ends when it returns.

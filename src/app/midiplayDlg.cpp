@@ -27,6 +27,8 @@ CMidiplayDlg::CMidiplayDlg()
     SetIcon(m_hIcon);
     SetAccelerators(m_hAccel);
     SetStretch(MainStretch());
+    m_folderTree.SetFileList(&m_fileList);
+    m_dupFileDlg.m_songList = &m_songList;
     OnCommand(IDC_ADD, [this] { OnAdd(); });
     OnCommand(IDC_DELETE, [this] { OnDelete(); });
     OnCommand(IDC_RENAME, [this] { OnRename(); });
@@ -125,7 +127,7 @@ bool CMidiplayDlg::OnInitDialog() {
     return true;
 }
 
-void CMidiplayDlg::FillSongList(std::string bookName) {
+void CMidiplayDlg::FillSongList(const std::string& bookName) {
     m_songList.Clear();
     std::string folder = g_strHomeDir + "/" + bookName;
     m_nBookBytes = 0;
@@ -215,7 +217,7 @@ void CMidiplayDlg::OnManageBooks() {
     m_bookManageDlg.DoModal();
 }
 
-void CMidiplayDlg::MarkBookChanged(std::string bookName, bool changed) {
+void CMidiplayDlg::MarkBookChanged(const std::string& bookName, bool changed) {
     auto it = std::find(m_changedBooks.begin(), m_changedBooks.end(), bookName);
     if (changed) {
         if (it == m_changedBooks.end())

@@ -30,12 +30,12 @@ class CMidiplayDlg : public ui::Dialog {
     CMidiplayDlg();
 
     // Refills the song list from that Book's folder and shows the new total size.
-    void FillSongList(std::string bookName);
+    void FillSongList(const std::string& bookName);
     // Shows the byte count as "%6.2f kbytes" in the size field.
     void ShowBookSize(std::int32_t bytes);
     // Records (true) or clears (false) a Book in the changed-Books list; the Install button is
     // green exactly while the current Book is listed.
-    void MarkBookChanged(std::string bookName, bool changed);
+    void MarkBookChanged(const std::string& bookName, bool changed);
     // Makes the selector's selected entry the current Book.
     void OnSelchangeBookCombo();
     // F5 and Ctrl+R: reads the song list, the tree and the Books from disk again.
@@ -61,7 +61,7 @@ class CMidiplayDlg : public ui::Dialog {
     void OnRename();
     std::string AskNewName(const std::string& name);
     // Building and installing the current Book's databases (pdb/).
-    int MakePdb(int pdbType, std::string bookName);
+    int MakePdb(int pdbType, const std::string& bookName);
     void OnInstall();
 
     // The changed-Books list, oldest first.

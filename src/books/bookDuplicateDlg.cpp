@@ -1,8 +1,6 @@
 #include "books/bookDuplicateDlg.h"
 
 #include "app/globals.h"
-#include "app/midiplayApp.h"
-#include "app/midiplayDlg.h"
 #include "books/name_rules.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
@@ -17,8 +15,6 @@ void CBookDuplicateDlg::DoDataExchange(ui::DataExchange& dx) {
 }
 
 bool CBookDuplicateDlg::OnInitDialog() {
-    if (m_source.empty() && g_pMainDlg)
-        m_source = g_pMainDlg->m_strCurrentBook;
     // Every showing starts from the Book being copied, in both fields.
     m_sourceShown = m_source;
     m_newName = m_source;

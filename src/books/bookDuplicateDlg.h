@@ -13,8 +13,7 @@ class CBookDuplicateDlg : public ui::Dialog {
     ui::Edit m_newNameEdit;
     ui::Edit m_sourceEdit;  // read-only
     std::string m_newName;
-    // The Book to copy, set before each showing; empty stands for the main window's current
-    // Book.
+    // The Book to copy, set before each showing.
     std::string m_source;
     // After OK: the Book that is copied.
     std::string m_sourceShown;

@@ -1,5 +1,6 @@
 // "Duplicate" of the Book Management dialog: a new Book holding copies of another Book's songs.
 #include "app/globals.h"
+#include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
 #include "platform/error_text.h"
@@ -17,7 +18,11 @@ bool IsSongFileName(const std::string& name) {
 
 void CBookManageDlg::OnDuplicateBook() {
     int selected = m_bookList.CurrentSelection();
-    m_duplicateDlg.m_source = selected >= 0 ? FolderAt(selected) : std::string();
+    // With no Book selected, the main window's current Book is copied.
+    if (selected >= 0)
+        m_duplicateDlg.m_source = FolderAt(selected);
+    else
+        m_duplicateDlg.m_source = g_pMainDlg ? g_pMainDlg->m_strCurrentBook : std::string();
     std::string name;
     do {
         if (m_duplicateDlg.DoModal() != ui::IDOK)

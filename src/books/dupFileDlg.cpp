@@ -1,8 +1,6 @@
 #include "books/dupFileDlg.h"
 
 #include "app/globals.h"
-#include "app/midiplayApp.h"
-#include "app/midiplayDlg.h"
 #include "books/name_rules.h"
 #include "platform/text.h"
 #include "resources/resource.h"
@@ -41,7 +39,7 @@ void CDupFileDlg::OnCopyAs() {
                        ui::Icon::None, this);
         return;
     }
-    if (g_pMainDlg->m_songList.FindExact(m_newName) >= 0) {
+    if (m_songList->FindExact(m_newName) >= 0) {
         ui::MessageBox(platform::ToUpper(m_newName) + " already exists.\n\n" +
                            "Please choose a different name.",
                        "Duplicate file name", ui::Buttons::Ok, ui::Icon::None, this);

@@ -8,6 +8,7 @@
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
+#include "ui/list_box.h"
 
 class CDupFileDlg : public ui::Dialog {
   public:
@@ -21,6 +22,8 @@ class CDupFileDlg : public ui::Dialog {
     std::string m_name;
     // The name typed for "Copy File As...", at most 11 characters.
     std::string m_newName;
+    // The Book's song list (the main window's): a name it holds is refused for Copy As.
+    const ui::ListBox* m_songList = nullptr;
 
     void OnCopyAs();
     void OnOverwrite();

@@ -1,6 +1,6 @@
 #include "books/renameDlg.h"
 
-#include "app/midiplayApp.h"
+#include "app/globals.h"
 #include "books/name_rules.h"
 #include "resources/resource.h"
 #include "resources/templates.h"

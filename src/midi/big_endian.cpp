@@ -16,13 +16,6 @@ std::uint32_t ReadBigEndian(std::FILE* stream, int width, std::FILE* echo) {
     return value;
 }
 
-void PutBigEndian(std::uint32_t value, unsigned char* buffer, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        // Bytes above the fourth of a 32-bit value are zero.
-        *buffer++ = i < 4 ? static_cast<unsigned char>(value >> (8 * i)) : 0;
-    }
-}
-
 std::uint32_t SwapToBigEndian32(std::uint32_t value) {
     if constexpr (std::endian::native == std::endian::big)
         return value;

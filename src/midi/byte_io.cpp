@@ -9,7 +9,7 @@ namespace {
 // Below this, a byte loop costs less than the block calls. Most counted copies of a song are a
 // few data bytes; the long ones are whole tracks and messages.
 constexpr long kSmallCopy = 16;
-constexpr std::size_t kCopyBlock = 16 * 1024;
+constexpr std::size_t kCopyBlock = std::size_t{16} * 1024;
 
 }  // namespace
 

@@ -13,7 +13,7 @@ class Dialog;
 }
 
 // A song is small: a source larger than this is not read.
-constexpr std::size_t kMaxConversionSource = 64u * 1024 * 1024;
+constexpr std::size_t kMaxConversionSource = std::size_t{64} * 1024 * 1024;
 
 enum class SourceRead {
     Read,

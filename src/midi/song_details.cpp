@@ -288,7 +288,7 @@ std::string SizeText(std::uint64_t bytes) {
     char text[64];
     if (bytes < 1024) {
         std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    } else if (bytes < 1024 * 1024) {
+    } else if (bytes < std::uint64_t{1024} * 1024) {
         std::snprintf(text, sizeof text, "%.1f kbytes", static_cast<double>(bytes) / kKbyte);
     } else {
         std::snprintf(text, sizeof text, "%.1f Mbytes",

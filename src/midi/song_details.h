@@ -20,7 +20,7 @@
 #include <vector>
 
 // Larger files are not read: "Too large to read" and the size.
-inline constexpr std::size_t kMaxDetailsBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxDetailsBytes = std::size_t{16} * 1024 * 1024;
 inline constexpr const char* kDamagedDetails = "damaged";
 
 std::string DescribeSongFile(const std::string& path);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/byte_order.h"
+
 constexpr int kEndOfStream = -1;
 
 // The next byte 0..255, or kEndOfStream (the stream's end-of-file indicator is then set).
@@ -53,8 +55,6 @@ inline int WriteVarLen(std::uint32_t value, std::FILE* stream) {
 // one is given. Bytes past the end of the stream count as missing: the result then holds only
 // the bytes that were there, and the stream's end-of-file indicator is set.
 std::uint32_t ReadBigEndian(std::FILE* stream, int width, std::FILE* echo = nullptr);
-// Stores the low `width` bytes of value in buffer[0..width-1], most significant first.
-void PutBigEndian(std::uint32_t value, unsigned char* buffer, int width);
 void WriteBuffer(const unsigned char* buffer, int length, std::FILE* stream);
 
 // The value with its bytes in big-endian order (for writing whole structures).

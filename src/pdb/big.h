@@ -22,13 +22,10 @@
 #include <cstdint>
 #include <string>
 
-// The handheld player finds the chunk-list event by this manufacturer id (first byte 0x00: a
-// three-byte id). It is the same in every chunk of every song.
-inline constexpr std::array<unsigned char, 3> PlayerMakerId = {0x00, 0x53, 0x56};
+#include "pdb/chunk_list_event.h"
 
 inline constexpr long kChunkSize = 60000;
 inline constexpr int kMostChunks = 41;
-inline constexpr std::uint32_t kChunkIdModulus = 0xFFFFFF;
 // End of Track at delta 0, closing a chunk that was cut at the chunk size.
 inline constexpr std::array<unsigned char, 4> kChunkEnd = {0x00, 0xFF, 0x2F, 0x00};
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/globals.h"
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"

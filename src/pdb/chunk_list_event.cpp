@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "midi/stream.h"
-#include "pdb/big.h"
+#include "platform/byte_order.h"
 
 namespace {
 constexpr unsigned char kMeta = 0xFF;

@@ -1,10 +1,17 @@
 // Building and reading the chunk-list event (its layout is described in pdb/big.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+// The handheld player finds the chunk-list event by this manufacturer id (first byte 0x00: a
+// three-byte id). It is the same in every chunk of every song.
+inline constexpr std::array<unsigned char, 3> PlayerMakerId = {0x00, 0x53, 0x56};
+// Chunk ids are three bytes wide: the ids of the further chunks count on modulo this.
+inline constexpr std::uint32_t kChunkIdModulus = 0xFFFFFF;
 
 std::vector<unsigned char> BuildChunkListEvent(int chunks, std::uint32_t songId,
                                                std::uint32_t firstChunkId);

@@ -176,6 +176,8 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
                                         [&](const std::string& n) { return taken.Taken(n); });
         const std::string path = taken.SongFile(name);
         if (!platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
+            // A failure's message, made once: clearer as one expression.
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
             outcome.problems.push_back(label + ": '" + path + "' could not be written");
             continue;
         }

@@ -22,7 +22,7 @@ std::vector<std::string> ListTexts(const ui::ListBox& list) {
 
 }  // namespace
 
-int CMidiplayDlg::MakePdb(int pdbType, std::string bookName) {
+int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {
     return ::MakePdb(pdbType, bookName, ListTexts(m_songList));
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "midi/stream.h"
+#include "platform/byte_order.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "app/globals.h"
-
 // The Book "All Songs List" (compared exactly) has fixed database names; any other Book's song
 // database carries the Book's name, and its Big Chunks database that name padded with spaces
 // to 10 characters followed by "data".

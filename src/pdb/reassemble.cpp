@@ -135,6 +135,8 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
         }
         SmfTrack track = ReadTrackEvents(*chunk, 0, chunk->size(), runningStatus);
         if (!CheckChunk(track, opening, list->songId, problem)) {
+            // A failure's message, made once: clearer as one expression.
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
             song.problem = name + " " + problem;
             break;
         }

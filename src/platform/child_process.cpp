@@ -404,11 +404,14 @@ std::string FindProgram(const std::string& name, const std::string& path) {
         std::size_t end = path.find(':', begin);
         if (end == std::string::npos)
             end = path.size();
-        std::string folder = path.substr(begin, end - begin);
+        // The folder, then the name joined to it.
+        std::string candidate = path.substr(begin, end - begin);
         begin = end + 1;
-        if (folder.empty() || folder[0] != '/')
+        if (candidate.empty() || candidate[0] != '/')
             continue;
-        std::string candidate = folder.back() == '/' ? folder + name : folder + "/" + name;
+        if (candidate.back() != '/')
+            candidate += '/';
+        candidate += name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0) {

@@ -116,6 +116,8 @@ int RunInstallCommand(int argc, char** argv) {
         for (const std::string& path : paths) {
             libs.RemoveInstallFile(user.c_str(), path.c_str());
             if (int code = libs.InstallFile(user.c_str(), path.c_str()); code != 0) {
+                // A failure's message, made once: clearer as one expression.
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
                 Fail("could not queue '" + path + "' for '" + user + "' (code " +
                      std::to_string(code) + ")");
                 queued = false;

@@ -28,7 +28,7 @@ int MessageBoxWithDetail(const std::string& text, const std::string& detail,
     MessageBoxRequest request;
     request.text = text;
     request.detail = detail;
-    request.caption = caption ? std::move(*caption) : AppTitle();
+    request.caption = caption ? std::move(*caption) : std::string(AppTitle());
     request.buttons = buttons;
     request.icon = icon;
     request.owner = owner;

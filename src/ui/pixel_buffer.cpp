@@ -2,27 +2,36 @@
 
 namespace ui {
 
+namespace {
+
+// The offset of a pixel, or the size of a buffer, computed in std::size_t: the int product of
+// two large coordinates would overflow.
+std::size_t PixelOffset(int x, int y, int width) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+}
+
+}  // namespace
+
 PixelBuffer::PixelBuffer(int width, int height, Color background)
-    : width_(width),
-      height_(height),
-      pixels_(static_cast<std::size_t>(width * height), background) {}
+    : width_(width), height_(height), pixels_(PixelOffset(0, height, width), background) {}
 
 Color PixelBuffer::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
-    return pixels_[static_cast<std::size_t>(y * width_ + x)];
+    return pixels_[PixelOffset(x, y, width_)];
 }
 
 void PixelBuffer::Set(int x, int y, Color color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
+    pixels_[PixelOffset(x, y, width_)] = color;
 }
 
 void PixelBuffer::Invert(int x, int y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    Color& c = pixels_[static_cast<std::size_t>(y * width_ + x)];
+    Color& c = pixels_[PixelOffset(x, y, width_)];
     c = (~c) & 0x00FFFFFF;
 }
 

@@ -260,6 +260,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
             break;
     }
     // Not QDialog's handling: it would end the dialog behind the model's back.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QWidget::keyPressEvent(event);
 }
 

@@ -87,6 +87,9 @@ TreeView* TreeViewPeer::Tree() const {
 TreeItem* TreeViewPeer::ItemOf(QTreeWidgetItem* widgetItem) const {
     if (!widgetItem)
         return nullptr;
+    // The widget item holds its model item's address as an integer (a QVariant holds no pointer
+    // to our types); the look-up below only accepts an address that is one of ours.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     auto* item = reinterpret_cast<TreeItem*>(widgetItem->data(0, kItemRole).value<quintptr>());
     auto it = items_.find(item);
     return it != items_.end() && it->second == widgetItem ? item : nullptr;

@@ -1,0 +1,7 @@
+// Big-endian fields in memory, the byte order of every MIDI and database format here.
+#pragma once
+
+#include <cstdint>
+
+// Stores the low `width` bytes of value in buffer[0..width-1], most significant first.
+void PutBigEndian(std::uint32_t value, unsigned char* buffer, int width);
