@@ -33,6 +33,7 @@ AddSummary::AddSummary(const CMidiplayDlg& dlg) : m_dlg(dlg), m_outer(g_openSumm
 AddSummary::~AddSummary() {
     g_openSummary = m_outer;
     std::vector<std::string> songs;
+    songs.reserve(static_cast<std::size_t>(m_dlg.m_songList.Count()));
     for (int i = 0; i < m_dlg.m_songList.Count(); ++i) songs.push_back(m_dlg.m_songList.TextAt(i));
     const std::string text = this->Text(songs);
     if (!text.empty())
