@@ -176,3 +176,7 @@ inline __attribute__((always_inline)) int WriteVarLenTo(std::uint32_t value, Wri
     }
     return WriteVarLenRest(value, out);
 }
+
+// CopyEvent of stream.h on bytes in memory: the same bytes, results and running status (one
+// for both kinds of stream).
+int CopyEvent(MemoryReader& from, MemoryWriter& to);
