@@ -127,6 +127,7 @@ struct TrackState {
     const unsigned char* next;  // its next event, after the delta read
     const unsigned char* end;   // the end of its chunk
     int status = kNoStatus;     // its running status
+    int pass = kFirstPass;      // the first pass that reads it
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
@@ -311,8 +312,9 @@ class NextEvents {
     std::vector<std::uint64_t> m_tree;
 };
 
-// The merged body, appended to `body` through a position kept in a local. The room is checked
-// once per event, and grows when it runs short, so that only what is written is ever touched.
+// The merged body, appended to `body`. The merge writes through a position and an end of room
+// of its own, kept in registers; it checks the room once per event and has it grown here when
+// it runs short, so that only what is written is ever touched.
 class BodyWriter {
   public:
     // The most a channel event writes: a delta of up to five bytes, an inserted status, three
@@ -321,32 +323,30 @@ class BodyWriter {
 
     BodyWriter(std::vector<unsigned char>& body, std::size_t expected)
         : m_body(body), m_start(body.size()) {
-        Grow(m_start, expected);
+        m_body.resize(m_start + expected + kEventRoom);
     }
-    Octet* out;
-    // Makes room for `count` more bytes after `out`.
-    void Room(std::size_t count) {
-        if (static_cast<std::size_t>(m_end - out) < count)
-            Grow(Written(), count);
+    // Where the body goes, and the end of the room for it.
+    Octet* Begin() { return At(m_start); }
+    Octet* End() { return At(m_body.size()); }
+    // Room for `count` more bytes after `out`, which is returned where it now is.
+    __attribute__((noinline)) Octet* Grow(Octet* out, std::size_t count) {
+        const std::size_t written = Written(out);
+        m_body.resize(std::max(written + count + kEventRoom, m_body.size() * 2));
+        return At(written);
     }
-    // Cuts the body to what was written.
-    void Finish() { m_body.resize(Written()); }
+    // Cuts the body to what was written up to `out`.
+    void Finish(Octet* out) { m_body.resize(Written(out)); }
     // Takes everything back: the body is as it was handed in.
     void Undo() { m_body.resize(m_start); }
 
   private:
-    std::size_t Written() const {
-        return static_cast<std::size_t>(out - reinterpret_cast<Octet*>(m_body.data()));
-    }
-    __attribute__((noinline)) void Grow(std::size_t written, std::size_t count) {
-        m_body.resize(std::max(written + count + kEventRoom, m_body.size() * 2));
-        out = reinterpret_cast<Octet*>(m_body.data()) + written;
-        m_end = reinterpret_cast<Octet*>(m_body.data() + m_body.size());
+    Octet* At(std::size_t offset) { return reinterpret_cast<Octet*>(m_body.data() + offset); }
+    std::size_t Written(const Octet* out) const {
+        return static_cast<std::size_t>(out - reinterpret_cast<const Octet*>(m_body.data()));
     }
 
     std::vector<unsigned char>& m_body;
     const std::size_t m_start;
-    Octet* m_end = nullptr;
 };
 
 // The merge proper, for either way of keeping the passes' statuses.
@@ -356,7 +356,14 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     // The merged body is about as long as the tracks: it loses the dropped events and gains a
     // status byte here and there.
     BodyWriter writer(body, trackBytes + trackBytes / 16 + sizeof kEndOfTrackEvent);
-    Octet* out = writer.out;
+    Octet* out = writer.Begin();
+    Octet* roomEnd = writer.End();
+    auto room = [&](std::size_t count) {
+        if (static_cast<std::size_t>(roomEnd - out) < count) {
+            out = writer.Grow(out, count);
+            roomEnd = writer.End();
+        }
+    };
     auto damaged = [&writer] {
         writer.Undo();
         return false;
@@ -406,7 +413,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         const std::size_t t = static_cast<std::size_t>(key & 0xFFFF);
         const std::uint64_t time = key >> 16;
         TrackState& track = state[t];
-        const int pass = t == 0 ? kFirstPass : static_cast<int>(t) + 1;
+        const int pass = track.pass;
         const unsigned char* p = track.next;
         const unsigned char* const end = track.end;
         // Every event of a whole track takes three bytes at least with what follows it (its End
@@ -414,9 +421,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         // to belong to it.
         if (end - p < 3)
             return damaged();
-        writer.out = out;
-        writer.Room(BodyWriter::kEventRoom);
-        out = writer.out;
+        room(BodyWriter::kEventRoom);
         const int b = *p;
         if (!IsSystemEvent(b)) {
             // A channel event, with its status byte or under running status: the two come in
@@ -477,9 +482,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             }
             if (static_cast<std::size_t>(end - p) < length)
                 return damaged();
-            writer.out = out;
-            writer.Room(length + BodyWriter::kEventRoom);
-            out = writer.out;
+            room(length + BodyWriter::kEventRoom);
             out = Copy(p, length, out);
             passes.Set(pass, kNoStatus);
         }
@@ -495,10 +498,8 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
-    writer.out = out;
-    writer.Room(sizeof kEndOfTrackEvent);
-    writer.out = Copy(eot, sizeof kEndOfTrackEvent, writer.out);
-    writer.Finish();
+    room(sizeof kEndOfTrackEvent);
+    writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
     return true;
 }
 
@@ -523,7 +524,8 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
             (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
         if (static_cast<std::size_t>(tracks + size - at) < length)
             return false;
-        state.push_back({at, at + length, kNoStatus});
+        // Track i + 2 of the file, first read by pass i + 2.
+        state.push_back({at, at + length, kNoStatus, static_cast<int>(i) + 2});
         src.SetNext(AsOctets(at + length));
     }
     *result = kConverted;
