@@ -382,20 +382,6 @@ bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b, MergeStat
     return pass.sourceIntact;
 }
 
-// Reads a big-endian field as ReadBigEndian does, echoing each byte read to `echo`.
-std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        int c = in.Get();
-        if (c == kEndOfStream)
-            break;
-        value = (value << 8) + static_cast<std::uint32_t>(c);
-        if (echo)
-            echo->Put(c);
-    }
-    return value;
-}
-
 std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
     std::uint32_t length = 0;
     for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];

@@ -57,21 +57,6 @@ void CopyChunkEvents(MemoryReader& in, MemoryWriter& out, bool& sourceDone) {
         out.Write(kChunkEnd.data(), kChunkEnd.size());
 }
 
-// Reads a big-endian field; bytes past the end of the source count as missing, and each byte
-// read is also written to `echo` when one is given.
-std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo = nullptr) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        int c = in.Get();
-        if (c == kEndOfStream)
-            break;
-        value = (value << 8) + static_cast<std::uint32_t>(c);
-        if (echo)
-            echo->Put(c);
-    }
-    return value;
-}
-
 // Copies the header and the track's "MTrk", replacing the track length by one that counts the
 // chunk-list events of all chunks.
 void CopyHeader(MemoryReader& in, MemoryWriter& out, long chunks) {
