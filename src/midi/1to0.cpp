@@ -386,20 +386,6 @@ bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b, MergeStat
     return pass.sourceIntact;
 }
 
-// Reads a big-endian field as ReadBigEndian does, echoing each byte read to `echo`.
-std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        int c = in.Get();
-        if (c == kEndOfStream)
-            break;
-        value = (value << 8) + static_cast<std::uint32_t>(c);
-        if (echo)
-            echo->Put(c);
-    }
-    return value;
-}
-
 std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
     std::uint32_t length = 0;
     for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];
@@ -504,29 +490,32 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     if (src.Skip(static_cast<long>(firstLength)) != static_cast<long>(firstLength))
         return kConvertFailed;
 
-    std::vector<unsigned char> body;
     const auto* firstBytes = reinterpret_cast<const unsigned char*>(first);
     const auto* later = reinterpret_cast<const unsigned char*>(src.Next());
     std::size_t laterSize = static_cast<std::size_t>(data + size - later);
+    // The track length stands before the body, which is only counted once merged; the one-pass
+    // merge writes the body straight after it.
+    const std::size_t lengthAt = static_cast<std::size_t>(dst.Position());
+    const unsigned char noLength[kChunkLengthSize] = {};
+    dst.Write(noLength, kChunkLengthSize);
+    dst.Finish();
     int result = kConverted;
     if (trackCount == 1) {
         // One track: copied as it is, text events included.
-        body.assign(firstBytes, firstBytes + firstLength);
+        out.insert(out.end(), firstBytes, firstBytes + firstLength);
     } else if (method == MergeMethod::Pairwise ||
-               !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1,
-                                     body, cancelled, &result)) {
-        body.assign(firstBytes, firstBytes + firstLength);
+               !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1, out,
+                                     cancelled, &result)) {
+        std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
+        out.insert(out.end(), body.begin(), body.end());
     }
     if (result != kConverted)
         return result;
-    // With no merge (one track, or no second one found) the first track's own length.
-    unsigned char length[kChunkLengthSize];
-    PutBigEndian(static_cast<std::uint32_t>(body.size()), length, kChunkLengthSize);
-    dst.Room(kChunkLengthSize + body.size());
-    dst.Write(length, kChunkLengthSize);
-    dst.Write(body.data(), body.size());
-    dst.Finish();
+    // The body's length (with no merge, that of the first track: one track, or no second one
+    // found).
+    PutBigEndian(static_cast<std::uint32_t>(out.size() - lengthAt - kChunkLengthSize),
+                 out.data() + lengthAt, kChunkLengthSize);
     return kConverted;
 }
 

@@ -1,37 +1,61 @@
 #include <cstdio>
 
+#include "midi/memory_stream.h"
 #include "midi/smf_format.h"
 #include "midi/stream.h"
 
 namespace {
 
-// Running status of the plain event copy: program-wide, never reset.
+// Running status of the plain event copy: program-wide, never reset, and the same for both
+// kinds of stream.
 int g_copyRunningStatus = 0;
+
+// The copy below is written once for two kinds of stream: stdio streams, and bytes in memory
+// (which the splitter copies a whole song through). Both read and write the same bytes in the
+// same order and meet the end of the source at the same place.
+struct StdioReader {
+    std::FILE* stream;
+    int Get() { return ReadByte(stream); }
+    bool AtEnd() const { return AtEndOfStream(stream); }
+};
+struct StdioWriter {
+    std::FILE* stream;
+    void Put(int value) { WriteByte(value, stream); }
+};
+long CopyCount(StdioReader& from, long count, StdioWriter& to) {
+    return CopyBytes(count, from.stream, to.stream);
+}
+long CopyCount(MemoryReader& from, long count, MemoryWriter& to) {
+    return from.CopyTo(count, to);
+}
 
 // Copies a length-prefixed body: the variable-length count, then that many bytes. Returns the
 // bytes written, or kEndOfStream when the source ends first.
-int CopyCountedBody(std::FILE* from, std::FILE* to) {
-    std::uint32_t length = ReadVarLen(from);
-    if (AtEndOfStream(from))
+template <class Reader, class Writer>
+int CopyCountedBody(Reader& from, Writer& to) {
+    std::uint32_t length = ReadVarLenFrom(from);
+    if (from.AtEnd())
         return kEndOfStream;
-    int m = WriteVarLen(length, to);
-    long copied = CopyBytes(static_cast<long>(length), from, to);
+    int m = WriteVarLenTo(length, to);
+    long copied = CopyCount(from, static_cast<long>(length), to);
     if (copied != static_cast<long>(length))
         return kEndOfStream;
     return m + static_cast<int>(length);
 }
 
-int CopyData(int count, std::FILE* from, std::FILE* to) {
-    return CopyBytes(count, from, to) == count ? count : kEndOfStream;
+template <class Reader, class Writer>
+int CopyData(int count, Reader& from, Writer& to) {
+    return CopyCount(from, count, to) == count ? count : kEndOfStream;
 }
 
-}  // namespace
-
-int CopyEvent(std::FILE* from, std::FILE* to) {
-    int b = ReadByte(from);
+// Out of line, so that the short way for channel events in memory (below) stays a small
+// function of its own.
+template <class Reader, class Writer>
+__attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
+    int b = from.Get();
     if (b == kEndOfStream)
         return kEndOfStream;
-    WriteByte(b, to);
+    to.Put(b);
 
     if (b == kSysexStart || b == kSysexEnd) {
         int body = CopyCountedBody(from, to);
@@ -42,10 +66,10 @@ int CopyEvent(std::FILE* from, std::FILE* to) {
         return data == kEndOfStream ? kEndOfStream : 1 + data;
     }
     if (b == kMetaEvent) {
-        int type = ReadByte(from);
+        int type = from.Get();
         if (type == kEndOfStream)
             return kEndOfStream;
-        WriteByte(type, to);
+        to.Put(type);
         int body = CopyCountedBody(from, to);
         if (body == kEndOfStream)
             return kEndOfStream;
@@ -63,4 +87,38 @@ int CopyEvent(std::FILE* from, std::FILE* to) {
     }
     int data = CopyData(DataBytesFor(g_copyRunningStatus) - missing, from, to);
     return data == kEndOfStream ? kEndOfStream : 1 + data;
+}
+
+}  // namespace
+
+int CopyEvent(std::FILE* from, std::FILE* to) {
+    StdioReader in{from};
+    StdioWriter out{to};
+    return CopyOneEvent(in, out);
+}
+
+int CopyEvent(MemoryReader& from, MemoryWriter& to) {
+    // Channel events, nearly all of a song, go straight from buffer to buffer where the whole
+    // event is there and has room: the same bytes, result and running status as the copy
+    // above, without a call per byte. Three bytes are copied whatever the event's length; the
+    // positions move on by its length.
+    const Octet* p = from.Next();
+    Octet* out = to.Next();
+    if (from.End() - p >= 3 && to.End() - out >= 3 && static_cast<int>(p[0]) < kSysexStart) {
+        const int b = static_cast<int>(p[0]);
+        int length;
+        if (b & kStatusBit) {
+            g_copyRunningStatus = b;
+            length = 1 + DataBytesFor(b);
+        } else {
+            length = DataBytesFor(g_copyRunningStatus);
+        }
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        from.SetNext(p + length);
+        to.SetNext(out + length);
+        return length;
+    }
+    return CopyOneEvent(from, to);
 }

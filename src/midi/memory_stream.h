@@ -176,3 +176,22 @@ inline __attribute__((always_inline)) int WriteVarLenTo(std::uint32_t value, Wri
     }
     return WriteVarLenRest(value, out);
 }
+
+// ReadBigEndian of stream.h on bytes in memory: bytes past the end count as missing, and each
+// byte read is also written to `echo` when one is given.
+inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo = nullptr) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        int c = in.Get();
+        if (c == kEndOfStream)
+            break;
+        value = (value << 8) + static_cast<std::uint32_t>(c);
+        if (echo)
+            echo->Put(c);
+    }
+    return value;
+}
+
+// CopyEvent of stream.h on bytes in memory: the same bytes, results and running status (one
+// for both kinds of stream).
+int CopyEvent(MemoryReader& from, MemoryWriter& to);

@@ -18,7 +18,8 @@
 // Those statuses, over passes 2..N, are kept as a stack of segments (one value over a run of
 // passes, the topmost run reaching pass N) and a set of single passes with none in force. An
 // event of track j needs no status byte when the top segment starts at or before max(j, 2),
-// holds its status, and no single pass from max(j, 2) up is without one.
+// holds its status, and no single pass from max(j, 2) up is without one. For a file of up to
+// 63 tracks, the usual one, the stack and the set are bits of one word each.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -58,6 +59,26 @@ inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std:
     }
 }
 
+// A delta time. Nearly all are one or two bytes, in no order the processor could foresee, so
+// those two lengths are told apart by arithmetic rather than by a branch; longer ones, and a
+// delta at the very end of a track, go the general way.
+inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::uint32_t* value) {
+    if (end - p >= 2) {
+        const unsigned c0 = p[0];
+        const unsigned c1 = p[1];
+        // One byte (c0 below 0x80), or two (c0 continues, c1 ends).
+        if ((c0 & c1 & 0x80) == 0) {
+            // With one byte, c0 is the value; with two, its low seven bits shifted up, then
+            // c1. The shift and the mask do what a choice between the two would.
+            const unsigned two = c0 >> 7;
+            *value = ((c0 & 0x7F) << (7 * two)) | (c1 & (0u - two));
+            p += 1 + two;
+            return true;
+        }
+    }
+    return ReadQuantity(p, end, value);
+}
+
 // Output bytes in the shape the shared quantity writer takes.
 struct OctetWriter {
     Octet* next;
@@ -74,18 +95,30 @@ inline Octet* WriteQuantity(std::uint32_t value, Octet* out) {
     return writer.next;
 }
 
+// A delta time, one or two bytes told apart without a branch (see ReadDelta): both bytes are
+// stored whatever the length, the second overwritten by what follows a one-byte delta.
+inline Octet* WriteDelta(std::uint32_t value, Octet* out) {
+    if (value >= 0x4000)
+        return WriteQuantity(value, out);
+    const unsigned two = value >= 0x80;
+    out[0] = static_cast<Octet>(two ? 0x80 | (value >> 7) : value);
+    out[1] = static_cast<Octet>(value & 0x7F);
+    return out + 1 + two;
+}
+
 inline Octet* Copy(const unsigned char*& from, std::size_t count, Octet* out) {
     std::memcpy(out, from, count);
     from += count;
     return out + count;
 }
 
-// The data bytes of a channel event, 0 to 2 of them, without a branch: two bytes are copied
-// whatever the count (at least the End of Track follows, and the output has room to spare)
-// and both positions move on by the count.
-inline Octet* CopyData(const unsigned char*& from, int count, Octet* out) {
+// A channel event of 1 to 3 bytes as the source has it, without a branch on its length: three
+// bytes are copied whatever the count (the caller has checked that the track holds them, and
+// the output has room to spare) and both positions move on by the count.
+inline Octet* CopyChannelEvent(const unsigned char*& from, int count, Octet* out) {
     out[0] = static_cast<Octet>(from[0]);
     out[1] = static_cast<Octet>(from[1]);
+    out[2] = static_cast<Octet>(from[2]);
     from += count;
     return out + count;
 }
@@ -94,6 +127,7 @@ struct TrackState {
     const unsigned char* next;  // its next event, after the delta read
     const unsigned char* end;   // the end of its chunk
     int status = kNoStatus;     // its running status
+    int pass = kFirstPass;      // the first pass that reads it
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
@@ -120,11 +154,11 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
 }
 
 // The status in force in every pass 2..N: a stack of segments and a set of single passes with
-// none in force (see the top of the file).
-class PassStatus {
+// none in force (see the top of the file). For any number of passes.
+class PassStatusStack {
   public:
     // For passes 2..`lastPass`: never more segments than passes.
-    explicit PassStatus(int lastPass)
+    explicit PassStatusStack(int lastPass)
         : m_segments(static_cast<std::size_t>(lastPass) + 1), m_top(m_segments.data()) {
         *m_top = {kFirstPass, kNoStatus};
     }
@@ -198,6 +232,46 @@ class PassStatus {
     int m_noneTop = 0;          // the last pass of the last run, 0 when none
 };
 
+// The same for at most 63 passes, as bits: bit k of `m_starts` set where a segment starts at
+// pass k, bit k of `m_none` set where pass k has no status in force. Nothing here branches:
+// which pass an event sets, and to what, changes from one event to the next with no pattern.
+class PassStatusBits {
+  public:
+    static constexpr int kMostPasses = 63;
+
+    explicit PassStatusBits(int /*lastPass*/) {
+        m_starts = Bit(kFirstPass);
+        m_values[kFirstPass] = kNoStatus;
+    }
+
+    bool Holds(int pass, int status) const {
+        const int top = Top();
+        // Each part is worked out, not branched on.
+        return (m_values[top] == status) & (top <= pass) & ((m_none >> pass) == 0);
+    }
+    void Set(int pass, int status) {
+        // The segments starting at `pass` or above go, the bottom one (at pass 2) excepted; a
+        // new one starts at `pass` unless the one now on top holds `status` already. The
+        // value is stored either way: where no segment starts at `pass` it is never read, and
+        // where the bottom one does (`pass` 2) it holds `status` already or takes it.
+        m_starts &= (Bit(pass) - 1) | Bit(kFirstPass);
+        const std::uint64_t differs = m_values[Top()] != status;
+        m_starts |= differs << pass;
+        m_values[pass] = static_cast<unsigned char>(status);
+        m_none &= Bit(pass) - 1;
+    }
+    void ClearRange(int low, int high) { m_none |= (Bit(high) - Bit(low)) | Bit(high); }
+
+  private:
+    static std::uint64_t Bit(int pass) { return std::uint64_t{1} << pass; }
+    // Where the top segment starts: the highest bit set (the bottom one always is).
+    int Top() const { return 63 - __builtin_clzll(m_starts); }
+
+    std::uint64_t m_starts;
+    std::uint64_t m_none = 0;
+    unsigned char m_values[kMostPasses + 1] = {};
+};
+
 // The tracks' next events, keyed by (time, track): a tournament tree whose root holds the
 // smallest key. A track's new key climbs its path by plain minimums, with no branch to
 // mispredict, so the cost of an event is the same whatever the keys.
@@ -238,50 +312,67 @@ class NextEvents {
     std::vector<std::uint64_t> m_tree;
 };
 
-}  // namespace
+// The merged body, appended to `body`. The merge writes through a position and an end of room
+// of its own, kept in registers; it checks the room once per event and has it grown here when
+// it runs short, so that only what is written is ever touched.
+class BodyWriter {
+  public:
+    // The most a channel event writes: a delta of up to five bytes, an inserted status, three
+    // bytes copied (see CopyChannelEvent and WriteDelta).
+    static constexpr std::size_t kEventRoom = 16;
 
-bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
-                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
-                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result) {
-    // The tracks, found by their chunk lengths: where every later track ends its chunk with its
-    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
-    std::vector<TrackState> state(1);
-    state[0].next = first;
-    state[0].end = first + firstSize;
-    MemoryReader src(AsOctets(tracks), AsOctets(tracks + size));
-    for (std::uint32_t i = 0; i < tracksLeft; ++i) {
-        unsigned char header[kChunkHeaderSize];
-        if (!ReadTrackHeader(src, header))
-            break;
-        const auto* at = reinterpret_cast<const unsigned char*>(src.Next());
-        const std::uint32_t length =
-            (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
-        if (static_cast<std::size_t>(tracks + size - at) < length)
-            return false;
-        state.push_back({at, at + length, kNoStatus});
-        src.SetNext(AsOctets(at + length));
+    BodyWriter(std::vector<unsigned char>& body, std::size_t expected)
+        : m_body(body), m_start(body.size()) {
+        m_body.resize(m_start + expected + kEventRoom);
     }
-    *result = kConverted;
-    const std::size_t n = state.size();
-    if (n == 1) {
-        body.assign(first, first + firstSize);
-        return true;
+    // Where the body goes, and the end of the room for it.
+    Octet* Begin() { return At(m_start); }
+    Octet* End() { return At(m_body.size()); }
+    // Room for `count` more bytes after `out`, which is returned where it now is.
+    __attribute__((noinline)) Octet* Grow(Octet* out, std::size_t count) {
+        const std::size_t written = Written(out);
+        m_body.resize(std::max(written + count + kEventRoom, m_body.size() * 2));
+        return At(written);
+    }
+    // Cuts the body to what was written up to `out`.
+    void Finish(Octet* out) { m_body.resize(Written(out)); }
+    // Takes everything back: the body is as it was handed in.
+    void Undo() { m_body.resize(m_start); }
+
+  private:
+    Octet* At(std::size_t offset) { return reinterpret_cast<Octet*>(m_body.data() + offset); }
+    std::size_t Written(const Octet* out) const {
+        return static_cast<std::size_t>(out - reinterpret_cast<const Octet*>(m_body.data()));
     }
 
-    // The merged body is never longer than the tracks, plus a status byte for every event
-    // that may get one (an event takes at least two bytes) and the closing End of Track.
-    std::size_t bound = firstSize + size + (firstSize + size) / 2 + sizeof kEndOfTrackEvent;
-    body.resize(bound);
-    Octet* out = reinterpret_cast<Octet*>(body.data());
-    auto damaged = [&body] {
-        body.clear();
+    std::vector<unsigned char>& m_body;
+    const std::size_t m_start;
+};
+
+// The merge proper, for either way of keeping the passes' statuses.
+template <class PassStatus>
+bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
+              std::size_t trackBytes, const CancelCheck& cancelled, int* result) {
+    // The merged body is about as long as the tracks: it loses the dropped events and gains a
+    // status byte here and there.
+    BodyWriter writer(body, trackBytes + trackBytes / 16 + sizeof kEndOfTrackEvent);
+    Octet* out = writer.Begin();
+    Octet* roomEnd = writer.End();
+    auto room = [&](std::size_t count) {
+        if (static_cast<std::size_t>(roomEnd - out) < count) {
+            out = writer.Grow(out, count);
+            roomEnd = writer.End();
+        }
+    };
+    auto damaged = [&writer] {
+        writer.Undo();
         return false;
     };
 
     // Track t (from 0) is track t + 1 of the file; its events are in passes max(t + 1, 2)..N.
     // Pass k (from 3) reads the end of the merged tracks 1..k-1 right after the last written
     // of their events: once every one of them has written its last.
+    const std::size_t n = state.size();
     PassStatus passes(static_cast<int>(n));
     std::vector<bool> done(n);
     std::size_t doneUpTo = 0;  // tracks 0..doneUpTo-1 have written their last events
@@ -314,7 +405,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         if (--untilCancelCheck == 0) {
             untilCancelCheck = kEventsPerCancelCheck;
             if (cancelled && cancelled()) {
-                body.clear();
+                writer.Undo();
                 *result = kConvertCancelled;
                 return true;
             }
@@ -322,7 +413,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         const std::size_t t = static_cast<std::size_t>(key & 0xFFFF);
         const std::uint64_t time = key >> 16;
         TrackState& track = state[t];
-        const int pass = t == 0 ? kFirstPass : static_cast<int>(t) + 1;
+        const int pass = track.pass;
         const unsigned char* p = track.next;
         const unsigned char* const end = track.end;
         // Every event of a whole track takes three bytes at least with what follows it (its End
@@ -330,27 +421,28 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         // to belong to it.
         if (end - p < 3)
             return damaged();
-        const int b = *p++;
-        if (!(b & kStatusBit)) {
-            // A data byte under running status: its status byte where a pass would insert it.
-            const int status = track.status;
+        room(BodyWriter::kEventRoom);
+        const int b = *p;
+        if (!IsSystemEvent(b)) {
+            // A channel event, with its status byte or under running status: the two come in
+            // no order the processor could foresee, so both take the same way through here.
+            // Under running status, the status byte goes in where a pass would insert it.
+            // The status: b when it is one, else the track's running status (by a mask of
+            // b's top bit, so that the choice does not branch).
+            const int hasStatus = b >> 7;
+            const int status = (b & -hasStatus) | (track.status & (hasStatus - 1));
             if (status == kNoStatus)
                 return damaged();
-            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
-            if (!passes.Holds(pass, status))
-                *out++ = static_cast<Octet>(status);
-            *out++ = static_cast<Octet>(b);
-            out = CopyData(p, DataBytesFor(status) - 1, out);
+            const bool insert = !hasStatus & !passes.Holds(pass, status);
+            out = WriteDelta(static_cast<std::uint32_t>(time - lastTime), out);
+            *out = static_cast<Octet>(status);
+            out += insert;
+            out = CopyChannelEvent(p, hasStatus + DataBytesFor(status), out);
+            track.status = status;
             passes.Set(pass, status);
-        } else if (!IsSystemEvent(b)) {
-            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
-            *out++ = static_cast<Octet>(b);
-            out = CopyData(p, DataBytesFor(b), out);
-            track.status = b;
-            passes.Set(pass, b);
-        } else if (b == kMetaEvent && (p[0] == kMetaEndOfTrack || IsDroppedMeta(p[0]))) {
-            const bool ended = p[0] == kMetaEndOfTrack;
-            ++p;
+        } else if (b == kMetaEvent && (p[1] == kMetaEndOfTrack || IsDroppedMeta(p[1]))) {
+            const bool ended = p[1] == kMetaEndOfTrack;
+            p += 2;
             std::uint32_t length;
             if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
                 return damaged();
@@ -365,13 +457,14 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                 continue;
             }
             std::uint32_t delta;
-            if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
+            if (!ReadDelta(p, end, &delta) || time + delta > kLastTime)
                 return damaged();
             track.next = p;
             key = next.Replace(t, Key(time + delta, t));
             continue;
         } else {
             // SysEx, song position or select, a kept meta event: the length written anew.
+            ++p;
             out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
             *out++ = static_cast<Octet>(b);
             std::uint32_t length;
@@ -389,13 +482,14 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
             }
             if (static_cast<std::size_t>(end - p) < length)
                 return damaged();
+            room(length + BodyWriter::kEventRoom);
             out = Copy(p, length, out);
             passes.Set(pass, kNoStatus);
         }
         // A written event.
         lastTime = time;
         std::uint32_t delta;
-        if (!ReadQuantity(p, end, &delta) || time + delta > kLastTime)
+        if (!ReadDelta(p, end, &delta) || time + delta > kLastTime)
             return damaged();
         if (p != end && *p == kMetaEvent && !done[t] && !WrittenEventAhead(p, end))
             markDone(t);
@@ -404,7 +498,43 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
-    out = Copy(eot, sizeof kEndOfTrackEvent, out);
-    body.resize(static_cast<std::size_t>(out - reinterpret_cast<Octet*>(body.data())));
+    room(sizeof kEndOfTrackEvent);
+    writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
     return true;
+}
+
+}  // namespace
+
+bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                          int* result) {
+    // The tracks, found by their chunk lengths: where every later track ends its chunk with its
+    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+    std::vector<TrackState> state(1);
+    state[0].next = first;
+    state[0].end = first + firstSize;
+    MemoryReader src(AsOctets(tracks), AsOctets(tracks + size));
+    for (std::uint32_t i = 0; i < tracksLeft; ++i) {
+        unsigned char header[kChunkHeaderSize];
+        if (!ReadTrackHeader(src, header))
+            break;
+        const auto* at = reinterpret_cast<const unsigned char*>(src.Next());
+        const std::uint32_t length =
+            (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
+        if (static_cast<std::size_t>(tracks + size - at) < length)
+            return false;
+        // Track i + 2 of the file, first read by pass i + 2.
+        state.push_back({at, at + length, kNoStatus, static_cast<int>(i) + 2});
+        src.SetNext(AsOctets(at + length));
+    }
+    *result = kConverted;
+    if (state.size() == 1) {
+        body.insert(body.end(), first, first + firstSize);
+        return true;
+    }
+    // A pass for every track but the first.
+    if (state.size() <= PassStatusBits::kMostPasses)
+        return MergeAll<PassStatusBits>(state, body, firstSize + size, cancelled, result);
+    return MergeAll<PassStatusStack>(state, body, firstSize + size, cancelled, result);
 }

@@ -25,11 +25,13 @@ int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint
                         std::vector<unsigned char>& body, const CancelCheck& cancelled);
 
 // The same bytes in one pass over every track at once, for a file whose tracks are all whole
-// and each later one ends its chunk with its End of Track: false, with `body` empty, for any
-// other (a track cut short or without End of Track, bytes after a later track's End of Track,
-// a data byte with no status in force, a time past 32 bits), which the pairwise merge then
-// takes.
-// `first` is the first track's body; `*result` is kConverted or kConvertCancelled.
+// and each later one ends its chunk with its End of Track: false, with `body` as it was, for
+// any other (a track cut short or without End of Track, bytes after a later track's End of
+// Track, a data byte with no status in force, a time past 32 bits), which the pairwise merge
+// then takes.
+// `first` is the first track's body; the merged body is appended to `body` (so that it can go
+// straight after a file's header), which is left as it was on a cancel. `*result` is
+// kConverted or kConvertCancelled.
 bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                           const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                           std::vector<unsigned char>& body, const CancelCheck& cancelled,

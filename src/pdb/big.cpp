@@ -1,9 +1,8 @@
 #include "pdb/big.h"
 
-#include <unistd.h>
-
 #include <vector>
 
+#include "midi/memory_stream.h"
 #include "midi/stream.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/scoped_files.h"
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr int kTrackLengthSize = 4;
-constexpr std::size_t kStreamBufferSize = 65536;
 
 void ReportCannotCreate(const std::string& path) {
     ui::MessageBoxWithDetail("Unable to open output file '" + path + "' in module 'big'",
@@ -26,36 +24,25 @@ void ReportCannotWrite(const std::string& path) {
                              platform::ErrorText(), "ERROR");
 }
 
-// Takes back what the last, unfinished event wrote, so that a source ending inside an event
-// leaves no part of it in the chunk.
-bool CutBack(std::FILE* out, long position) {
-    if (std::fflush(out) != 0)
-        return false;
-    if (::ftruncate(::fileno(out), position) != 0)
-        return false;
-    return std::fseek(out, position, SEEK_SET) == 0;
-}
-
-// Copies the events of one chunk. Returns false only when the chunk file could not be put
-// right after an unfinished event; `sourceDone` turns true once the track has ended (its End
-// of Track copied) or the source has run out.
-bool CopyChunkEvents(std::FILE* in, std::FILE* out, bool& sourceDone) {
+// Copies the events of one chunk into `out`. `sourceDone` turns true once the track has ended
+// (its End of Track copied) or the source has run out; a source ending inside an event leaves
+// no part of that event in the chunk.
+void CopyChunkEvents(MemoryReader& in, MemoryWriter& out, bool& sourceDone) {
     bool endWritten = false;
-    long position = std::ftell(out);
     long counted = 0;
     while (!sourceDone) {
-        std::uint32_t delta = ReadVarLen(in);
-        if (std::feof(in)) {
+        const std::uint64_t eventStart = out.Position();
+        std::uint32_t delta = ReadVarLenFrom(in);
+        if (in.AtEnd()) {
             // The source ran out where a delta time belongs: nothing of it was written.
             sourceDone = true;
             break;
         }
-        int deltaBytes = WriteVarLen(delta, out);
+        int deltaBytes = WriteVarLenTo(delta, out);
         int eventBytes = CopyEvent(in, out);
         if (eventBytes == kEndOfStream) {
             sourceDone = true;
-            if (!CutBack(out, position))
-                return false;
+            out.TakeBack(eventStart);
             break;
         }
         if (eventBytes == 0) {
@@ -63,7 +50,6 @@ bool CopyChunkEvents(std::FILE* in, std::FILE* out, bool& sourceDone) {
             endWritten = true;
             break;
         }
-        position += deltaBytes + eventBytes;
         counted += deltaBytes + eventBytes;
         if (counted >= kChunkSize)
             break;
@@ -71,21 +57,34 @@ bool CopyChunkEvents(std::FILE* in, std::FILE* out, bool& sourceDone) {
     // Cut at the chunk size, or the track stopped without an End of Track of its own: the
     // chunk still ends with one.
     if (!endWritten)
-        WriteBuffer(kChunkEnd.data(), static_cast<int>(kChunkEnd.size()), out);
-    return true;
+        out.Write(kChunkEnd.data(), kChunkEnd.size());
 }
 
 // Copies the header and the track's "MTrk", replacing the track length by one that counts the
 // chunk-list events of all chunks.
-void CopyHeader(std::FILE* in, std::FILE* out, long chunks) {
-    CopyBytes(4, in, out);
-    std::uint32_t headerLength = ReadBigEndian(in, 4, out);
-    CopyBytes(static_cast<long>(headerLength) + 4, in, out);
-    std::uint32_t trackLength = ReadBigEndian(in, kTrackLengthSize);
+void CopyHeader(MemoryReader& in, MemoryWriter& out, long chunks) {
+    in.CopyTo(4, out);
+    std::uint32_t headerLength = ReadBigEndianFrom(in, 4, &out);
+    in.CopyTo(static_cast<long>(headerLength) + 4, out);
+    std::uint32_t trackLength = ReadBigEndianFrom(in, kTrackLengthSize);
     unsigned char length[kTrackLengthSize];
     PutBigEndian(trackLength + static_cast<std::uint32_t>(chunks * (3 * chunks + 7)), length,
                  kTrackLengthSize);
-    WriteBuffer(length, kTrackLengthSize, out);
+    out.Write(length, kTrackLengthSize);
+}
+
+// The whole source, to its end: also past `size`, should it have grown since it was measured,
+// and short of it where a read stops early, which the copy then meets as the end of the song.
+std::vector<unsigned char> ReadWhole(std::FILE* in, long size) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    bytes.resize(got);
+    if (got == bytes.size()) {
+        unsigned char block[4096];
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -97,14 +96,9 @@ long ChunkCount(std::uint64_t size) {
 int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
                    const std::string& chunkFolder, std::uint32_t songId,
                    std::uint32_t firstChunkId) {
-    // Declared before the streams, which read and write through them until they are closed:
-    // a large song goes through in blocks of 64 KiB rather than the stream's default 4 KiB.
-    std::vector<char> inBuffer(kStreamBufferSize);
-    std::vector<char> outBuffer(kStreamBufferSize);
     FilePtr in(platform::OpenFile(source, "rb"));
     if (!in)
         return kSplitNoSource;
-    std::setvbuf(in.get(), inBuffer.data(), _IOFBF, inBuffer.size());
     if (std::fseek(in.get(), 0, SEEK_END) != 0)
         return kSplitNoSource;
     long size = std::ftell(in.get());
@@ -122,7 +116,6 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
         return kSplitReported;
     }
     written.Add(firstChunkPath);
-    std::setvbuf(out.get(), outBuffer.data(), _IOFBF, outBuffer.size());
 
     // Chunk files are opened by their path in the chunk folder; the working directory (the
     // folder the user browses, which may be gone) plays no part.
@@ -141,15 +134,25 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
     if (chunks > kMostChunks)
         return kSplitTooLarge;
 
-    CopyHeader(in.get(), out.get(), chunks);
+    // The song is read whole and each chunk made in memory, then written in one go: its
+    // bytes are copied an event at a time, not a byte at a time through a stream.
+    const std::vector<unsigned char> song = ReadWhole(in.get(), size);
+    MemoryReader from(AsOctets(song.data()), AsOctets(song.data() + song.size()));
     std::vector<unsigned char> event =
         BuildChunkListEvent(static_cast<int>(chunks), songId, firstChunkId);
+    std::vector<unsigned char> chunk;
+    MemoryWriter to(chunk, 2 * kChunkSize);
     std::string outPath = firstChunkPath;
     bool sourceDone = false;
     for (long k = 0; k < chunks; ++k) {
-        WriteByte(0x00, out.get());
-        WriteBuffer(event.data(), static_cast<int>(event.size()), out.get());
-        if (!CopyChunkEvents(in.get(), out.get(), sourceDone) || !CloseChecked(out)) {
+        to.TakeBack(0);
+        if (k == 0)
+            CopyHeader(from, to, chunks);
+        to.Put(0x00);
+        to.Write(event.data(), event.size());
+        CopyChunkEvents(from, to, sourceDone);
+        WriteBuffer(chunk.data(), static_cast<int>(to.Position()), out.get());
+        if (!CloseChecked(out)) {
             ReportCannotWrite(outPath);
             return kSplitReported;
         }
@@ -162,7 +165,6 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
                 return kSplitReported;
             }
             written.Add(outPath);
-            std::setvbuf(out.get(), outBuffer.data(), _IOFBF, outBuffer.size());
         }
     }
     written.Keep();

@@ -26,7 +26,11 @@ Bytes Convert(const Bytes& source, MergeMethod method, int* result = nullptr) {
 SongShape ShapeOf(std::uint32_t seed) {
     SongShape shape;
     shape.seed = seed;
-    shape.tracks = seed % 50 == 0 ? 128 : 2 + static_cast<int>(seed % 23);
+    // Mostly a few tracks; now and then many, and around 63, where the merge changes how it
+    // keeps the passes' statuses.
+    shape.tracks = seed % 50 == 0    ? 128
+                   : seed % 50 == 25 ? 60 + static_cast<int>(seed / 50 % 8)
+                                     : 2 + static_cast<int>(seed % 23);
     shape.eventsPerTrack = 1 + static_cast<int>(seed * 7 % 60);
     shape.everyKind = seed % 3 != 0;
     return shape;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "midi/memory_stream.h"
 #include "support/midi_builder.h"
 
 using namespace midi_test;
@@ -177,6 +178,25 @@ struct CopyEventRow {
     const char* written;
 };
 
+// The copy from bytes in memory, which the splitter uses: its result, what it wrote, and how
+// many bytes it read.
+struct MemoryCopy {
+    int result;
+    Bytes written;
+    long read;
+};
+MemoryCopy CopyEventInMemory(const Bytes& input) {
+    MemoryReader in(AsOctets(input.data()), AsOctets(input.data() + input.size()));
+    std::vector<unsigned char> bytes;
+    MemoryWriter out(bytes);
+    MemoryCopy copy;
+    copy.result = CopyEvent(in, out);
+    out.Finish();
+    copy.written = bytes;
+    copy.read = static_cast<long>(in.Next() - AsOctets(input.data()));
+    return copy;
+}
+
 TEST(CopyEvent, CopiesEachKindOfEvent) {
     const CopyEventRow rows[] = {
         {"note_on", "90 3C 64", 3, "90 3C 64"},
@@ -201,6 +221,15 @@ TEST(CopyEvent, CopiesEachKindOfEvent) {
         EXPECT_EQ(CopyEvent(in, out), row.result) << row.name;
         EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.written))) << row.name;
         EXPECT_EQ(ReadByte(in), kEndOfStream) << row.name << ": read exactly the event";
+        // The same from memory, also with bytes after the event.
+        Bytes input = Hex(row.input);
+        MemoryCopy copy = CopyEventInMemory(input);
+        EXPECT_EQ(copy.result, row.result) << row.name << " in memory";
+        EXPECT_EQ(ToHex(copy.written), ToHex(Hex(row.written))) << row.name << " in memory";
+        Append(input, Hex("00 FF 2F 00"));
+        copy = CopyEventInMemory(input);
+        EXPECT_EQ(ToHex(copy.written), ToHex(Hex(row.written))) << row.name << " followed";
+        EXPECT_EQ(copy.read, static_cast<long>(input.size()) - 4) << row.name << " followed";
     }
 }
 
@@ -213,6 +242,15 @@ TEST(CopyEvent, RunningStatusOutlivesStreams) {
     ScratchStream out;
     EXPECT_EQ(CopyEvent(second, out), 1);
     EXPECT_EQ(ToHex(out.Contents()), "07");
+    // The copy from memory goes on under the same status, and sets it for the streams.
+    MemoryCopy copy = CopyEventInMemory(Hex("08 3C 40"));
+    EXPECT_EQ(copy.result, 1);
+    EXPECT_EQ(ToHex(copy.written), "08");
+    ASSERT_EQ(CopyEventInMemory(Hex("91 3C 40 00")).result, 3);
+    ScratchStream third(Hex("3E 40 00"));
+    ScratchStream after;
+    EXPECT_EQ(CopyEvent(third, after), 2);
+    EXPECT_EQ(ToHex(after.Contents()), "3E 40");
 }
 
 TEST(CopyEvent, TruncatedEventEndsWithoutInventedBytes) {
@@ -233,6 +271,9 @@ TEST(CopyEvent, TruncatedEventEndsWithoutInventedBytes) {
         ScratchStream out;
         EXPECT_EQ(CopyEvent(in, out), row.result) << row.name;
         EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.written))) << row.name;
+        MemoryCopy copy = CopyEventInMemory(Hex(row.input));
+        EXPECT_EQ(copy.result, row.result) << row.name << " in memory";
+        EXPECT_EQ(ToHex(copy.written), ToHex(Hex(row.written))) << row.name << " in memory";
     }
 }
 
