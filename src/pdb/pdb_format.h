@@ -48,7 +48,8 @@ inline constexpr int kPdbNameFieldSize = 32;
 inline constexpr int kPdbMaxNameLength = kPdbNameFieldSize - 1;
 inline constexpr int kPdbRecordEntrySize = 8;
 inline constexpr int kPdbRecordListOffset = kPdbHeaderSize;
-// Offsets of the header fields that the reader and the tests look at directly.
+// Offsets of the header fields that are reached by name as well as through the header: the
+// encoder and decoder use them, the reader checks the type and creator, tests patch fields.
 inline constexpr int kPdbAttributesOffset = 32;
 inline constexpr int kPdbCreationDateOffset = 36;
 inline constexpr int kPdbModificationDateOffset = 40;
