@@ -71,7 +71,7 @@ inline constexpr char kMidiRecordSignature[4] = {'P', 'M', 'r', 'c'};
 // Signature, data offset and reserved byte; the name and its NUL follow.
 inline constexpr int kMidiRecordFixedSize = 6;
 // The data offset is one byte, so a name is at most 255 - 7 bytes; the program keeps record
-// names to the 15 bytes its name slots have always held.
+// names to the 15 bytes the handheld's name slots hold.
 inline constexpr int kMaxRecordNameLength = 15;
 
 struct PdbHeader {

@@ -307,7 +307,7 @@ bool PlaceFileNoOverwrite(const std::string& from, const std::string& to) {
         return false;
     // The rename refuses a `to` that exists, in the same step; the copy looks for itself.
     // Only a plain file of one name is renamed: anything else (a link, a file that another
-    // name shares) is copied, as it always was.
+    // name shares) is copied, so that the other names and the link's target keep their file.
     struct stat st;
     if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

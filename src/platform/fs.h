@@ -18,7 +18,7 @@ struct DirEntry {
 };
 
 // The entries of `folder` whose names match the wildcard `pattern` ("*" and "?"), letter case
-// ignored. "*.*" matches every name, as it always has on the desktop. "." and ".." are never
+// ignored. "*.*" matches every name, a name without a dot too. "." and ".." are never
 // listed. Entries come in the order the directory returns them. A folder that cannot be read
 // gives an empty list (and false in *ok).
 std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern = "*",
@@ -87,7 +87,7 @@ bool RenameOver(const std::string& from, const std::string& to);
 // Swaps the names of two entries of one file system in one step. False when the file system
 // cannot, or either is missing; nothing has changed then.
 bool ExchangeNames(const std::string& a, const std::string& b);
-// Gives the owner write permission (the desktop's read-only attribute). A symbolic link has
+// Gives the owner write permission (a file without it is read-only). A symbolic link has
 // none of its own: its target is left as it is.
 bool ClearReadOnly(const std::string& path);
 
