@@ -8,7 +8,7 @@
 
 #include "platform/fs.h"
 
-// A name the desktop hides: it starts with ".". Such a file is never a song (its record name
+// A hidden name: it starts with ".". Such a file is never a song (its record name
 // on the handheld would be empty; a copy on its way into a Book has such a name) and such a
 // folder never a Book.
 bool IsHiddenName(std::string_view name);

@@ -36,7 +36,7 @@ void CColorButton::DrawItem(const ui::DrawItemRequest& request) {
     ui::DrawContext& dc = *request.dc;
     const ui::Rect& r = request.rect;
     ui::Rect focus = r.Deflated(4);
-    // The caption is read as the desktop read it, at most 511 characters.
+    // The caption is read into a fixed buffer, at most 511 characters.
     std::string caption = platform::Utf8Left(Text(), 511);
 
     FillFace(dc, r, m_clrFace);

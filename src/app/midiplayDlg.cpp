@@ -132,8 +132,8 @@ void CMidiplayDlg::FillSongList(const std::string& bookName) {
     std::string folder = g_strHomeDir + "/" + bookName;
     m_nBookBytes = 0;
     std::vector<std::string> titles;
-    // The total is kept in 32 bits as it always was; summing unsigned wraps it instead of
-    // overflowing a signed sum.
+    // The total is kept in 32 bits, the width of the size it is shown as; summing unsigned wraps
+    // it instead of overflowing a signed sum.
     std::uint32_t total = 0;
     for (const platform::DirEntry& e : ListSongEntries(folder)) {
         std::string title = platform::FileTitle(e.name);

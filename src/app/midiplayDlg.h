@@ -98,7 +98,7 @@ class CMidiplayDlg : public ui::Dialog {
 
   private:
     void UpdateInstallColors();
-    // The desktop's extras around the two lists: a tooltip with a song's details, and "Play"
+    // The extras around the two lists: a tooltip with a song's details, and "Play"
     // and "Stop" in their context menus.
     void SetUpSongExtras();
     std::string SongFilePath(int songIndex) const;

@@ -1,4 +1,4 @@
-// What the desktop offers around the song lists, beside the commands of the window: a tooltip
+// What the window offers around the song lists, beside the commands of the window: a tooltip
 // with a song's format, tracks, duration and size, and a preview through a software
 // synthesizer from the context menu, and HotSync Now there when pilot-link is installed.
 // Playing never waits for the song to end.

@@ -45,8 +45,8 @@ void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
            "File Not Found", &dlg);
 }
 
-// The file named by an entry of the available list, found as the desktop finds it (letter
-// case ignored); only a regular file is a song source.
+// The file named by an entry of the available list, found with letter case ignored (as the
+// list shows names); only a regular file is a song source.
 std::optional<platform::FoundFile> FindSource(const std::string& entry) {
     std::optional<platform::FoundFile> file = platform::FindFile(entry);
     if (file && !platform::IsRegularFile(file->path))

@@ -9,7 +9,7 @@
 
 namespace {
 // Songs are copied; the databases and the Big Chunks folder are made afresh by the next
-// install. Only the lower-case extension counts, as the program has always written it.
+// install. Only the lower-case extension counts: it is the one the program writes.
 bool IsSongFileName(const std::string& name) {
     return name.size() > g_strMidExt.size() &&
            name.compare(name.size() - g_strMidExt.size(), g_strMidExt.size(), g_strMidExt) == 0;

@@ -1,5 +1,5 @@
-// Where the two install libraries are found. The desktop names "CondMgr.dll" and "InstAide.dll"
-// become the shared objects "libCondMgr.so" and "libInstAide.so".
+// Where the two install libraries, the shared objects "libCondMgr.so" and "libInstAide.so", are
+// found.
 //
 // libCondMgr.so is tried in this order, and the first that loads is used:
 //   1. $SORVANE_CONDMGR, the absolute path of the file, when set (then nothing else is tried;

@@ -19,10 +19,10 @@ PdbHeaderBytes EncodePdbHeader(const PdbHeader& header) {
     PdbHeaderBytes out{};
     unsigned char* p = out.data();
     std::memcpy(p, header.name, kPdbNameFieldSize);
-    PutBigEndian(header.attributes, p + 32, 2);
+    PutBigEndian(header.attributes, p + kPdbAttributesOffset, 2);
     PutBigEndian(header.version, p + 34, 2);
-    PutBigEndian(header.creationDate, p + 36, 4);
-    PutBigEndian(header.modificationDate, p + 40, 4);
+    PutBigEndian(header.creationDate, p + kPdbCreationDateOffset, 4);
+    PutBigEndian(header.modificationDate, p + kPdbModificationDateOffset, 4);
     PutBigEndian(header.lastBackupDate, p + 44, 4);
     PutBigEndian(header.modificationNumber, p + 48, 4);
     PutBigEndian(header.appInfoOffset, p + 52, 4);
@@ -46,10 +46,10 @@ PdbRecordEntryBytes EncodePdbRecordEntry(const PdbRecordEntry& entry) {
 PdbHeader DecodePdbHeader(const unsigned char* p) {
     PdbHeader h;
     std::memcpy(h.name, p, kPdbNameFieldSize);
-    h.attributes = static_cast<std::uint16_t>(GetBigEndian(p + 32, 2));
+    h.attributes = static_cast<std::uint16_t>(GetBigEndian(p + kPdbAttributesOffset, 2));
     h.version = static_cast<std::uint16_t>(GetBigEndian(p + 34, 2));
-    h.creationDate = GetBigEndian(p + 36, 4);
-    h.modificationDate = GetBigEndian(p + 40, 4);
+    h.creationDate = GetBigEndian(p + kPdbCreationDateOffset, 4);
+    h.modificationDate = GetBigEndian(p + kPdbModificationDateOffset, 4);
     h.lastBackupDate = GetBigEndian(p + 44, 4);
     h.modificationNumber = GetBigEndian(p + 48, 4);
     h.appInfoOffset = GetBigEndian(p + 52, 4);

@@ -48,7 +48,8 @@ inline constexpr int kPdbNameFieldSize = 32;
 inline constexpr int kPdbMaxNameLength = kPdbNameFieldSize - 1;
 inline constexpr int kPdbRecordEntrySize = 8;
 inline constexpr int kPdbRecordListOffset = kPdbHeaderSize;
-// Offsets of the header fields that the reader and the tests look at directly.
+// Offsets of the header fields that are reached by name as well as through the header: the
+// encoder and decoder use them, the reader checks the type and creator, tests patch fields.
 inline constexpr int kPdbAttributesOffset = 32;
 inline constexpr int kPdbCreationDateOffset = 36;
 inline constexpr int kPdbModificationDateOffset = 40;
@@ -70,7 +71,7 @@ inline constexpr char kMidiRecordSignature[4] = {'P', 'M', 'r', 'c'};
 // Signature, data offset and reserved byte; the name and its NUL follow.
 inline constexpr int kMidiRecordFixedSize = 6;
 // The data offset is one byte, so a name is at most 255 - 7 bytes; the program keeps record
-// names to the 15 bytes its name slots have always held.
+// names to the 15 bytes the handheld's name slots hold.
 inline constexpr int kMaxRecordNameLength = 15;
 
 struct PdbHeader {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -227,9 +226,8 @@ class KeptFolder {
 
 std::optional<std::vector<std::string>> NamesIgnoringCase(const std::string& folder,
                                                           const std::string& name) {
-    static std::mutex mutex;
+    // The program has one thread, so the one kept folder needs no lock.
     static KeptFolder kept;
-    std::lock_guard<std::mutex> lock(mutex);
     return kept.Find(folder, name);
 }
 

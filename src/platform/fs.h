@@ -1,43 +1,21 @@
-// Files and folders, the way the program needs them: wildcard listings that ignore letter case,
-// look-ups of one name ignoring case, and copies and moves that never overwrite. Every operation
-// reports failure as a value and never throws.
+// Files and folders, the way the program needs them: one entry at a time (its kind and size,
+// making and removing it, opening it); with the headers below, wildcard listings that ignore
+// letter case, look-ups of one name ignoring case, copies and moves that never overwrite, and
+// the special folders and path strings. This is the one header the program includes for them.
+// Every operation reports failure as a value and never throws.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "platform/copy_rename.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
 
 namespace platform {
-
-struct DirEntry {
-    std::string name;  // the name on disk, without the folder
-    bool isDirectory = false;
-    std::uint64_t size = 0;  // in bytes; 0 for a folder
-};
-
-// The entries of `folder` whose names match the wildcard `pattern` ("*" and "?"), letter case
-// ignored. "*.*" matches every name, as it always has on the desktop. "." and ".." are never
-// listed. Entries come in the order the directory returns them. A folder that cannot be read
-// gives an empty list (and false in *ok).
-std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern = "*",
-                              bool* ok = nullptr);
-
-// True when `name` matches `pattern`, letter case ignored.
-bool MatchWildcard(const std::string& pattern, const std::string& name);
-
-// Finds one file or folder by path: the exact name first, then a name in the same folder that
-// differs only in letter case. The result names what is on disk.
-struct FoundFile {
-    std::string path;  // the full path as it exists on disk
-    DirEntry entry;
-};
-std::optional<FoundFile> FindFile(const std::string& path);
-
-// True at the first sub-folder of `folder` (other than "." and ".."); reads no further. With
-// skipHidden, folders whose names start with "." do not count.
-bool HasSubdirectory(const std::string& folder, bool skipHidden = false);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
@@ -70,40 +48,8 @@ bool IsRegularFile(const std::string& path);
 // waits (a FIFO put in the file's place after a look is refused, not waited on).
 std::FILE* OpenRegularFile(const std::string& path);
 
-// Copies `from` to `to` unless something named `to` exists. The bytes go to a hidden
-// temporary name beside `to` first and take the name `to` only when complete, so `to` is never
-// seen half-written.
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
-// Gives `to` the bytes of `from`, a finished file the caller no longer needs (a temporary
-// file), unless something named `to` exists: by a rename when both are on one file system,
-// else by CopyFileNoOverwrite. `from` may be gone afterwards; `to` is never seen half-written.
-// The fault seam takes it for a copy.
-bool PlaceFileNoOverwrite(const std::string& from, const std::string& to);
-// Renames `from` to `to`; fails when `to` exists.
-bool MoveFileNoOverwrite(const std::string& from, const std::string& to);
-// Gives `from` the name `to` in one step, replacing what `to` was (a file; a folder only when
-// `from` is one and `to` is empty). Both lie on one file system.
-bool RenameOver(const std::string& from, const std::string& to);
-// Swaps the names of two entries of one file system in one step. False when the file system
-// cannot, or either is missing; nothing has changed then.
-bool ExchangeNames(const std::string& a, const std::string& b);
-// Gives the owner write permission (the desktop's read-only attribute). A symbolic link has
+// Gives the owner write permission (a file without it is read-only). A symbolic link has
 // none of its own: its target is left as it is.
 bool ClearReadOnly(const std::string& path);
-
-std::optional<std::string> GetWorkingDir();
-bool SetWorkingDir(const std::string& path);
-
-// The full path of the running executable.
-std::string ExecutablePath();
-// The usual temporary folder: TMPDIR when set and present, else "/tmp".
-std::string SystemTempDir();
-
-// Joins two path parts with one "/" between them.
-std::string JoinPath(const std::string& folder, const std::string& name);
-// The part of a file name before its last ".", or the whole name when it has none.
-std::string FileTitle(const std::string& name);
-// The last component of a path.
-std::string BaseName(const std::string& path);
 
 }  // namespace platform

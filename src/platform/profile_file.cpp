@@ -116,7 +116,8 @@ std::optional<std::string> Lookup(const std::string& file, const std::string& se
         auto k = KeyOf(line.text);
         if (k && EqualsIgnoreCase(*k, key)) {
             std::string value = Trim(line.text.substr(line.text.find('=') + 1));
-            // A value in matching quotes is read without them, as the desktop has always done.
+            // A value in matching quotes is read without them, so a quoted value and a bare
+            // one read the same.
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front()) {
                 value = value.substr(1, value.size() - 2);

@@ -33,8 +33,8 @@ class DrawContext {
 };
 
 // Calls plot(x, y) for every pixel of a 1-pixel line from (x1, y1) to (x2, y2), end point left
-// out, stepped as the desktop steps lines; both drawing contexts paint lines through it, so the
-// window and the tests see the same pixels.
+// out, stepped by Bresenham's integer error term; both drawing contexts paint lines through it,
+// so the window and the tests see the same pixels.
 template <class Plot>
 void ForEachLinePixel(int x1, int y1, int x2, int y2, Plot plot) {
     int dx = x2 > x1 ? x2 - x1 : x1 - x2, sx = x1 < x2 ? 1 : -1;

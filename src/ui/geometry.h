@@ -5,7 +5,7 @@
 
 namespace ui {
 
-// left/top inclusive, right/bottom exclusive, as the desktop's rectangles are.
+// left/top inclusive, right/bottom exclusive, so that width is right - left.
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
@@ -14,7 +14,8 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// A colour as the desktop stores it: red in the low byte, then green, then blue.
+// A colour as the dialog templates and settings store it: red in the low byte, then green, then
+// blue.
 using Color = std::uint32_t;
 constexpr Color RGB(int r, int g, int b) {
     return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

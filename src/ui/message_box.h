@@ -2,7 +2,7 @@
 // them (a real box in the window, a line on standard error in the command-line tool, a log
 // entry in tests) and returns the button pressed. A box can carry a detail: the system's reason
 // behind the message ("No space left on device"), shown apart from the message's own text so
-// that text stays what it always is.
+// that text stays the same whatever the reason.
 #pragma once
 
 #include <optional>
@@ -12,7 +12,7 @@ namespace ui {
 
 class Dialog;
 
-// Results, with the values the program has always used.
+// Results: the values the program's own code and stored choices compare with.
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 enum class Buttons { Ok, YesNo };

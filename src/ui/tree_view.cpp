@@ -117,8 +117,8 @@ void TreeView::Expand(TreeItem* item, ExpandAction action) {
                 return;
             item->expanded = false;
             Changed(Change::TreeItemChanged, -1, item);
-            // A selection hidden inside the collapsed item moves up to it, as on the desktop,
-            // so that the selection never disappears while the item is closed.
+            // A selection hidden inside the collapsed item moves up to it, so that the selection
+            // never disappears while the item is closed.
             if (IsInside(selected_, item))
                 SelectItem(item);
             OnItemExpanded(item, false);

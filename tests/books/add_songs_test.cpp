@@ -406,7 +406,7 @@ TEST_F(AddSongsTest, AFileGoneFromTheFolderIsReportedAndTheBatchGoesOn) {
     MakeSource("Renamed.mid", Format0());
     OpenWindow("Book1");
     std::remove(Source("Gone.mid").c_str());
-    // Found as the desktop finds it, letter case ignored.
+    // Found with letter case ignored.
     std::filesystem::rename(Source("Renamed.mid"), Source("RENAMED.MID"));
     Add({"Gone.mid", "Here.mid", "Renamed.mid"});
     EXPECT_EQ(BoxesSeen(),

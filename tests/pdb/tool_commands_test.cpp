@@ -64,8 +64,8 @@ TEST_F(ToolCommandsTest, BuildRefusesWhatItCannotBuild) {
 }
 
 // A built database, damaged: cut inside its record list, and whole in length but with its
-// record list never filled in (what a build killed before its end used to leave under the
-// database's name). inspect says what is wrong and fails.
+// record list never filled in (what a build writing in place would leave under the database's
+// name if killed before its end). inspect says what is wrong and fails.
 TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
     MakeBook("X");
     AddSong("X", "A.mid", SongOfSize(100));

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
                 },
                 ui::IDOK},
-        // On a focused push button Enter presses that one, as on the desktop.
+        // On a focused push button Enter presses that one.
         KeyCase{"EnterOnAFocusedButton",
                 [](ui::qt::DialogWindow& w) {
                     QWidget* cancel = ui::qt::WidgetOf(*w.Model().GetControl(ui::IDCANCEL));

@@ -102,7 +102,7 @@ TEST_F(LayoutTest, EveryControlIsARealWidgetAtItsTemplatePlace) {
                     break;
                 }
                 case ui::ControlKind::Picture: {
-                    // Sized to its image, as the desktop sizes a picture control.
+                    // A picture control takes its image's size.
                     auto* label = qobject_cast<QLabel*>(widget);
                     ASSERT_NE(label, nullptr);
                     EXPECT_EQ(widget->geometry(), QRect(want.topLeft(), QSize(6, 4)));

@@ -3,8 +3,8 @@
 //   Bytes file = MidiFile()
 //                    .Format(1)
 //                    .Division(96)
-//                    .Track(Track().Meta(0, 0x03, "Piano").Note(0, 0x90, 60, 100)
-//                                 .Running(96, 60, 0).EndOfTrack(0))
+//                    .Add(Track().Meta(0, 0x03, "Piano").Note(0, 0x90, 60, 100)
+//                               .Running(96, 60, 0).EndOfTrack(0))
 //                    .Build();
 //
 // Every field can be overridden (header length, track count, a track's length) so that damaged

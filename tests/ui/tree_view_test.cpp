@@ -57,7 +57,7 @@ TEST_F(TreeViewTest, CollapseResetDropsChildrenAndTheExpandedOnceStateSilently) 
     EXPECT_EQ(tree_.SelectedItem(), nullptr);  // the selected child went with it
 }
 
-// The desktop's tree moves a selection that a collapse hides up to the collapsed item.
+// The tree moves a selection that a collapse hides up to the collapsed item.
 TEST_F(TreeViewTest, CollapsingAroundTheSelectionSelectsTheItem) {
     tree_.Expand(root_, ui::ExpandAction::Expand);
     tree_.Expand(music_, ui::ExpandAction::Expand);

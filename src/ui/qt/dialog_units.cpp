@@ -6,7 +6,8 @@
 
 namespace ui::qt {
 namespace {
-// Multiplies and divides rounding half away from zero, as the desktop's dialog mapping does.
+// Multiplies and divides rounding half away from zero, so that a template's units give the
+// same pixels on every host.
 int MulDiv(int value, int mul, int div) {
     return static_cast<int>(std::lround(static_cast<double>(value) * mul / div));
 }

@@ -1,7 +1,7 @@
 // Dialog units to pixels. A template places its controls in dialog units: a quarter of the
 // dialog font's average character width across, an eighth of its height down. The base units
-// come from the font as the desktop measured them: the width of the 52 letters "a".."z",
-// "A".."Z" divided by 52 (rounded), and the font's height.
+// come from the font, measured so that the templates' sizes hold: the width of the 52 letters
+// "a".."z", "A".."Z" divided by 52 (rounded), and the font's height.
 #pragma once
 
 #include <QFont>

@@ -191,7 +191,7 @@ void DialogWindow::AddShortcuts() {
         auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
         connect(help, &QShortcut::activated, this, [this] { dialog_.Command(ID_HELP); });
     }
-    // The system menu from the keyboard, where the desktop had it.
+    // The system menu from the keyboard, on Alt+Space.
     auto* menu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menu, &QShortcut::activated, this,
             [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
@@ -243,8 +243,8 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // On a focused push button Enter presses that button, as the desktop's dialogs
-            // do; elsewhere the dialog runs its default button.
+            // On a focused push button Enter presses that button, the one the user is on;
+            // elsewhere the dialog runs its default button.
             if (Button* focused = mods == 0 ? FocusedButton() : nullptr) {
                 focused->UserClick();
                 return event->accept();

@@ -1,5 +1,5 @@
 // List boxes as QListWidget. The horizontal extent is the width the rows claim: the view's
-// horizontal scroll range is the extent less the visible width, as the desktop's list box has
+// horizontal scroll range is the extent less the visible width, as the model's list box has
 // it, and text beyond the extent is cut off rather than shortened with an ellipsis.
 #pragma once
 

@@ -28,7 +28,7 @@ inline QRect ToQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-// Text of a static control as the desktop shows it: "&x" marks a mnemonic and is shown as "x";
+// Text of a static control as it is shown: "&x" marks a mnemonic and is shown as "x";
 // "&&" shows one "&".
 QString WithoutMnemonics(const std::string& text);
 

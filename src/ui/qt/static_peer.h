@@ -19,8 +19,8 @@ class StaticTextPeer : public ControlPeerBase {
     QLabel* label_;
 };
 
-// A picture shows the template's image at its own size, placed at the template's position,
-// as the desktop sizes a picture control to its image.
+// A picture shows the template's image at its own size, placed at the template's position:
+// the control takes the image's size, whatever size the template gives it.
 class PicturePeer : public ControlPeerBase {
   public:
     PicturePeer(DialogWindow& window, Control& control);

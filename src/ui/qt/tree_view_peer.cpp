@@ -43,7 +43,7 @@ TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setDragEnabled(false);
     tree_->setIconSize(QSize(16, 16));
-    // The desktop's tree scrolls by whole items down and by pixels across; so do the positions.
+    // The model's tree scrolls by whole items down and by pixels across; so does the widget.
     tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QObject::connect(tree_, &QTreeWidget::itemExpanded, Context(),
@@ -285,7 +285,7 @@ void TreeViewPeer::UserExpanded(QTreeWidgetItem* widgetItem, bool expanded) {
     if (!tree || !item)
         return;
     if (!expanded) {
-        // Closing a branch that holds the selection selects the branch, as the desktop's tree
+        // Closing a branch that holds the selection selects the branch, as the model's tree
         // does, so the selection never hides inside a closed branch.
         for (TreeItem* p = tree->SelectedItem() ? tree->SelectedItem()->parent : nullptr; p;
              p = p->parent) {
@@ -313,7 +313,7 @@ void TreeViewPeer::UserSelected() {
         return;
     const QList<QTreeWidgetItem*> chosen = tree_->selectedItems();
     TreeItem* item = chosen.isEmpty() ? nullptr : ItemOf(chosen.first());
-    // The desktop's tree has no way to clear its selection by hand; keep the model's.
+    // The user has no way to clear the tree's selection by hand; keep the model's.
     if (item)
         tree->UserSelect(item);
     UpdateScope scope(*this);

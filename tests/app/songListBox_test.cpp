@@ -80,7 +80,7 @@ TEST_P(SizeTextTest, ShowsKbytes) {
 INSTANTIATE_TEST_SUITE_P(Rows, SizeTextTest, ::testing::ValuesIn(kSizeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The total is a 32-bit count, as the size field always was: it wraps, and never overflows.
+// The total is a 32-bit count, as the size field is: it wraps, and never overflows.
 TEST_F(SongListTest, HugeBooksWrapTheByteCount) {
     MakeBook("Rock");
     for (const char* name : {"big1.mid", "big2.mid"}) {

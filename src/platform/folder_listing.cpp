@@ -1,0 +1,98 @@
+#include "platform/folder_listing.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/fault.h"
+#include "platform/folder_names.h"
+#include "platform/fs.h"
+
+namespace platform {
+
+std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern, bool* ok) {
+    std::vector<DirEntry> entries;
+    if (ok)
+        *ok = false;
+    if (ShouldFail(FileOp::List, folder))
+        return entries;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return entries;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (!MatchWildcard(pattern, name))
+            continue;
+        DirEntry entry;
+        entry.name = std::move(name);
+        struct stat st;
+        if (::stat(JoinPath(folder, entry.name).c_str(), &st) == 0) {
+            entry.isDirectory = S_ISDIR(st.st_mode);
+            entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    if (ok)
+        *ok = true;
+    return entries;
+}
+
+std::optional<FoundFile> FindFile(const std::string& path) {
+    struct stat st;
+    auto found = [&](const std::string& p, std::string name) {
+        FoundFile f;
+        f.path = p;
+        f.entry.name = std::move(name);
+        f.entry.isDirectory = S_ISDIR(st.st_mode);
+        f.entry.size = f.entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        return f;
+    };
+    std::string name = BaseName(path);
+    if (name.empty())
+        return std::nullopt;
+    if (::stat(path.c_str(), &st) == 0)
+        return found(path, name);
+    std::string folder = ".";
+    if (std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+        folder.assign(path, 0, slash == 0 ? 1 : slash);
+    }
+    std::optional<std::vector<std::string>> names = NamesIgnoringCase(folder, name);
+    if (!names)
+        return std::nullopt;
+    for (const std::string& n : *names) {
+        std::string real = JoinPath(folder, n);
+        if (::stat(real.c_str(), &st) == 0)
+            return found(real, n);
+    }
+    return std::nullopt;
+}
+
+bool HasSubdirectory(const std::string& folder, bool skipHidden) {
+    if (ShouldFail(FileOp::List, folder))
+        return false;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        if (skipHidden && d->d_name[0] == '.')
+            continue;
+        if (d->d_type == DT_DIR) {
+            found = true;
+        } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            found = IsDirectory(JoinPath(folder, d->d_name));
+        }
+        if (found)
+            break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace platform
