@@ -2,7 +2,6 @@
 // same events, and it never reads outside the data.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "fuzz_files.h"
@@ -12,9 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUpFolder();
-    // The "not type 1" line would flood the fuzzer's output.
-    if (!std::freopen("/dev/null", "w", stdout))
-        fuzz::Fail("cannot silence standard output");
+    fuzz::SilenceStandardOutput();
     return 0;
 }
 

@@ -21,6 +21,11 @@ void RemoveFolder() {
 
 }  // namespace
 
+void SilenceStandardOutput() {
+    if (!std::freopen("/dev/null", "w", stdout))
+        Fail("cannot silence standard output");
+}
+
 void SetUpFolder() {
     // Memory-backed when the machine has it: every run creates and deletes four files.
     std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";

@@ -11,6 +11,9 @@
 namespace fuzz {
 
 void SetUpFolder();
+// Sends standard output to /dev/null: the conversions' "File is not type 1" line would flood
+// the fuzzer's own output.
+void SilenceStandardOutput();
 const std::string& InputPath();
 const std::string& OutputPath();
 void WriteInput(const std::uint8_t* data, std::size_t size);

@@ -4,7 +4,6 @@
 // track length written must equal the bytes that follow it, and the merge in one pass must give
 // the pairwise merge's bytes.
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "fuzz_files.h"
@@ -12,9 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUpFolder();
-    // The "not type 1" line would flood the fuzzer's output.
-    if (!std::freopen("/dev/null", "w", stdout))
-        fuzz::Fail("cannot silence standard output");
+    fuzz::SilenceStandardOutput();
     return 0;
 }
 
