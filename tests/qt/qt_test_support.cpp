@@ -42,7 +42,7 @@ QApplication& TestApp() {
 const ui::DialogTemplate& TestTemplate() {
     using namespace ui::style;
     using K = ui::ControlKind;
-    static const ui::DialogTemplate tmpl{
+    static const ui::DialogTemplate kTemplate{
         900,
         "Test Dialog",
         200,
@@ -63,7 +63,7 @@ const ui::DialogTemplate& TestTemplate() {
             {kDrawn, K::OwnerDrawButton, "Draw", 140, 40, 50, 14, 0},
             {kNested, K::PushButton, "Nested", 140, 60, 50, 14, 0},
         }};
-    return tmpl;
+    return kTemplate;
 }
 
 TestDialog::TestDialog(const ui::DialogTemplate& tmpl) : ui::Dialog(tmpl) {

@@ -63,13 +63,13 @@ Bytes& Append(Bytes& to, const Bytes& more) {
 }
 
 std::string ToHex(const Bytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char b : bytes) {
         if (!out.empty())
             out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 15];
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
     }
     return out;
 }
