@@ -33,12 +33,12 @@ class RecordingHost : public ui::Host {
     int RunModal(ui::Dialog&) override { return ui::IDCANCEL; }
     void EndModal(ui::Dialog&, int) override {}
     int ShowMessageBox(const ui::MessageBoxRequest& request) override {
-        boxes.push_back({request.text, request.caption});
-        owners.push_back(request.owner);
+        boxes_.push_back({request.text, request.caption});
+        owners_.push_back(request.owner);
         return ui::IDOK;
     }
-    std::vector<Box> boxes;
-    std::vector<const ui::Dialog*> owners;
+    std::vector<Box> boxes_;
+    std::vector<const ui::Dialog*> owners_;
 };
 
 // Sets environment variables for the life of the fixture and puts the old values back.

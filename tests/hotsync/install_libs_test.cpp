@@ -59,7 +59,7 @@ TEST_P(BindTest, CodeAndWhatTheWrappersAnswer) {
     EXPECT_EQ(libs.InstallFile("Alice", file.c_str()), row.install);
     EXPECT_EQ(libs.RemoveInstallFile("Alice", file.c_str()), row.remove);
     // Only a missing folder is the user's to hear about.
-    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_TRUE(host_.boxes_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, BindTest, ::testing::ValuesIn(kBindRows),
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Fakes, BindTest, ::testing::ValuesIn(kBindRows),
 
 TEST_F(HotSyncTest, NoFolderShowsTheMessageOnceForEachBindAndLeavesAllUnbound) {
     CInstallLibs libs;  // no registry value, no libCondMgr.so
-    ASSERT_EQ(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0].text, "Could not find path to Install DLLs");
-    EXPECT_EQ(host_.boxes[0].caption, "Install Error");
-    EXPECT_EQ(host_.owners[0], nullptr);
+    ASSERT_EQ(host_.boxes_.size(), 1u);
+    EXPECT_EQ(host_.boxes_[0].text, "Could not find path to Install DLLs");
+    EXPECT_EQ(host_.boxes_[0].caption, "Install Error");
+    EXPECT_EQ(host_.owners_[0], nullptr);
     EXPECT_EQ(libs.Folder(), "");
     EXPECT_EQ(libs.GetUserCount(), kUnboundCount);
     char buffer[180];
@@ -80,7 +80,7 @@ TEST_F(HotSyncTest, NoFolderShowsTheMessageOnceForEachBindAndLeavesAllUnbound) {
     EXPECT_EQ(libs.RemoveInstallFile("u", "/p"), kUnboundRemove);
 
     EXPECT_EQ(libs.Bind(), -1);
-    EXPECT_EQ(host_.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes_.size(), 2u);
 }
 
 TEST_F(HotSyncTest, BindAgainAfterSuccessKeepsTheBinding) {
@@ -103,7 +103,7 @@ TEST_F(HotSyncTest, OurCondMgrNamesTheFolderOfOurInstAide) {
     CInstallLibs libs;
     EXPECT_EQ(libs.Bind(), 0);
     EXPECT_EQ(std::filesystem::canonical(libs.Folder()), std::filesystem::canonical(kPluginDir));
-    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_TRUE(host_.boxes_.empty());
 }
 
 TEST_F(HotSyncTest, WithoutOverrideTheBuildTreeCondMgrIsFound) {
@@ -140,18 +140,18 @@ TEST_F(HotSyncTest, LibraryInAFolderOthersCanWriteIsNotLoaded) {
     CInstallLibs libs;
     EXPECT_EQ(libs.Bind(), -2);
     EXPECT_EQ(libs.GetUserCount(), kUnboundCount);
-    ASSERT_GE(host_.boxes.size(), 1u);
-    EXPECT_EQ(host_.boxes[0].text, "The install library '" + open +
-                                       "/libInstAide.so' was not loaded: its folder " + open +
-                                       " can be changed by other users.");
-    EXPECT_EQ(host_.boxes[0].caption, "Install Error");
+    ASSERT_GE(host_.boxes_.size(), 1u);
+    EXPECT_EQ(host_.boxes_[0].text, "The install library '" + open +
+                                        "/libInstAide.so' was not loaded: its folder " + open +
+                                        " can be changed by other users.");
+    EXPECT_EQ(host_.boxes_[0].caption, "Install Error");
 
     // The same file in a folder only its owner writes is loaded.
     ::chmod(open.c_str(), 0755);
-    host_.boxes.clear();
+    host_.boxes_.clear();
     CInstallLibs trusted;
     EXPECT_EQ(trusted.Bind(), 0);
-    EXPECT_TRUE(host_.boxes.empty());
+    EXPECT_TRUE(host_.boxes_.empty());
 }
 
 TEST_F(HotSyncTest, CondMgrThatOthersCanChangeIsNotLoaded) {
@@ -161,10 +161,11 @@ TEST_F(HotSyncTest, CondMgrThatOthersCanChangeIsNotLoaded) {
     env_.Set("SORVANE_CONDMGR", condMgr);
     CInstallLibs libs;
     EXPECT_EQ(libs.Folder(), "");
-    ASSERT_EQ(host_.boxes.size(), 2u);
-    EXPECT_EQ(host_.boxes[0].text, "The install library '" + condMgr +
-                                       "' was not loaded: the file can be changed by other users.");
-    EXPECT_EQ(host_.boxes[1].text, "Could not find path to Install DLLs");
+    ASSERT_EQ(host_.boxes_.size(), 2u);
+    EXPECT_EQ(host_.boxes_[0].text,
+              "The install library '" + condMgr +
+                  "' was not loaded: the file can be changed by other users.");
+    EXPECT_EQ(host_.boxes_[1].text, "Could not find path to Install DLLs");
 }
 
 // What libCondMgr.so reports, and the folder the binding takes from it.
@@ -203,7 +204,7 @@ TEST_P(ExecPathTest, FolderFromCondMgr) {
     CInstallLibs libs;
     EXPECT_EQ(libs.Folder(), row.expectedFolder);
     // A folder is found, or the user hears why nothing is installed.
-    EXPECT_EQ(host_.boxes.size(), row.expectedFolder.empty() ? 1u : 0u);
+    EXPECT_EQ(host_.boxes_.size(), row.expectedFolder.empty() ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, ExecPathTest, ::testing::ValuesIn(kExecPathRows),

@@ -45,7 +45,7 @@ void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
 
 TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
     TestDialog dialog;
-    dialog.onInit = [](TestDialog& d) {
+    dialog.onInit_ = [](TestDialog& d) {
         d.Get<ui::ListBox>(kList).Assign({"a", "b", "c", "d", "e", "f"});
     };
     Run(dialog, [&](ui::qt::DialogWindow&) {
