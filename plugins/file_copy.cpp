@@ -40,6 +40,20 @@ bool CopyBytes(int from, int to) {
     }
 }
 
+// Gives the partial file `out` (named `partial`) the name <folder>/<name> once its bytes are
+// written (`good`) and on the disk; the partial file is gone when anything fails.
+bool PlacePartial(int out, bool good, const std::string& partial, const std::string& folder,
+                  const std::string& name) {
+    good = good && ::fsync(out) == 0;
+    good = ::close(out) == 0 && good;
+    if (!good || ::rename(partial.c_str(), (folder + "/" + name).c_str()) != 0) {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
 }  // namespace
 
 int OpenPartial(const std::string& folder, mode_t mode, std::string* path) {
@@ -76,14 +90,8 @@ bool ReplaceFile(const std::string& folder, const std::string& name, const std::
     int out = OpenPartial(folder, mode, &partial);
     if (out < 0)
         return false;
-    bool good = ::fchmod(out, mode) == 0 && WriteAllBytes(out, bytes) && ::fsync(out) == 0;
-    good = ::close(out) == 0 && good;
-    if (!good || ::rename(partial.c_str(), (folder + "/" + name).c_str()) != 0) {
-        ::unlink(partial.c_str());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    return PlacePartial(out, ::fchmod(out, mode) == 0 && WriteAllBytes(out, bytes), partial, folder,
+                        name);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -113,15 +121,7 @@ std::int32_t CopyIntoFolder(const std::string& source, const std::string& folder
     }
     bool good = CopyBytes(in, out);
     ::close(in);
-    good = good && ::fsync(out) == 0;
-    good = ::close(out) == 0 && good;
-    const std::string target = folder + "/" + name;
-    if (!good || ::rename(partial.c_str(), target.c_str()) != 0) {
-        ::unlink(partial.c_str());
-        return kInstallWriteFailed;
-    }
-    SyncFolder(folder);
-    return kInstallOk;
+    return PlacePartial(out, good, partial, folder, name) ? kInstallOk : kInstallWriteFailed;
 }
 
 std::int32_t RemoveFromFolder(const std::string& folder, const std::string& name) {

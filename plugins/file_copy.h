@@ -2,6 +2,14 @@
 // Autoload folder, the folder J-Pilot's install list points into): the bytes go to a hidden
 // partial name in that folder, are flushed to the disk, and only then take their own name, so a
 // reader never sees a file half-written and an earlier copy stays until the new one is whole.
+//
+// The program writes its own files through platform::NewFile; the install libraries keep this
+// writer of their own. They are modules that any program may load, and they depend on nothing
+// but the C and C++ libraries: the program's platform library would bring along program-wide
+// state (the fault seam, the record of running children) and give the process that loads them
+// a second copy of it. And their copies go to folders another program reads, maybe after a
+// crash, so each copy and its folder are flushed to the disk before the install counts as
+// done, which the program's own files do not need.
 #pragma once
 
 #include <sys/types.h>

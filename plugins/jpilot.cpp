@@ -62,22 +62,22 @@ bool LockWithinWait(int fd) {
 class LockedList {
   public:
     explicit LockedList(const std::string& file) {
-        m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0 && !LockWithinWait(m_fd)) {
-            ::close(m_fd);
-            m_fd = -1;
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && !LockWithinWait(fd_)) {
+            ::close(fd_);
+            fd_ = -1;
         }
     }
     ~LockedList() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     LockedList(const LockedList&) = delete;
     LockedList& operator=(const LockedList&) = delete;
-    int Fd() const { return m_fd; }
+    int Fd() const { return fd_; }
 
   private:
-    int m_fd = -1;
+    int fd_ = -1;
 };
 
 // Rewrites the list with `change` applied to its lines; `change` returns false when the list

@@ -10,8 +10,8 @@
 #include "ui/message_box.h"
 
 bool CMidiplayApp::InitInstance() {
-    static const ui::Font dialogFont{"MS Sans Serif", 10};
-    g_dialogFont = &dialogFont;
+    static const ui::Font kDialogFont{"MS Sans Serif", 10};
+    g_dialogFont = &kDialogFont;
     auto dlg = std::make_unique<CMidiplayDlg>();
     g_pMainDlg = dlg.get();
     dlg->DoModal();

@@ -170,26 +170,26 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int outputFd, int
             ::close(errorFile);
         return false;
     }
-    m_pid = pid;
+    pid_ = pid;
     // The caller reads what it gave; FirstErrorLine reads only the unnamed file.
     if (errorFd >= 0) {
         if (errorFile >= 0)
             ::close(errorFile);
     } else {
-        m_errors = errorFile;
+        errors_ = errorFile;
     }
     Register(pid);
     return true;
 }
 
 std::optional<int> ChildProcess::EndedWithin(std::chrono::milliseconds limit) {
-    if (m_pid < 0)
+    if (pid_ < 0)
         return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
-            if (info.si_pid == m_pid)
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            if (info.si_pid == pid_)
                 return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
         } else if (errno != EINTR) {
             return std::nullopt;
@@ -201,10 +201,10 @@ std::optional<int> ChildProcess::EndedWithin(std::chrono::milliseconds limit) {
 }
 
 std::string ChildProcess::FirstErrorLine() const {
-    if (m_errors < 0)
+    if (errors_ < 0)
         return {};
     char buffer[512];
-    const ssize_t n = ::pread(m_errors, buffer, sizeof buffer, 0);
+    const ssize_t n = ::pread(errors_, buffer, sizeof buffer, 0);
     if (n <= 0)
         return {};
     std::string line(buffer, static_cast<std::size_t>(n));
@@ -214,33 +214,33 @@ std::string ChildProcess::FirstErrorLine() const {
 }
 
 bool ChildProcess::IsRunning() {
-    if (m_pid < 0)
+    if (pid_ < 0)
         return false;
-    if (StateOf(m_pid) == ChildState::Running)
+    if (StateOf(pid_) == ChildState::Running)
         return true;
     Stop();  // ends what the program left behind in its group, and reaps it
     return false;
 }
 
 bool ChildProcess::Finished(int* waitStatus) {
-    if (m_pid < 0 || StateOf(m_pid) != ChildState::Ended)
+    if (pid_ < 0 || StateOf(pid_) != ChildState::Ended)
         return false;
-    while (::waitpid(m_pid, waitStatus, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, waitStatus, 0) < 0 && errno == EINTR) {
     }
-    Unregister(m_pid);
-    m_pid = -1;
+    Unregister(pid_);
+    pid_ = -1;
     return true;
 }
 
 void ChildProcess::Stop() {
-    if (m_errors >= 0) {
-        ::close(m_errors);
-        m_errors = -1;
+    if (errors_ >= 0) {
+        ::close(errors_);
+        errors_ = -1;
     }
-    if (m_pid < 0)
+    if (pid_ < 0)
         return;
-    const pid_t pid = m_pid;
-    m_pid = -1;
+    const pid_t pid = pid_;
+    pid_ = -1;
     Unregister(pid);
     if (StateOf(pid) == ChildState::Gone)
         return;

@@ -38,7 +38,7 @@ class ChildProcess {
     // grace, and reaps it. Nothing happens when nothing runs.
     void Stop();
     // The running program's process id, or -1.
-    pid_t Pid() const { return m_pid; }
+    pid_t Pid() const { return pid_; }
     // When the program has ended: reaps it, sets *waitStatus (as waitpid gives it) and returns
     // true. False while it runs or when nothing runs.
     bool Finished(int* waitStatus);
@@ -49,8 +49,8 @@ class ChildProcess {
     std::string FirstErrorLine() const;
 
   private:
-    pid_t m_pid = -1;
-    int m_errors = -1;
+    pid_t pid_ = -1;
+    int errors_ = -1;
 };
 
 // A program run to its end with what it printed, for tools whose answer is their output.

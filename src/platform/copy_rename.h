@@ -6,9 +6,8 @@
 
 namespace platform {
 
-// Copies `from` to `to` unless something named `to` exists. The bytes go to a hidden
-// temporary name beside `to` first and take the name `to` only when complete, so `to` is never
-// seen half-written.
+// Copies `from` to `to` unless something named `to` exists. The copy is a NewFile beside `to`
+// that takes the name `to` only when complete, so `to` is never seen half-written.
 bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
 // Gives `to` the bytes of `from`, a finished file the caller no longer needs (a temporary
 // file), unless something named `to` exists: by a rename when both are on one file system,

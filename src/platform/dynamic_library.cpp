@@ -12,8 +12,8 @@ namespace platform {
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     if (this != &other) {
         Close();
-        m_handle = other.m_handle;
-        other.m_handle = nullptr;
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
     }
     return *this;
 }
@@ -22,20 +22,20 @@ bool DynamicLibrary::Open(const std::string& path) {
     Close();
     if (path.empty())
         return false;
-    m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return m_handle != nullptr;
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return handle_ != nullptr;
 }
 
 void DynamicLibrary::Close() {
-    if (m_handle)
-        ::dlclose(m_handle);
-    m_handle = nullptr;
+    if (handle_)
+        ::dlclose(handle_);
+    handle_ = nullptr;
 }
 
 void* DynamicLibrary::Symbol(const char* name) const {
-    if (!m_handle)
+    if (!handle_)
         return nullptr;
-    return ::dlsym(m_handle, name);
+    return ::dlsym(handle_, name);
 }
 
 namespace {

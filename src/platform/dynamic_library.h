@@ -9,8 +9,8 @@ class DynamicLibrary {
   public:
     DynamicLibrary() = default;
     ~DynamicLibrary() { Close(); }
-    DynamicLibrary(DynamicLibrary&& other) noexcept : m_handle(other.m_handle) {
-        other.m_handle = nullptr;
+    DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
     }
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
     DynamicLibrary(const DynamicLibrary&) = delete;
@@ -21,7 +21,7 @@ class DynamicLibrary {
     // the library, so two libraries with the same function names never mix.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return m_handle != nullptr; }
+    bool IsOpen() const { return handle_ != nullptr; }
 
     // The address of an exported symbol, or nullptr when it is absent or nothing is loaded.
     void* Symbol(const char* name) const;
@@ -31,7 +31,7 @@ class DynamicLibrary {
     }
 
   private:
-    void* m_handle = nullptr;
+    void* handle_ = nullptr;
 };
 
 // Why the library file `path` must not be loaded, or "" when it may. Loading runs the library's

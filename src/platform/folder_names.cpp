@@ -44,17 +44,16 @@ constexpr std::uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM 
 class KeptFolder {
   public:
     ~KeptFolder() {
-        if (m_inotify >= 0)
-            ::close(m_inotify);
+        if (inotify_ >= 0)
+            ::close(inotify_);
     }
 
     std::optional<std::vector<std::string>> Find(const std::string& folder,
                                                  const std::string& name) {
         struct stat st;
-        if (m_kept && ::stat(folder.c_str(), &st) == 0 && st.st_dev == m_dev &&
-            st.st_ino == m_ino) {
+        if (kept_ && ::stat(folder.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
             Apply();
-            if (m_kept)
+            if (kept_)
                 return Kept(name);
         }
         DIR* dir = ::opendir(folder.c_str());
@@ -66,7 +65,7 @@ class KeptFolder {
         if (Watch(dir)) {
             while (const dirent* d = ::readdir(dir)) Add(d->d_name);
             matches = Kept(name);
-            if (m_count > kMaxKeptNames)
+            if (count_ > kMaxKeptNames)
                 Forget();
         } else {
             while (const dirent* d = ::readdir(dir)) {
@@ -91,31 +90,31 @@ class KeptFolder {
             return false;
         // The watch goes on the folder that is open, whatever its path names by now.
         std::string self = "/proc/self/fd/" + std::to_string(fd);
-        m_watch = ::inotify_add_watch(m_inotify, self.c_str(), kWatchedChanges);
-        if (m_watch < 0)
+        watch_ = ::inotify_add_watch(inotify_, self.c_str(), kWatchedChanges);
+        if (watch_ < 0)
             return false;
-        m_kept = true;
-        m_dev = st.st_dev;
-        m_ino = st.st_ino;
+        kept_ = true;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
         return true;
     }
 
     // The report queue, made once; false when the system gives none.
     bool Reports() {
-        if (m_inotify < 0 && !m_noInotify) {
-            m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            m_noInotify = m_inotify < 0;
+        if (inotify_ < 0 && !noInotify_) {
+            inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            noInotify_ = inotify_ < 0;
         }
-        return m_inotify >= 0;
+        return inotify_ >= 0;
     }
 
     void Forget() {
-        if (m_watch >= 0)
-            ::inotify_rm_watch(m_inotify, m_watch);
-        m_watch = -1;
-        m_kept = false;
-        m_byKey.clear();
-        m_count = 0;
+        if (watch_ >= 0)
+            ::inotify_rm_watch(inotify_, watch_);
+        watch_ = -1;
+        kept_ = false;
+        byKey_.clear();
+        count_ = 0;
         // What is still queued is about a watch that is gone.
         Drain(false);
     }
@@ -124,11 +123,11 @@ class KeptFolder {
     void Apply() { Drain(true); }
 
     void Drain(bool apply) {
-        if (m_inotify < 0)
+        if (inotify_ < 0)
             return;
         alignas(struct inotify_event) char buffer[16 * 1024];
         for (;;) {
-            ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+            ssize_t n = ::read(inotify_, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -136,7 +135,7 @@ class KeptFolder {
             for (char* p = buffer; p < buffer + n;) {
                 const auto* e = reinterpret_cast<const struct inotify_event*>(p);
                 p += sizeof(struct inotify_event) + e->len;
-                if (apply && m_kept)
+                if (apply && kept_)
                     Apply(*e);
             }
             // Room for more than the longest report was left: the queue was empty. (A report
@@ -151,7 +150,7 @@ class KeptFolder {
             Drop();
             return;
         }
-        if (e.wd != m_watch)
+        if (e.wd != watch_)
             return;
         // The folder itself: gone, moved, unmounted, or its permissions changed.
         if ((e.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) || e.len == 0) {
@@ -167,43 +166,43 @@ class KeptFolder {
 
     // Stops trusting the names kept; the next look-up reads the folder again.
     void Drop() {
-        m_kept = false;
-        m_byKey.clear();
-        m_count = 0;
+        kept_ = false;
+        byKey_.clear();
+        count_ = 0;
     }
 
     void Add(const std::string& name) {
-        std::vector<std::string>& same = m_byKey[ToUpper(name)];
+        std::vector<std::string>& same = byKey_[ToUpper(name)];
         for (const std::string& n : same) {
             if (n == name)
                 return;
         }
         same.push_back(name);
-        ++m_count;
+        ++count_;
     }
 
     void Remove(const std::string& name) {
-        auto it = m_byKey.find(ToUpper(name));
-        if (it == m_byKey.end())
+        auto it = byKey_.find(ToUpper(name));
+        if (it == byKey_.end())
             return;
         std::vector<std::string>& same = it->second;
         for (auto n = same.begin(); n != same.end(); ++n) {
             if (*n == name) {
                 same.erase(n);
-                --m_count;
+                --count_;
                 break;
             }
         }
         if (same.empty())
-            m_byKey.erase(it);
+            byKey_.erase(it);
     }
 
     // Names equal ignoring case have the same upper-case form; the form is the index, and the
     // comparison decides.
     std::vector<std::string> Kept(const std::string& name) const {
         std::vector<std::string> matches;
-        auto it = m_byKey.find(ToUpper(name));
-        if (it != m_byKey.end()) {
+        auto it = byKey_.find(ToUpper(name));
+        if (it != byKey_.end()) {
             for (const std::string& n : it->second) {
                 if (EqualsIgnoreCase(n, name))
                     matches.push_back(n);
@@ -212,14 +211,14 @@ class KeptFolder {
         return matches;
     }
 
-    int m_inotify = -1;
-    bool m_noInotify = false;
-    int m_watch = -1;
-    bool m_kept = false;
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
-    std::unordered_map<std::string, std::vector<std::string>> m_byKey;
-    std::size_t m_count = 0;
+    int inotify_ = -1;
+    bool noInotify_ = false;
+    int watch_ = -1;
+    bool kept_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::unordered_map<std::string, std::vector<std::string>> byKey_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace

@@ -6,37 +6,50 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/fault.h"
 
 namespace platform {
 
-std::optional<NewFile> NewFile::Create(const std::string& folder) {
+std::optional<NewFile> NewFile::Create(const std::string& folder, const std::string& partialPrefix,
+                                       std::optional<mode_t> mode) {
     const std::string dir = folder.empty() ? "." : folder;
+    const std::string slashed = dir.back() == '/' ? dir : dir + "/";
     // The fault seam takes the making of a file for a copy into the folder.
-    if (ShouldFail(FileOp::Copy, dir.back() == '/' ? dir : dir + "/")) {
+    if (ShouldFail(FileOp::Copy, slashed)) {
         errno = EIO;
         return std::nullopt;
     }
+    std::string hiddenStem = slashed + partialPrefix;
+    std::string partial;
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        return NewFile(fd, std::string());
-    // No unnamed files here (FAT, some network file systems): a name that no listing of
-    // songs or databases matches, with the usual permissions rather than mkstemp's.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    if (fd < 0) {
+        // No unnamed files here (FAT, some network file systems): a hidden name, with the
+        // usual permissions rather than mkostemp's.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return std::nullopt;
+        partial = hiddenStem + "XXXXXX";
+        fd = ::mkostemp(partial.data(), O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        if (!mode) {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
+    }
+    NewFile file(fd, std::move(hiddenStem), std::move(partial));
+    if (mode && ::fchmod(fd, *mode) != 0)
         return std::nullopt;
-    std::string partial = dir + "/.sorvane-partial-XXXXXX";
-    fd = ::mkostemp(partial.data(), O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return NewFile(fd, std::move(partial));
+    return file;
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(other.fd_), partial_(std::move(other.partial_)), good_(other.good_) {
+    : fd_(other.fd_),
+      hiddenStem_(std::move(other.hiddenStem_)),
+      partial_(std::move(other.partial_)),
+      good_(other.good_) {
     other.fd_ = -1;
     other.partial_.clear();
 }
@@ -45,6 +58,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        hiddenStem_ = std::move(other.hiddenStem_);
         partial_ = std::move(other.partial_);
         good_ = other.good_;
         other.fd_ = -1;
@@ -57,13 +71,18 @@ NewFile::~NewFile() {
     Close();
 }
 
+bool NewFile::CloseDescriptor() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+}
+
 void NewFile::Close() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    const int reason = errno;
+    CloseDescriptor();
     if (!partial_.empty())
         ::unlink(partial_.c_str());
     partial_.clear();
+    errno = reason;
 }
 
 bool NewFile::Write(const void* bytes, std::size_t count) {
@@ -73,6 +92,8 @@ bool NewFile::Write(const void* bytes, std::size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             good_ = false;
             break;
         }
@@ -111,30 +132,28 @@ bool NewFile::Link(const std::string& to) {
     return linked;
 }
 
-bool NewFile::LinkReplacing(const std::string& to) {
-    bool replaced = false;
-    if (!partial_.empty()) {
-        replaced = good_ && ::rename(partial_.c_str(), to.c_str()) == 0;
-        if (replaced)
-            partial_.clear();
-    } else {
-        // An unnamed file cannot be renamed over another: it takes a hidden name of its own
-        // beside `to` first, and that name is renamed over `to` in one step.
-        std::size_t slash = to.rfind('/');
-        std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash + 1);
-        for (unsigned attempt = 0; attempt < 100 && !replaced; ++attempt) {
-            std::string hidden = folder + ".sorvane-partial-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(attempt);
-            if (TryName(hidden)) {
-                replaced = ::rename(hidden.c_str(), to.c_str()) == 0;
-                if (!replaced)
-                    ::unlink(hidden.c_str());
-                break;
-            }
-            if (errno != EEXIST)
-                break;
+bool NewFile::TakeHiddenName() {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string hidden =
+            hiddenStem_ + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (TryName(hidden)) {
+            partial_ = std::move(hidden);
+            return true;
         }
+        if (errno != EEXIST)
+            return false;
     }
+    return false;
+}
+
+bool NewFile::LinkReplacing(const std::string& to) {
+    // An unnamed file cannot be renamed over another: it takes a hidden name of its own beside
+    // `to` first. The file is closed before that name is renamed over `to`, so that a write
+    // error the close reports keeps it from replacing anything.
+    bool replaced = good_ && fd_ >= 0 && (!partial_.empty() || TakeHiddenName()) &&
+                    CloseDescriptor() && ::rename(partial_.c_str(), to.c_str()) == 0;
+    if (replaced)
+        partial_.clear();
     Close();
     return replaced;
 }

@@ -80,16 +80,16 @@ std::string PreviewPlayer::Play(const std::string& file) {
     // A SysEx dump holds settings for an instrument, no notes.
     if (!IsRegularFile(path) || EndsWithIgnoreCase(path, ".syx"))
         return kNothingToPlayMessage + path;
-    std::optional<std::vector<std::string>> command = SynthesizerCommand(m_search, path);
+    std::optional<std::vector<std::string>> command = SynthesizerCommand(search_, path);
     if (!command)
         return kNoSynthesizerMessage;
-    if (!m_process.Start(*command))
+    if (!process_.Start(*command))
         return kSynthesizerFailedMessage + command->front();
     // A synthesizer that cannot play (no sound device, a broken sound font) ends at once with
     // an error; one that plays runs well past this.
-    if (std::optional<int> status = m_process.EndedWithin(kFailureWindow); status && *status) {
-        std::string line = m_process.FirstErrorLine();
-        m_process.Stop();
+    if (std::optional<int> status = process_.EndedWithin(kFailureWindow); status && *status) {
+        std::string line = process_.FirstErrorLine();
+        process_.Stop();
         return kSynthesizerStoppedMessage +
                (line.empty() ? "exit status " + std::to_string(*status) : line);
     }

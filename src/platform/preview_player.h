@@ -47,8 +47,8 @@ std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSear
 
 class PreviewPlayer {
   public:
-    PreviewPlayer() : m_search(SynthesizerSearch::FromEnvironment()) {}
-    explicit PreviewPlayer(SynthesizerSearch search) : m_search(std::move(search)) {}
+    PreviewPlayer() : search_(SynthesizerSearch::FromEnvironment()) {}
+    explicit PreviewPlayer(SynthesizerSearch search) : search_(std::move(search)) {}
 
     // Starts playing `file` (a path relative to the working directory, or absolute), after
     // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
@@ -56,15 +56,15 @@ class PreviewPlayer {
     // on), no synthesizer installed, the synthesizer did not start, or it stopped at once with
     // an error (no usable sound device, say), which waits a moment to see.
     std::string Play(const std::string& file);
-    void Stop() { m_process.Stop(); }
+    void Stop() { process_.Stop(); }
     // True while a song plays; a player that has finished is reaped here.
-    bool IsPlaying() { return m_process.IsRunning(); }
+    bool IsPlaying() { return process_.IsRunning(); }
     // The running player's process id, or -1.
-    pid_t Pid() const { return m_process.Pid(); }
+    pid_t Pid() const { return process_.Pid(); }
 
   private:
-    SynthesizerSearch m_search;
-    ChildProcess m_process;
+    SynthesizerSearch search_;
+    ChildProcess process_;
 };
 
 }  // namespace platform

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -194,13 +194,8 @@ class WriteLock {
         }
         // The settings keep the permissions they had; a new file gets the usual ones.
         struct stat st;
-        if (::stat(file.c_str(), &st) == 0) {
+        if (::stat(file.c_str(), &st) == 0)
             mode_ = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode_ = 0666 & ~mask;
-        }
     }
     ~WriteLock() {
         if (fd_ >= 0)
@@ -210,14 +205,15 @@ class WriteLock {
     WriteLock& operator=(const WriteLock&) = delete;
 
     bool Held() const { return fd_ >= 0; }
-    mode_t Mode() const { return mode_; }
+    // The permissions of the file as it was; nothing for a new file.
+    std::optional<mode_t> Mode() const { return mode_; }
 
   private:
     int fd_ = -1;
-    mode_t mode_ = 0644;
+    std::optional<mode_t> mode_;
 };
 
-// The partial files of `file` are named ".<name>.partial-XXXXXX" beside it: hidden, and unique
+// The partial files of `file` are named ".<name>.partial-..." beside it: hidden, and unique
 // to one write.
 std::string PartialPrefix(const std::string& file) {
     return "." + BaseName(file) + ".partial-";
@@ -230,37 +226,6 @@ void RemoveStalePartials(const std::string& file) {
         if (!e.isDirectory)
             DeleteFile(JoinPath(folder, e.name));
     }
-}
-
-// Writes `bytes` to a new partial file, which then takes the name `file` in one step. False,
-// with errno saying why, when any of it fails; the partial file is gone then.
-bool ReplaceFile(const std::string& file, const std::string& bytes, mode_t mode) {
-    std::string partial = JoinPath(Folder(file), PartialPrefix(file) + "XXXXXX");
-    int fd = ::mkstemp(partial.data());
-    if (fd < 0)
-        return false;
-    // The settings keep the permissions they had (mkstemp makes a private file).
-    bool good = ::fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; good && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            good = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        good = false;
-    if (good && ::rename(partial.c_str(), file.c_str()) == 0)
-        return true;
-    const int reason = errno;
-    ::unlink(partial.c_str());
-    errno = reason;
-    return false;
 }
 
 }  // namespace
@@ -321,7 +286,10 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
     std::string bytes = read->byteOrderMark;
     for (const Line& line : read->lines) bytes += line.text + line.end;
     RemoveStalePartials(file);
-    return ReplaceFile(file, bytes, lock.Mode());
+    std::optional<NewFile> replacement =
+        NewFile::Create(Folder(file), PartialPrefix(file), lock.Mode());
+    return replacement && replacement->Write(bytes.data(), bytes.size()) &&
+           replacement->LinkReplacing(file);
 }
 
 }  // namespace platform

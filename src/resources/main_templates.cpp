@@ -55,11 +55,11 @@ const ui::DialogTemplate kMainTemplate{
     }};
 
 const std::vector<ui::Accelerator>& MainAccelerators() {
-    static const std::vector<ui::Accelerator> table{
+    static const std::vector<ui::Accelerator> kTable{
         {ui::Key::F5, 0, ID_REFRESH},
         {ui::Key::R, ui::kCtrl, ID_REFRESH},
     };
-    return table;
+    return kTable;
 }
 
 const std::vector<ui::ControlStretch>& MainStretch() {
@@ -67,7 +67,7 @@ const std::vector<ui::ControlStretch>& MainStretch() {
     // buttons' column sits between the two lists, half way down the extra height.
     constexpr double kThird = 1.0 / 3, kTwoThirds = 2.0 / 3, kHalf = 0.5;
     constexpr ui::ControlStretch kButton{kTwoThirds, 0, kHalf, 0};
-    static const std::vector<ui::ControlStretch> table{
+    static const std::vector<ui::ControlStretch> kTable{
         kButton,                             // Exit
         {0, kThird, 0, 1},                   // folder tree
         {kThird, kThird, 0, 1},              // available files
@@ -86,7 +86,7 @@ const std::vector<ui::ControlStretch>& MainStretch() {
         {0, kTwoThirds, 1, 0},               // the F5 line, under the tree and files
         {kThird, 0, 0, 0},                   // logo
     };
-    return table;
+    return kTable;
 }
 
 std::string LoadStringResource(int id) {

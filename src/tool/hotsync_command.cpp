@@ -31,19 +31,19 @@ class InterruptCatcher {
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
         g_interrupted = 0;
-        ::sigaction(SIGINT, &action, &m_int);
-        ::sigaction(SIGTERM, &action, &m_term);
+        ::sigaction(SIGINT, &action, &int_);
+        ::sigaction(SIGTERM, &action, &term_);
     }
     ~InterruptCatcher() {
-        ::sigaction(SIGINT, &m_int, nullptr);
-        ::sigaction(SIGTERM, &m_term, nullptr);
+        ::sigaction(SIGINT, &int_, nullptr);
+        ::sigaction(SIGTERM, &term_, nullptr);
     }
     InterruptCatcher(const InterruptCatcher&) = delete;
     InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
   private:
-    struct sigaction m_int {};
-    struct sigaction m_term {};
+    struct sigaction int_ {};
+    struct sigaction term_ {};
 };
 
 int Fail(const std::string& reason, int status = kExitFailed) {

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "file_copy.h"
 #include "instaide_paths.h"
 #include "jpilot.h"
+#include "platform/new_file.h"
 #include "targets.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
@@ -81,10 +82,11 @@ int Change(const std::string& config, bool add, const std::string& key, const st
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
     const std::string configFolder = config.substr(0, config.rfind('/'));
-    if (!instaide::MakeFolders(configFolder) ||
-        !instaide::ReplaceFile(configFolder, instaide::BaseName(config), text, 0644)) {
+    std::optional<platform::NewFile> file;
+    if (instaide::MakeFolders(configFolder))
+        file = platform::NewFile::Create(configFolder, platform::kPartialPrefix, 0644);
+    if (!file || !file->Write(text.data(), text.size()) || !file->LinkReplacing(config))
         return Fail("could not write " + config);
-    }
     std::printf("%s %s=%s\n", add ? "added" : "removed", key.c_str(), folder.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

@@ -1,9 +1,10 @@
 // The colour button's pixels, drawn into the framework's pixel buffer and compared with maps
 // drawn by hand. Legend: '.' untouched background, 'F' face, 'x' face inverted by the focus
 // rectangle, 'W' white, 'g' grey 127, 'L' grey 223, 'd' grey 85, 's' grey 128, 'k' near black.
+#include "app/colorButton.h"
+
 #include <gtest/gtest.h>
 
-#include "app/colorButton.h"
 #include "support/scripted_host.h"
 #include "ui/dialog.h"
 #include "ui/pixel_buffer.h"
@@ -260,10 +261,10 @@ TEST(ColorButton, CaptionIsReadUpTo511Characters) {
 
 // Counts the repaints the button asks its widget for.
 struct RepaintCounter : ui::ControlPeer {
-    int repaints = 0;
+    int repaints_ = 0;
     void OnModelChange(ui::Control&, const ui::ChangeEvent& change) override {
         if (change.what == ui::Change::Repaint)
-            ++repaints;
+            ++repaints_;
     }
 };
 
@@ -273,7 +274,7 @@ TEST(ColorButton, ColourChangesRepaintAtOnceAndRestoreBringsBackTheEdge) {
     RepaintCounter peer;
     button.SetPeer(&peer);
     EXPECT_TRUE(button.SetFaceAndTextColors(RGB(0, 255, 0), RGB(1, 1, 1)));
-    EXPECT_EQ(peer.repaints, 1);
+    EXPECT_EQ(peer.repaints_, 1);
     EXPECT_EQ(button.FaceColor(), RGB(0, 255, 0));
     EXPECT_EQ(button.TextColor(), RGB(1, 1, 1));
     EXPECT_EQ(button.DisabledColor(), kDisabled);
@@ -281,7 +282,7 @@ TEST(ColorButton, ColourChangesRepaintAtOnceAndRestoreBringsBackTheEdge) {
     button.m_nDefEdge = 0;  // the defaults are the owner's to change
     button.m_clrDefDisabled = RGB(3, 3, 3);
     EXPECT_TRUE(button.RestoreDefaultColors());
-    EXPECT_EQ(peer.repaints, 2);
+    EXPECT_EQ(peer.repaints_, 2);
     EXPECT_EQ(button.FaceColor(), kFace);
     EXPECT_EQ(button.TextColor(), kText);
     EXPECT_EQ(button.DisabledColor(), RGB(3, 3, 3));

@@ -33,16 +33,16 @@ class SongExtrasTest : public testing::Test {
     void SetUp() override {
         ui::SetAppTitle("sorvane-loader");
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        bin_ = home.Songs() + "/../bin";
+        bin_ = home_.Songs() + "/../bin";
         test::MakeDirs(bin_);
         ::setenv("PATH", bin_.c_str(), 1);
-        test::MakeDirs(home / "Book1");
-        test::WriteFile(home / "Book1/Duet.MID", TwoTrackSong());
-        test::WriteFile(home.Songs() + "/Duet.mid", TwoTrackSong());
-        test::WriteFile(home.Songs() + "/Broken.mid", std::string("MThd\0\0\0\6\0", 9));
+        test::MakeDirs(home_ / "Book1");
+        test::WriteFile(home_ / "Book1/Duet.MID", TwoTrackSong());
+        test::WriteFile(home_.Songs() + "/Duet.mid", TwoTrackSong());
+        test::WriteFile(home_.Songs() + "/Broken.mid", std::string("MThd\0\0\0\6\0", 9));
         test::WriteFile(
-            home / "loader.ini",
-            "[Sorvane loader]\nCurrent Book Name=Book1\nCurrent Folder=" + home.Songs() + "\n");
+            home_ / "loader.ini",
+            "[Sorvane loader]\nCurrent Book Name=Book1\nCurrent Folder=" + home_.Songs() + "\n");
     }
     void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
 
@@ -54,8 +54,8 @@ class SongExtrasTest : public testing::Test {
         return log;
     }
 
-    test::TempHome home;
-    test::ScriptedHost host;
+    test::TempHome home_;
+    test::ScriptedHost host_;
     std::string bin_;
     std::string savedPath_;
 };
@@ -63,7 +63,7 @@ class SongExtrasTest : public testing::Test {
 TEST_F(SongExtrasTest, TipsShowTheDetailsOfSongsAndAvailableFiles) {
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
-    host.Open(dlg);
+    host_.Open(dlg);
     ASSERT_EQ(dlg.m_songList.Count(), 1);
     EXPECT_EQ(dlg.m_songList.TipFor(0).substr(0, 20), "Format 1, 2 tracks\nD");
     int duet = dlg.m_fileList.FindExact("Duet.mid");
@@ -72,7 +72,7 @@ TEST_F(SongExtrasTest, TipsShowTheDetailsOfSongsAndAvailableFiles) {
     ASSERT_GE(broken, 0);
     EXPECT_EQ(dlg.m_fileList.TipFor(duet), dlg.m_songList.TipFor(0));
     EXPECT_EQ(dlg.m_fileList.TipFor(broken), "damaged");
-    host.Close(dlg);
+    host_.Close(dlg);
     g_pMainDlg = nullptr;
 }
 
@@ -80,27 +80,27 @@ TEST_F(SongExtrasTest, PlayHandsTheSongToTheSynthesizerWithoutWaiting) {
     std::string log = FakeTimidity();
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
-    host.Open(dlg);
+    host_.Open(dlg);
     ASSERT_EQ(dlg.m_songList.ContextActions().at(0).text, "Play");
     dlg.m_songList.UserContextAction(0, 0);
     for (int i = 0; i < 200 && !test::FileExists(log); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(test::ReadFile(log), home / "Book1/Duet.MID\n");
-    EXPECT_TRUE(host.Boxes().empty()) << host.Describe();
-    host.Close(dlg);
+    EXPECT_EQ(test::ReadFile(log), home_ / "Book1/Duet.MID\n");
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+    host_.Close(dlg);
     g_pMainDlg = nullptr;
 }
 
 TEST_F(SongExtrasTest, WithoutASynthesizerPlaySaysWhatToInstall) {
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
-    host.Open(dlg);
+    host_.Open(dlg);
     dlg.m_fileList.UserContextAction(dlg.m_fileList.FindExact("Duet.mid"), 0);
-    ASSERT_EQ(host.Boxes().size(), 1u);
-    EXPECT_EQ(host.Boxes()[0].text, platform::kNoSynthesizerMessage);
-    EXPECT_EQ(host.Boxes()[0].caption, "sorvane-loader");
-    host.Close(dlg);
+    ASSERT_EQ(host_.Boxes().size(), 1u);
+    EXPECT_EQ(host_.Boxes()[0].text, platform::kNoSynthesizerMessage);
+    EXPECT_EQ(host_.Boxes()[0].caption, "sorvane-loader");
+    host_.Close(dlg);
     g_pMainDlg = nullptr;
 }
 
@@ -108,18 +108,18 @@ TEST_F(SongExtrasTest, WithoutASynthesizerPlaySaysWhatToInstall) {
 TEST_F(SongExtrasTest, HotSyncNowIsEnabledOnlyWithPilotXferOnPath) {
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
-    host.Open(dlg);
+    host_.Open(dlg);
     const auto& actions = dlg.m_songList.ContextActions();
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_EQ(actions[2].text, "HotSync Now");
     EXPECT_FALSE(dlg.m_songList.ContextActionEnabled(2));
     dlg.m_songList.UserContextAction(0, 2);  // a disabled entry does nothing
-    EXPECT_TRUE(host.DialogsRun().empty());
+    EXPECT_TRUE(host_.DialogsRun().empty());
     test::WriteFile(bin_ + "/pilot-xfer", "#!/bin/sh\n");
     ::chmod((bin_ + "/pilot-xfer").c_str(), 0755);
     EXPECT_TRUE(dlg.m_songList.ContextActionEnabled(2));
     EXPECT_TRUE(dlg.m_songList.ContextActionEnabled(0));  // Play has no condition
-    host.Close(dlg);
+    host_.Close(dlg);
     g_pMainDlg = nullptr;
 }
 

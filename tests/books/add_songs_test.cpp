@@ -64,15 +64,15 @@ class AddSongsTest : public BooksTest {
   protected:
     void SetUp() override {
         BooksTest::SetUp();
-        tmp = (std::filesystem::path(home.Songs()).parent_path() / "tmp").string();
-        test::MakeDirs(tmp);
+        tmp_ = (std::filesystem::path(home_.Songs()).parent_path() / "tmp").string();
+        test::MakeDirs(tmp_);
         if (const char* old = std::getenv("TMP"))
-            savedTmp = old;
-        ::setenv("TMP", tmp.c_str(), 1);
+            savedTmp_ = old;
+        ::setenv("TMP", tmp_.c_str(), 1);
     }
     void TearDown() override {
-        if (savedTmp) {
-            ::setenv("TMP", savedTmp->c_str(), 1);
+        if (savedTmp_) {
+            ::setenv("TMP", savedTmp_->c_str(), 1);
         } else {
             ::unsetenv("TMP");
         }
@@ -84,7 +84,7 @@ class AddSongsTest : public BooksTest {
     }
     // What the conversion itself makes of a source file, for comparison.
     std::string Converted(const std::string& name) {
-        std::string out = tmp + "/expected";
+        std::string out = tmp_ + "/expected";
         bool sysex = name.ends_with(".syx") || name.ends_with(".SYX");
         int r =
             sysex ? ConvertSysexToMidi(Source(name), out) : ConvertType1ToType0(Source(name), out);
@@ -95,14 +95,14 @@ class AddSongsTest : public BooksTest {
     }
     void Add(const std::vector<std::string>& names) {
         SelectFiles(names);
-        Click(dlg, IDC_ADD);
+        Click(dlg_, IDC_ADD);
     }
     // The next Duplicate Filename dialog: records its caption and offered name, then acts.
     struct DupSeen {
         std::string caption, offered;
     };
     void DupDialog(std::function<void(ui::Dialog&)> act, DupSeen* seen = nullptr) {
-        host.OnDialog(IDD_DUPFILE, [act, seen](ui::Dialog& d) {
+        host_.OnDialog(IDD_DUPFILE, [act, seen](ui::Dialog& d) {
             if (seen)
                 *seen = {d.Caption(), TextOf(d, IDC_DUP_NEWNAME)};
             act(d);
@@ -119,15 +119,15 @@ class AddSongsTest : public BooksTest {
     }
     // After every add the available list has no selection and "Add -->" is disabled.
     void ExpectAddReset() {
-        auto* files = dynamic_cast<ui::ListBox*>(dlg.GetControl(IDC_FILELIST));
+        auto* files = dynamic_cast<ui::ListBox*>(dlg_.GetControl(IDC_FILELIST));
         ASSERT_NE(files, nullptr);
         EXPECT_EQ(files->SelectedCount(), 0);
-        EXPECT_FALSE(test::IsEnabled(dlg, IDC_ADD));
+        EXPECT_FALSE(test::IsEnabled(dlg_, IDC_ADD));
     }
-    void ExpectNoTempLeft() { EXPECT_TRUE(ListNames(tmp).empty()) << Why(); }
+    void ExpectNoTempLeft() { EXPECT_TRUE(ListNames(tmp_).empty()) << Why(); }
 
-    std::string tmp;
-    std::optional<std::string> savedTmp;
+    std::string tmp_;
+    std::optional<std::string> savedTmp_;
 };
 
 TEST_F(AddSongsTest, EachKindArrivesConvertedUnderItsSongName) {
@@ -141,24 +141,24 @@ TEST_F(AddSongsTest, EachKindArrivesConvertedUnderItsSongName) {
     OpenWindow("Book1");
     Add({"A Very Long Song Title.mid", "Bach.SYX", "Für Elise und mehr.mid", "Merged.mid",
          "Plain.mid", "a.b.c.mid"});
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"A Very Long.mid", "Bach.mid", "Für Elise u.mid",
-                                            "Merged.mid", "Plain.mid", "a.b.c.mid"}))
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"A Very Long.mid", "Bach.mid", "Für Elise u.mid",
+                                             "Merged.mid", "Plain.mid", "a.b.c.mid"}))
         << Why();
     EXPECT_EQ(Songs(), (V{"A Very Long", "Bach", "Für Elise u", "Merged", "Plain", "a.b.c"}));
     // Format 0 is copied byte for byte; the others are what their conversion makes.
-    EXPECT_EQ(test::ReadFile(home / "Book1/Plain.mid"), AsString(Format0()));
-    std::string merged = test::ReadFile(home / "Book1/Merged.mid");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Plain.mid"), AsString(Format0()));
+    std::string merged = test::ReadFile(home_ / "Book1/Merged.mid");
     EXPECT_EQ(merged, Converted("Merged.mid"));
     SmfFile smf = ReadSmf(Bytes(merged.begin(), merged.end()));
     EXPECT_EQ(smf.format, 0);
     EXPECT_EQ(smf.trackCount, 1);
     EXPECT_TRUE(smf.Whole()) << smf.FirstProblem();
-    std::string bach = test::ReadFile(home / "Book1/Bach.mid");
+    std::string bach = test::ReadFile(home_ / "Book1/Bach.mid");
     EXPECT_EQ(bach, Converted("Bach.SYX"));
     EXPECT_EQ(bach.substr(0, 4), "MThd");
     std::uint64_t total = 0;
-    for (const auto& e : std::filesystem::directory_iterator(home / "Book1"))
+    for (const auto& e : std::filesystem::directory_iterator(home_ / "Book1"))
         total += e.file_size();
     char size[32];
     std::snprintf(size, sizeof size, "%6.2f kbytes", static_cast<double>(total) / 1024.0);
@@ -187,15 +187,15 @@ TEST_F(AddSongsTest, FourHundredSongsAtMostThroughAddButADoubleClickAddsPastThem
     EXPECT_EQ(Songs().size(), 390u);
     EXPECT_TRUE(Changed().empty());
 
-    host.ClearBoxes();
+    host_.ClearBoxes();
     Add(V(sources.begin(), sources.begin() + 10));
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(Songs().size(), 400u);
 
-    test::DoubleClick(dlg, IDC_FILELIST, static_cast<int>(Available().size()) - 1);
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    test::DoubleClick(dlg_, IDC_FILELIST, static_cast<int>(Available().size()) - 1);
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(Songs().size(), 401u);
-    EXPECT_TRUE(FileExists(home / "Book1/New20.mid"));
+    EXPECT_TRUE(FileExists(home_ / "Book1/New20.mid"));
     ExpectAddReset();
 }
 
@@ -207,9 +207,9 @@ TEST_F(AddSongsTest, TheCheckCountsFilesThatWouldOnlyOverwrite) {
     MakeSource("S1001.mid", Format0());
     OpenWindow("Book1");
     Add({"S1000.mid", "S1001.mid"});
-    ASSERT_EQ(host.Boxes().size(), 1u) << Why();
-    EXPECT_EQ(host.Boxes()[0].caption, "Error");
-    EXPECT_EQ(test::ReadFile(home / "Book1/S1000.mid"), "x");
+    ASSERT_EQ(host_.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host_.Boxes()[0].caption, "Error");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/S1000.mid"), "x");
 }
 
 TEST_F(AddSongsTest, TwoFilesOfOneTitleInOneBatchAskForTheSecond) {
@@ -222,9 +222,9 @@ TEST_F(AddSongsTest, TwoFilesOfOneTitleInOneBatchAskForTheSecond) {
     Add({"Intro.mid", "Intro.syx"});
     EXPECT_EQ(seen.caption, "INTRO already exists in All Songs List");
     EXPECT_EQ(seen.offered, "Intro");
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Intro.mid"}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), AsString(Format0()));
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Intro.mid"}));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Intro.mid"), AsString(Format0()));
     ExpectAddReset();
     ExpectNoTempLeft();
 }
@@ -238,8 +238,8 @@ TEST_F(AddSongsTest, OverwriteFindsTheClashIgnoringCaseAndTakesTheNewLetterCase)
     DupDialog(Press(IDC_OVERWRITE), &seen);
     Add({"intro.mid"});
     EXPECT_EQ(seen.caption, "INTRO already exists in All Songs List");
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Other.mid", "intro.mid"})) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Other.mid", "intro.mid"})) << Why();
     EXPECT_EQ(Songs(), (V{"Other", "intro"}));
     char size[32];
     std::snprintf(size, sizeof size, "%6.2f kbytes", (1024.0 + Format0().size()) / 1024.0);
@@ -266,10 +266,10 @@ TEST_F(AddSongsTest, OverwriteKeepsTheOldSongWhenTheNewOneCannotBeMade) {
                   {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
                   {"ERROR", "Could not copy 'Merged.mid' to Book 'Book1'."}}))
         << Why();
-    EXPECT_EQ(host.Boxes().back().detail, "Input/output error");  // the system's reason
-    EXPECT_EQ(test::ReadFile(home / "Book1/Broken.mid"), "old broken");
-    EXPECT_EQ(test::ReadFile(home / "Book1/Merged.mid"), "old merged");
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Broken.mid", "Merged.mid"})) << Why();
+    EXPECT_EQ(host_.Boxes().back().detail, "Input/output error");  // the system's reason
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Broken.mid"), "old broken");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Merged.mid"), "old merged");
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Broken.mid", "Merged.mid"})) << Why();
     EXPECT_EQ(Songs(), (V{"Broken", "Merged"}));
     EXPECT_TRUE(Changed().empty());
     ExpectNoTempLeft();
@@ -281,11 +281,11 @@ TEST_F(AddSongsTest, OverwriteWithAFileGoneFromTheFolderKeepsTheSong) {
     MakeSource("Gone.mid", Format0());
     OpenWindow("Book1");
     std::filesystem::remove(Source("Gone.mid"));
-    dlg.m_overwriteAll = 1;
-    dlg.OverwriteSong("Gone.mid");
-    ASSERT_EQ(host.Boxes().size(), 1u) << Why();
-    EXPECT_EQ(host.Boxes()[0].caption, "File Not Found");
-    EXPECT_EQ(test::ReadFile(home / "Book1/Gone.mid"), "old");
+    dlg_.m_overwriteAll = 1;
+    dlg_.OverwriteSong("Gone.mid");
+    ASSERT_EQ(host_.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host_.Boxes()[0].caption, "File Not Found");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Gone.mid"), "old");
     EXPECT_EQ(Songs(), (V{"Gone"}));
 }
 
@@ -302,10 +302,10 @@ TEST_F(AddSongsTest, OverwriteNamesTheSongByTheTitleBeforeTheLastDot) {
                                      "Files skipped: 0\n\n"
                                      "Same record name on the handheld: 'a' and 'a.b'"}}))
         << Why();
-    EXPECT_EQ(test::ReadFile(home / "Book1/a.mid"), "song a") << Why();
-    EXPECT_EQ(test::ReadFile(home / "Book1/a.b.mid"), AsString(Format0()));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/a.mid"), "song a") << Why();
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/a.b.mid"), AsString(Format0()));
     EXPECT_EQ(Songs(), (V{"a", "a.b"}));
-    EXPECT_EQ(host.PendingScripts(), 0);
+    EXPECT_EQ(host_.PendingScripts(), 0);
 }
 
 TEST_F(AddSongsTest, OverwriteAllLastsForOneBatchAndTheNextAddAsksAgain) {
@@ -316,15 +316,15 @@ TEST_F(AddSongsTest, OverwriteAllLastsForOneBatchAndTheNextAddAsksAgain) {
     OpenWindow("Book1");
     DupDialog(Press(IDC_OVERWRITEALL));
     Add({"One.mid", "Three.mid", "Two.mid"});
-    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE}));
+    EXPECT_EQ(host_.DialogsRun(), (std::vector<int>{IDD_DUPFILE}));
     for (const char* n : {"One", "Two", "Three"})
-        EXPECT_NE(test::ReadFile(home / ("Book1/" + std::string(n) + ".mid")), "old") << n;
-    test::WriteFile(home / "Book1/One.mid", "old again");
+        EXPECT_NE(test::ReadFile(home_ / ("Book1/" + std::string(n) + ".mid")), "old") << n;
+    test::WriteFile(home_ / "Book1/One.mid", "old again");
     DupDialog(Press(ui::IDCANCEL));
     Add({"One.mid"});
-    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE, IDD_DUPFILE}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/One.mid"), "old again");
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(host_.DialogsRun(), (std::vector<int>{IDD_DUPFILE, IDD_DUPFILE}));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/One.mid"), "old again");
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
 }
 
 TEST_F(AddSongsTest, ASongThatCannotBeRemovedUnderOverwriteAllIsSkippedAfterOneMessage) {
@@ -337,11 +337,12 @@ TEST_F(AddSongsTest, ASongThatCannotBeRemovedUnderOverwriteAllIsSkippedAfterOneM
     });
     DupDialog(Press(IDC_OVERWRITEALL));
     Add({"Free.mid", "Locked.mid"});
-    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Could not delete file '" +
-                                                              (home / "Book1/Locked.mid") + "'."}}))
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{
+                  {kTitle, "Could not delete file '" + (home_ / "Book1/Locked.mid") + "'."}}))
         << Why();
-    EXPECT_EQ(test::ReadFile(home / "Book1/Locked.mid"), "old");
-    EXPECT_EQ(test::ReadFile(home / "Book1/Free.mid"), AsString(Format0()));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Locked.mid"), "old");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Free.mid"), AsString(Format0()));
     EXPECT_EQ(Songs(), (V{"Free", "Locked"}));
     ExpectNoTempLeft();
 }
@@ -356,9 +357,9 @@ TEST_F(AddSongsTest, ASongThatCannotBeRemovedAfterOverwriteAsksAgain) {
     DupDialog(Press(IDC_OVERWRITE));
     DupDialog(Press(ui::IDCANCEL));
     Add({"Locked.mid"});
-    EXPECT_EQ(host.Boxes().size(), 1u) << Why();
-    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE, IDD_DUPFILE}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/Locked.mid"), "old");
+    EXPECT_EQ(host_.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host_.DialogsRun(), (std::vector<int>{IDD_DUPFILE, IDD_DUPFILE}));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Locked.mid"), "old");
 }
 
 TEST_F(AddSongsTest, CopyAsRefusesBadAndTakenNamesAndAcceptsInnerSpaces) {
@@ -384,8 +385,8 @@ TEST_F(AddSongsTest, CopyAsRefusesBadAndTakenNamesAndAcceptsInnerSpaces) {
             {"Duplicate file name", "VERSE already exists.\n\nPlease choose a different name."},
             {"Duplicate file name", "INTRO already exists.\n\nPlease choose a different name."}}))
         << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Intro.mid", "New Intro.mid", "Verse.mid"})) << Why();
-    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), "old");
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Intro.mid", "New Intro.mid", "Verse.mid"})) << Why();
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Intro.mid"), "old");
     EXPECT_EQ(Songs(), (V{"Intro", "New Intro", "Verse"}));
     EXPECT_EQ(Changed(), (V{"Book1"}));
 }
@@ -396,7 +397,7 @@ TEST_F(AddSongsTest, TheDuplicateEditTakesElevenCharacters) {
     OpenWindow("Book1");
     DupDialog(CopyAs("Twelve Chars"));
     Add({"Intro.mid"});
-    EXPECT_TRUE(FileExists(home / "Book1/Twelve Char.mid")) << Why();
+    EXPECT_TRUE(FileExists(home_ / "Book1/Twelve Char.mid")) << Why();
 }
 
 TEST_F(AddSongsTest, AFileGoneFromTheFolderIsReportedAndTheBatchGoesOn) {
@@ -413,9 +414,9 @@ TEST_F(AddSongsTest, AFileGoneFromTheFolderIsReportedAndTheBatchGoesOn) {
               (std::vector<BoxSeen>{{"File Not Found",
                                      "Could not add file 'Gone.mid'.\n\n File does not "
                                      "exist in " +
-                                         home.Songs() + "."}}))
+                                         home_.Songs() + "."}}))
         << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Here.mid", "RENAMED.mid"}));
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Here.mid", "RENAMED.mid"}));
     EXPECT_EQ(Songs(), (V{"Here", "RENAMED"}));
     ExpectAddReset();
 }
@@ -429,19 +430,19 @@ TEST_F(AddSongsTest, WhatIsNotARegularFileIsRefusedAsMissing) {
     std::filesystem::create_symlink("/dev/zero", Source("Zero.mid"));
     test::MakeDirs(Source("Folder.mid"));
     OpenWindow("Book1");
-    dlg.m_overwriteAll = 1;
+    dlg_.m_overwriteAll = 1;
     for (const char* entry : {"Pipe.mid", "Zero.mid", "Folder.mid", "Plain.mid"}) {
-        dlg.AddFileToBook(entry);
+        dlg_.AddFileToBook(entry);
     }
     std::vector<BoxSeen> expected;
     for (const char* entry : {"Pipe.mid", "Zero.mid", "Folder.mid"}) {
         expected.push_back({"File Not Found", std::string("Could not add file '") + entry +
-                                                  "'.\n\n File does not exist in " + home.Songs() +
+                                                  "'.\n\n File does not exist in " + home_.Songs() +
                                                   "."});
     }
     EXPECT_EQ(BoxesSeen(), expected) << Why();
     EXPECT_EQ(Songs(), (V{"Pipe", "Plain"}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/Pipe.mid"), "old");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Pipe.mid"), "old");
     ExpectNoTempLeft();
 }
 
@@ -449,12 +450,12 @@ TEST_F(AddSongsTest, ASongFileInTheBookButNotInTheListIsLeftAloneInAnyCase) {
     MakeBook("Book1");
     MakeSource("Song.mid", Format0());
     OpenWindow("Book1");
-    test::WriteFile(home / "Book1/song.MID", "put there behind the program's back");
+    test::WriteFile(home_ / "Book1/song.MID", "put there behind the program's back");
     Add({"Song.mid"});
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{{kTitle, "File 'Song' already exists in Book's directory"}}))
         << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"song.MID"}));
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"song.MID"}));
     EXPECT_TRUE(Songs().empty());
     EXPECT_TRUE(Changed().empty());
 }
@@ -471,10 +472,10 @@ TEST_F(AddSongsTest, AFailedConversionAddsNothingAndLeavesNoTemporaryFile) {
                   {"ERROR", "MIDI file type1 to type0 conversion failed on file Empty.mid"}}))
         << Why();
     // Each box says why, as far as the file's bytes tell.
-    ASSERT_EQ(host.Boxes().size(), 2u);
-    EXPECT_EQ(host.Boxes()[0].detail, "it is damaged: ends inside the header");
-    EXPECT_EQ(host.Boxes()[1].detail, "it is damaged: ends inside the header");
-    EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
+    ASSERT_EQ(host_.Boxes().size(), 2u);
+    EXPECT_EQ(host_.Boxes()[0].detail, "it is damaged: ends inside the header");
+    EXPECT_EQ(host_.Boxes()[1].detail, "it is damaged: ends inside the header");
+    EXPECT_TRUE(ListNames(home_ / "Book1").empty()) << Why();
     EXPECT_TRUE(Songs().empty());
     EXPECT_EQ(SizeText(), "  0.00 kbytes");
     EXPECT_TRUE(Changed().empty());
@@ -490,10 +491,10 @@ TEST_F(AddSongsTest, AnUnreadableSourceIsReportedAsAFailedConversion) {
         return op == platform::FileOp::Open && path.ends_with("Locked.syx");
     });
     Add({"Locked.syx"});
-    ASSERT_FALSE(host.Boxes().empty()) << Why();
+    ASSERT_FALSE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(BoxesSeen().back(),
               BoxSeen("ERROR", "MIDI file type1 to type0 conversion failed on file Locked.syx"));
-    EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
+    EXPECT_TRUE(ListNames(home_ / "Book1").empty()) << Why();
     ExpectNoTempLeft();
 }
 
@@ -510,7 +511,7 @@ TEST_F(AddSongsTest, ACopyThatFailsLeavesNoSongAndNoPartialFile) {
               (std::vector<BoxSeen>{{"ERROR", "Could not copy 'Merged.mid' to Book 'Book1'."},
                                     {"ERROR", "Could not copy 'Plain.mid' to Book 'Book1'."}}))
         << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Kept.mid"})) << Why();
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Kept.mid"})) << Why();
     EXPECT_EQ(Songs(), (V{"Kept"}));
     EXPECT_TRUE(Changed().empty());
     ExpectNoTempLeft();
@@ -524,12 +525,12 @@ TEST_F(AddSongsTest, TheTemporaryFolderIsNeverUsed) {
     MakeSource("Merged.mid", Format1());
     MakeSource("Dump.syx", SysexDump());
     OpenWindow("Book1");
-    std::string deep = tmp;
+    std::string deep = tmp_;
     while (deep.size() < 280) deep += "/deeper-and-deeper";
     test::MakeDirs(deep);
     ::setenv("TMP", deep.c_str(), 1);
     Add({"Dump.syx", "Merged.mid", "Plain.mid"});
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(Songs(), (V{"Dump", "Merged", "Plain"}));
     EXPECT_TRUE(ListNames(deep).empty());
     ExpectAddReset();
@@ -555,12 +556,12 @@ TEST_F(AddSongsTest, ADoubleClickAddsTheFileAndClearsOverwriteAll) {
     MakeSource("One.mid", Format0());
     MakeSource("Two.mid", Format0());
     OpenWindow("Book1");
-    dlg.m_overwriteAll = 1;
+    dlg_.m_overwriteAll = 1;
     DupDialog(Press(ui::IDCANCEL));
-    test::DoubleClick(dlg, IDC_FILELIST, 0);  // "One.mid"
-    EXPECT_EQ(host.DialogsRun(), (std::vector<int>{IDD_DUPFILE}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/One.mid"), "old");
-    test::DoubleClick(dlg, IDC_FILELIST, 1);
+    test::DoubleClick(dlg_, IDC_FILELIST, 0);  // "One.mid"
+    EXPECT_EQ(host_.DialogsRun(), (std::vector<int>{IDD_DUPFILE}));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/One.mid"), "old");
+    test::DoubleClick(dlg_, IDC_FILELIST, 1);
     EXPECT_EQ(Songs(), (V{"One", "Two"}));
     ExpectAddReset();
 }

@@ -41,9 +41,9 @@ class AddSummaryTest : public BooksTest {
     }
     void Add(const V& names) {
         SelectFiles(names);
-        test::Click(dlg, IDC_ADD);
+        test::Click(dlg_, IDC_ADD);
     }
-    void Drop(const V& paths) { dlg.m_songList.UserDrop(paths); }
+    void Drop(const V& paths) { dlg_.m_songList.UserDrop(paths); }
     static BoxSeen Summary(const std::string& text) { return {kAddSummaryCaption, text}; }
 };
 
@@ -55,7 +55,7 @@ TEST_F(AddSummaryTest, DamagedFilesAreSaidWithWhatTheyLost) {
     MakeSource("Plain.mid", Format0());
     MakeSource("Taken.mid", Format0());
     OpenWindow("Book1");
-    host.OnDialog(IDD_DUPFILE, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
+    host_.OnDialog(IDD_DUPFILE, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
     Add({"Broken.mid", "Dump.syx", "Merged.mid", "Plain.mid", "Taken.mid"});
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{
@@ -67,7 +67,7 @@ TEST_F(AddSummaryTest, DamagedFilesAreSaidWithWhatTheyLost) {
                           "Damaged: 'Dump.syx' (3 bytes outside messages dropped)")}))
         << Why();
     EXPECT_EQ(Songs(), (V{"Broken", "Dump", "Merged", "Plain", "Taken"}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/Taken.mid"), "old");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Taken.mid"), "old");
 }
 
 TEST_F(AddSummaryTest, NothingIsSaidWhenAllWentPlainly) {
@@ -75,18 +75,18 @@ TEST_F(AddSummaryTest, NothingIsSaidWhenAllWentPlainly) {
     MakeSource("Merged.mid", Format1());
     MakeSource("Plain.mid", Format0());
     MakeSource("Dump.syx", Dump());
-    ASSERT_TRUE(midi_test::WriteFileBytes(home.Songs() + "/../Dropped.mid", Format0()));
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_.Songs() + "/../Dropped.mid", Format0()));
     OpenWindow("Book1");
     Add({"Dump.syx", "Merged.mid"});
-    test::DoubleClick(dlg, IDC_FILELIST, 2);
-    Drop({home.Songs() + "/../Dropped.mid"});
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    test::DoubleClick(dlg_, IDC_FILELIST, 2);
+    Drop({home_.Songs() + "/../Dropped.mid"});
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(Songs(), (V{"Dropped", "Dump", "Merged", "Plain"})) << Why();
 }
 
 TEST_F(AddSummaryTest, ADroppedFileThatIsNoSongIsSaidAsSkipped) {
     MakeBook("Book1");
-    const std::string folder = std::filesystem::path(home.Songs()).parent_path().string();
+    const std::string folder = std::filesystem::path(home_.Songs()).parent_path().string();
     test::WriteFile(folder + "/notes.txt", "not a song");
     ASSERT_TRUE(midi_test::WriteFileBytes(folder + "/Song.mid", Format0()));
     OpenWindow("Book1");
@@ -107,7 +107,7 @@ TEST_F(AddSummaryTest, ADroppedFileThatIsNoSongIsSaidAsSkipped) {
 // ".x.mid" would be the song ".x", which the Book does not count as a song.
 TEST_F(AddSummaryTest, ASourceWhoseSongNameWouldBeHiddenIsSkipped) {
     MakeBook("Book1");
-    const std::string folder = std::filesystem::path(home.Songs()).parent_path().string();
+    const std::string folder = std::filesystem::path(home_.Songs()).parent_path().string();
     ASSERT_TRUE(midi_test::WriteFileBytes(folder + "/.x.mid", Format0()));
     OpenWindow("Book1");
     Drop({folder + "/.x.mid"});
@@ -119,7 +119,7 @@ TEST_F(AddSummaryTest, ASourceWhoseSongNameWouldBeHiddenIsSkipped) {
                                       "Skipped: '.x.mid' (its song name '.x' would be hidden)")}))
         << Why();
     EXPECT_TRUE(Songs().empty());
-    EXPECT_FALSE(test::FileExists(home / "Book1/.x.mid"));
+    EXPECT_FALSE(test::FileExists(home_ / "Book1/.x.mid"));
 }
 
 // Record names end at the first "." and are in the handheld's character set, where letters it
@@ -133,7 +133,7 @@ TEST_F(AddSummaryTest, SongsThatShareARecordNameOnTheHandheldAreSaid) {
     OpenWindow("Book1");
     // The clash of two songs already in the Book is not this Add's doing.
     Add({"Plain.mid"});
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     Add({"Intro.v2.mid", "Жук.mid", "Яук.mid"});
     EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{Summary(
                                "Songs added: 3 (format 1 merged: 0, SysEx wrapped: 0)\n"

@@ -28,17 +28,17 @@ class BookManageTest : public BooksTest {
     // Runs Manage Books; `script` acts on the open Book Management dialog, then "Done" closes
     // it unless the script ended it.
     void Manage(const std::function<void(ui::Dialog&)>& script) {
-        host.OnDialog(IDD_BOOKMANAGE, [script](ui::Dialog& d) {
+        host_.OnDialog(IDD_BOOKMANAGE, [script](ui::Dialog& d) {
             script(d);
             if (!d.HasEnded())
                 Click(d, ui::IDOK);
         });
-        Click(dlg, IDC_MANAGE_BOOKS);
+        Click(dlg_, IDC_MANAGE_BOOKS);
     }
     // The next Book Name dialog: records what its edit showed on opening, types `name` and
     // presses OK.
     void NameDialog(const std::string& name, std::string* shownBefore = nullptr) {
-        host.OnDialog(IDD_BOOKNAME, [name, shownBefore](ui::Dialog& d) {
+        host_.OnDialog(IDD_BOOKNAME, [name, shownBefore](ui::Dialog& d) {
             if (shownBefore)
                 *shownBefore = TextOf(d, IDC_BOOKNAME);
             Type(d, IDC_BOOKNAME, name);
@@ -47,7 +47,7 @@ class BookManageTest : public BooksTest {
     }
     // The next Book To Duplicate dialog; records what both edits showed on opening.
     void DuplicateDialog(const std::string& name, std::pair<std::string, std::string>* shown) {
-        host.OnDialog(IDD_BOOKDUPLICATE, [name, shown](ui::Dialog& d) {
+        host_.OnDialog(IDD_BOOKDUPLICATE, [name, shown](ui::Dialog& d) {
             if (shown)
                 *shown = {TextOf(d, IDC_DUPSOURCE), TextOf(d, IDC_DUPNEWNAME)};
             Type(d, IDC_DUPNEWNAME, name);
@@ -80,7 +80,7 @@ TEST_F(BookManageTest, ListsFoldersCutToTenExceptAllSongsListAndSkipsManual) {
     MakeBook("All Songs List");
     MakeBook("manual");
     MakeBook("Manual2");
-    test::WriteFile(home / "loose.mid", "not a folder");
+    test::WriteFile(home_ / "loose.mid", "not a folder");
     OpenWindow("Book1");
     V listed;
     std::string selected;
@@ -91,7 +91,7 @@ TEST_F(BookManageTest, ListsFoldersCutToTenExceptAllSongsListAndSkipsManual) {
     EXPECT_EQ(listed, (V{"A Fifteen ", "All Songs List", "Book1", "Manual2"})) << Why();
     EXPECT_EQ(selected, "Book1");
     EXPECT_EQ(Selector(), (V{"A Fifteen Chars", "All Songs List", "Book1", "Manual2"}));
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
 }
 
 TEST_F(BookManageTest, CreateTrimsTheNameAndMakesTheEmptyBookCurrentAndChanged) {
@@ -105,12 +105,12 @@ TEST_F(BookManageTest, CreateTrimsTheNameAndMakesTheEmptyBookCurrentAndChanged) 
         listed = Items(d, IDC_BOOKLIST);
         EXPECT_EQ(Selected(d), "My Book");
     });
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_TRUE(platform::IsDirectory(home / "My Book")) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_TRUE(platform::IsDirectory(home_ / "My Book")) << Why();
     EXPECT_EQ(listed, (V{"Book1", "My Book"}));
     EXPECT_EQ(Selector(), (V{"Book1", "My Book"}));
-    EXPECT_EQ(dlg.m_strCurrentBook, "My Book");
-    EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+    EXPECT_EQ(dlg_.m_strCurrentBook, "My Book");
+    EXPECT_EQ(TextOf(dlg_, IDC_BOOKCOMBO), "");
     EXPECT_TRUE(Songs().empty());
     EXPECT_EQ(SizeText(), "  0.00 kbytes");
     EXPECT_EQ(Changed(), (V{"My Book"}));
@@ -134,7 +134,7 @@ TEST_F(BookManageTest, CreateRefusesEachInvalidCharacterBlanksAndListedNamesInAn
     std::vector<std::string> shown(typed.size() + 1);
     Manage([&](ui::Dialog& d) {
         for (std::size_t i = 0; i < typed.size(); ++i) NameDialog(typed[i], &shown[i]);
-        host.OnDialog(IDD_BOOKNAME, [&](ui::Dialog& d) {
+        host_.OnDialog(IDD_BOOKNAME, [&](ui::Dialog& d) {
             shown.back() = TextOf(d, IDC_BOOKNAME);
             Click(d, ui::IDCANCEL);
         });
@@ -144,7 +144,7 @@ TEST_F(BookManageTest, CreateRefusesEachInvalidCharacterBlanksAndListedNamesInAn
     EXPECT_EQ(BoxesSeen(), expected) << Why();
     EXPECT_EQ(shown.front(), "");
     for (std::size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(shown[i + 1], typed[i]);
-    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "loader.ini"}));
+    EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "loader.ini"}));
     EXPECT_TRUE(Changed().empty());
 }
 
@@ -155,9 +155,9 @@ TEST_F(BookManageTest, CreateAcceptsInnerSpacesAndTenCharactersAndTheEditStopsTh
         NameDialog("Ten Chars!and more");
         Click(d, IDC_CREATEBOOK);
     });
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_TRUE(platform::IsDirectory(home / "Ten Chars!")) << Why();
-    EXPECT_EQ(dlg.m_strCurrentBook, "Ten Chars!");
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_TRUE(platform::IsDirectory(home_ / "Ten Chars!")) << Why();
+    EXPECT_EQ(dlg_.m_strCurrentBook, "Ten Chars!");
 }
 
 TEST_F(BookManageTest, CreateOverAnUnlistedFolderSaysItExistsInAnyLetterCase) {
@@ -174,9 +174,9 @@ TEST_F(BookManageTest, CreateOverAnUnlistedFolderSaysItExistsInAnyLetterCase) {
     EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Book 'manual" + tail},
                                                  {kTitle, "Book 'MANUAL" + tail}}))
         << Why();
-    EXPECT_EQ(host.Boxes()[0].icon, ui::Icon::Warning);
-    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "loader.ini", "manual/"}));
-    EXPECT_EQ(dlg.m_strCurrentBook, "Book1");
+    EXPECT_EQ(host_.Boxes()[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "loader.ini", "manual/"}));
+    EXPECT_EQ(dlg_.m_strCurrentBook, "Book1");
     EXPECT_TRUE(Changed().empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(BookManageTest, CreateReportsAFolderThatCannotBeMade) {
         Click(d, IDC_CREATEBOOK);
     });
     EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"ERROR", "Book 'New' could not be created"}}));
-    EXPECT_FALSE(FileExists(home / "New"));
+    EXPECT_FALSE(FileExists(home_ / "New"));
     EXPECT_EQ(Selector(), (V{"Book1"}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(BookManageTest, SelectingABookMakesItCurrentAtOnceEvenWhenClosedWithEscap
     OpenWindow("Book1");
     Manage([&](ui::Dialog& d) {
         Select(d, "Jazz");
-        EXPECT_EQ(dlg.m_strCurrentBook, "Jazz");
+        EXPECT_EQ(dlg_.m_strCurrentBook, "Jazz");
         // Enter reaches the hidden default button, which leaves the dialog open.
         d.PressKey(ui::Key::Enter);
         EXPECT_FALSE(d.HasEnded());
@@ -208,7 +208,7 @@ TEST_F(BookManageTest, SelectingABookMakesItCurrentAtOnceEvenWhenClosedWithEscap
         EXPECT_TRUE(d.HasEnded());
     });
     EXPECT_EQ(Songs(), (V{"Blue", "Take Five"}));
-    EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+    EXPECT_EQ(TextOf(dlg_, IDC_BOOKCOMBO), "");
     EXPECT_EQ(SavedBook(), "Jazz");
     EXPECT_TRUE(Changed().empty());
 }
@@ -230,11 +230,11 @@ TEST_F(BookManageTest, DuplicateCopiesOnlyLowerCaseMidFilesAndStartsFromTheSelec
         EXPECT_EQ(Selected(d), "Jazz Copy");
     });
     EXPECT_EQ(shown, std::make_pair(std::string("Jazz"), std::string("Jazz")));
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_EQ(ListNames(home / "Jazz Copy"), (V{"Blue.mid"})) << Why();
-    EXPECT_EQ(test::ReadFile(home / "Jazz Copy/Blue.mid"), "blue bytes");
-    EXPECT_EQ(ListNames(home / "Jazz").size(), 6u);
-    EXPECT_EQ(dlg.m_strCurrentBook, "Jazz Copy");
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home_ / "Jazz Copy"), (V{"Blue.mid"})) << Why();
+    EXPECT_EQ(test::ReadFile(home_ / "Jazz Copy/Blue.mid"), "blue bytes");
+    EXPECT_EQ(ListNames(home_ / "Jazz").size(), 6u);
+    EXPECT_EQ(dlg_.m_strCurrentBook, "Jazz Copy");
     EXPECT_EQ(Songs(), (V{"Blue"}));
     EXPECT_EQ(Changed(), (V{"Jazz Copy"}));
     EXPECT_EQ(Selector(), (V{"Book1", "Jazz", "Jazz Copy"}));
@@ -258,8 +258,8 @@ TEST_F(BookManageTest, DuplicateOffersTheOldNameAgainAfterARefusalAndReportsFail
               (std::vector<BoxSeen>{{"Book Name Error", "Book 'Book1' already exists."},
                                     {"ERROR", "Could not copy file 'b.mid' to the new Book"}}))
         << Why();
-    EXPECT_EQ(host.Boxes()[1].icon, ui::Icon::Warning);
-    EXPECT_EQ(ListNames(home / "Second"), (V{"a.mid", "c.mid"})) << Why();
+    EXPECT_EQ(host_.Boxes()[1].icon, ui::Icon::Warning);
+    EXPECT_EQ(ListNames(home_ / "Second"), (V{"a.mid", "c.mid"})) << Why();
     EXPECT_EQ(Songs(), (V{"a", "c"}));
 }
 
@@ -274,9 +274,9 @@ TEST_F(BookManageTest, DuplicateWithNothingListedOffersTheCurrentBook) {
         Click(d, IDC_DUPLICATEBOOK);
     });
     EXPECT_EQ(shown.first, "Book1");
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_EQ(ListNames(home / "Copy"), (V{"a.mid"}));
-    EXPECT_TRUE(FileExists(home / "Book1/a.mid"));
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home_ / "Copy"), (V{"a.mid"}));
+    EXPECT_TRUE(FileExists(home_ / "Book1/a.mid"));
 }
 
 struct DeleteRow {
@@ -306,7 +306,7 @@ TEST_P(DeleteBookTest, RemovesEverythingTheProgramMadeAndSelectsTheBookBefore) {
         selected = Selected(d);
         listed = Items(d, IDC_BOOKLIST);
     });
-    EXPECT_FALSE(FileExists(home / row.deleted)) << Why();
+    EXPECT_FALSE(FileExists(home_ / row.deleted)) << Why();
     EXPECT_EQ(
         BoxesSeen(),
         (std::vector<BoxSeen>{
@@ -315,17 +315,17 @@ TEST_P(DeleteBookTest, RemovesEverythingTheProgramMadeAndSelectsTheBookBefore) {
                          "'  was only deleted on your PC.\nYou must delete it from you "
                          "handheld device separately in the Player program."}}))
         << Why();
-    EXPECT_EQ(host.Boxes()[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(host_.Boxes()[0].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(listed, row.books);
     EXPECT_EQ(Selector(), row.books);
     if (row.selectedAfter.empty()) {
         EXPECT_EQ(selected, "(none)");
         EXPECT_TRUE(Songs().empty());
-        EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+        EXPECT_EQ(TextOf(dlg_, IDC_BOOKCOMBO), "");
     } else {
         EXPECT_EQ(selected, row.selectedAfter);
-        EXPECT_EQ(dlg.m_strCurrentBook, row.selectedAfter);
-        EXPECT_EQ(TextOf(dlg, IDC_BOOKCOMBO), "");
+        EXPECT_EQ(dlg_.m_strCurrentBook, row.selectedAfter);
+        EXPECT_EQ(TextOf(dlg_, IDC_BOOKCOMBO), "");
         EXPECT_EQ(Songs(), (V{"Song"}));
         EXPECT_EQ(SavedBook(), row.selectedAfter);
     }
@@ -348,16 +348,16 @@ TEST_F(BookManageTest, DeletingANewBookTakesItOffTheChangedList) {
         Click(d, IDC_DELETEBOOK);
     });
     EXPECT_TRUE(Changed().empty()) << Why();
-    EXPECT_EQ(dlg.m_strCurrentBook, "Book1");
+    EXPECT_EQ(dlg_.m_strCurrentBook, "Book1");
 }
 
 TEST_F(BookManageTest, AnsweringNoDeletesNothing) {
     MakeBook("Book1", {{"Song.mid", "s"}});
     OpenWindow("Book1");
-    host.AnswerBox(ui::IDNO);
+    host_.AnswerBox(ui::IDNO);
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
-    EXPECT_EQ(host.Boxes().size(), 1u) << Why();
-    EXPECT_TRUE(FileExists(home / "Book1/Song.mid"));
+    EXPECT_EQ(host_.Boxes().size(), 1u) << Why();
+    EXPECT_TRUE(FileExists(home_ / "Book1/Song.mid"));
     EXPECT_EQ(Selector(), (V{"Book1"}));
 }
 
@@ -375,14 +375,14 @@ TEST_F(BookManageTest, AForeignFileStopsDeleteAtItsLastStepAndTheBookStaysListed
         listed = Items(d, IDC_BOOKLIST);
         EXPECT_EQ(Selected(d), "Jazz");
     });
-    EXPECT_EQ(ListNames(home / "Jazz"), (V{"Other.pdb", "notes.txt"})) << Why();
-    ASSERT_EQ(host.Boxes().size(), 2u) << Why();
+    EXPECT_EQ(ListNames(home_ / "Jazz"), (V{"Other.pdb", "notes.txt"})) << Why();
+    ASSERT_EQ(host_.Boxes().size(), 2u) << Why();
     EXPECT_EQ(BoxesSeen()[1],
-              BoxSeen("ERROR", "Book " + (home / "Jazz") +
+              BoxSeen("ERROR", "Book " + (home_ / "Jazz") +
                                    " could not be deleted.  Perhaps there are other files in it?"));
     EXPECT_EQ(listed, (V{"Book1", "Jazz"}));
     EXPECT_EQ(Selector(), (V{"Book1", "Jazz"}));
-    EXPECT_EQ(dlg.m_strCurrentBook, "Jazz");
+    EXPECT_EQ(dlg_.m_strCurrentBook, "Jazz");
     EXPECT_TRUE(Songs().empty());
 }
 
@@ -402,41 +402,41 @@ TEST_F(BookManageTest, ABigChunksFileThatCannotGoEndsDeleteAtOnce) {
         return true;
     });
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
-    ASSERT_EQ(host.Boxes().size(), 2u) << Why();
+    ASSERT_EQ(host_.Boxes().size(), 2u) << Why();
     EXPECT_EQ(BoxesSeen()[1], BoxSeen("Delete Error", "Could not remove file '" + stuck +
                                                           "' from the BigChunks subdirectory."));
-    EXPECT_EQ(host.Boxes()[1].icon, ui::Icon::Warning);
+    EXPECT_EQ(host_.Boxes()[1].icon, ui::Icon::Warning);
     // The first chunk file stays removed; the songs were not reached.
-    EXPECT_EQ(ListNames(home / "Jazz/bigchunks").size(), 1u) << Why();
-    EXPECT_TRUE(FileExists(home / "Jazz/Blue.mid"));
+    EXPECT_EQ(ListNames(home_ / "Jazz/bigchunks").size(), 1u) << Why();
+    EXPECT_TRUE(FileExists(home_ / "Jazz/Blue.mid"));
 }
 
 TEST_F(BookManageTest, ABigChunksFolderHoldingOtherFilesEndsDeleteAndReselects) {
     MakeBook("Jazz", {{"Blue.mid", "b"}, {"bigchunks/1.mid", "c"}, {"bigchunks/keep.txt", "k"}});
     OpenWindow("Jazz");
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
-    ASSERT_EQ(host.Boxes().size(), 2u) << Why();
+    ASSERT_EQ(host_.Boxes().size(), 2u) << Why();
     EXPECT_EQ(BoxesSeen()[1],
-              BoxSeen("ERROR", "Could not delete subdirectory '" + (home / "Jazz/bigchunks") +
+              BoxSeen("ERROR", "Could not delete subdirectory '" + (home_ / "Jazz/bigchunks") +
                                    "'.  Perhaps there are other files in it?"));
-    EXPECT_EQ(ListNames(home / "Jazz"), (V{"Blue.mid", "bigchunks/"})) << Why();
-    EXPECT_EQ(ListNames(home / "Jazz/bigchunks"), (V{"keep.txt"}));
+    EXPECT_EQ(ListNames(home_ / "Jazz"), (V{"Blue.mid", "bigchunks/"})) << Why();
+    EXPECT_EQ(ListNames(home_ / "Jazz/bigchunks"), (V{"keep.txt"}));
     EXPECT_EQ(Songs(), (V{"Blue"}));
 }
 
 // Links in the Book's folder are removed themselves: the folders they point to keep their
 // files.
 TEST_F(BookManageTest, DeleteRemovesLinksNotWhatTheyPointTo) {
-    const std::string elsewhere = home.Songs() + "/elsewhere";
+    const std::string elsewhere = home_.Songs() + "/elsewhere";
     test::MakeDirs(elsewhere);
     test::WriteFile(elsewhere + "/1000.mid", "not the Book's");
     test::MakeDirs(elsewhere + "/folder.mid");
     MakeBook("Jazz", {{"Blue.mid", "b"}});
-    ASSERT_EQ(::symlink(elsewhere.c_str(), (home / "Jazz/bigchunks").c_str()), 0);
-    ASSERT_EQ(::symlink((elsewhere + "/folder.mid").c_str(), (home / "Jazz/Dir.mid").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (home_ / "Jazz/bigchunks").c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere + "/folder.mid").c_str(), (home_ / "Jazz/Dir.mid").c_str()), 0);
     OpenWindow("Jazz");
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
-    EXPECT_FALSE(FileExists(home / "Jazz")) << Why();
+    EXPECT_FALSE(FileExists(home_ / "Jazz")) << Why();
     EXPECT_EQ(ListNames(elsewhere), (V{"1000.mid", "folder.mid/"}));
 }
 
@@ -453,7 +453,7 @@ TEST_F(BookManageTest, DeleteRemovesWhatAKilledInstallLeft) {
                       {left + "/bigchunks/1000.mid", "c"}});
     OpenWindow("Jazz");
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
-    EXPECT_FALSE(FileExists(home / "Jazz")) << Why();
+    EXPECT_FALSE(FileExists(home_ / "Jazz")) << Why();
 }
 
 TEST_F(BookManageTest, ASongThatCannotGoIsReportedByTitleAndTheRestStillGo) {
@@ -463,10 +463,10 @@ TEST_F(BookManageTest, ASongThatCannotGoIsReportedByTitleAndTheRestStillGo) {
         return op == platform::FileOp::Delete && path.ends_with("/Blue.mid");
     });
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
-    ASSERT_EQ(host.Boxes().size(), 3u) << Why();
+    ASSERT_EQ(host_.Boxes().size(), 3u) << Why();
     EXPECT_EQ(BoxesSeen()[1], BoxSeen("ERROR", "Could not remove file 'Blue' from the Book"));
     EXPECT_EQ(BoxesSeen()[2].first, "ERROR");
-    EXPECT_EQ(ListNames(home / "Jazz"), (V{"Blue.mid"})) << Why();
+    EXPECT_EQ(ListNames(home_ / "Jazz"), (V{"Blue.mid"})) << Why();
 }
 
 TEST_F(BookManageTest, ACutEntryActsOnItsOwnFolderNotOnTheBookOfTheCutName) {
@@ -482,7 +482,7 @@ TEST_F(BookManageTest, ACutEntryActsOnItsOwnFolderNotOnTheBookOfTheCutName) {
         int cut = -1;
         for (int i = 0; i < 2; ++i) {
             test::SelectItems(d, IDC_BOOKLIST, {i});
-            if (dlg.m_strCurrentBook == "LongBookNameX")
+            if (dlg_.m_strCurrentBook == "LongBookNameX")
                 cut = i;
         }
         ASSERT_GE(cut, 0) << "no entry made the long folder current";
@@ -493,19 +493,19 @@ TEST_F(BookManageTest, ACutEntryActsOnItsOwnFolderNotOnTheBookOfTheCutName) {
         int again = -1;
         for (int i = 0; i < 3; ++i) {
             test::SelectItems(d, IDC_BOOKLIST, {i});
-            if (dlg.m_strCurrentBook == "LongBookNameX")
+            if (dlg_.m_strCurrentBook == "LongBookNameX")
                 again = i;
         }
         test::SelectItems(d, IDC_BOOKLIST, {again});
         Click(d, IDC_DELETEBOOK);
     });
     EXPECT_EQ(shown.first, "LongBookNameX");
-    EXPECT_EQ(ListNames(home / "Dup"), (V{"Long.mid"})) << Why();
-    EXPECT_FALSE(FileExists(home / "LongBookNameX")) << Why();
-    EXPECT_EQ(ListNames(home / "LongBookNa"), (V{"Real.mid"}));
+    EXPECT_EQ(ListNames(home_ / "Dup"), (V{"Long.mid"})) << Why();
+    EXPECT_FALSE(FileExists(home_ / "LongBookNameX")) << Why();
+    EXPECT_EQ(ListNames(home_ / "LongBookNa"), (V{"Real.mid"}));
     EXPECT_EQ(Selector(), (V{"Dup", "LongBookNa"}));
-    ASSERT_FALSE(host.Boxes().empty());
-    EXPECT_EQ(host.Boxes().front().text,
+    ASSERT_FALSE(host_.Boxes().empty());
+    EXPECT_EQ(host_.Boxes().front().text,
               "The Book  'LongBookNameX'  is about to be deleted.  Continue?");
 }
 
@@ -525,19 +525,20 @@ class BookImportTest : public BookManageTest {
         BookManageTest::SetUp();
         MakeBook("Book1");
         MakeBook("Rock", {{"Small.mid", Song(10)}, {"Long.mid", Song(40000)}});
-        g_strHomeDir = home.Path();
+        g_strHomeDir = home_.Path();
         ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Small"}), BuildResult::Built) << Why();
-        backup = home.Songs() + "/backup";
-        test::MakeDirs(backup);
+        backup_ = home_.Songs() + "/backup";
+        test::MakeDirs(backup_);
         for (const char* db : {"Rock.pdb", "Rock      data.pdb"})
-            test::WriteFile(backup + "/" + db, test::ReadFile(home / ("Rock/" + std::string(db))));
+            test::WriteFile(backup_ + "/" + db,
+                            test::ReadFile(home_ / ("Rock/" + std::string(db))));
         OpenWindow("Book1");
     }
-    std::string backup;
+    std::string backup_;
 };
 
 TEST_F(BookImportTest, ImportMakesANewBookFromTheDatabasesAndShowsItsSongs) {
-    host.AnswerFileDialog(backup + "/Rock.pdb");
+    host_.AnswerFileDialog(backup_ + "/Rock.pdb");
     std::string offered;
     Manage([&](ui::Dialog& d) {
         NameDialog("Rock", &offered);  // a Book of that name exists: asked again
@@ -545,56 +546,56 @@ TEST_F(BookImportTest, ImportMakesANewBookFromTheDatabasesAndShowsItsSongs) {
         Click(d, IDC_IMPORTBOOK);
         EXPECT_EQ(Selected(d), "Back");
     });
-    EXPECT_EQ(host.FileDialogs(), (V{"Import Book"}));
+    EXPECT_EQ(host_.FileDialogs(), (V{"Import Book"}));
     EXPECT_EQ(offered, "Rock");
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{{"Book Name Error", "Book 'Rock' already exists."}}));
-    EXPECT_EQ(ListNames(home / "Back"), (V{"Long.mid", "Small.mid"})) << Why();
-    EXPECT_EQ(test::ReadFile(home / "Back/Long.mid"), Song(40000));
-    EXPECT_EQ(test::ReadFile(home / "Back/Small.mid"), Song(10));
-    EXPECT_EQ(dlg.m_strCurrentBook, "Back");
+    EXPECT_EQ(ListNames(home_ / "Back"), (V{"Long.mid", "Small.mid"})) << Why();
+    EXPECT_EQ(test::ReadFile(home_ / "Back/Long.mid"), Song(40000));
+    EXPECT_EQ(test::ReadFile(home_ / "Back/Small.mid"), Song(10));
+    EXPECT_EQ(dlg_.m_strCurrentBook, "Back");
     EXPECT_EQ(Songs(), (V{"Long", "Small"}));
     EXPECT_EQ(Changed(), (V{"Back"}));
     // The progress window covered the songs.
     EXPECT_EQ(
-        std::vector<std::string>(host.ProgressLabels().end() - 2, host.ProgressLabels().end()),
+        std::vector<std::string>(host_.ProgressLabels().end() - 2, host_.ProgressLabels().end()),
         (V{"1/2 Long", "2/2 Small"}));
 }
 
 TEST_F(BookImportTest, CancelAnywhereMakesNoBook) {
     Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });  // the file dialog cancelled
-    host.AnswerFileDialog(backup + "/Rock.pdb");
+    host_.AnswerFileDialog(backup_ + "/Rock.pdb");
     Manage([&](ui::Dialog& d) {
-        host.OnDialog(IDD_BOOKNAME, [](ui::Dialog& name) { Click(name, ui::IDCANCEL); });
+        host_.OnDialog(IDD_BOOKNAME, [](ui::Dialog& name) { Click(name, ui::IDCANCEL); });
         Click(d, IDC_IMPORTBOOK);
     });
-    EXPECT_EQ(host.FileDialogs().size(), 2u);
-    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    EXPECT_EQ(host_.FileDialogs().size(), 2u);
+    EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
 }
 
 TEST_F(BookImportTest, AFileThatIsNoSongDatabaseIsRefusedBeforeANameIsAsked) {
-    test::WriteFile(backup + "/Notes.pdb", std::string(100, 'x'));
-    host.AnswerFileDialog(backup + "/Notes.pdb");
+    test::WriteFile(backup_ + "/Notes.pdb", std::string(100, 'x'));
+    host_.AnswerFileDialog(backup_ + "/Notes.pdb");
     Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });
     EXPECT_EQ(
         BoxesSeen(),
-        (std::vector<BoxSeen>{{"Import Error", "Could not import '" + backup +
+        (std::vector<BoxSeen>{{"Import Error", "Could not import '" + backup_ +
                                                    "/Notes.pdb'.\n\nit is not a Palm database"}}));
-    EXPECT_EQ(host.PendingScripts(), 0);
-    EXPECT_EQ(ListNames(home.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+    EXPECT_EQ(host_.PendingScripts(), 0);
+    EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
 }
 
 TEST_F(BookImportTest, WhatDidNotComeBackWholeIsListedAndTheRestImported) {
-    ASSERT_TRUE(platform::DeleteFile(backup + "/Rock      data.pdb"));
-    host.AnswerFileDialog(backup + "/Rock.pdb");
+    ASSERT_TRUE(platform::DeleteFile(backup_ + "/Rock      data.pdb"));
+    host_.AnswerFileDialog(backup_ + "/Rock.pdb");
     Manage([&](ui::Dialog& d) {
         NameDialog("Back");
         Click(d, IDC_IMPORTBOOK);
     });
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{
-                  {"Import", "Not every song of '" + backup +
+                  {"Import", "Not every song of '" + backup_ +
                                  "/Rock.pdb' came back whole into Book 'Back':\n\n'Long': chunk "
                                  "1000 (2 of 3) is missing (there is no Big Chunks database); "
                                  "only its first 1 chunk of 3 came back\n"}}));

@@ -28,43 +28,43 @@ class BooksTest : public ::testing::Test {
   protected:
     void SetUp() override { ui::SetAppTitle(kTitle); }
     void TearDown() override {
-        host.Close(dlg);
+        host_.Close(dlg_);
         g_pMainDlg = nullptr;
     }
 
     // A Book folder holding `files` (name and content); names may hold a sub-folder.
     void MakeBook(const std::string& name,
                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
-        test::MakeDirs(home / name);
+        test::MakeDirs(home_ / name);
         for (const auto& [file, bytes] : files) {
-            std::string path = home / (name + "/" + file);
+            std::string path = home_ / (name + "/" + file);
             test::MakeDirs(path.substr(0, path.rfind('/')));
             test::WriteFile(path, bytes);
         }
     }
-    std::string Source(const std::string& name) const { return home.Songs() + "/" + name; }
+    std::string Source(const std::string& name) const { return home_.Songs() + "/" + name; }
 
     // Opens the window on `book`, with the songs folder selected in the tree.
     void OpenWindow(const std::string& book = "Book1") {
-        test::WriteFile(home / "loader.ini", "[Sorvane loader]\nCurrent Book Name=" + book +
-                                                 "\nCurrent Folder=" + home.Songs() + "\n");
-        g_pMainDlg = &dlg;
-        host.Open(dlg);
+        test::WriteFile(home_ / "loader.ini", "[Sorvane loader]\nCurrent Book Name=" + book +
+                                                  "\nCurrent Folder=" + home_.Songs() + "\n");
+        g_pMainDlg = &dlg_;
+        host_.Open(dlg_);
     }
 
-    std::vector<std::string> Songs() { return test::Items(dlg, IDC_SONGLIST); }
-    std::vector<std::string> Available() { return test::Items(dlg, IDC_FILELIST); }
-    std::vector<std::string> Selector() { return test::Items(dlg, IDC_BOOKCOMBO); }
-    std::string SizeText() { return test::TextOf(dlg, IDC_BOOKSIZE); }
-    std::vector<std::string> Changed() const { return dlg.ChangedBooks(); }
+    std::vector<std::string> Songs() { return test::Items(dlg_, IDC_SONGLIST); }
+    std::vector<std::string> Available() { return test::Items(dlg_, IDC_FILELIST); }
+    std::vector<std::string> Selector() { return test::Items(dlg_, IDC_BOOKCOMBO); }
+    std::string SizeText() { return test::TextOf(dlg_, IDC_BOOKSIZE); }
+    std::vector<std::string> Changed() const { return dlg_.ChangedBooks(); }
     std::string SavedBook() { return ReadSettingString(g_szKeyCurrentBook, "", 260); }
     std::vector<BoxSeen> BoxesSeen() const {
         std::vector<BoxSeen> out;
-        for (const auto& b : host.Boxes()) out.emplace_back(b.caption, b.text);
+        for (const auto& b : host_.Boxes()) out.emplace_back(b.caption, b.text);
         return out;
     }
     // What a failing check prints: the boxes shown and the files on disk.
-    std::string Why() const { return "\n" + host.Describe() + test::DescribeTree(home.Path()); }
+    std::string Why() const { return "\n" + host_.Describe() + test::DescribeTree(home_.Path()); }
 
     // Selects songs of the song list by name, as a click would.
     void SelectSongs(const std::vector<std::string>& names) {
@@ -77,7 +77,7 @@ class BooksTest : public ::testing::Test {
             }
         }
         ASSERT_EQ(indices.size(), names.size()) << "songs missing from the list" << Why();
-        test::SelectItems(dlg, IDC_SONGLIST, indices);
+        test::SelectItems(dlg_, IDC_SONGLIST, indices);
     }
     // Selects files of the available list by name.
     void SelectFiles(const std::vector<std::string>& names) {
@@ -91,12 +91,12 @@ class BooksTest : public ::testing::Test {
         }
         ASSERT_EQ(indices.size(), names.size()) << "files missing from the list" << Why();
         std::sort(indices.begin(), indices.end());
-        test::SelectItems(dlg, IDC_FILELIST, indices);
+        test::SelectItems(dlg_, IDC_FILELIST, indices);
     }
 
-    test::TempHome home;
-    test::ScriptedHost host;
-    CMidiplayDlg dlg;
+    test::TempHome home_;
+    test::ScriptedHost host_;
+    CMidiplayDlg dlg_;
 };
 
 }  // namespace books_test

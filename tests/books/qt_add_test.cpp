@@ -27,9 +27,9 @@ class QtAddTest : public qttest::QtHostTest {
     void SetUp() override {
         QtHostTest::SetUp();
         RegisterImages();
-        tmp = (std::filesystem::path(home.Songs()).parent_path() / "tmp").string();
-        test::MakeDirs(tmp);
-        ::setenv("TMP", tmp.c_str(), 1);
+        tmp_ = (std::filesystem::path(home_.Songs()).parent_path() / "tmp").string();
+        test::MakeDirs(tmp_);
+        ::setenv("TMP", tmp_.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("TMP");
@@ -37,8 +37,8 @@ class QtAddTest : public qttest::QtHostTest {
         QtHostTest::TearDown();
     }
 
-    test::TempHome home;
-    std::string tmp;
+    test::TempHome home_;
+    std::string tmp_;
 };
 
 TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
@@ -47,13 +47,13 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
             .Format(0)
             .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
             .Build();
-    test::MakeDirs(home / "Book1");
-    test::WriteFile(home / "Book1/INTRO.mid", "the old song");
-    ASSERT_TRUE(midi_test::WriteFileBytes(home.Songs() + "/Intro.mid", song));
-    test::WriteFile(home / "loader.ini",
+    test::MakeDirs(home_ / "Book1");
+    test::WriteFile(home_ / "Book1/INTRO.mid", "the old song");
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_.Songs() + "/Intro.mid", song));
+    test::WriteFile(home_ / "loader.ini",
                     "[Sorvane loader]\nCurrent Book Name=Book1\n"
                     "Current Folder=" +
-                        home.Songs() + "\n");
+                        home_.Songs() + "\n");
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     QString dupCaption, offered;
@@ -84,10 +84,10 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
     });
     EXPECT_EQ(dupCaption, "INTRO already exists in All Songs List");
     EXPECT_EQ(offered, "Intro");
-    EXPECT_EQ(test::ListNames(home / "Book1"), (std::vector<std::string>{"Intro.mid"}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
+    EXPECT_EQ(test::ListNames(home_ / "Book1"), (std::vector<std::string>{"Intro.mid"}));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
     EXPECT_EQ(dlg.ChangedBooks(), (std::vector<std::string>{"Book1"}));
-    EXPECT_TRUE(test::ListNames(tmp).empty());
+    EXPECT_TRUE(test::ListNames(tmp_).empty());
 }
 
 TEST_F(QtAddTest, FilesDroppedOnTheSongListAreAddedAndAClashAsks) {
@@ -96,13 +96,13 @@ TEST_F(QtAddTest, FilesDroppedOnTheSongListAreAddedAndAClashAsks) {
             .Format(0)
             .Add(midi_test::Track().Note(0, 0x90, 64, 100).Note(96, 0x80, 64, 0).EndOfTrack())
             .Build();
-    std::string dropped = (std::filesystem::path(home.Songs()).parent_path() / "dropped").string();
+    std::string dropped = (std::filesystem::path(home_.Songs()).parent_path() / "dropped").string();
     test::MakeDirs(dropped);
     ASSERT_TRUE(midi_test::WriteFileBytes(dropped + "/Blues.mid", song));
     ASSERT_TRUE(midi_test::WriteFileBytes(dropped + "/Intro.mid", song));
-    test::MakeDirs(home / "Book1");
-    test::WriteFile(home / "Book1/Intro.mid", "the old song");
-    test::WriteFile(home / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Book1\n");
+    test::MakeDirs(home_ / "Book1");
+    test::WriteFile(home_ / "Book1/Intro.mid", "the old song");
+    test::WriteFile(home_ / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Book1\n");
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     bool asked = false;
@@ -132,10 +132,10 @@ TEST_F(QtAddTest, FilesDroppedOnTheSongListAreAddedAndAClashAsks) {
         dlg.EndDialog(ui::IDCANCEL);
     });
     EXPECT_TRUE(asked);
-    EXPECT_EQ(test::ListNames(home / "Book1"),
+    EXPECT_EQ(test::ListNames(home_ / "Book1"),
               (std::vector<std::string>{"Blues.mid", "Intro.mid"}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
-    EXPECT_TRUE(test::ListNames(tmp).empty());
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Intro.mid"), std::string(song.begin(), song.end()));
+    EXPECT_TRUE(test::ListNames(tmp_).empty());
 }
 
 }  // namespace

@@ -38,18 +38,18 @@ class QtImportTest : public qttest::QtHostTest {
         g_pMainDlg = nullptr;
         QtHostTest::TearDown();
     }
-    test::TempHome home;
+    test::TempHome home_;
 };
 
 TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
     midi_test::Track track;
     for (int i = 0; i < 20000; ++i) track.Note(1, 0x90, 40 + i % 40, 100);
     const midi_test::Bytes song = midi_test::MidiFile().Format(0).Add(track.EndOfTrack()).Build();
-    test::MakeDirs(home / "Rock");
-    ASSERT_TRUE(midi_test::WriteFileBytes(home / "Rock/Long.mid", song));
-    g_strHomeDir = home.Path();
+    test::MakeDirs(home_ / "Rock");
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_ / "Rock/Long.mid", song));
+    g_strHomeDir = home_.Path();
     ASSERT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::Built);
-    test::WriteFile(home / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Rock\n");
+    test::WriteFile(home_ / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Rock\n");
 
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
@@ -57,7 +57,7 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
     Run(dlg, [&](ui::qt::DialogWindow&) {
         WhenOpen(IDD_BOOKMANAGE, [&](ui::Dialog& manage) {
             WhenFileDialog([&](QFileDialog& files) {
-                files.selectFile(QString::fromStdString(home / "Rock/Rock.pdb"));
+                files.selectFile(QString::fromStdString(home_ / "Rock/Rock.pdb"));
                 static_cast<QDialog&>(files).accept();  // as the Open button does
             });
             WhenOpen(IDD_BOOKNAME, [&](ui::Dialog& name) {
@@ -79,7 +79,7 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
     // The name dialog offers the name of the Book the database came from.
     EXPECT_EQ(offered, "Rock");
     EXPECT_EQ(dlg.m_strCurrentBook, "Back");
-    EXPECT_TRUE(test::ReadFile(home / "Back/Long.mid") == std::string(song.begin(), song.end()));
+    EXPECT_TRUE(test::ReadFile(home_ / "Back/Long.mid") == std::string(song.begin(), song.end()));
 }
 
 }  // namespace

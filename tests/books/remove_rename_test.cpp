@@ -32,7 +32,7 @@ class RemoveRenameTest : public BooksTest {
     }
     // The next Rename File dialog: records both fields on opening, types and presses OK.
     void RenameDialog(const std::string& typed, std::pair<std::string, std::string>* shown) {
-        host.OnDialog(IDD_RENAMEFILE, [typed, shown](ui::Dialog& d) {
+        host_.OnDialog(IDD_RENAMEFILE, [typed, shown](ui::Dialog& d) {
             if (shown)
                 *shown = {TextOf(d, IDC_RENAME_CURNAME), TextOf(d, IDC_RENAME_NEWNAME)};
             Type(d, IDC_RENAME_NEWNAME, typed);
@@ -40,7 +40,7 @@ class RemoveRenameTest : public BooksTest {
         });
     }
     void CancelRename() {
-        host.OnDialog(IDD_RENAMEFILE, [](ui::Dialog& d) { Click(d, ui::IDCANCEL); });
+        host_.OnDialog(IDD_RENAMEFILE, [](ui::Dialog& d) { Click(d, ui::IDCANCEL); });
     }
 };
 
@@ -50,42 +50,42 @@ TEST_F(RemoveRenameTest, DeleteKeepsALockedMiddleSongAndRemovesTheOthers) {
         return op == platform::FileOp::Delete && path.ends_with("/Beta.mid");
     });
     SelectSongs({"Alpha", "Beta", "Gamma"});
-    Click(dlg, IDC_DELETE);
+    Click(dlg_, IDC_DELETE);
     EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Could not delete file '" +
-                                                              (home / "Book1/Beta.mid") + "'."}}))
+                                                              (home_ / "Book1/Beta.mid") + "'."}}))
         << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Beta.mid"}));
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Beta.mid"}));
     EXPECT_EQ(Songs(), (V{"Beta"}));
     EXPECT_EQ(SizeText(), "  2.00 kbytes");
     EXPECT_EQ(Changed(), (V{"Book1"}));
-    EXPECT_FALSE(test::IsEnabled(dlg, IDC_DELETE));
-    EXPECT_FALSE(test::IsEnabled(dlg, IDC_RENAME));
+    EXPECT_FALSE(test::IsEnabled(dlg_, IDC_DELETE));
+    EXPECT_FALSE(test::IsEnabled(dlg_, IDC_RENAME));
 }
 
 TEST_F(RemoveRenameTest, DeletingTheLastSongsShowsZeroAndFindsFilesInAnyCase) {
     MakeBook("Book1", {{"Loud.MID", std::string(100, 'l')}, {"quiet.mid", "q"}});
-    ::chmod((home / "Book1/quiet.mid").c_str(), 0444);  // read-only
+    ::chmod((home_ / "Book1/quiet.mid").c_str(), 0444);  // read-only
     OpenWindow("Book1");
     SelectSongs({"Loud", "quiet"});
-    Click(dlg, IDC_DELETE);
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_TRUE(ListNames(home / "Book1").empty()) << Why();
+    Click(dlg_, IDC_DELETE);
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_TRUE(ListNames(home_ / "Book1").empty()) << Why();
     EXPECT_TRUE(Songs().empty());
     EXPECT_EQ(SizeText(), "  0.00 kbytes");
 }
 
 // A song that is a link: the link goes, and its target stays as it was, read-only.
 TEST_F(RemoveRenameTest, DeletingASongThatIsALinkRemovesTheLinkOnly) {
-    const std::string target = home.Songs() + "/target.mid";
+    const std::string target = home_.Songs() + "/target.mid";
     test::WriteFile(target, "t");
     ::chmod(target.c_str(), 0444);
     MakeBook("Book1", {{"Real.mid", "r"}});
-    ASSERT_EQ(::symlink(target.c_str(), (home / "Book1/Linked.mid").c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (home_ / "Book1/Linked.mid").c_str()), 0);
     OpenWindow("Book1");
     SelectSongs({"Linked"});
-    Click(dlg, IDC_DELETE);
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Real.mid"}));
+    Click(dlg_, IDC_DELETE);
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Real.mid"}));
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
@@ -95,11 +95,11 @@ TEST_F(RemoveRenameTest, DeletingASongThatIsALinkRemovesTheLinkOnly) {
 TEST_F(RemoveRenameTest, ASongThatVanishedReloadsTheListAndTheRestIsStillDeleted) {
     OpenThreeSongs();
     SelectSongs({"Alpha", "Gamma"});
-    std::remove((home / "Book1/Alpha.mid").c_str());
-    Click(dlg, IDC_DELETE);
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    std::remove((home_ / "Book1/Alpha.mid").c_str());
+    Click(dlg_, IDC_DELETE);
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(Songs(), (V{"Beta"}));
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Beta.mid"}));
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Beta.mid"}));
     EXPECT_EQ(SizeText(), "  2.00 kbytes");
 }
 
@@ -107,10 +107,10 @@ TEST_F(RemoveRenameTest, APositionPastTheEndAfterAReloadIsReportedAndTheLoopGoes
     OpenThreeSongs();
     SelectSongs({"Alpha", "Gamma"});
     // Both files vanish: the first reload drops them, the second position is past the end.
-    std::remove((home / "Book1/Alpha.mid").c_str());
-    std::remove((home / "Book1/Beta.mid").c_str());
-    std::remove((home / "Book1/Gamma.mid").c_str());
-    Click(dlg, IDC_DELETE);
+    std::remove((home_ / "Book1/Alpha.mid").c_str());
+    std::remove((home_ / "Book1/Beta.mid").c_str());
+    std::remove((home_ / "Book1/Gamma.mid").c_str());
+    Click(dlg_, IDC_DELETE);
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{
                   {"ERROR", "Tried to delete a 'chosen' item beyond the end of the list"}}))
@@ -136,29 +136,29 @@ TEST_P(RenameTest, AcceptsOrRefusesTheNewName) {
     RenameDialog(row.typed, &first);
     if (!row.box.empty()) {
         // After a refusal the dialog shows the song's present name in both fields again.
-        host.OnDialog(IDD_RENAMEFILE, [&](ui::Dialog& d) {
+        host_.OnDialog(IDD_RENAMEFILE, [&](ui::Dialog& d) {
             again = {TextOf(d, IDC_RENAME_CURNAME), TextOf(d, IDC_RENAME_NEWNAME)};
             Click(d, ui::IDCANCEL);
         });
     }
-    Click(dlg, IDC_RENAME);
+    Click(dlg_, IDC_RENAME);
     EXPECT_EQ(first, std::make_pair(std::string("Beta"), std::string("Beta")));
     EXPECT_EQ(Songs(), row.songsAfter) << Why();
     if (row.box.empty()) {
-        EXPECT_TRUE(host.Boxes().empty()) << Why();
-        EXPECT_FALSE(FileExists(home / "Book1/Beta.mid"));
+        EXPECT_TRUE(host_.Boxes().empty()) << Why();
+        EXPECT_FALSE(FileExists(home_ / "Book1/Beta.mid"));
         EXPECT_EQ(
-            test::ReadFile(home /
+            test::ReadFile(home_ /
                            ("Book1/" + platform::Utf8Left(platform::Trim(row.typed), 11) + ".mid")),
             std::string(2048, 'b'));
         EXPECT_EQ(Changed(), (V{"Book1"}));
-        EXPECT_FALSE(test::IsEnabled(dlg, IDC_RENAME));
-        EXPECT_FALSE(test::IsEnabled(dlg, IDC_DELETE));
+        EXPECT_FALSE(test::IsEnabled(dlg_, IDC_RENAME));
+        EXPECT_FALSE(test::IsEnabled(dlg_, IDC_DELETE));
         EXPECT_EQ(SizeText(), "  6.00 kbytes");
     } else {
         EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"Rename Error", row.box}})) << Why();
         EXPECT_EQ(again, first);
-        EXPECT_TRUE(FileExists(home / "Book1/Beta.mid"));
+        EXPECT_TRUE(FileExists(home_ / "Book1/Beta.mid"));
         EXPECT_TRUE(Changed().empty());
     }
 }
@@ -194,9 +194,9 @@ TEST_F(RemoveRenameTest, CancelChangesNothing) {
     OpenThreeSongs();
     SelectSongs({"Beta"});
     CancelRename();
-    Click(dlg, IDC_RENAME);
-    EXPECT_TRUE(host.Boxes().empty());
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"Alpha.mid", "Beta.mid", "Gamma.mid"}));
+    Click(dlg_, IDC_RENAME);
+    EXPECT_TRUE(host_.Boxes().empty());
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"Alpha.mid", "Beta.mid", "Gamma.mid"}));
     EXPECT_TRUE(Changed().empty());
 }
 
@@ -206,12 +206,12 @@ TEST_F(RemoveRenameTest, ARenameTheFileSystemRefusesIsReportedUnderTheNewName) {
     platform::ScopedFault fault(
         [](platform::FileOp op, const std::string&) { return op == platform::FileOp::Move; });
     RenameDialog("Delta", nullptr);
-    Click(dlg, IDC_RENAME);
+    Click(dlg_, IDC_RENAME);
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{{"Delta", "File not renamed.\n\nPossible bad filename.\n\n"}}))
         << Why();
     EXPECT_EQ(Songs(), (V{"Alpha", "Beta", "Gamma"}));
-    EXPECT_TRUE(FileExists(home / "Book1/Beta.mid"));
+    EXPECT_TRUE(FileExists(home_ / "Book1/Beta.mid"));
     EXPECT_TRUE(Changed().empty());
 }
 
@@ -221,16 +221,16 @@ TEST_F(RemoveRenameTest, RenamingOneOfTwoSongsThatDifferOnlyInCaseRenamesThatOne
     ASSERT_EQ(Songs(), (V{"A", "Song", "a"}));
     SelectSongs({"a"});
     RenameDialog("b", nullptr);
-    Click(dlg, IDC_RENAME);
-    EXPECT_TRUE(host.Boxes().empty()) << Why();
+    Click(dlg_, IDC_RENAME);
+    EXPECT_TRUE(host_.Boxes().empty()) << Why();
     EXPECT_EQ(Songs(), (V{"A", "Song", "b"}));
-    EXPECT_EQ(test::ReadFile(home / "Book1/b.mid"), "lower");
-    EXPECT_EQ(test::ReadFile(home / "Book1/A.mid"), "upper");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/b.mid"), "lower");
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/A.mid"), "upper");
     // A song stored with a capital extension is renamed like any other.
     SelectSongs({"Song"});
     RenameDialog("Tune", nullptr);
-    Click(dlg, IDC_RENAME);
-    EXPECT_EQ(ListNames(home / "Book1"), (V{"A.mid", "Tune.mid", "b.mid"})) << Why();
+    Click(dlg_, IDC_RENAME);
+    EXPECT_EQ(ListNames(home_ / "Book1"), (V{"A.mid", "Tune.mid", "b.mid"})) << Why();
 }
 
 }  // namespace

@@ -42,17 +42,17 @@ class FakePilotLinkTest : public OurLibraryTest {
   protected:
     void SetUp() override {
         OurLibraryTest::SetUp();
-        bin = Root() + "/bin";
-        log = Root() + "/log";
-        std::filesystem::create_directories(log);
+        bin_ = Root() + "/bin";
+        log_ = Root() + "/log";
+        std::filesystem::create_directories(log_);
         WriteProgram("pilot-install-user", kFakeInstallUser);
         WriteProgram("pilot-xfer", kFakeXfer);
         // Only absolute folders count: "." and the empty entry would be the browsed folder.
-        env.Set("PATH", ".::" + bin + ":/usr/bin:/bin");
-        env.Set("FAKE_LOG", log);
-        env.Set("FAKE_PALM_USER", "Alice");
-        env.Set("FAKE_DEVICE", std::nullopt);
-        env.Set("FAKE_XFER", std::nullopt);
+        env_.Set("PATH", ".::" + bin_ + ":/usr/bin:/bin");
+        env_.Set("FAKE_LOG", log_);
+        env_.Set("FAKE_PALM_USER", "Alice");
+        env_.Set("FAKE_DEVICE", std::nullopt);
+        env_.Set("FAKE_XFER", std::nullopt);
     }
     void WriteProgram(const std::string& name, const std::string& text) {
         std::string path = MakeFile("bin/" + name, text);
@@ -60,19 +60,19 @@ class FakePilotLinkTest : public OurLibraryTest {
     }
     // Queues a Book's two databases for `user`; their queue folder.
     std::string Queue(const std::string& user) {
-        std::filesystem::create_directories(dataDir + "/" + user);
+        std::filesystem::create_directories(dataDir_ + "/" + user);
         const std::string song = MakeFile("Rock/Rock.pdb", "songs");
         const std::string chunks = MakeFile("Rock/Rock      data.pdb", "chunks");
-        EXPECT_EQ(libs->InstallFile(user.c_str(), song.c_str()), 0);
-        EXPECT_EQ(libs->InstallFile(user.c_str(), chunks.c_str()), 0);
-        return dataDir + "/" + user + "/install";
+        EXPECT_EQ(libs_->InstallFile(user.c_str(), song.c_str()), 0);
+        EXPECT_EQ(libs_->InstallFile(user.c_str(), chunks.c_str()), 0);
+        return dataDir_ + "/" + user + "/install";
     }
     // What a stand-in was run with, one argument a line; "" when it did not run.
     std::string ArgsOf(const std::string& program) {
-        return ReadAll(log + "/" + program + ".args");
+        return ReadAll(log_ + "/" + program + ".args");
     }
 
-    std::string bin, log;
+    std::string bin_, log_;
 };
 
 }  // namespace hotsync_test

@@ -56,7 +56,7 @@ TEST_F(HotSyncCommandTest, WithoutAPortPilotLinkTakesItsOwn) {
 TEST_F(HotSyncCommandTest, ErrorLinesAreAFailureThoughTheStatusIsZero) {
     const std::string queue = Queue("Alice");
     const std::vector<std::string> queued = ListNames(queue);
-    env.Set("FAKE_XFER", "errors");
+    env_.Set("FAKE_XFER", "errors");
     Result r = Run({"--user", "Alice"});
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_EQ(LastLine(r.err), "sorvane-tool hotsync: pilot-xfer: ERROR: Unable to install '" +
@@ -67,7 +67,7 @@ TEST_F(HotSyncCommandTest, ErrorLinesAreAFailureThoughTheStatusIsZero) {
 
 TEST_F(HotSyncCommandTest, TheDevicesUserIsCheckedFirst) {
     const std::string queue = Queue("Alice");
-    env.Set("FAKE_PALM_USER", "Bob Jones");
+    env_.Set("FAKE_PALM_USER", "Bob Jones");
     Result r = Run({"--user", "Alice"});
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_EQ(LastLine(r.err),
@@ -79,7 +79,7 @@ TEST_F(HotSyncCommandTest, TheDevicesUserIsCheckedFirst) {
 // A handheld names its user in its own character set.
 TEST_F(HotSyncCommandTest, DeviceUserInTheHandheldsCharacterSetMatches) {
     Queue("M\xc3\xbcller");
-    env.Set("FAKE_PALM_USER", "M\xfcller");
+    env_.Set("FAKE_PALM_USER", "M\xfcller");
     Result r = Run({"--user", "M\xc3\xbcller"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ArgsOf("pilot-xfer"), "");
@@ -87,7 +87,7 @@ TEST_F(HotSyncCommandTest, DeviceUserInTheHandheldsCharacterSetMatches) {
 
 TEST_F(HotSyncCommandTest, NoDeviceEndsAtTheTimeLimit) {
     Queue("Alice");
-    env.Set("FAKE_DEVICE", "none");
+    env_.Set("FAKE_DEVICE", "none");
     const auto start = std::chrono::steady_clock::now();
     Result r = Run({"--user", "Alice", "--timeout", "1"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -101,7 +101,7 @@ TEST_F(HotSyncCommandTest, NoDeviceEndsAtTheTimeLimit) {
 // terminal's signal does not reach) and says so.
 TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
     Queue("Alice");
-    env.Set("FAKE_DEVICE", "none");
+    env_.Set("FAKE_DEVICE", "none");
     int err[2];
     ASSERT_EQ(::pipe(err), 0);
     const pid_t tool = ::fork();
@@ -129,17 +129,17 @@ TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
 
 // A J-Pilot user's files are the copies its install list names; once sent, the lines go.
 TEST_F(HotSyncCommandTest, JPilotUserSendsWhatItsListNames) {
-    std::filesystem::create_directories(home + "/.jpilot");
+    std::filesystem::create_directories(home_ + "/.jpilot");
     MakeFile("home/.jpilot/jpilot.rc", "user Alice\n");
     MakeFile("home/.jpilot/jpilot.install", "/their/Frotz.prc\n");
     const std::string song = MakeFile("Rock/Rock.pdb", "songs");
-    ASSERT_EQ(libs->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
-    const std::string list = ReadAll(home + "/.jpilot/jpilot.install");
+    ASSERT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
+    const std::string list = ReadAll(home_ + "/.jpilot/jpilot.install");
     const std::string copy = list.substr(list.find('\n') + 1, list.size() - list.find('\n') - 2);
     Result r = Run({"--user", "Alice (J-Pilot)"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ArgsOf("pilot-xfer"), "-i\n" + copy + "\n");
-    EXPECT_EQ(ReadAll(home + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
+    EXPECT_EQ(ReadAll(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
     EXPECT_FALSE(platform::Exists(copy));
 }
 
@@ -176,14 +176,14 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
          "pilot-xfer was not found on PATH: install pilot-link",
          kExitFailed},
     };
-    std::filesystem::create_directories(dataDir + "/bob");
+    std::filesystem::create_directories(dataDir_ + "/bob");
     // The relative PATH entry "bin" would find the stand-ins from here.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(Root());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (!row.path.empty())
-            env.Set("PATH", row.path);
+            env_.Set("PATH", row.path);
         Result r = Run(row.args);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.err, "sorvane-tool hotsync: " + row.err + "\n");

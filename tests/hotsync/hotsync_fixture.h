@@ -33,19 +33,19 @@ class RecordingHost : public ui::Host {
     int RunModal(ui::Dialog&) override { return ui::IDCANCEL; }
     void EndModal(ui::Dialog&, int) override {}
     int ShowMessageBox(const ui::MessageBoxRequest& request) override {
-        boxes.push_back({request.text, request.caption});
-        owners.push_back(request.owner);
+        boxes_.push_back({request.text, request.caption});
+        owners_.push_back(request.owner);
         return ui::IDOK;
     }
-    std::vector<Box> boxes;
-    std::vector<const ui::Dialog*> owners;
+    std::vector<Box> boxes_;
+    std::vector<const ui::Dialog*> owners_;
 };
 
 // Sets environment variables for the life of the fixture and puts the old values back.
 class ScopedEnvironment {
   public:
     ~ScopedEnvironment() {
-        for (const auto& [name, value] : m_saved) {
+        for (const auto& [name, value] : saved_) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);
             } else {
@@ -54,9 +54,9 @@ class ScopedEnvironment {
         }
     }
     void Set(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved.count(name)) {
+        if (!saved_.count(name)) {
             const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
         if (value) {
             ::setenv(name.c_str(), value->c_str(), 1);
@@ -66,7 +66,7 @@ class ScopedEnvironment {
     }
 
   private:
-    std::map<std::string, std::optional<std::string>> m_saved;
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 class HotSyncTest : public ::testing::Test {
@@ -74,24 +74,24 @@ class HotSyncTest : public ::testing::Test {
     void SetUp() override {
         std::string pattern = platform::SystemTempDir() + "/sorvane-hotsync-test-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        registryFile = m_root + "/config/registry.ini";
-        dataDir = m_root + "/data";
-        env.Set("SORVANE_REGISTRY_FILE", registryFile);
-        env.Set("SORVANE_HOTSYNC_DIR", dataDir);
+        root_ = pattern;
+        registryFile_ = root_ + "/config/registry.ini";
+        dataDir_ = root_ + "/data";
+        env_.Set("SORVANE_REGISTRY_FILE", registryFile_);
+        env_.Set("SORVANE_HOTSYNC_DIR", dataDir_);
         // No libCondMgr.so unless a test names one.
-        env.Set("SORVANE_CONDMGR", m_root + "/no-such-condmgr.so");
+        env_.Set("SORVANE_CONDMGR", root_ + "/no-such-condmgr.so");
         // No J-Pilot home of the real user's, and the sync tools' settings beside registry.ini.
-        home = m_root + "/home";
-        env.Set("HOME", home);
-        env.Set("JPILOT_HOME", std::nullopt);
-        env.Set("XDG_CONFIG_HOME", std::nullopt);
-        ui::SetHost(&host);
+        home_ = root_ + "/home";
+        env_.Set("HOME", home_);
+        env_.Set("JPILOT_HOME", std::nullopt);
+        env_.Set("XDG_CONFIG_HOME", std::nullopt);
+        ui::SetHost(&host_);
     }
     void TearDown() override {
         ui::SetHost(nullptr);
         std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        std::filesystem::remove_all(root_, ec);
     }
 
     // Points the registry value "Path" at `folder`.
@@ -102,22 +102,22 @@ class HotSyncTest : public ::testing::Test {
 
     // Writes a file under the temporary folder and gives its path.
     std::string MakeFile(const std::string& relative, const std::string& bytes) {
-        std::string path = m_root + "/" + relative;
+        std::string path = root_ + "/" + relative;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    std::string Root() const { return m_root; }
+    std::string Root() const { return root_; }
 
-    ScopedEnvironment env;
-    RecordingHost host;
-    std::string registryFile;
-    std::string dataDir;
-    std::string home;  // $HOME, not made
+    ScopedEnvironment env_;
+    RecordingHost host_;
+    std::string registryFile_;
+    std::string dataDir_;
+    std::string home_;  // $HOME, not made
 
   private:
-    std::string m_root;
+    std::string root_;
 };
 
 // Our own libInstAide.so, bound as the program binds it.
@@ -126,28 +126,28 @@ class OurLibraryTest : public HotSyncTest {
     void SetUp() override {
         HotSyncTest::SetUp();
         SetRegistryPath(kPluginDir);
-        libs.emplace();
-        ASSERT_EQ(libs->Bind(), 0);
+        libs_.emplace();
+        ASSERT_EQ(libs_->Bind(), 0);
     }
     void TearDown() override {
-        libs.reset();
+        libs_.reset();
         HotSyncTest::TearDown();
     }
 
     // The users the library lists, in its order.
     std::vector<std::string> Users() {
         std::vector<std::string> users;
-        int count = libs->GetUserCount();
+        int count = libs_->GetUserCount();
         for (int i = 0; i < count; ++i) {
             char buffer[180];
             std::int32_t size = sizeof buffer;
-            EXPECT_EQ(libs->GetUser(i, buffer, &size), 0);
+            EXPECT_EQ(libs_->GetUser(i, buffer, &size), 0);
             users.push_back(buffer);
         }
         return users;
     }
 
-    std::optional<CInstallLibs> libs;
+    std::optional<CInstallLibs> libs_;
 };
 
 inline std::string ReadAll(const std::string& path) {

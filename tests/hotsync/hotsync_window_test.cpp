@@ -19,40 +19,40 @@ class HotSyncWindowTest : public FakePilotLinkTest {
   protected:
     void SetUp() override {
         FakePilotLinkTest::SetUp();
-        scripted.emplace();  // takes over from the fixture's recording host
-        savedTitle = ui::AppTitle();
+        scripted_.emplace();  // takes over from the fixture's recording host
+        savedTitle_ = ui::AppTitle();
         ui::SetAppTitle("sorvane-loader");
         g_strHomeDir = Root() + "/loader";
         std::filesystem::create_directories(g_strHomeDir);
     }
     void TearDown() override {
-        scripted.reset();
-        ui::SetAppTitle(savedTitle);
+        scripted_.reset();
+        ui::SetAppTitle(savedTitle_);
         g_strHomeDir.clear();
         FakePilotLinkTest::TearDown();
     }
     void ChooseFirstUser() {
-        scripted->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDOK); });
+        scripted_->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDOK); });
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
-        for (const auto& box : scripted->Boxes())
+        for (const auto& box : scripted_->Boxes())
             texts.push_back("[" + box.caption + "] " + box.text);
         return texts;
     }
 
-    std::optional<test::ScriptedHost> scripted;
-    std::string savedTitle;
+    std::optional<test::ScriptedHost> scripted_;
+    std::string savedTitle_;
 };
 
 TEST_F(HotSyncWindowTest, SendsTheChosenUsersFilesWithAProgressWindow) {
     const std::string queue = Queue("Alice");
     ChooseFirstUser();
     RunHotSyncNow(nullptr);
-    EXPECT_EQ(scripted->DialogsRun(), std::vector<int>{IDD_USER});
-    EXPECT_EQ(scripted->ProgressWindows(), 1);
+    EXPECT_EQ(scripted_->DialogsRun(), std::vector<int>{IDD_USER});
+    EXPECT_EQ(scripted_->ProgressWindows(), 1);
     EXPECT_EQ(
-        scripted->ProgressLabels(),
+        scripted_->ProgressLabels(),
         (std::vector<std::string>{"1/2 Press HotSync on the handheld: checking its user",
                                   "2/2 Press HotSync on the handheld again: sending 2 files"}));
     EXPECT_EQ(Texts(), std::vector<std::string>{
@@ -63,8 +63,8 @@ TEST_F(HotSyncWindowTest, SendsTheChosenUsersFilesWithAProgressWindow) {
 
 TEST_F(HotSyncWindowTest, CancelWhileWaitingForTheHandheldStopsPilotLink) {
     const std::string queue = Queue("Alice");
-    env.Set("FAKE_DEVICE", "none");
-    scripted->CancelProgressAfter(1);
+    env_.Set("FAKE_DEVICE", "none");
+    scripted_->CancelProgressAfter(1);
     ChooseFirstUser();
     const auto start = std::chrono::steady_clock::now();
     RunHotSyncNow(nullptr);
@@ -77,42 +77,42 @@ TEST_F(HotSyncWindowTest, CancelWhileWaitingForTheHandheldStopsPilotLink) {
 
 TEST_F(HotSyncWindowTest, CancelInTheUserDialogDoesNothing) {
     Queue("Alice");
-    scripted->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
+    scripted_->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
     RunHotSyncNow(nullptr);
-    EXPECT_TRUE(scripted->Boxes().empty());
-    EXPECT_EQ(scripted->ProgressWindows(), 0);
+    EXPECT_TRUE(scripted_->Boxes().empty());
+    EXPECT_EQ(scripted_->ProgressWindows(), 0);
     EXPECT_EQ(ArgsOf("pilot-install-user"), "");
 }
 
 // After an Install: the offer to open the queue folder, and xdg-open started with it on Yes.
 TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
     const std::string queue = Queue("Alice");
-    const std::string opened = log + "/xdg-open.args";
+    const std::string opened = log_ + "/xdg-open.args";
     WriteProgram("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + opened + ".part\nmv " +
                                  opened + ".part " + opened + "\n");
-    scripted->AnswerBox(ui::IDNO);
+    scripted_->AnswerBox(ui::IDNO);
     OfferQueueFolder("Rock", "Alice", nullptr);
     EXPECT_EQ(Texts(),
               std::vector<std::string>{
                   "[sorvane-loader] Book 'Rock' is queued for 'Alice'.\n\nOpen the folder "
                   "of the queued files in the file manager (to drag them into an emulator)?"});
-    EXPECT_EQ(scripted->Boxes()[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(scripted_->Boxes()[0].buttons, ui::Buttons::YesNo);
 
-    scripted->ClearBoxes();
-    scripted->AnswerBox(ui::IDYES);
+    scripted_->ClearBoxes();
+    scripted_->AnswerBox(ui::IDYES);
     OfferQueueFolder("Rock", "Alice", nullptr);
     for (int i = 0; i < 500 && !platform::Exists(opened); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadAll(opened), queue + "\n");
-    EXPECT_EQ(scripted->Boxes().size(), 1u);
+    EXPECT_EQ(scripted_->Boxes().size(), 1u);
 
     // Without a file manager the user is told where the files are.
-    std::filesystem::remove(bin + "/xdg-open");
-    scripted->ClearBoxes();
-    scripted->AnswerBox(ui::IDYES);
+    std::filesystem::remove(bin_ + "/xdg-open");
+    scripted_->ClearBoxes();
+    scripted_->AnswerBox(ui::IDYES);
     OfferQueueFolder("Rock", "Alice", nullptr);
-    ASSERT_EQ(scripted->Boxes().size(), 2u);
-    EXPECT_EQ(scripted->Boxes()[1].text,
+    ASSERT_EQ(scripted_->Boxes().size(), 2u);
+    EXPECT_EQ(scripted_->Boxes()[1].text,
               "The file manager could not be started. The queued files are in " + queue);
 }
 

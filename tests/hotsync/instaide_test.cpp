@@ -12,7 +12,7 @@ namespace {
 
 class InstAideTest : public OurLibraryTest {
   protected:
-    std::string Queue(const std::string& user) { return dataDir + "/" + user + "/install"; }
+    std::string Queue(const std::string& user) { return dataDir_ + "/" + user + "/install"; }
 };
 
 TEST_F(InstAideTest, BeforeAnyQueueTheLoginNameIsTheOneUser) {
@@ -20,45 +20,45 @@ TEST_F(InstAideTest, BeforeAnyQueueTheLoginNameIsTheOneUser) {
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(Users(), std::vector<std::string>{pw->pw_name});
     // Listing makes nothing on disk.
-    EXPECT_FALSE(platform::Exists(dataDir));
+    EXPECT_FALSE(platform::Exists(dataDir_));
 }
 
 TEST_F(InstAideTest, UsersAreTheUserFoldersInByteOrder) {
     for (const char* name : {"bob", "Alice", "carol", "Bob"}) {
-        std::filesystem::create_directories(dataDir + "/" + name + "/install");
+        std::filesystem::create_directories(dataDir_ + "/" + name + "/install");
     }
     MakeFile("data/not-a-user.txt", "a file is no user");
-    std::filesystem::create_directories(dataDir + "/.Trash-1000/install");
+    std::filesystem::create_directories(dataDir_ + "/.Trash-1000/install");
     EXPECT_EQ(Users(), (std::vector<std::string>{"Alice", "Bob", "bob", "carol"}));
 }
 
 TEST_F(InstAideTest, GetUserAnswersBadIndexAndSmallBufferWithEmptyText) {
-    std::filesystem::create_directories(dataDir + "/Alice");
+    std::filesystem::create_directories(dataDir_ + "/Alice");
     char buffer[180] = "junk";
     std::int32_t size = sizeof buffer;
-    EXPECT_LT(libs->GetUser(1, buffer, &size), 0);
+    EXPECT_LT(libs_->GetUser(1, buffer, &size), 0);
     EXPECT_STREQ(buffer, "");
-    EXPECT_LT(libs->GetUser(-1, buffer, &size), 0);
+    EXPECT_LT(libs_->GetUser(-1, buffer, &size), 0);
 
     char small[5] = "junk";
     size = sizeof small;
-    EXPECT_LT(libs->GetUser(0, small, &size), 0);
+    EXPECT_LT(libs_->GetUser(0, small, &size), 0);
     EXPECT_STREQ(small, "");
     EXPECT_EQ(size, 6);  // "Alice" and its terminator
 
     size = sizeof buffer;
-    EXPECT_EQ(libs->GetUser(0, buffer, &size), 0);
+    EXPECT_EQ(libs_->GetUser(0, buffer, &size), 0);
     EXPECT_STREQ(buffer, "Alice");
     EXPECT_EQ(size, 6);
-    EXPECT_LT(libs->GetUser(0, nullptr, &size), 0);
-    EXPECT_LT(libs->GetUser(0, buffer, nullptr), 0);
+    EXPECT_LT(libs_->GetUser(0, nullptr, &size), 0);
+    EXPECT_LT(libs_->GetUser(0, buffer, nullptr), 0);
 }
 
 TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
     std::string bytes(200000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
     std::string song = MakeFile("book/Midi Song Files.pdb", bytes);
-    ASSERT_EQ(libs->InstallFile("Jo Smith", song.c_str()), 0);
+    ASSERT_EQ(libs_->InstallFile("Jo Smith", song.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Queue("Jo Smith")),
               std::vector<std::string>{"Midi Song Files.pdb"});
     EXPECT_EQ(ReadAll(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), bytes);
@@ -66,7 +66,7 @@ TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
     EXPECT_EQ(Users(), std::vector<std::string>{"Jo Smith"});
 
     MakeFile("book/Midi Song Files.pdb", "newer");
-    ASSERT_EQ(libs->InstallFile("Jo Smith", song.c_str()), 0);
+    ASSERT_EQ(libs_->InstallFile("Jo Smith", song.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Queue("Jo Smith")),
               std::vector<std::string>{"Midi Song Files.pdb"});
     EXPECT_EQ(ReadAll(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), "newer");
@@ -77,27 +77,27 @@ TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
 TEST_F(InstAideTest, RemoveTakesOnlyThatFileOutOfTheQueue) {
     std::string a = MakeFile("book/a.pdb", "a");
     std::string b = MakeFile("book/b.pdb", "b");
-    ASSERT_EQ(libs->InstallFile("Alice", a.c_str()), 0);
-    ASSERT_EQ(libs->InstallFile("Alice", b.c_str()), 0);
-    ASSERT_EQ(libs->InstallFile("bob", a.c_str()), 0);
-    EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
+    ASSERT_EQ(libs_->InstallFile("Alice", a.c_str()), 0);
+    ASSERT_EQ(libs_->InstallFile("Alice", b.c_str()), 0);
+    ASSERT_EQ(libs_->InstallFile("bob", a.c_str()), 0);
+    EXPECT_EQ(libs_->RemoveInstallFile("Alice", a.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Queue("Alice")), std::vector<std::string>{"b.pdb"});
     EXPECT_EQ(test::QueuedNames(Queue("bob")), std::vector<std::string>{"a.pdb"});
     // Removing what is not queued leaves the queue as asked: without it.
-    EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
-    EXPECT_EQ(libs->RemoveInstallFile("carol", a.c_str()), 0);
-    EXPECT_FALSE(platform::Exists(dataDir + "/carol"));
+    EXPECT_EQ(libs_->RemoveInstallFile("Alice", a.c_str()), 0);
+    EXPECT_EQ(libs_->RemoveInstallFile("carol", a.c_str()), 0);
+    EXPECT_FALSE(platform::Exists(dataDir_ + "/carol"));
 }
 
 // A failed build may have deleted the source already; its earlier copy must still come out.
 TEST_F(InstAideTest, RemoveNeedsOnlyTheNameOfTheFile) {
     std::string a = MakeFile("book/a.pdb", "a");
-    ASSERT_EQ(libs->InstallFile("Alice", a.c_str()), 0);
+    ASSERT_EQ(libs_->InstallFile("Alice", a.c_str()), 0);
     std::filesystem::remove(a);
-    EXPECT_EQ(libs->RemoveInstallFile("Alice", a.c_str()), 0);
+    EXPECT_EQ(libs_->RemoveInstallFile("Alice", a.c_str()), 0);
     EXPECT_TRUE(ListNames(Queue("Alice")).empty());
     for (const std::string& path : {Root() + "/book/", Root() + "/book/..", std::string()}) {
-        EXPECT_LT(libs->RemoveInstallFile("Alice", path.c_str()), 0) << path;
+        EXPECT_LT(libs_->RemoveInstallFile("Alice", path.c_str()), 0) << path;
     }
 }
 
@@ -109,17 +109,17 @@ TEST_F(InstAideTest, UserNamesThatAreNotPlainFolderNamesAreRefused) {
                                ".hidden"};
     for (const std::string& user : bad) {
         SCOPED_TRACE(user);
-        EXPECT_LT(libs->InstallFile(user.c_str(), file.c_str()), 0);
-        EXPECT_LT(libs->RemoveInstallFile(user.c_str(), file.c_str()), 0);
+        EXPECT_LT(libs_->InstallFile(user.c_str(), file.c_str()), 0);
+        EXPECT_LT(libs_->RemoveInstallFile(user.c_str(), file.c_str()), 0);
     }
-    EXPECT_LT(libs->InstallFile(nullptr, file.c_str()), 0);
+    EXPECT_LT(libs_->InstallFile(nullptr, file.c_str()), 0);
     // Nothing was made anywhere: not in the data folder, not beside it.
-    EXPECT_FALSE(platform::Exists(dataDir));
+    EXPECT_FALSE(platform::Exists(dataDir_));
     EXPECT_EQ(ListNames(Root()), (std::vector<std::string>{"book", "config"}));
     // Names the rules allow, letters of any kind included.
     const std::string good[] = {"Zoë Müller", "a..b", std::string(255, 'n')};
     for (const std::string& user : good) {
-        EXPECT_EQ(libs->InstallFile(user.c_str(), file.c_str()), 0) << user;
+        EXPECT_EQ(libs_->InstallFile(user.c_str(), file.c_str()), 0) << user;
     }
 }
 
@@ -130,48 +130,48 @@ TEST_F(InstAideTest, PathsThatAreNotRegularFilesAreRefused) {
     MakeFile("book/.sorvane-partial-1", "looks like a copy under way");
     for (const std::string& path : bad) {
         SCOPED_TRACE(path);
-        EXPECT_LT(libs->InstallFile("Alice", path.c_str()), 0);
+        EXPECT_LT(libs_->InstallFile("Alice", path.c_str()), 0);
     }
-    EXPECT_LT(libs->InstallFile("Alice", nullptr), 0);
-    EXPECT_FALSE(platform::Exists(dataDir));
+    EXPECT_LT(libs_->InstallFile("Alice", nullptr), 0);
+    EXPECT_FALSE(platform::Exists(dataDir_));
 }
 
 TEST_F(InstAideTest, QueueThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
     std::string file = MakeFile("book/a.pdb", "a");
     // The user's queue folder is a file.
     MakeFile("data/Alice/install", "in the way");
-    EXPECT_LT(libs->InstallFile("Alice", file.c_str()), 0);
+    EXPECT_LT(libs_->InstallFile("Alice", file.c_str()), 0);
     EXPECT_EQ(ReadAll(Queue("Alice")), "in the way");
     // The queued file's own name is taken by a folder.
     std::filesystem::create_directories(Queue("bob") + "/a.pdb/keep");
-    EXPECT_LT(libs->InstallFile("bob", file.c_str()), 0);
-    EXPECT_LT(libs->RemoveInstallFile("bob", file.c_str()), 0);
+    EXPECT_LT(libs_->InstallFile("bob", file.c_str()), 0);
+    EXPECT_LT(libs_->RemoveInstallFile("bob", file.c_str()), 0);
     EXPECT_EQ(ListNames(Queue("bob")), std::vector<std::string>{"a.pdb"});
     EXPECT_TRUE(platform::IsDirectory(Queue("bob") + "/a.pdb/keep"));
     // The data folder itself is a file: no user can be listed or queued.
-    std::filesystem::remove_all(dataDir);
+    std::filesystem::remove_all(dataDir_);
     MakeFile("data", "not a folder");
-    EXPECT_LT(libs->GetUserCount(), 0);
-    EXPECT_LT(libs->InstallFile("Alice", file.c_str()), 0);
+    EXPECT_LT(libs_->GetUserCount(), 0);
+    EXPECT_LT(libs_->InstallFile("Alice", file.c_str()), 0);
 }
 
 TEST_F(InstAideTest, RelativeDataFolderIsRefused) {
-    env.Set("SORVANE_HOTSYNC_DIR", "relative/data");
+    env_.Set("SORVANE_HOTSYNC_DIR", "relative/data");
     std::string file = MakeFile("book/a.pdb", "a");
-    EXPECT_LT(libs->GetUserCount(), 0);
-    EXPECT_LT(libs->InstallFile("Alice", file.c_str()), 0);
+    EXPECT_LT(libs_->GetUserCount(), 0);
+    EXPECT_LT(libs_->InstallFile("Alice", file.c_str()), 0);
 }
 
 TEST_F(InstAideTest, DefaultDataFolderIsUnderXdgDataHomeThenHome) {
     std::string file = MakeFile("book/a.pdb", "a");
-    env.Set("SORVANE_HOTSYNC_DIR", std::nullopt);
-    env.Set("XDG_DATA_HOME", Root() + "/xdg");
-    ASSERT_EQ(libs->InstallFile("Alice", file.c_str()), 0);
+    env_.Set("SORVANE_HOTSYNC_DIR", std::nullopt);
+    env_.Set("XDG_DATA_HOME", Root() + "/xdg");
+    ASSERT_EQ(libs_->InstallFile("Alice", file.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Root() + "/xdg/sorvane-hotsync/Alice/install"),
               std::vector<std::string>{"a.pdb"});
-    env.Set("XDG_DATA_HOME", std::nullopt);
-    env.Set("HOME", Root() + "/home");
-    ASSERT_EQ(libs->InstallFile("Alice", file.c_str()), 0);
+    env_.Set("XDG_DATA_HOME", std::nullopt);
+    env_.Set("HOME", Root() + "/home");
+    ASSERT_EQ(libs_->InstallFile("Alice", file.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Root() + "/home/.local/share/sorvane-hotsync/Alice/install"),
               std::vector<std::string>{"a.pdb"});
 }

@@ -59,7 +59,7 @@ TEST_P(BindTest, CodeAndWhatTheWrappersAnswer) {
     EXPECT_EQ(libs.InstallFile("Alice", file.c_str()), row.install);
     EXPECT_EQ(libs.RemoveInstallFile("Alice", file.c_str()), row.remove);
     // Only a missing folder is the user's to hear about.
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host_.boxes_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, BindTest, ::testing::ValuesIn(kBindRows),
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Fakes, BindTest, ::testing::ValuesIn(kBindRows),
 
 TEST_F(HotSyncTest, NoFolderShowsTheMessageOnceForEachBindAndLeavesAllUnbound) {
     CInstallLibs libs;  // no registry value, no libCondMgr.so
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "Could not find path to Install DLLs");
-    EXPECT_EQ(host.boxes[0].caption, "Install Error");
-    EXPECT_EQ(host.owners[0], nullptr);
+    ASSERT_EQ(host_.boxes_.size(), 1u);
+    EXPECT_EQ(host_.boxes_[0].text, "Could not find path to Install DLLs");
+    EXPECT_EQ(host_.boxes_[0].caption, "Install Error");
+    EXPECT_EQ(host_.owners_[0], nullptr);
     EXPECT_EQ(libs.Folder(), "");
     EXPECT_EQ(libs.GetUserCount(), kUnboundCount);
     char buffer[180];
@@ -80,7 +80,7 @@ TEST_F(HotSyncTest, NoFolderShowsTheMessageOnceForEachBindAndLeavesAllUnbound) {
     EXPECT_EQ(libs.RemoveInstallFile("u", "/p"), kUnboundRemove);
 
     EXPECT_EQ(libs.Bind(), -1);
-    EXPECT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host_.boxes_.size(), 2u);
 }
 
 TEST_F(HotSyncTest, BindAgainAfterSuccessKeepsTheBinding) {
@@ -92,22 +92,22 @@ TEST_F(HotSyncTest, BindAgainAfterSuccessKeepsTheBinding) {
 }
 
 TEST_F(HotSyncTest, RegistryValueWinsOverCondMgr) {
-    env.Set("SORVANE_CONDMGR", kPluginDir + "/libCondMgr.so");
+    env_.Set("SORVANE_CONDMGR", kPluginDir + "/libCondMgr.so");
     SetRegistryPath(kFakes + "/full");
     CInstallLibs libs;
     EXPECT_EQ(libs.Folder(), kFakes + "/full");
 }
 
 TEST_F(HotSyncTest, OurCondMgrNamesTheFolderOfOurInstAide) {
-    env.Set("SORVANE_CONDMGR", kPluginDir + "/libCondMgr.so");
+    env_.Set("SORVANE_CONDMGR", kPluginDir + "/libCondMgr.so");
     CInstallLibs libs;
     EXPECT_EQ(libs.Bind(), 0);
     EXPECT_EQ(std::filesystem::canonical(libs.Folder()), std::filesystem::canonical(kPluginDir));
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host_.boxes_.empty());
 }
 
 TEST_F(HotSyncTest, WithoutOverrideTheBuildTreeCondMgrIsFound) {
-    env.Set("SORVANE_CONDMGR", std::nullopt);
+    env_.Set("SORVANE_CONDMGR", std::nullopt);
     std::vector<std::string> candidates = CondMgrCandidates();
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates.back(), "libCondMgr.so");  // the system loader's search comes last
@@ -117,10 +117,10 @@ TEST_F(HotSyncTest, WithoutOverrideTheBuildTreeCondMgrIsFound) {
 }
 
 TEST_F(HotSyncTest, OverrideIsTheOnlyCondMgrCandidate) {
-    env.Set("SORVANE_CONDMGR", "/somewhere/libCondMgr.so");
+    env_.Set("SORVANE_CONDMGR", "/somewhere/libCondMgr.so");
     EXPECT_EQ(CondMgrCandidates(), std::vector<std::string>{"/somewhere/libCondMgr.so"});
     // Relative to the folder being browsed: no candidate at all, not the browsed folder's file.
-    env.Set("SORVANE_CONDMGR", "lib/libCondMgr.so");
+    env_.Set("SORVANE_CONDMGR", "lib/libCondMgr.so");
     EXPECT_EQ(CondMgrCandidates(), std::vector<std::string>{});
 }
 
@@ -140,31 +140,32 @@ TEST_F(HotSyncTest, LibraryInAFolderOthersCanWriteIsNotLoaded) {
     CInstallLibs libs;
     EXPECT_EQ(libs.Bind(), -2);
     EXPECT_EQ(libs.GetUserCount(), kUnboundCount);
-    ASSERT_GE(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "The install library '" + open +
-                                      "/libInstAide.so' was not loaded: its folder " + open +
-                                      " can be changed by other users.");
-    EXPECT_EQ(host.boxes[0].caption, "Install Error");
+    ASSERT_GE(host_.boxes_.size(), 1u);
+    EXPECT_EQ(host_.boxes_[0].text, "The install library '" + open +
+                                        "/libInstAide.so' was not loaded: its folder " + open +
+                                        " can be changed by other users.");
+    EXPECT_EQ(host_.boxes_[0].caption, "Install Error");
 
     // The same file in a folder only its owner writes is loaded.
     ::chmod(open.c_str(), 0755);
-    host.boxes.clear();
+    host_.boxes_.clear();
     CInstallLibs trusted;
     EXPECT_EQ(trusted.Bind(), 0);
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host_.boxes_.empty());
 }
 
 TEST_F(HotSyncTest, CondMgrThatOthersCanChangeIsNotLoaded) {
     const std::string open = Root() + "/open";
     const std::string condMgr = CopyLibraryInto(open, 0755, kPluginDir + "/libCondMgr.so");
     ::chmod(condMgr.c_str(), 0666);
-    env.Set("SORVANE_CONDMGR", condMgr);
+    env_.Set("SORVANE_CONDMGR", condMgr);
     CInstallLibs libs;
     EXPECT_EQ(libs.Folder(), "");
-    ASSERT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[0].text, "The install library '" + condMgr +
-                                      "' was not loaded: the file can be changed by other users.");
-    EXPECT_EQ(host.boxes[1].text, "Could not find path to Install DLLs");
+    ASSERT_EQ(host_.boxes_.size(), 2u);
+    EXPECT_EQ(host_.boxes_[0].text,
+              "The install library '" + condMgr +
+                  "' was not loaded: the file can be changed by other users.");
+    EXPECT_EQ(host_.boxes_[1].text, "Could not find path to Install DLLs");
 }
 
 // What libCondMgr.so reports, and the folder the binding takes from it.
@@ -197,13 +198,13 @@ const ExecPathRow kExecPathRows[] = {
 
 TEST_P(ExecPathTest, FolderFromCondMgr) {
     const ExecPathRow& row = GetParam();
-    env.Set("SORVANE_CONDMGR", kFakes + "/" + row.condMgrFolder + "/libCondMgr.so");
-    env.Set("SORVANE_FAKE_EXEC_PATH", row.text);
-    env.Set("SORVANE_FAKE_EXEC_RESULT", std::string(row.result));
+    env_.Set("SORVANE_CONDMGR", kFakes + "/" + row.condMgrFolder + "/libCondMgr.so");
+    env_.Set("SORVANE_FAKE_EXEC_PATH", row.text);
+    env_.Set("SORVANE_FAKE_EXEC_RESULT", std::string(row.result));
     CInstallLibs libs;
     EXPECT_EQ(libs.Folder(), row.expectedFolder);
     // A folder is found, or the user hears why nothing is installed.
-    EXPECT_EQ(host.boxes.size(), row.expectedFolder.empty() ? 1u : 0u);
+    EXPECT_EQ(host_.boxes_.size(), row.expectedFolder.empty() ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, ExecPathTest, ::testing::ValuesIn(kExecPathRows),
@@ -211,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Fakes, ExecPathTest, ::testing::ValuesIn(kExecPathRows)
 
 TEST_F(HotSyncTest, RelativeRegistryFolderFallsBackToCondMgr) {
     SetRegistryPath("lib");
-    env.Set("SORVANE_CONDMGR", kFakes + "/condmgr/libCondMgr.so");
-    env.Set("SORVANE_FAKE_EXEC_PATH", "/opt/palm/sync.exe");
+    env_.Set("SORVANE_CONDMGR", kFakes + "/condmgr/libCondMgr.so");
+    env_.Set("SORVANE_FAKE_EXEC_PATH", "/opt/palm/sync.exe");
     CInstallLibs libs;
     EXPECT_EQ(libs.Folder(), "/opt/palm");
 }

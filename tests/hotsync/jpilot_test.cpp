@@ -28,14 +28,14 @@ class TargetsTest : public OurLibraryTest {
     }
     // Where our copies for J-Pilot wait: the one folder under <data>/.j-pilot for that home.
     std::string CopiesFolder() {
-        std::vector<std::string> keys = ListNames(dataDir + "/.j-pilot");
+        std::vector<std::string> keys = ListNames(dataDir_ + "/.j-pilot");
         EXPECT_EQ(keys.size(), 1u);
-        return keys.empty() ? "" : dataDir + "/.j-pilot/" + keys[0];
+        return keys.empty() ? "" : dataDir_ + "/.j-pilot/" + keys[0];
     }
     void WriteConfig(const std::string& text) { MakeFile("config/hotsync-targets.conf", text); }
     int Install(const std::string& user, const std::string& path) {
-        libs->RemoveInstallFile(user.c_str(), path.c_str());
-        return libs->InstallFile(user.c_str(), path.c_str());
+        libs_->RemoveInstallFile(user.c_str(), path.c_str());
+        return libs_->InstallFile(user.c_str(), path.c_str());
     }
 };
 
@@ -77,11 +77,11 @@ TEST(JPilotUserTest, NameFromJPilotRc) {
 TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
     for (bool jpilotHomeSet : {true, false}) {
         SCOPED_TRACE(jpilotHomeSet ? "JPILOT_HOME" : "HOME");
-        std::filesystem::remove_all(dataDir);
+        std::filesystem::remove_all(dataDir_);
         std::filesystem::remove_all(Root() + "/palm");
-        std::filesystem::remove_all(home);
-        const std::string jpilot = jpilotHomeSet ? Root() + "/palm" : home;
-        env.Set("JPILOT_HOME", jpilotHomeSet ? std::optional<std::string>(jpilot) : std::nullopt);
+        std::filesystem::remove_all(home_);
+        const std::string jpilot = jpilotHomeSet ? Root() + "/palm" : home_;
+        env_.Set("JPILOT_HOME", jpilotHomeSet ? std::optional<std::string>(jpilot) : std::nullopt);
         MakeJPilotHome(jpilot, "user_id 7\nuser Alice Smith\n");
         EXPECT_EQ(Users(), std::vector<std::string>{"Alice Smith (J-Pilot)"});
 
@@ -108,46 +108,46 @@ TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
                   (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
         EXPECT_EQ(ListNames(copies), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
 
-        EXPECT_EQ(libs->RemoveInstallFile("Alice Smith (J-Pilot)", song.c_str()), 0);
+        EXPECT_EQ(libs_->RemoveInstallFile("Alice Smith (J-Pilot)", song.c_str()), 0);
         EXPECT_EQ(ListOf(jpilot), copies + "/Rock      data.pdb\n");
         EXPECT_EQ(ListNames(copies), std::vector<std::string>{"Rock      data.pdb"});
         // Nothing went to a queue folder.
-        EXPECT_EQ(ListNames(dataDir), std::vector<std::string>{".j-pilot"});
+        EXPECT_EQ(ListNames(dataDir_), std::vector<std::string>{".j-pilot"});
     }
 }
 
 TEST_F(TargetsTest, OtherLinesOfTheListStayByteForByte) {
-    MakeJPilotHome(home, "user Alice\n");
+    MakeJPilotHome(home_, "user Alice\n");
     const std::string others =
         "/home/me/Games/Frotz.prc\n/home/me/a  b\t c.pdb\n/last/without/break";
     MakeFile("home/.jpilot/jpilot.install", others);
     const std::string song = MakeFile("Rock/Rock.pdb", "x");
     ASSERT_EQ(Install("Alice (J-Pilot)", song), 0);
     const std::string ours = CopiesFolder() + "/Rock.pdb\n";
-    EXPECT_EQ(ListOf(home), others + "\n" + ours);
-    ASSERT_EQ(libs->RemoveInstallFile("Alice (J-Pilot)", song.c_str()), 0);
-    EXPECT_EQ(ListOf(home), others + "\n");
+    EXPECT_EQ(ListOf(home_), others + "\n" + ours);
+    ASSERT_EQ(libs_->RemoveInstallFile("Alice (J-Pilot)", song.c_str()), 0);
+    EXPECT_EQ(ListOf(home_), others + "\n");
 }
 
 TEST_F(TargetsTest, PathsTheListCannotHoldAreRefused) {
-    MakeJPilotHome(home, "user Alice\n");
+    MakeJPilotHome(home_, "user Alice\n");
     // J-Pilot reads lines into 1000 bytes, and a path of 998 bytes or more does not come back
     // whole.
     const std::string fits = "/" + std::string(996, 'a');
     const std::string tooLong = "/" + std::string(997, 'a');
-    EXPECT_EQ(instaide::AddToInstallList(home, tooLong), kInstallBadFile);
-    EXPECT_EQ(instaide::AddToInstallList(home, "/two\nlines"), kInstallBadFile);
-    EXPECT_EQ(instaide::AddToInstallList(home, "relative/path"), kInstallBadFile);
-    EXPECT_EQ(ListOf(home), "");
-    EXPECT_EQ(instaide::AddToInstallList(home, fits), kInstallOk);
-    EXPECT_EQ(ListOf(home), fits + "\n");
+    EXPECT_EQ(instaide::AddToInstallList(home_, tooLong), kInstallBadFile);
+    EXPECT_EQ(instaide::AddToInstallList(home_, "/two\nlines"), kInstallBadFile);
+    EXPECT_EQ(instaide::AddToInstallList(home_, "relative/path"), kInstallBadFile);
+    EXPECT_EQ(ListOf(home_), "");
+    EXPECT_EQ(instaide::AddToInstallList(home_, fits), kInstallOk);
+    EXPECT_EQ(ListOf(home_), fits + "\n");
 }
 
 // Another process (J-Pilot at a HotSync) holds the list's lock: the install fails after a short
 // wait, and the list is as it was.
 TEST_F(TargetsTest, ListLockedByAnotherProcessIsLeftAlone) {
-    MakeJPilotHome(home, "user Alice\n");
-    const std::string list = home + "/.jpilot/jpilot.install";
+    MakeJPilotHome(home_, "user Alice\n");
+    const std::string list = home_ + "/.jpilot/jpilot.install";
     MakeFile("home/.jpilot/jpilot.install", "/their/file.prc\n");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -166,42 +166,42 @@ TEST_F(TargetsTest, ListLockedByAnotherProcessIsLeftAlone) {
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     const std::string song = MakeFile("Rock/Rock.pdb", "x");
-    EXPECT_EQ(libs->InstallFile("Alice (J-Pilot)", song.c_str()), kInstallWriteFailed);
-    EXPECT_EQ(ListOf(home), "/their/file.prc\n");
+    EXPECT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), kInstallWriteFailed);
+    EXPECT_EQ(ListOf(home_), "/their/file.prc\n");
     ::kill(locker, SIGKILL);
     ::waitpid(locker, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
     // With the lock free again the same install goes through.
-    EXPECT_EQ(libs->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
-    EXPECT_EQ(ListOf(home), "/their/file.prc\n" + CopiesFolder() + "/Rock.pdb\n");
+    EXPECT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
+    EXPECT_EQ(ListOf(home_), "/their/file.prc\n" + CopiesFolder() + "/Rock.pdb\n");
 }
 
 // Two handhelds of one name in two J-Pilot homes, and a queue folder of that name too: three
 // users, each install going to its own place.
 TEST_F(TargetsTest, TargetsWithTheSameUserNameStayApart) {
     const std::string second = Root() + "/palm-two";
-    MakeJPilotHome(home, "user Alice\n");
+    MakeJPilotHome(home_, "user Alice\n");
     MakeJPilotHome(second, "user Alice\n");
     WriteConfig("# our J-Pilot homes\njpilot-home=" + second + "\njpilot-home=relative/ignored\n");
-    std::filesystem::create_directories(dataDir + "/Alice");
-    const std::string first = "Alice (J-Pilot " + home + ")";
+    std::filesystem::create_directories(dataDir_ + "/Alice");
+    const std::string first = "Alice (J-Pilot " + home_ + ")";
     const std::string other = "Alice (J-Pilot " + second + ")";
     EXPECT_EQ(Users(), (std::vector<std::string>{first, other, "Alice"}));
 
     const std::string song = MakeFile("Rock/Rock.pdb", "x");
     ASSERT_EQ(Install(other, song), 0);
-    EXPECT_EQ(ListOf(home), "");
+    EXPECT_EQ(ListOf(home_), "");
     EXPECT_NE(ListOf(second), "");
-    EXPECT_TRUE(ListNames(dataDir + "/Alice").empty());
+    EXPECT_TRUE(ListNames(dataDir_ + "/Alice").empty());
     ASSERT_EQ(Install("Alice", song), 0);
-    EXPECT_EQ(test::QueuedNames(dataDir + "/Alice/install"), std::vector<std::string>{"Rock.pdb"});
-    EXPECT_EQ(ListOf(home), "");
+    EXPECT_EQ(test::QueuedNames(dataDir_ + "/Alice/install"), std::vector<std::string>{"Rock.pdb"});
+    EXPECT_EQ(ListOf(home_), "");
 }
 
 TEST_F(TargetsTest, JPilotThatNeverSyncedIsNoUserYet) {
-    MakeJPilotHome(home, "user_id 0\n");
-    std::filesystem::create_directories(dataDir + "/bob");
+    MakeJPilotHome(home_, "user_id 0\n");
+    std::filesystem::create_directories(dataDir_ + "/bob");
     EXPECT_EQ(Users(), std::vector<std::string>{"bob"});
 }
 
@@ -213,11 +213,11 @@ TEST_F(TargetsTest, QueueNamesCannotBeShadowedByAPalmSyncBackup) {
     MakeFile("data/Alice/install/Rock.pdb", "queued by an earlier version");
     const std::string song = MakeFile("Rock/Rock.pdb", "new build");
     ASSERT_EQ(Install("Alice", song), 0);
-    std::vector<std::string> queued = ListNames(dataDir + "/Alice/install");
+    std::vector<std::string> queued = ListNames(dataDir_ + "/Alice/install");
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_FALSE(platform::Exists(dataDir + "/Alice/backup/" + queued[0]));
-    EXPECT_EQ(ReadAll(dataDir + "/Alice/install/" + queued[0]), "new build");
-    EXPECT_EQ(ReadAll(dataDir + "/Alice/backup/Rock.pdb"), "the Book as the handheld had it");
+    EXPECT_FALSE(platform::Exists(dataDir_ + "/Alice/backup/" + queued[0]));
+    EXPECT_EQ(ReadAll(dataDir_ + "/Alice/install/" + queued[0]), "new build");
+    EXPECT_EQ(ReadAll(dataDir_ + "/Alice/backup/Rock.pdb"), "the Book as the handheld had it");
     EXPECT_EQ(Users(), std::vector<std::string>{"Alice"});  // backup/ is palm-sync's, no user
 }
 
@@ -225,12 +225,12 @@ TEST_F(TargetsTest, PoseAutoloadFolderGetsTheFilesItself) {
     const std::string autoload = Root() + "/pose/Autoload";
     std::filesystem::create_directories(autoload);
     WriteConfig("pose-autoload=" + autoload + "\n");
-    std::filesystem::create_directories(dataDir + "/bob");
+    std::filesystem::create_directories(dataDir_ + "/bob");
     EXPECT_EQ(Users(), (std::vector<std::string>{"Autoload (POSE)", "bob"}));
     const std::string song = MakeFile("Rock/Rock.pdb", "x");
     ASSERT_EQ(Install("Autoload (POSE)", song), 0);
     EXPECT_EQ(ListNames(autoload), std::vector<std::string>{"Rock.pdb"});
-    ASSERT_EQ(libs->RemoveInstallFile("Autoload (POSE)", song.c_str()), 0);
+    ASSERT_EQ(libs_->RemoveInstallFile("Autoload (POSE)", song.c_str()), 0);
     EXPECT_TRUE(ListNames(autoload).empty());
 }
 

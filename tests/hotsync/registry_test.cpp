@@ -37,7 +37,7 @@ TEST_F(RegistryTest, ValueThatDoesNotFitIsNotReadAtAll) {
 }
 
 TEST_F(RegistryTest, WriteMakesTheFileAndItsFoldersAndReadsBack) {
-    env.Set("SORVANE_REGISTRY_FILE", Root() + "/a/b/c/registry.ini");
+    env_.Set("SORVANE_REGISTRY_FILE", Root() + "/a/b/c/registry.ini");
     ASSERT_TRUE(platform::WriteUserRegistryString(kKey, "Path", "/usr/lib/x"));
     ASSERT_TRUE(platform::WriteUserRegistryString(kKey, "Path", "/usr/lib/y"));
     EXPECT_EQ(platform::ReadUserRegistryString(kKey, "Path", 260), "/usr/lib/y");
@@ -63,16 +63,16 @@ TEST_F(RegistryTest, FileLocationFollowsOverrideThenXdgThenHome) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        env.Set("SORVANE_REGISTRY_FILE", row.registryFile);
-        env.Set("XDG_CONFIG_HOME", row.xdg);
-        env.Set("HOME", row.home);
+        env_.Set("SORVANE_REGISTRY_FILE", row.registryFile);
+        env_.Set("XDG_CONFIG_HOME", row.xdg);
+        env_.Set("HOME", row.home);
         EXPECT_EQ(platform::UserRegistryFile(), row.expected);
     }
-    env.Set("SORVANE_REGISTRY_FILE", "config/registry.ini");
+    env_.Set("SORVANE_REGISTRY_FILE", "config/registry.ini");
     EXPECT_FALSE(platform::ReadUserRegistryString(kKey, "Path", 260));
     EXPECT_FALSE(platform::WriteUserRegistryString(kKey, "Path", "/usr/lib/x"));
-    env.Set("SORVANE_REGISTRY_FILE", std::nullopt);
-    env.Set("XDG_CONFIG_HOME", std::nullopt);
+    env_.Set("SORVANE_REGISTRY_FILE", std::nullopt);
+    env_.Set("XDG_CONFIG_HOME", std::nullopt);
     platform::SetUserRegistryFile("/set/by/test.ini");
     EXPECT_EQ(platform::UserRegistryFile(), "/set/by/test.ini");
     platform::SetUserRegistryFile("");

@@ -11,35 +11,35 @@ class TargetsCommandTest : public HotSyncTest {
     void SetUp() override {
         HotSyncTest::SetUp();
         ui::SetHost(nullptr);
-        config = Root() + "/config/hotsync-targets.conf";  // beside registry.ini
+        config_ = Root() + "/config/hotsync-targets.conf";  // beside registry.ini
     }
     using Result = test::ToolOutput;
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), "targets");
         return test::CallTool(RunTargetsCommand, std::move(args));
     }
-    std::string config;
+    std::string config_;
 };
 
 TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
     const std::string palm = Root() + "/palm";
     MakeFile("palm/.jpilot/jpilot.rc", "user Alice Smith\n");
     MakeFile("config/hotsync-targets.conf", "# mine\npose-autoload=/nowhere\n");
-    std::filesystem::create_directories(dataDir + "/bob");
+    std::filesystem::create_directories(dataDir_ + "/bob");
 
     Result added = Run({"--add", "jpilot-home", palm + "/"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "added jpilot-home=" + palm + "\n");
-    EXPECT_EQ(ReadAll(config), "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
+    EXPECT_EQ(ReadAll(config_), "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
     EXPECT_EQ(Run({"--add", "jpilot-home", palm}).out, "already there: jpilot-home=" + palm + "\n");
 
     Result listed = Run({});
     EXPECT_EQ(listed.status, 0);
-    EXPECT_EQ(listed.out, "configuration: " + config + "\nAlice Smith (J-Pilot)\tJ-Pilot home " +
-                              palm + "\nbob\tqueue folder " + dataDir + "/bob/install\n");
+    EXPECT_EQ(listed.out, "configuration: " + config_ + "\nAlice Smith (J-Pilot)\tJ-Pilot home " +
+                              palm + "\nbob\tqueue folder " + dataDir_ + "/bob/install\n");
 
     EXPECT_EQ(Run({"--remove", "jpilot-home", palm}).out, "removed jpilot-home=" + palm + "\n");
-    EXPECT_EQ(ReadAll(config), "# mine\npose-autoload=/nowhere\n");
+    EXPECT_EQ(ReadAll(config_), "# mine\npose-autoload=/nowhere\n");
 }
 
 TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused) {
@@ -47,7 +47,7 @@ TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused)
     std::filesystem::create_directories(Root() + "/empty");
     Result listed = Run({});
     EXPECT_NE(
-        listed.out.find("(no user yet)\tJ-Pilot home " + home + ": HotSync once with J-Pilot\n"),
+        listed.out.find("(no user yet)\tJ-Pilot home " + home_ + ": HotSync once with J-Pilot\n"),
         std::string::npos)
         << listed.out;
 
@@ -56,7 +56,7 @@ TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused)
     EXPECT_EQ(refused.err, "sorvane-tool targets: '" + Root() +
                                "/empty' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" +
                                Root() + "/empty once\n");
-    EXPECT_FALSE(platform::Exists(config));
+    EXPECT_FALSE(platform::Exists(config_));
     EXPECT_EQ(Run({"--add", "palm-home", "/x"}).status, kExitUsage);
 }
 

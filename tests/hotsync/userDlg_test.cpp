@@ -1,10 +1,11 @@
 // The Choose Palm User dialog through the scripted host: what it lists and preselects, what OK
 // and Cancel leave in "loader.ini", what the user sees when the install library is missing or
 // lacks a function, and where QueueFile puts a file.
+#include "hotsync/userDlg.h"
+
 #include <optional>
 
 #include "app/globals.h"
-#include "hotsync/userDlg.h"
 #include "hotsync_fixture.h"
 #include "platform/profile_file.h"
 #include "resources/resource.h"
@@ -20,15 +21,15 @@ class UserDlgTest : public HotSyncTest {
   protected:
     void SetUp() override {
         HotSyncTest::SetUp();
-        scripted.emplace();  // takes over from the fixture's recording host
-        savedTitle = ui::AppTitle();
+        scripted_.emplace();  // takes over from the fixture's recording host
+        savedTitle_ = ui::AppTitle();
         ui::SetAppTitle("sorvane-loader");
         g_strHomeDir = Root() + "/home";
         std::filesystem::create_directories(g_strHomeDir);
     }
     void TearDown() override {
-        scripted.reset();
-        ui::SetAppTitle(savedTitle);
+        scripted_.reset();
+        ui::SetAppTitle(savedTitle_);
         g_strHomeDir.clear();
         HotSyncTest::TearDown();
     }
@@ -37,7 +38,7 @@ class UserDlgTest : public HotSyncTest {
     void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
         SetRegistryPath(kPluginDir);
         for (const std::string& user : users)
-            std::filesystem::create_directories(dataDir + "/" + user);
+            std::filesystem::create_directories(dataDir_ + "/" + user);
     }
     void StorePalmUser(const std::string& name) {
         ASSERT_TRUE(platform::WriteProfileString(IniPath(), g_szIniSection, g_szKeyPalmUser, name));
@@ -55,19 +56,19 @@ class UserDlgTest : public HotSyncTest {
     };
     // Runs a new dialog: records what it shows, then `act` ends it.
     int Run(CUserDlg& dlg, Seen* seen, std::function<void(ui::Dialog&)> act) {
-        scripted->OnDialog(IDD_USER, [&, act](ui::Dialog& d) {
+        scripted_->OnDialog(IDD_USER, [&, act](ui::Dialog& d) {
             seen->items = test::Items(d, IDC_USERCOMBO);
             auto* combo = dynamic_cast<ui::ComboBox*>(d.GetControl(IDC_USERCOMBO));
             seen->selected = combo ? combo->SelectedText() : "<no combo>";
-            seen->boxesBefore = scripted->Boxes().size();
+            seen->boxesBefore = scripted_->Boxes().size();
             act(d);
         });
         return dlg.DoModal();
     }
     static void ClickOk(ui::Dialog& d) { test::Click(d, ui::IDOK); }
 
-    std::optional<test::ScriptedHost> scripted;
-    std::string savedTitle;
+    std::optional<test::ScriptedHost> scripted_;
+    std::string savedTitle_;
 };
 
 TEST_F(UserDlgTest, ListsUsersInTheLibrarysOrder) {
@@ -84,7 +85,7 @@ TEST_F(UserDlgTest, ListsUsersInTheLibrarysOrder) {
     EXPECT_EQ(result, ui::IDOK);
     EXPECT_EQ(caption, "Choose Palm(tm) User name");
     EXPECT_EQ(seen.items, (std::vector<std::string>{"Zed", "alice"}));
-    EXPECT_TRUE(scripted->Boxes().empty()) << scripted->Describe();
+    EXPECT_TRUE(scripted_->Boxes().empty()) << scripted_->Describe();
 }
 
 struct PreselectRow {
@@ -116,7 +117,7 @@ TEST_P(PreselectTest, PreselectsAndOkStoresTheNameAsListed) {
         StorePalmUser(row.stored);
     CUserDlg dlg;
     Seen seen;
-    ASSERT_EQ(Run(dlg, &seen, ClickOk), ui::IDOK) << scripted->Describe();
+    ASSERT_EQ(Run(dlg, &seen, ClickOk), ui::IDOK) << scripted_->Describe();
     EXPECT_EQ(seen.selected, row.selected);
     EXPECT_EQ(dlg.ChosenUser(), row.selected);
     EXPECT_EQ(StoredPalmUser(), row.selected);
@@ -181,8 +182,8 @@ TEST_F(UserDlgTest, NoLibraryFolderLeavesOnlyCancel) {
     EXPECT_TRUE(seen.items.empty());
     EXPECT_EQ(seen.selected, "");
     EXPECT_EQ(endedAfterOk, (std::vector<bool>{false, false}));
-    const auto& boxes = scripted->Boxes();
-    ASSERT_EQ(boxes.size(), 3u) << scripted->Describe();
+    const auto& boxes = scripted_->Boxes();
+    ASSERT_EQ(boxes.size(), 3u) << scripted_->Describe();
     EXPECT_EQ(boxes[0].text, "Could not find path to Install DLLs");
     EXPECT_EQ(boxes[0].caption, "Install Error");
     for (int i : {1, 2}) {
@@ -231,14 +232,14 @@ TEST_P(LibraryTest, WhatTheUserSeesAndWhatQueueFileGives) {
     if (row.items.empty()) {
         EXPECT_FALSE(endedByOk);
         EXPECT_EQ(result, ui::IDCANCEL);
-        ASSERT_EQ(scripted->Boxes().size(), 1u) << scripted->Describe();
-        EXPECT_EQ(scripted->Boxes()[0].text, "You must Choose a user before clicking OK");
+        ASSERT_EQ(scripted_->Boxes().size(), 1u) << scripted_->Describe();
+        EXPECT_EQ(scripted_->Boxes()[0].text, "You must Choose a user before clicking OK");
         return;
     }
     EXPECT_EQ(result, ui::IDOK);
     EXPECT_EQ(dlg.ChosenUser(), "Alice");
     EXPECT_EQ(dlg.QueueFile(MakeFile("Rock.pdb", "db")), row.queueResult);
-    EXPECT_TRUE(scripted->Boxes().empty()) << scripted->Describe();
+    EXPECT_TRUE(scripted_->Boxes().empty()) << scripted_->Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, LibraryTest, ::testing::ValuesIn(kLibraryRows),
@@ -257,7 +258,7 @@ class QueueTest : public UserDlgTest {
         ASSERT_EQ(Run(dlg, &seen, ClickOk), ui::IDOK);
         ASSERT_EQ(dlg.ChosenUser(), "bob");
     }
-    std::string BobsQueue() const { return dataDir + "/bob/install"; }
+    std::string BobsQueue() const { return dataDir_ + "/bob/install"; }
 };
 
 TEST_F(QueueTest, QueueFileReplacesAnEarlierCopyAndUnqueueTakesItOut) {
@@ -269,7 +270,7 @@ TEST_F(QueueTest, QueueFileReplacesAnEarlierCopyAndUnqueueTakesItOut) {
     ASSERT_EQ(dlg.QueueFile(file), 0);
     EXPECT_EQ(test::QueuedNames(BobsQueue()), std::vector<std::string>{"Rock.pdb"});
     EXPECT_EQ(ReadAll(test::QueuedPath(BobsQueue(), "Rock.pdb")), "second build");
-    EXPECT_TRUE(ListNames(dataDir + "/Alice").empty());
+    EXPECT_TRUE(ListNames(dataDir_ + "/Alice").empty());
 
     EXPECT_EQ(dlg.UnqueueFile(file), 0);
     EXPECT_TRUE(ListNames(BobsQueue()).empty());

@@ -27,7 +27,7 @@ class UsersCommandTest : public HotSyncTest {
 TEST_F(UsersCommandTest, ListsTheUsersOnePerLine) {
     SetRegistryPath(kPluginDir);
     for (const char* name : {"bob", "Alice"})
-        std::filesystem::create_directories(dataDir + "/" + name);
+        std::filesystem::create_directories(dataDir_ + "/" + name);
     Result r = Run({});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Alice\nbob\n");
@@ -40,7 +40,7 @@ TEST_F(UsersCommandTest, SkipsAUserTooLongToNameAndHiddenFolders) {
     SetRegistryPath(kPluginDir);
     for (std::string name :
          {std::string("bob"), std::string(200, 'x'), std::string(".cache"), std::string("Alice")}) {
-        std::filesystem::create_directories(dataDir + "/" + name);
+        std::filesystem::create_directories(dataDir_ + "/" + name);
     }
     Result r = Run({});
     EXPECT_EQ(r.status, 0);
@@ -89,7 +89,7 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::filesystem::remove(registryFile);
+        std::filesystem::remove(registryFile_);
         if (row.registryPath)
             SetRegistryPath(*row.registryPath);
         Result r = Run(row.args);
@@ -112,9 +112,9 @@ TEST_F(UsersCommandTest, DataFolderThatCannotBeReadFails) {
 // The program itself, run as a person would from the build tree: no setting names the libraries,
 // so it finds the ones built beside it.
 TEST_F(UsersCommandTest, ToolFromTheBuildTreeFindsItsOwnLibraries) {
-    env.Set("SORVANE_CONDMGR", std::nullopt);
-    std::filesystem::create_directories(dataDir + "/Zoë");
-    std::filesystem::create_directories(dataDir + "/Ann");
+    env_.Set("SORVANE_CONDMGR", std::nullopt);
+    std::filesystem::create_directories(dataDir_ + "/Zoë");
+    std::filesystem::create_directories(dataDir_ + "/Ann");
     FILE* pipe = ::popen("'" SORVANE_TOOL "' users 2>&1", "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

@@ -150,7 +150,7 @@ class QueueFailureTest : public InstallTest {
     // The failure message, the Book still changed, both databases still in its folder.
     void ExpectFailedInstall() {
         SCOPED_TRACE(Describe());
-        EXPECT_EQ(Texts(host.Boxes()), std::vector<std::string>{"[ERROR] " + kInstallFailed});
+        EXPECT_EQ(Texts(host_.Boxes()), std::vector<std::string>{"[ERROR] " + kInstallFailed});
         EXPECT_TRUE(IsChanged("Rock"));
         EXPECT_TRUE(InstallButtonIsGreen());
         EXPECT_TRUE(test::FileExists(BookFile("Rock", "Rock.pdb")));
@@ -206,10 +206,10 @@ TEST_P(SongCountTest, LimitAndEmptyBook) {
         PutSong("Rock", title, song);
     }
     OpenWindow("Rock");
-    dlg.MarkBookChanged("Rock", true);
-    ASSERT_EQ(dlg.m_songList.Count(), row.songs);
+    dlg_.MarkBookChanged("Rock", true);
+    ASSERT_EQ(dlg_.m_songList.Count(), row.songs);
     if (!row.refusal)
-        host.OnDialog(IDD_USER, ClickOk);
+        host_.OnDialog(IDD_USER, ClickOk);
     PressInstall();
     SCOPED_TRACE(Describe());
     if (!row.refusal) {
@@ -224,7 +224,7 @@ TEST_P(SongCountTest, LimitAndEmptyBook) {
     }
     EXPECT_EQ(Texts(InstallBoxes()),
               std::vector<std::string>{std::string("[Error] ") + row.refusal});
-    EXPECT_TRUE(host.DialogsRun().empty());
+    EXPECT_TRUE(host_.DialogsRun().empty());
     EXPECT_FALSE(test::FileExists(BookFile("Rock", "Rock.pdb")));
     EXPECT_TRUE(Queued("Alice").empty());
     EXPECT_TRUE(IsChanged("Rock"));
@@ -259,7 +259,7 @@ TEST_F(InstallTest, BigChunksFailureQueuesNothing) {
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[boxes.size() - 2], "[ERROR] Failed to create Big Chunks database");
     EXPECT_EQ(boxes.back(), "[ERROR] " + kInstallFailed);
-    EXPECT_EQ(host.DialogsRun(), std::vector<int>{IDD_USER});
+    EXPECT_EQ(host_.DialogsRun(), std::vector<int>{IDD_USER});
     EXPECT_TRUE(Queued("Alice").empty());
     EXPECT_TRUE(IsChanged("Rock"));
     EXPECT_TRUE(InstallButtonIsGreen());
@@ -281,7 +281,7 @@ TEST_F(InstallTest, OneRecordDatabaseThatCannotBeWrittenStopsTheInstall) {
     EXPECT_EQ(Texts(InstallBoxes()),
               std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock      data.pdb' in module 'makepdb'"});
-    EXPECT_TRUE(host.DialogsRun().empty());
+    EXPECT_TRUE(host_.DialogsRun().empty());
     EXPECT_TRUE(Queued("Alice").empty());
     EXPECT_TRUE(IsChanged("Rock"));
 }
@@ -293,7 +293,7 @@ TEST_F(InstallTest, WorkingDirectoryGoneStillInstalls) {
     OpenWindow("Rock");
     AddSong("Jazz", SmallSong());
     AddSong("Big", LargeSong());
-    std::string gone = home.Songs() + "/gone";
+    std::string gone = home_.Songs() + "/gone";
     test::MakeDirs(gone);
     ASSERT_EQ(::chdir(gone.c_str()), 0);
     std::filesystem::remove(gone);

@@ -78,33 +78,33 @@ std::optional<Database> ReadDatabase(const std::string& path) {
 }
 
 void InstallTest::SetUp() {
-    std::string outside = fs::path(home.Songs()).parent_path().string();
-    dataDir = outside + "/hotsync";
-    registryFile = outside + "/config/registry.ini";
-    env.Set("SORVANE_REGISTRY_FILE", registryFile);
-    env.Set("SORVANE_HOTSYNC_DIR", dataDir);
-    env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
-    env.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
-    env.Set("HOME", outside + "/home");
+    std::string outside = fs::path(home_.Songs()).parent_path().string();
+    dataDir_ = outside + "/hotsync";
+    registryFile_ = outside + "/config/registry.ini";
+    env_.Set("SORVANE_REGISTRY_FILE", registryFile_);
+    env_.Set("SORVANE_HOTSYNC_DIR", dataDir_);
+    env_.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
+    env_.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
+    env_.Set("HOME", outside + "/home");
     // No file manager to open a queue folder with, whatever the machine has.
-    env.Set("PATH", outside + "/no-programs");
+    env_.Set("PATH", outside + "/no-programs");
     // Work files in a folder of the test's own: tests run side by side, and temporary names
     // are only checked to be free, not taken, when they are made.
-    tmpDir = outside + "/tmp";
-    test::MakeDirs(tmpDir);
-    env.Set("TMP", tmpDir);
+    tmpDir_ = outside + "/tmp";
+    test::MakeDirs(tmpDir_);
+    env_.Set("TMP", tmpDir_);
     ui::SetAppTitle("sorvane-loader");
 }
 
 void InstallTest::TearDown() {
-    host.Close(dlg);
+    host_.Close(dlg_);
     g_pMainDlg = nullptr;
 }
 
 void InstallTest::UseOurLibraryWithUsers(const std::vector<std::string>& users) {
     ASSERT_TRUE(platform::WriteUserRegistryString("Software\\U.S. Robotics\\Pilot Desktop\\Core",
                                                   "Path", hotsync_test::kPluginDir));
-    for (const std::string& user : users) fs::create_directories(dataDir + "/" + user);
+    for (const std::string& user : users) fs::create_directories(dataDir_ + "/" + user);
 }
 
 void InstallTest::UseFakeLibrary(const std::string& fake) {
@@ -113,52 +113,52 @@ void InstallTest::UseFakeLibrary(const std::string& fake) {
 }
 
 void InstallTest::StorePalmUser(const std::string& name) {
-    ASSERT_TRUE(platform::WriteProfileString(home.Path() + "/loader.ini", g_szIniSection,
+    ASSERT_TRUE(platform::WriteProfileString(home_.Path() + "/loader.ini", g_szIniSection,
                                              g_szKeyPalmUser, name));
 }
 
 std::string InstallTest::StoredPalmUser() {
-    return platform::ReadProfileString(home.Path() + "/loader.ini", g_szIniSection, g_szKeyPalmUser,
-                                       "<not stored>", 4096);
+    return platform::ReadProfileString(home_.Path() + "/loader.ini", g_szIniSection,
+                                       g_szKeyPalmUser, "<not stored>", 4096);
 }
 
 void InstallTest::PutSong(const std::string& book, const std::string& title, const Bytes& song) {
-    test::MakeDirs(home / book);
-    ASSERT_TRUE(midi_test::WriteFileBytes(home / (book + "/" + title + ".mid"), song));
+    test::MakeDirs(home_ / book);
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_ / (book + "/" + title + ".mid"), song));
 }
 
 void InstallTest::OpenWindow(const std::string& book) {
-    test::MakeDirs(home / book);
-    const std::string ini = home.Path() + "/loader.ini";
+    test::MakeDirs(home_ / book);
+    const std::string ini = home_.Path() + "/loader.ini";
     ASSERT_TRUE(platform::WriteProfileString(ini, g_szIniSection, g_szKeyCurrentBook, book));
     ASSERT_TRUE(
-        platform::WriteProfileString(ini, g_szIniSection, g_szKeyCurrentFolder, home.Songs()));
-    g_pMainDlg = &dlg;  // the folder tree reaches the window through it while it opens
-    host.Open(dlg);
-    ASSERT_EQ(dlg.m_strCurrentBook, book);
+        platform::WriteProfileString(ini, g_szIniSection, g_szKeyCurrentFolder, home_.Songs()));
+    g_pMainDlg = &dlg_;  // the folder tree reaches the window through it while it opens
+    host_.Open(dlg_);
+    ASSERT_EQ(dlg_.m_strCurrentBook, book);
 }
 
 void InstallTest::AddSong(const std::string& title, const Bytes& song) {
     const std::string file = title + ".mid";
-    ASSERT_TRUE(midi_test::WriteFileBytes(home.Songs() + "/" + file, song));
-    ASSERT_TRUE(dlg.PressKey(ui::Key::F5));  // the new file shows in the available list
-    const std::vector<std::string> files = test::Items(dlg, IDC_FILELIST);
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_.Songs() + "/" + file, song));
+    ASSERT_TRUE(dlg_.PressKey(ui::Key::F5));  // the new file shows in the available list
+    const std::vector<std::string> files = test::Items(dlg_, IDC_FILELIST);
     auto it = std::find(files.begin(), files.end(), file);
     ASSERT_NE(it, files.end()) << file << " is not offered\n" << Describe();
-    test::SelectItems(dlg, IDC_FILELIST, {static_cast<int>(it - files.begin())});
-    test::Click(dlg, IDC_ADD);
-    const std::vector<std::string> songs = test::Items(dlg, IDC_SONGLIST);
+    test::SelectItems(dlg_, IDC_FILELIST, {static_cast<int>(it - files.begin())});
+    test::Click(dlg_, IDC_ADD);
+    const std::vector<std::string> songs = test::Items(dlg_, IDC_SONGLIST);
     ASSERT_NE(std::find(songs.begin(), songs.end(), title), songs.end())
         << title << " was not added\n"
         << Describe();
 }
 
 void InstallTest::PressInstall() {
-    test::Click(dlg, IDC_INSTALL);
+    test::Click(dlg_, IDC_INSTALL);
 }
 
 void InstallTest::PressInstallAndChoose(test::ScriptedHost::Script userDialog) {
-    host.OnDialog(IDD_USER, std::move(userDialog));
+    host_.OnDialog(IDD_USER, std::move(userDialog));
     PressInstall();
 }
 
@@ -190,7 +190,7 @@ bool IsNoFileManager(const test::ScriptedHost::Box& box) {
 
 std::vector<test::ScriptedHost::Box> InstallTest::InstallBoxes() const {
     std::vector<test::ScriptedHost::Box> boxes;
-    for (const auto& box : host.Boxes()) {
+    for (const auto& box : host_.Boxes()) {
         if (!IsQueueFolderOffer(box) && !IsNoFileManager(box))
             boxes.push_back(box);
     }
@@ -199,15 +199,15 @@ std::vector<test::ScriptedHost::Box> InstallTest::InstallBoxes() const {
 
 int InstallTest::QueueFolderOffers() const {
     return static_cast<int>(
-        std::count_if(host.Boxes().begin(), host.Boxes().end(), IsQueueFolderOffer));
+        std::count_if(host_.Boxes().begin(), host_.Boxes().end(), IsQueueFolderOffer));
 }
 
 std::string InstallTest::BookFile(const std::string& book, const std::string& name) const {
-    return home / (book + "/" + name);
+    return home_ / (book + "/" + name);
 }
 
 std::string InstallTest::QueueOf(const std::string& user) const {
-    return dataDir + "/" + user + "/install";
+    return dataDir_ + "/" + user + "/install";
 }
 
 std::vector<std::string> InstallTest::Queued(const std::string& user) const {
@@ -215,23 +215,23 @@ std::vector<std::string> InstallTest::Queued(const std::string& user) const {
 }
 
 bool InstallTest::IsChanged(const std::string& book) const {
-    const auto& books = dlg.ChangedBooks();
+    const auto& books = dlg_.ChangedBooks();
     return std::find(books.begin(), books.end(), book) != books.end();
 }
 
 bool InstallTest::InstallButtonIsGreen() const {
-    return dlg.m_installButton.FaceColor() == ui::RGB(0, 255, 0) &&
-           dlg.m_installButton.TextColor() == ui::RGB(1, 1, 1);
+    return dlg_.m_installButton.FaceColor() == ui::RGB(0, 255, 0) &&
+           dlg_.m_installButton.TextColor() == ui::RGB(1, 1, 1);
 }
 
 bool InstallTest::InstallButtonHasDefaultColours() const {
-    const CColorButton& b = dlg.m_installButton;
+    const CColorButton& b = dlg_.m_installButton;
     return b.FaceColor() == b.m_clrDefFace && b.TextColor() == b.m_clrDefText &&
            b.DisabledColor() == b.m_clrDefDisabled && b.EdgeWidth() == b.m_nDefEdge;
 }
 
 std::string InstallTest::Describe() const {
-    return host.Describe() + test::DescribeTree(home.Path()) + test::DescribeTree(dataDir);
+    return host_.Describe() + test::DescribeTree(home_.Path()) + test::DescribeTree(dataDir_);
 }
 
 }  // namespace install_test

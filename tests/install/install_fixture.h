@@ -81,13 +81,13 @@ class InstallTest : public ::testing::Test {
     // The message boxes and the files, for failure messages.
     std::string Describe() const;
 
-    test::TempHome home;
-    hotsync_test::ScopedEnvironment env;
-    test::ScriptedHost host;
-    CMidiplayDlg dlg;
-    std::string dataDir;
-    std::string registryFile;
-    std::string tmpDir;  // TMP: the work files of the conversions and the build
+    test::TempHome home_;
+    hotsync_test::ScopedEnvironment env_;
+    test::ScriptedHost host_;
+    CMidiplayDlg dlg_;
+    std::string dataDir_;
+    std::string registryFile_;
+    std::string tmpDir_;  // TMP: the work files of the conversions and the build
 };
 
 }  // namespace install_test

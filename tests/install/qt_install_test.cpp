@@ -30,40 +30,40 @@ class QtInstallTest : public qttest::QtHostTest {
         QtHostTest::SetUp();
         RegisterImages();
         ui::SetAppTitle("sorvane-loader");
-        outside = std::filesystem::path(home.Songs()).parent_path().string();
-        test::MakeDirs(outside + "/tmp");
-        env.Set("TMP", outside + "/tmp");
-        env.Set("SORVANE_REGISTRY_FILE", outside + "/config/registry.ini");
-        env.Set("SORVANE_HOTSYNC_DIR", outside + "/hotsync");
-        env.Set("SORVANE_CONDMGR", outside + "/no-such-condmgr.so");
-        env.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
-        env.Set("HOME", outside + "/home");
+        outside_ = std::filesystem::path(home_.Songs()).parent_path().string();
+        test::MakeDirs(outside_ + "/tmp");
+        env_.Set("TMP", outside_ + "/tmp");
+        env_.Set("SORVANE_REGISTRY_FILE", outside_ + "/config/registry.ini");
+        env_.Set("SORVANE_HOTSYNC_DIR", outside_ + "/hotsync");
+        env_.Set("SORVANE_CONDMGR", outside_ + "/no-such-condmgr.so");
+        env_.Set("JPILOT_HOME", std::nullopt);  // no J-Pilot home of the real user's
+        env_.Set("HOME", outside_ + "/home");
         ASSERT_TRUE(platform::WriteUserRegistryString(
             "Software\\U.S. Robotics\\Pilot Desktop\\Core", "Path", hotsync_test::kPluginDir));
-        test::MakeDirs(outside + "/hotsync/Alice");
+        test::MakeDirs(outside_ + "/hotsync/Alice");
     }
     void TearDown() override {
         g_pMainDlg = nullptr;
         QtHostTest::TearDown();
     }
 
-    test::TempHome home;
-    hotsync_test::ScopedEnvironment env;
-    std::string outside;
+    test::TempHome home_;
+    hotsync_test::ScopedEnvironment env_;
+    std::string outside_;
 };
 
 TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     ASSERT_TRUE(midi_test::WriteFileBytes(
-        home.Songs() + "/Jazz.mid",
+        home_.Songs() + "/Jazz.mid",
         midi_test::MidiFile()
             .Format(0)
             .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
             .Build()));
-    test::MakeDirs(home / "Book1");
-    test::WriteFile(home / "loader.ini",
+    test::MakeDirs(home_ / "Book1");
+    test::WriteFile(home_ / "loader.ini",
                     "[Sorvane loader]\nCurrent Book Name=Book1\n"
                     "Current Folder=" +
-                        home.Songs() + "\n");
+                        home_.Songs() + "\n");
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     QColor normal, afterAdd, afterInstall;
@@ -107,7 +107,7 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     EXPECT_EQ(afterInstall, normal);
     EXPECT_TRUE(offer.startsWith("Book 'Book1' is queued for 'Alice'.")) << offer.toStdString();
     EXPECT_TRUE(dlg.ChangedBooks().empty());
-    EXPECT_EQ(test::QueuedNames(outside + "/hotsync/Alice/install"),
+    EXPECT_EQ(test::QueuedNames(outside_ + "/hotsync/Alice/install"),
               (std::vector<std::string>{"Book1     data.pdb", "Book1.pdb"}));
 }
 

@@ -54,7 +54,7 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
     SCOPED_TRACE(Describe());
     EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_EQ(QueueFolderOffers(), 1);
-    EXPECT_EQ(host.DialogsRun(), std::vector<int>{IDD_USER});
+    EXPECT_EQ(host_.DialogsRun(), std::vector<int>{IDD_USER});
 
     const std::string songFile = std::string(row.songDatabase) + ".pdb";
     const std::string bigFile = std::string(row.bigChunksDatabase) + ".pdb";
@@ -97,7 +97,7 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
     EXPECT_TRUE(InstallButtonHasDefaultColours());
     EXPECT_EQ(offered, "Alice|Alice");
     EXPECT_EQ(StoredPalmUser(), "Alice");
-    EXPECT_TRUE(test::ListNames(tmpDir).empty());
+    EXPECT_TRUE(test::ListNames(tmpDir_).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, WholeInstallTest, ::testing::ValuesIn(kWholeRows),
@@ -109,7 +109,7 @@ TEST_F(InstallTest, CancelInTheUserDialogWritesTheDatabasesAndQueuesNothing) {
     AddSong("Big", LargeSong());
     PressInstallAndChoose(ClickCancel);
     SCOPED_TRACE(Describe());
-    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(host_.Boxes().empty());
     EXPECT_TRUE(test::FileExists(BookFile("Rock", "Rock.pdb")));
     EXPECT_TRUE(test::FileExists(BookFile("Rock", "Rock      data.pdb")));
     EXPECT_TRUE(Queued("Alice").empty());
@@ -131,7 +131,7 @@ TEST_F(InstallTest, InstallingAgainReplacesTheQueuedPair) {
         test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb"));
 
     std::filesystem::remove(BookFile("Rock", "Big.mid"));
-    dlg.FillSongList("Rock");
+    dlg_.FillSongList("Rock");
     AddSong("Jazz", SmallSong());
     PressInstallAndChoose(ClickOk);
     SCOPED_TRACE(Describe());
@@ -153,10 +153,10 @@ TEST_F(InstallTest, InstallingAgainReplacesTheQueuedPair) {
 // Install puts both databases in J-Pilot's install list, once each however often it runs.
 TEST_F(InstallTest, JPilotHomeGetsBothDatabasesInItsListOnce) {
     UseOurLibraryWithUsers({});
-    const std::string jpilot = std::filesystem::path(dataDir).parent_path().string() + "/palm";
+    const std::string jpilot = std::filesystem::path(dataDir_).parent_path().string() + "/palm";
     test::MakeDirs(jpilot + "/.jpilot");
     test::WriteFile(jpilot + "/.jpilot/jpilot.rc", "user_id 4711\nuser Alice Smith\n");
-    env.Set("JPILOT_HOME", jpilot);
+    env_.Set("JPILOT_HOME", jpilot);
     OpenWindow("Rock");
     AddSong("Big", LargeSong());
     std::vector<std::string> offered;

@@ -19,11 +19,11 @@ using midi_test::Be32;
 using midi_test::Cat;
 
 std::string Hex(const Bytes& bytes) {
-    static const char* digits = "0123456789abcdef";
+    static const char kDigits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
     }
     return out;
 }

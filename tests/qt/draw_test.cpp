@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 class StateButton : public ui::Button {
   public:
     StateButton() : ui::Button(ui::ControlKind::OwnerDrawButton) {}
-    std::vector<ui::DrawItemRequest> requests;
+    std::vector<ui::DrawItemRequest> requests_;
 
     static ui::Color FaceFor(const ui::DrawItemRequest& r) {
         return r.selected ? ui::RGB(200, 0, 0) : r.disabled ? ui::RGB(90, 90, 90) : kFace;
@@ -136,7 +136,7 @@ class StateButton : public ui::Button {
             r.dc->DrawFocusRect(r.rect.Deflated(4));
     }
     void DrawItem(const ui::DrawItemRequest& r) override {
-        requests.push_back(r);
+        requests_.push_back(r);
         Paint(r, Text());
     }
 };
@@ -146,7 +146,7 @@ using OwnerDrawTest = QtHostTest;
 TEST_F(OwnerDrawTest, TheWidgetPaintsThroughDrawItemWithItsState) {
     TestDialog dialog;
     StateButton button;
-    dialog.onExchange = [&](ui::DataExchange& dx) { dx.Control(kDrawn, button); };
+    dialog.onExchange_ = [&](ui::DataExchange& dx) { dx.Control(kDrawn, button); };
     int clicks = 0;
     dialog.Bind(kDrawn, [&] { ++clicks; });
     Run(dialog, [&](ui::qt::DialogWindow& window) {
@@ -157,8 +157,8 @@ TEST_F(OwnerDrawTest, TheWidgetPaintsThroughDrawItemWithItsState) {
         // Without a caption the widget's pixels are exactly the buffer's.
         button.SetText("");
         const QImage plain = widget->grab().toImage();
-        ASSERT_FALSE(button.requests.empty());
-        const ui::DrawItemRequest first = button.requests.back();
+        ASSERT_FALSE(button.requests_.empty());
+        const ui::DrawItemRequest first = button.requests_.back();
         EXPECT_EQ(first.rect, (ui::Rect{0, 0, widget->width(), widget->height()}));
         EXPECT_FALSE(first.focus || first.selected || first.disabled);
         QImage fromBuffer(plain.size(), QImage::Format_RGB32);
@@ -190,10 +190,10 @@ TEST_F(OwnerDrawTest, TheWidgetPaintsThroughDrawItemWithItsState) {
 
         widget->setFocus();
         widget->grab();
-        EXPECT_TRUE(button.requests.back().focus);
+        EXPECT_TRUE(button.requests_.back().focus);
         widget->setDown(true);
         widget->grab();
-        EXPECT_TRUE(button.requests.back().selected);
+        EXPECT_TRUE(button.requests_.back().selected);
         EXPECT_EQ(widget->grab().toImage().pixelColor(widget->width() / 2, 2), QColor(200, 0, 0));
         widget->setDown(false);
 
@@ -203,7 +203,7 @@ TEST_F(OwnerDrawTest, TheWidgetPaintsThroughDrawItemWithItsState) {
 
         button.SetEnabled(false);
         widget->grab();
-        EXPECT_TRUE(button.requests.back().disabled);
+        EXPECT_TRUE(button.requests_.back().disabled);
         dialog.EndDialog(ui::IDOK);
     });
 }

@@ -52,7 +52,7 @@ class EndingKeys : public QtHostTest, public ::testing::WithParamInterface<KeyCa
 
 TEST_P(EndingKeys, EndTheDialogThroughItsOwnOperations) {
     TestDialog dialog;
-    dialog.onClose = [&] { dialog.EndDialog(77); };
+    dialog.onClose_ = [&] { dialog.EndDialog(77); };
     const int result = Run(dialog, [&](ui::qt::DialogWindow& window) { GetParam().act(window); });
     EXPECT_EQ(result, GetParam().result);
 }
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InputTest, TheCloseButtonLeavesTheDecisionToTheDialog) {
     TestDialog dialog;
     int asked = 0;
-    dialog.onClose = [&] { ++asked; };  // says no: the window stays
+    dialog.onClose_ = [&] { ++asked; };  // says no: the window stays
     const int result = Run(dialog, [&](ui::qt::DialogWindow& window) {
         EXPECT_FALSE(window.close());
         EXPECT_EQ(asked, 1);
@@ -138,11 +138,11 @@ TEST_F(InputTest, AcceleratorsAndF1BecomeCommands) {
 TEST_F(InputTest, TheSystemMenuIsOfferedFromTheBackground) {
     TestDialog dialog;
     std::vector<int> commands;
-    dialog.onInit = [](TestDialog& d) {
+    dialog.onInit_ = [](TestDialog& d) {
         d.AppendSystemMenu(0, "");
         d.AppendSystemMenu(16, "&About Test...");
     };
-    dialog.onSysCommand = [&](int command) { commands.push_back(command); };
+    dialog.onSysCommand_ = [&](int command) { commands.push_back(command); };
     Run(dialog, [&](ui::qt::DialogWindow& window) {
         QStringList shown;
         Later([&] {

@@ -49,7 +49,7 @@ TEST_F(LayoutTest, EveryControlIsARealWidgetAtItsTemplatePlace) {
     ASSERT_LE(base.y, 24);
 
     TestDialog dialog;
-    dialog.onInit = [](TestDialog& d) { d.SetIcon(kPictureImage); };
+    dialog.onInit_ = [](TestDialog& d) { d.SetIcon(kPictureImage); };
     Run(dialog, [&](ui::qt::DialogWindow& window) {
         EXPECT_EQ(window.windowTitle(), "Test Dialog");
         EXPECT_EQ(window.size(), QSize(Px(200, base.x, 4), Px(160, base.y, 8)));

@@ -45,7 +45,7 @@ void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
 
 TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
     TestDialog dialog;
-    dialog.onInit = [](TestDialog& d) {
+    dialog.onInit_ = [](TestDialog& d) {
         d.Get<ui::ListBox>(kList).Assign({"a", "b", "c", "d", "e", "f"});
     };
     Run(dialog, [&](ui::qt::DialogWindow&) {
@@ -154,7 +154,7 @@ TEST_F(ListsTest, TheComboShowsTheModelsEntriesAndSelection) {
 
 TEST_F(ListsTest, TypingGoesThroughTheEditsLimit) {
     TestDialog dialog;
-    static const ui::Font big{"MS Sans Serif", 10};
+    static const ui::Font kBig{"MS Sans Serif", 10};
     Run(dialog, [&](ui::qt::DialogWindow&) {
         auto& model = dialog.Get<ui::Edit>(kEdit);
         auto* edit = WidgetAs<QLineEdit>(dialog, kEdit);
@@ -178,7 +178,7 @@ TEST_F(ListsTest, TypingGoesThroughTheEditsLimit) {
         QTest::keyClicks(edit, "zz");
         EXPECT_EQ(model.Text(), "lon");
 
-        model.SetFont(&big);
+        model.SetFont(&kBig);
         EXPECT_EQ(edit->font().pointSize(), 10);
         dialog.EndDialog(ui::IDOK);
     });

@@ -30,7 +30,7 @@ TEST_F(ModalTest, AHandlerOpensANestedDialogThatAsksAQuestion) {
         Later([&] { inner.EndDialog(ui::IDCANCEL); });
         EXPECT_EQ(inner.DoModal(), ui::IDCANCEL);
     });
-    inner.onInit = [&](TestDialog&) { ++innerShowings; };
+    inner.onInit_ = [&](TestDialog&) { ++innerShowings; };
     inner.Bind(ui::IDOK, [&] {
         answer = ui::MessageBox("Replace the song?", std::string("Question"), ui::Buttons::YesNo,
                                 ui::Icon::Question, &inner);
@@ -168,7 +168,7 @@ TEST_F(ModalTest, TheProgressWindowComesUpLateOverItsWindowAndTakesCancel) {
 
 TEST_F(ModalTest, ADialogThatEndsWhileItStartsNeverWaits) {
     TestDialog dialog;
-    dialog.onInit = [](TestDialog& d) { d.EndDialog(42); };
+    dialog.onInit_ = [](TestDialog& d) { d.EndDialog(42); };
     bool waited = false;
     QTimer rescue;
     rescue.setSingleShot(true);
@@ -187,7 +187,7 @@ TEST_F(ModalTest, AMessageBoxBeforeTheFirstWindowDoesNotEndTheProgram) {
     // A box shown while the main dialog is still starting closes as the only window on
     // screen; the dialog must still run its loop afterwards.
     TestDialog dialog;
-    dialog.onInit = [&](TestDialog&) {
+    dialog.onInit_ = [&](TestDialog&) {
         Later([] { ActiveBox()->button(QMessageBox::Ok)->click(); });
         ui::MessageBox("Book Book1 could not be created");
     };

@@ -42,7 +42,7 @@ QApplication& TestApp() {
 const ui::DialogTemplate& TestTemplate() {
     using namespace ui::style;
     using K = ui::ControlKind;
-    static const ui::DialogTemplate tmpl{
+    static const ui::DialogTemplate kTemplate{
         900,
         "Test Dialog",
         200,
@@ -63,7 +63,7 @@ const ui::DialogTemplate& TestTemplate() {
             {kDrawn, K::OwnerDrawButton, "Draw", 140, 40, 50, 14, 0},
             {kNested, K::PushButton, "Nested", 140, 60, 50, 14, 0},
         }};
-    return tmpl;
+    return kTemplate;
 }
 
 TestDialog::TestDialog(const ui::DialogTemplate& tmpl) : ui::Dialog(tmpl) {
@@ -72,31 +72,31 @@ TestDialog::TestDialog(const ui::DialogTemplate& tmpl) : ui::Dialog(tmpl) {
                             std::pair{kCombo, N::SelChange}, std::pair{kEdit, N::EditChange},
                             std::pair{kTree, N::TreeSelChanged}, std::pair{kTree, N::ItemExpanded},
                             std::pair{kDrawn, N::Clicked}}) {
-        OnNotification(id, code, [this, id = id, code = code] { notes.emplace_back(id, code); });
+        OnNotification(id, code, [this, id = id, code = code] { notes_.emplace_back(id, code); });
     }
 }
 
 int TestDialog::Count(int id, ui::Notification code) const {
     int n = 0;
-    for (const auto& note : notes) n += note.first == id && note.second == code;
+    for (const auto& note : notes_) n += note.first == id && note.second == code;
     return n;
 }
 
 bool TestDialog::OnInitDialog() {
     bool result = ui::Dialog::OnInitDialog();
-    if (onInit)
-        onInit(*this);
+    if (onInit_)
+        onInit_(*this);
     return result;
 }
 
 void TestDialog::DoDataExchange(ui::DataExchange& dx) {
-    if (onExchange)
-        onExchange(dx);
+    if (onExchange_)
+        onExchange_(dx);
 }
 
 void TestDialog::OnClose() {
-    if (onClose) {
-        onClose();
+    if (onClose_) {
+        onClose_();
     } else {
         ui::Dialog::OnClose();
     }

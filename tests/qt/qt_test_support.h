@@ -39,15 +39,15 @@ class TestDialog : public ui::Dialog {
     explicit TestDialog(const ui::DialogTemplate& tmpl = TestTemplate());
 
     // Runs after the framework's own initialisation.
-    std::function<void(TestDialog&)> onInit;
+    std::function<void(TestDialog&)> onInit_;
     // Fills the exchange after the framework's (to subclass controls).
-    std::function<void(ui::DataExchange&)> onExchange;
-    std::function<void()> onClose;
-    std::function<void(int)> onSysCommand;
+    std::function<void(ui::DataExchange&)> onExchange_;
+    std::function<void()> onClose_;
+    std::function<void(int)> onSysCommand_;
 
     void Bind(int id, std::function<void()> handler) { OnCommand(id, std::move(handler)); }
     // Every notification of the controls, in order.
-    std::vector<std::pair<int, ui::Notification>> notes;
+    std::vector<std::pair<int, ui::Notification>> notes_;
     int Count(int id, ui::Notification code) const;
 
     template <class T>
@@ -60,8 +60,8 @@ class TestDialog : public ui::Dialog {
     void DoDataExchange(ui::DataExchange& dx) override;
     void OnClose() override;
     void OnSysCommand(int command) override {
-        if (onSysCommand)
-            onSysCommand(command);
+        if (onSysCommand_)
+            onSysCommand_(command);
     }
 };
 

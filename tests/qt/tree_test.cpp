@@ -14,7 +14,7 @@ namespace {
 // collapsing leaves one placeholder.
 class FolderTree : public ui::TreeView {
   public:
-    int expansions = 0;
+    int expansions_ = 0;
     void AddPlaceholder(ui::TreeItem* item) { InsertItem("", 0, 0, item); }
     ui::TreeItem* AddFolder(const std::string& text, ui::TreeItem* parent) {
         ui::TreeItem* item = InsertItem(text, ui::kImageFolder, ui::kImageFolderOpen, parent);
@@ -24,7 +24,7 @@ class FolderTree : public ui::TreeView {
 
   protected:
     void OnItemExpanded(ui::TreeItem* item, bool expanded) override {
-        ++expansions;
+        ++expansions_;
         DeleteChildren(item);
         if (!expanded)
             return AddPlaceholder(item);
@@ -65,12 +65,12 @@ class TreeTest : public QtHostTest {
     void SetUp() override {
         QtHostTest::SetUp();
         // The member takes over the dialog's own control, as the program's folder tree does.
-        dialog_.onExchange = [this](ui::DataExchange& dx) { dx.Control(kTree, folders_); };
+        dialog_.onExchange_ = [this](ui::DataExchange& dx) { dx.Control(kTree, folders_); };
     }
 };
 
 TEST_F(TreeTest, ExpandSelectAndCollapseGoThroughTheModel) {
-    dialog_.onInit = [this](TestDialog&) {
+    dialog_.onInit_ = [this](TestDialog&) {
         folders_.AddPlaceholder(
             folders_.InsertItem("root", ui::kImageRoot, ui::kImageRootOpen, nullptr));
         folders_.AddFolder("b", nullptr);
@@ -85,7 +85,7 @@ TEST_F(TreeTest, ExpandSelectAndCollapseGoThroughTheModel) {
 
         tree->expandItem(tree->topLevelItem(0));  // the user opens "root"
         EXPECT_TRUE(folders_.Roots()[0]->expanded);
-        EXPECT_EQ(folders_.expansions, 1);
+        EXPECT_EQ(folders_.expansions_, 1);
         ExpectMirrors(folders_, tree, "root expanded");
 
         tree->setCurrentItem(tree->topLevelItem(0)->child(1));
@@ -97,7 +97,7 @@ TEST_F(TreeTest, ExpandSelectAndCollapseGoThroughTheModel) {
         tree->collapseItem(tree->topLevelItem(0));
         EXPECT_EQ(folders_.SelectedItem(), folders_.Roots()[0].get());
         EXPECT_EQ(dialog_.Count(kTree, ui::Notification::TreeSelChanged), 2);
-        EXPECT_EQ(folders_.expansions, 2);
+        EXPECT_EQ(folders_.expansions_, 2);
         ExpectMirrors(folders_, tree, "root collapsed");
 
         // The program's own changes show, and none of them is taken for the user's.
@@ -109,7 +109,7 @@ TEST_F(TreeTest, ExpandSelectAndCollapseGoThroughTheModel) {
         ExpectMirrors(folders_, tree, "b collapsed and reset");
         folders_.DeleteItem(folders_.Roots()[0].get());
         ExpectMirrors(folders_, tree, "root deleted");
-        EXPECT_EQ(folders_.expansions, 3);
+        EXPECT_EQ(folders_.expansions_, 3);
         EXPECT_EQ(dialog_.Count(kTree, ui::Notification::TreeSelChanged), 3);
 
         folders_.DeleteAllItems();
@@ -120,7 +120,7 @@ TEST_F(TreeTest, ExpandSelectAndCollapseGoThroughTheModel) {
 }
 
 TEST_F(TreeTest, ScrollPositionsAreTheScrollBars) {
-    dialog_.onInit = [this](TestDialog&) {
+    dialog_.onInit_ = [this](TestDialog&) {
         for (int i = 0; i < 60; ++i) folders_.AddFolder("folder " + std::to_string(i), nullptr);
         folders_.AddFolder(std::string(200, 'w'), nullptr);  // wider than the view
         // Set before the window shows, as the program does at start-up.

@@ -25,7 +25,7 @@ class InstallCommandTest : public HotSyncTest {
         ui::SetHost(nullptr);  // message boxes become lines on standard error
         // Work files in a folder of the test's own, apart from tests running beside it.
         std::filesystem::create_directories(Root() + "/tmp");
-        env.Set("TMP", Root() + "/tmp");
+        env_.Set("TMP", Root() + "/tmp");
         books = Root() + "/books";
         book = books + "/Rock";
         std::filesystem::create_directories(book);
@@ -33,13 +33,13 @@ class InstallCommandTest : public HotSyncTest {
     void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
         SetRegistryPath(kPluginDir);
         for (const std::string& user : users)
-            std::filesystem::create_directories(dataDir + "/" + user);
+            std::filesystem::create_directories(dataDir_ + "/" + user);
     }
     void PutSong(const std::string& title, std::size_t size) {
         ASSERT_TRUE(midi_test::WriteFileBytes(book + "/" + title + ".mid", SongOfAtLeast(size)));
     }
     std::vector<std::string> Queued(const std::string& user) {
-        return test::QueuedNames(dataDir + "/" + user + "/install");
+        return test::QueuedNames(dataDir_ + "/" + user + "/install");
     }
 
     using Result = test::ToolOutput;
@@ -68,16 +68,16 @@ TEST_F(InstallCommandTest, BuildsAndQueuesBothDatabases) {
     ASSERT_EQ(::chdir(Root().c_str()), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::filesystem::remove_all(dataDir + "/bob/install");
+        std::filesystem::remove_all(dataDir_ + "/bob/install");
         Result r = Run(row.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out,
                   "queued '" + book + "/Rock.pdb' and '" + book + "/Rock      data.pdb' for bob\n");
         EXPECT_EQ(Queued("bob"), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
-        EXPECT_EQ(ReadAll(test::QueuedPath(dataDir + "/bob/install", "Rock.pdb")),
+        EXPECT_EQ(ReadAll(test::QueuedPath(dataDir_ + "/bob/install", "Rock.pdb")),
                   ReadAll(book + "/Rock.pdb"));
-        EXPECT_GT(ReadAll(test::QueuedPath(dataDir + "/bob/install", "Rock      data.pdb")).size(),
+        EXPECT_GT(ReadAll(test::QueuedPath(dataDir_ + "/bob/install", "Rock      data.pdb")).size(),
                   86u);
         EXPECT_TRUE(Queued("Alice").empty());
         // The working directory is as it was.
@@ -139,14 +139,14 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::filesystem::remove(registryFile);
-        std::filesystem::remove_all(dataDir);
+        std::filesystem::remove(registryFile_);
+        std::filesystem::remove_all(dataDir_);
         std::filesystem::remove_all(book);
         std::filesystem::create_directories(book);
         if (row.library)
             SetRegistryPath(*row.library);
         for (const char* user : {"Alice", "bob"})
-            std::filesystem::create_directories(dataDir + "/" + user);
+            std::filesystem::create_directories(dataDir_ + "/" + user);
         if (row.withSong)
             PutSong("Jazz", 200);
         if (row.queueIsAFile)

@@ -41,30 +41,30 @@ ui::DialogTemplate MakeTemplate(bool withDefault) {
 class TestDialog : public ui::Dialog {
   public:
     explicit TestDialog(const ui::DialogTemplate& tmpl) : ui::Dialog(tmpl) {
-        OnCommand(kGo, [this] { log.push_back("go"); });
-        OnCommand(kRefresh, [this] { log.push_back("refresh"); });
+        OnCommand(kGo, [this] { log_.push_back("go"); });
+        OnCommand(kRefresh, [this] { log_.push_back("refresh"); });
     }
     void OnEnterIn(int id, std::function<void()> handler) {
         OnNotification(id, ui::Notification::EnterKey, std::move(handler));
     }
-    std::vector<std::string> log;
-    std::string name = "initial";
-    bool subclassInExchange = false;
-    ui::ListBox list;
-    ui::Edit edit;
+    std::vector<std::string> log_;
+    std::string name_ = "initial";
+    bool subclassInExchange_ = false;
+    ui::ListBox list_;
+    ui::Edit edit_;
 
   protected:
     void DoDataExchange(ui::DataExchange& dx) override {
-        if (subclassInExchange)
-            dx.Control(kList, list);
-        dx.Text(kEdit, name, 5);
+        if (subclassInExchange_)
+            dx.Control(kList, list_);
+        dx.Text(kEdit, name_, 5);
     }
     void OnOK() override {
-        log.push_back("ok");
+        log_.push_back("ok");
         ui::Dialog::OnOK();
     }
     void OnCancel() override {
-        log.push_back("cancel");
+        log_.push_back("cancel");
         ui::Dialog::OnCancel();
     }
 };
@@ -135,30 +135,30 @@ TEST_F(DialogTest, SubclassKeepsTheControlsState) {
 // Each showing starts afresh from the template, even for a member kept across showings.
 TEST_F(DialogTest, AMemberStartsEachShowingAfresh) {
     TestDialog dlg(withDefault_);
-    dlg.subclassInExchange = true;
+    dlg.subclassInExchange_ = true;
     host_.Open(dlg);
-    dlg.list.Add("left over");
-    dlg.list.SetEnabled(false);
+    dlg.list_.Add("left over");
+    dlg.list_.SetEnabled(false);
     host_.Close(dlg);
     host_.Open(dlg);
-    EXPECT_EQ(dlg.GetControl(kList), &dlg.list);
-    EXPECT_EQ(dlg.list.Count(), 0);
-    EXPECT_TRUE(dlg.list.IsEnabled());
+    EXPECT_EQ(dlg.GetControl(kList), &dlg.list_);
+    EXPECT_EQ(dlg.list_.Count(), 0);
+    EXPECT_TRUE(dlg.list_.IsEnabled());
     host_.Close(dlg);
 }
 
 TEST_F(DialogTest, DataExchangeLoadsAndSavesWithTheLimit) {
     TestDialog dlg(withDefault_);
-    dlg.name = "Jazz";
+    dlg.name_ = "Jazz";
     host_.Open(dlg);  // the default OnInitDialog loads the members
     EXPECT_EQ(test::TextOf(dlg, kEdit), "Jazz");
     auto* edit = dynamic_cast<ui::Edit*>(dlg.GetControl(kEdit));
     EXPECT_EQ(edit->Limit(), 5u);
     test::Type(dlg, kEdit, "\xC3\xA9t\xC3\xA9 songs");  // typing stops at five characters
     EXPECT_EQ(test::TextOf(dlg, kEdit), "\xC3\xA9t\xC3\xA9 s");
-    EXPECT_EQ(dlg.name, "Jazz");
+    EXPECT_EQ(dlg.name_, "Jazz");
     dlg.UpdateData(true);
-    EXPECT_EQ(dlg.name, "\xC3\xA9t\xC3\xA9 s");
+    EXPECT_EQ(dlg.name_, "\xC3\xA9t\xC3\xA9 s");
     edit->SetReadOnly(true);
     test::Type(dlg, kEdit, "no");
     EXPECT_EQ(test::TextOf(dlg, kEdit), "\xC3\xA9t\xC3\xA9 s");
@@ -198,7 +198,7 @@ TEST_P(KeyTest, PressKey) {
     dlg.SetAccelerators({{ui::Key::F5, 0, kRefresh}, {ui::Key::R, ui::kCtrl, kRefresh}});
     host_.Open(dlg);
     EXPECT_EQ(dlg.PressKey(row.key, row.modifiers), row.handled);
-    EXPECT_EQ(dlg.log, row.log);
+    EXPECT_EQ(dlg.log_, row.log);
     EXPECT_EQ(dlg.HasEnded(), row.ended);
     if (row.ended) {
         EXPECT_EQ(dlg.Result(), row.result);
@@ -217,12 +217,12 @@ TEST_F(DialogTest, EnterGoesToTheFocusedControlThatHandlesIt) {
     dlg.SetFocusTo(dlg.GetControl(kList));
     EXPECT_TRUE(dlg.PressKey(ui::Key::Enter));
     EXPECT_EQ(listEnters, 1);
-    EXPECT_TRUE(dlg.log.empty());  // not the default button
+    EXPECT_TRUE(dlg.log_.empty());  // not the default button
     // A control without its own handling leaves Enter to the default button.
     dlg.SetFocusTo(dlg.GetControl(kTree));
     EXPECT_TRUE(dlg.PressKey(ui::Key::Enter));
     EXPECT_EQ(listEnters, 1);
-    EXPECT_EQ(dlg.log, std::vector<std::string>{"go"});
+    EXPECT_EQ(dlg.log_, std::vector<std::string>{"go"});
     host_.Close(dlg);
 }
 
@@ -232,11 +232,11 @@ TEST_F(DialogTest, DisabledControlsIgnoreTheUser) {
     dlg.GetControl(kGo)->SetEnabled(false);
     test::Click(dlg, kGo);
     EXPECT_TRUE(dlg.PressKey(ui::Key::Enter));  // the disabled default button takes Enter
-    EXPECT_TRUE(dlg.log.empty());
+    EXPECT_TRUE(dlg.log_.empty());
     EXPECT_FALSE(dlg.HasEnded());
     dlg.GetControl(kGo)->SetEnabled(true);
     test::Click(dlg, kGo);
-    EXPECT_EQ(dlg.log, std::vector<std::string>{"go"});
+    EXPECT_EQ(dlg.log_, std::vector<std::string>{"go"});
     host_.Close(dlg);
 }
 

@@ -8,14 +8,14 @@ namespace {
 // Records the notifications instead of sending them to a dialog.
 class RecordingTree : public ui::TreeView {
   public:
-    std::vector<std::string> log;
+    std::vector<std::string> log_;
 
   protected:
     void OnItemExpanded(ui::TreeItem* item, bool expanded) override {
-        log.push_back((expanded ? "expanded " : "collapsed ") + item->text);
+        log_.push_back((expanded ? "expanded " : "collapsed ") + item->text);
     }
     void OnSelChanged(ui::TreeItem* item) override {
-        log.push_back("selected " + (item ? item->text : std::string("none")));
+        log_.push_back("selected " + (item ? item->text : std::string("none")));
     }
 };
 
@@ -41,16 +41,16 @@ TEST_F(TreeViewTest, ExpandAndCollapseNotifyOnlyOnAChange) {
     tree_.Expand(music_, ui::ExpandAction::Collapse);  // already closed
     EXPECT_FALSE(music_->expanded);
     EXPECT_TRUE(music_->expandedOnce);
-    EXPECT_EQ(tree_.log, (std::vector<std::string>{"expanded music", "collapsed music"}));
+    EXPECT_EQ(tree_.log_, (std::vector<std::string>{"expanded music", "collapsed music"}));
     EXPECT_FALSE(empty_->expanded);
 }
 
 TEST_F(TreeViewTest, CollapseResetDropsChildrenAndTheExpandedOnceStateSilently) {
     tree_.Expand(music_, ui::ExpandAction::Expand);
     tree_.SelectItem(jazz_);
-    tree_.log.clear();
+    tree_.log_.clear();
     tree_.Expand(music_, ui::ExpandAction::CollapseReset);
-    EXPECT_TRUE(tree_.log.empty());
+    EXPECT_TRUE(tree_.log_.empty());
     EXPECT_FALSE(music_->expanded);
     EXPECT_FALSE(music_->expandedOnce);
     EXPECT_FALSE(tree_.HasChildren(music_));
@@ -62,17 +62,17 @@ TEST_F(TreeViewTest, CollapsingAroundTheSelectionSelectsTheItem) {
     tree_.Expand(root_, ui::ExpandAction::Expand);
     tree_.Expand(music_, ui::ExpandAction::Expand);
     tree_.SelectItem(jazz_);
-    tree_.log.clear();
+    tree_.log_.clear();
     tree_.UserExpand(root_, false);
     EXPECT_EQ(tree_.SelectedItem(), root_);
-    EXPECT_EQ(tree_.log, (std::vector<std::string>{"selected /", "collapsed /"}));
+    EXPECT_EQ(tree_.log_, (std::vector<std::string>{"selected /", "collapsed /"}));
     // Collapsing an item beside the selection leaves it alone.
     tree_.Expand(root_, ui::ExpandAction::Expand);
     tree_.SelectItem(empty_);
-    tree_.log.clear();
+    tree_.log_.clear();
     tree_.UserExpand(music_, false);
     EXPECT_EQ(tree_.SelectedItem(), empty_);
-    EXPECT_EQ(tree_.log, std::vector<std::string>{"collapsed music"});
+    EXPECT_EQ(tree_.log_, std::vector<std::string>{"collapsed music"});
 }
 
 TEST_F(TreeViewTest, SelectionNotifiesOnChangeOnly) {
@@ -80,7 +80,7 @@ TEST_F(TreeViewTest, SelectionNotifiesOnChangeOnly) {
     tree_.SelectItem(music_);
     tree_.UserSelect(empty_);
     tree_.SelectItem(nullptr);
-    EXPECT_EQ(tree_.log,
+    EXPECT_EQ(tree_.log_,
               (std::vector<std::string>{"selected music", "selected empty", "selected none"}));
 }
 
