@@ -1,9 +1,14 @@
-// Byte streams over memory for the inner loops of the conversions: the same bytes as the stdio
-// primitives of stream.h read and write, in the same order, with the end of the data met
-// exactly where a stdio read meets it, but on bytes in memory whose positions the compiler can
-// keep in registers.
+// Byte streams over memory for the inner loops of the conversions, and the readers and writers
+// of quantities, fields and counted bodies that every kind of stream shares: the same bytes as
+// the stdio primitives of stream.h read and write, in the same order, with the end of the data
+// met exactly where a stdio read meets it, but on bytes in memory whose positions the compiler
+// can keep in registers.
+//
+// The conversions' stream primitives are these two headers, one per kind of stream, and
+// stream.cpp beside them; the plain event copy is event_copy.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,10 +138,13 @@ inline long MemoryReader::CopyTo(long count, MemoryWriter& to) {
     return n;
 }
 
-// ReadVarLen and WriteVarLen of stream.h on any reader with Get and AtEnd and any writer with
-// Put. The one-byte case, nearly every delta time and length, is inlined into the loops.
+// Variable-length quantities (see ReadVarLen and WriteVarLen of stream.h) on any reader with
+// Get and AtEnd and any writer with Put. The one- and two-byte forms, nearly every delta time
+// and length, are written in line; the rest goes out of line.
+
+// The groups of a quantity whose first byte `c` (or kEndOfStream) has been read.
 template <class Reader>
-__attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
+inline __attribute__((always_inline)) std::uint32_t ReadVarLenGroups(Reader& in, int c) {
     std::uint32_t value = 0;
     for (;; c = in.Get()) {
         if (c == kEndOfStream)
@@ -145,6 +153,11 @@ __attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
         if ((c & 0x80) == 0)
             return value;
     }
+}
+
+template <class Reader>
+__attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
+    return ReadVarLenGroups(in, c);
 }
 
 template <class Reader>
@@ -174,12 +187,19 @@ inline __attribute__((always_inline)) int WriteVarLenTo(std::uint32_t value, Wri
         out.Put(static_cast<int>(value));
         return 1;
     }
+    if (value < 0x4000) {
+        out.Put(static_cast<int>(0x80 | (value >> 7)));
+        out.Put(static_cast<int>(value & 0x7F));
+        return 2;
+    }
     return WriteVarLenRest(value, out);
 }
 
-// ReadBigEndian of stream.h on bytes in memory: bytes past the end count as missing, and each
-// byte read is also written to `echo` when one is given.
-inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo = nullptr) {
+// A big-endian field of `width` bytes (see ReadBigEndian of stream.h) from any reader with
+// Get: bytes past the end count as missing, and each byte read is also written to `echo` when
+// one is given.
+template <class Reader, class Writer>
+std::uint32_t ReadBigEndianField(Reader& in, int width, Writer* echo) {
     std::uint32_t value = 0;
     for (int i = 0; i < width; ++i) {
         int c = in.Get();
@@ -190,6 +210,24 @@ inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter
             echo->Put(c);
     }
     return value;
+}
+
+inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo = nullptr) {
+    return ReadBigEndianField(in, width, echo);
+}
+
+// Copies a variable-length count and that many bytes, the body of a SysEx or meta event, from
+// any reader with Get, AtEnd and CopyTo. Returns the bytes written, or kEndOfStream when the
+// source ends first (what was there of the body has then been written).
+template <class Reader, class Writer>
+int CopyCountedBody(Reader& from, Writer& to) {
+    std::uint32_t length = ReadVarLenFrom(from);
+    if (from.AtEnd())
+        return kEndOfStream;
+    int m = WriteVarLenTo(length, to);
+    if (from.CopyTo(static_cast<long>(length), to) != static_cast<long>(length))
+        return kEndOfStream;
+    return m + static_cast<int>(length);
 }
 
 // CopyEvent of stream.h on bytes in memory: the same bytes, results and running status (one

@@ -1,5 +1,6 @@
 // The byte-stream primitives: variable-length quantities, big-endian fields, counted copies
-// and the plain event copy, including what each does when its source runs out.
+// and the plain event copy, on stdio streams and in memory, including what each does when its
+// source runs out.
 #include "midi/stream.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,19 @@ TEST_P(WriteVarLenTest, WritesMinimalForm) {
     ScratchStream in(Hex(row.bytes));
     EXPECT_EQ(ReadVarLen(in), row.value);
     EXPECT_EQ(ReadByte(in), kEndOfStream) << "the reader stops after the last byte";
+
+    // The same bytes to memory, and back.
+    std::vector<unsigned char> bytes;
+    {
+        MemoryWriter memory(bytes);
+        EXPECT_EQ(WriteVarLenTo(row.value, memory), n);
+        memory.Finish();
+    }
+    EXPECT_EQ(ToHex(bytes), ToHex(Hex(row.bytes)));
+    MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
+    EXPECT_EQ(ReadVarLenFrom(memory), row.value);
+    EXPECT_FALSE(memory.AtEnd());
+    EXPECT_EQ(memory.Get(), kEndOfStream);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WriteVarLenTest,
@@ -71,6 +85,12 @@ TEST_P(ReadVarLenTest, ReadsValue) {
     ScratchStream in(Hex(row.bytes));
     EXPECT_EQ(ReadVarLen(in), row.value);
     EXPECT_EQ(ReadByte(in), row.nextByte);
+
+    // The same from memory.
+    const Bytes bytes = Hex(row.bytes);
+    MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
+    EXPECT_EQ(ReadVarLenFrom(memory), row.value);
+    EXPECT_EQ(memory.Get(), row.nextByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
