@@ -138,9 +138,82 @@ inline long MemoryReader::CopyTo(long count, MemoryWriter& to) {
     return n;
 }
 
+// Cursors: the positions of a memory stream copied into locals of a byte loop, so that they
+// live in registers instead of being stored and loaded again for every byte. A cursor hands its
+// position back to its stream (Release) around anything that is not inlined, such as growing
+// the output or a rare event, and takes it again after (Take); only the stream is ever passed
+// on, never the cursor, whose address would otherwise tie its positions to memory.
+class ReadCursor {
+  public:
+    explicit ReadCursor(MemoryReader& stream)
+        : stream_(&stream), next_(stream.Next()), end_(stream.End()) {}
+
+    inline __attribute__((always_inline)) int Get() {
+        if (next_ != end_)
+            return static_cast<int>(*next_++);
+        Release();
+        int c = stream_->Get();
+        Take();
+        return c;
+    }
+    bool AtEnd() const { return stream_->AtEnd(); }
+    // The stream, between Release() and Take().
+    MemoryReader& Stream() const { return *stream_; }
+    inline __attribute__((always_inline)) void Release() { stream_->SetNext(next_); }
+    inline __attribute__((always_inline)) void Take() {
+        next_ = stream_->Next();
+        end_ = stream_->End();
+    }
+
+  private:
+    MemoryReader* stream_;
+    const Octet* next_;
+    const Octet* end_;
+};
+
+class WriteCursor {
+  public:
+    // The most a timed channel event writes through a cursor: a delta of up to two bytes
+    // (longer ones go through the stream), an inserted status, the status or first data
+    // byte, a second data byte.
+    static constexpr std::ptrdiff_t kEventRoom = 8;
+
+    explicit WriteCursor(MemoryWriter& stream)
+        : stream_(&stream), next_(stream.Next()), end_(stream.End()) {}
+
+    // Makes room for one timed event, so that the writes of it need not look.
+    inline __attribute__((always_inline)) void Reserve() {
+        if (end_ - next_ < kEventRoom) {
+            Release();
+            stream_->Room(kEventRoom);
+            Take();
+        }
+    }
+    inline __attribute__((always_inline)) void Put(int value) {
+        *next_++ = static_cast<Octet>(value);
+    }
+    inline __attribute__((always_inline)) void TakeBack(std::uint64_t position) {
+        Release();
+        stream_->TakeBack(position);
+        Take();
+    }
+    // The stream, between Release() and Take().
+    MemoryWriter& Stream() const { return *stream_; }
+    inline __attribute__((always_inline)) void Release() { stream_->SetNext(next_); }
+    inline __attribute__((always_inline)) void Take() {
+        next_ = stream_->Next();
+        end_ = stream_->End();
+    }
+
+  private:
+    MemoryWriter* stream_;
+    Octet* next_;
+    Octet* end_;
+};
+
 // Variable-length quantities (see ReadVarLen and WriteVarLen of stream.h) on any reader with
 // Get and AtEnd and any writer with Put. The one- and two-byte forms, nearly every delta time
-// and length, are written in line; the rest goes out of line.
+// and length, are written in line; the rest goes out of line, except on a cursor.
 
 // The groups of a quantity whose first byte `c` (or kEndOfStream) has been read.
 template <class Reader>
@@ -157,6 +230,11 @@ inline __attribute__((always_inline)) std::uint32_t ReadVarLenGroups(Reader& in,
 
 template <class Reader>
 __attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
+    return ReadVarLenGroups(in, c);
+}
+
+// On a cursor nothing may go out of line.
+inline __attribute__((always_inline)) std::uint32_t ReadVarLenRest(ReadCursor& in, int c) {
     return ReadVarLenGroups(in, c);
 }
 
@@ -179,6 +257,14 @@ __attribute__((noinline)) int WriteVarLenRest(std::uint32_t value, Writer& out) 
     for (int i = count - 1; i > 0; --i) out.Put(groups[i] | 0x80);
     out.Put(groups[0]);
     return count;
+}
+
+// Through the cursor's stream.
+inline __attribute__((always_inline)) int WriteVarLenRest(std::uint32_t value, WriteCursor& out) {
+    out.Release();
+    int n = WriteVarLenRest(value, out.Stream());
+    out.Take();
+    return n;
 }
 
 template <class Writer>

@@ -39,18 +39,25 @@ TEST_P(WriteVarLenTest, WritesMinimalForm) {
     EXPECT_EQ(ReadVarLen(in), row.value);
     EXPECT_EQ(ReadByte(in), kEndOfStream) << "the reader stops after the last byte";
 
-    // The same bytes to memory, and back.
+    // The same bytes to memory, through a stream and through a cursor.
     std::vector<unsigned char> bytes;
     {
         MemoryWriter memory(bytes);
         EXPECT_EQ(WriteVarLenTo(row.value, memory), n);
+        WriteCursor cursor(memory);
+        cursor.Reserve();
+        EXPECT_EQ(WriteVarLenTo(row.value, cursor), n);
+        cursor.Release();
         memory.Finish();
     }
-    EXPECT_EQ(ToHex(bytes), ToHex(Hex(row.bytes)));
+    EXPECT_EQ(ToHex(bytes), ToHex(Cat({Hex(row.bytes), Hex(row.bytes)})));
     MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
     EXPECT_EQ(ReadVarLenFrom(memory), row.value);
-    EXPECT_FALSE(memory.AtEnd());
-    EXPECT_EQ(memory.Get(), kEndOfStream);
+    ReadCursor cursor(memory);
+    EXPECT_EQ(ReadVarLenFrom(cursor), row.value);
+    EXPECT_FALSE(cursor.AtEnd());
+    EXPECT_EQ(cursor.Get(), kEndOfStream);
+    EXPECT_TRUE(cursor.AtEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WriteVarLenTest,
@@ -86,11 +93,15 @@ TEST_P(ReadVarLenTest, ReadsValue) {
     EXPECT_EQ(ReadVarLen(in), row.value);
     EXPECT_EQ(ReadByte(in), row.nextByte);
 
-    // The same from memory.
+    // The same from memory, through a stream and through a cursor.
     const Bytes bytes = Hex(row.bytes);
     MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
     EXPECT_EQ(ReadVarLenFrom(memory), row.value);
     EXPECT_EQ(memory.Get(), row.nextByte);
+    MemoryReader behindCursor(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
+    ReadCursor cursor(behindCursor);
+    EXPECT_EQ(ReadVarLenFrom(cursor), row.value);
+    EXPECT_EQ(cursor.Get(), row.nextByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
