@@ -7,166 +7,33 @@
 #include "midi/conversion_files.h"
 #include "midi/memory_stream.h"
 #include "midi/smf_format.h"
-#include "midi/stream.h"
 #include "midi/track_merge.h"
-
-MergeState g_mergeState;
+#include "platform/byte_order.h"
 
 namespace {
-
-// The event copy below is written once for two kinds of stream: the stdio streams of
-// CopyMergeEvent, and the memory streams of the pairwise merge, whose byte loops it runs once
-// per event of every pass. Both read and write the same bytes in the same order.
-struct StdioReader {
-    std::FILE* stream;
-    int Get() { return ReadByte(stream); }
-    bool AtEnd() const { return AtEndOfStream(stream); }
-    long Skip(long count) {
-        long skipped = 0;
-        while (skipped < count && ReadByte(stream) != kEndOfStream) ++skipped;
-        return skipped;
-    }
-};
-struct StdioWriter {
-    std::FILE* stream;
-    void Put(int value) { WriteByte(value, stream); }
-};
-long CopyTo(StdioReader& from, long count, StdioWriter& to) {
-    return CopyBytes(count, from.stream, to.stream);
-}
-long CopyTo(MemoryReader& from, long count, MemoryWriter& to) {
-    return from.CopyTo(count, to);
-}
-
-#define SORVANE_INLINE inline __attribute__((always_inline))
 
 constexpr int kTrack1 = 1;
 constexpr int kTrack2 = 2;
 
-// The merge loop reads and writes through cursors: the positions of its memory streams copied
-// into locals, so that they live in registers instead of being stored and loaded again for
-// every byte. A cursor hands its position back to its stream around anything that is not
-// inlined (growing the output, a rare event) and takes it again after.
-struct ReadCursor {
-    MemoryReader* stream;
-    const Octet* next;
-    const Octet* end;
-
-    explicit ReadCursor(MemoryReader& s) : stream(&s), next(s.Next()), end(s.End()) {}
-    SORVANE_INLINE int Get() {
-        if (next != end)
-            return static_cast<int>(*next++);
-        Release();
-        int c = stream->Get();
-        Take();
-        return c;
-    }
-    bool AtEnd() const { return stream->AtEnd(); }
-    SORVANE_INLINE void Release() { stream->SetNext(next); }
-    SORVANE_INLINE void Take() {
-        next = stream->Next();
-        end = stream->End();
-    }
-};
-
-struct WriteCursor {
-    MemoryWriter* stream;
-    Octet* next;
-    Octet* end;
-
-    // The most a timed channel event writes through a cursor: a delta of up to two bytes
-    // (longer ones go through the stream), an inserted status, the status or first data
-    // byte, a second data byte.
-    static constexpr std::ptrdiff_t kEventRoom = 8;
-
-    explicit WriteCursor(MemoryWriter& s) : stream(&s), next(s.Next()), end(s.End()) {}
-    // Makes room for one timed event, so that the writes of it need not look.
-    SORVANE_INLINE void Reserve() {
-        if (end - next < kEventRoom) {
-            Release();
-            stream->Room(kEventRoom);
-            Take();
-        }
-    }
-    SORVANE_INLINE void Put(int value) { *next++ = static_cast<Octet>(value); }
-    SORVANE_INLINE void TakeBack(std::uint64_t position) {
-        Release();
-        stream->TakeBack(position);
-        Take();
-    }
-    SORVANE_INLINE void Release() { stream->SetNext(next); }
-    SORVANE_INLINE void Take() {
-        next = stream->Next();
-        end = stream->End();
-    }
-};
-
-using ::ReadVarLenFrom;
-using ::WriteVarLenTo;
-
-// ReadVarLenFrom and WriteVarLenTo whole, for the cursors: nothing of them may go out of line
-// with a cursor, and deltas of two bytes are common.
-SORVANE_INLINE std::uint32_t ReadVarLenFrom(ReadCursor& in) {
-    std::uint32_t value = 0;
-    for (;;) {
-        int c = in.Get();
-        if (c == kEndOfStream)
-            return value;
-        value = (value << 7) + (static_cast<std::uint32_t>(c) & 0x7F);
-        if ((c & 0x80) == 0)
-            return value;
-    }
-}
-
-SORVANE_INLINE int WriteVarLenTo(std::uint32_t value, WriteCursor& out) {
-    if (value < 0x80) {
-        out.Put(static_cast<int>(value));
-        return 1;
-    }
-    if (value < 0x4000) {
-        out.Put(static_cast<int>(0x80 | (value >> 7)));
-        out.Put(static_cast<int>(value & 0x7F));
-        return 2;
-    }
-    out.Release();
-    int n = WriteVarLenRest(value, *out.stream);
-    out.Take();
-    return n;
-}
-
 // Reads a delta time; false when the track ends inside it (or before it).
-template <class Reader>
-inline __attribute__((always_inline)) bool ReadDelta(Reader& track, std::uint32_t* delta) {
+inline __attribute__((always_inline)) bool ReadDelta(ReadCursor& track, std::uint32_t* delta) {
     *delta = ReadVarLenFrom(track);
     return !track.AtEnd();
-}
-
-// Copies a variable-length count and that many bytes; the bytes written, or kMergeBroken.
-template <class Reader, class Writer>
-int CopyCounted(Reader& track, Writer& output) {
-    std::uint32_t length = ReadVarLenFrom(track);
-    if (track.AtEnd())
-        return kMergeBroken;
-    int m = WriteVarLenTo(length, output);
-    if (CopyTo(track, static_cast<long>(length), output) != static_cast<long>(length))
-        return kMergeBroken;
-    return m + static_cast<int>(length);
 }
 
 // The events at 0xF0 and above that are not treated like channel events: SysEx, song
 // position and select, and meta events. Each makes the output status invalid, which the
 // caller does unless the event was cut short.
-template <class Reader, class Writer>
-__attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& output) {
+__attribute__((noinline)) int MergeSystemEvent(int b, MemoryReader& track, MemoryWriter& output) {
     if (b == kSysexStart || b == kSysexEnd) {
         output.Put(b);
-        int body = CopyCounted(track, output);
-        return body == kMergeBroken ? kMergeBroken : 1 + body;
+        int body = CopyCountedBody(track, output);
+        return body == kEndOfStream ? kMergeBroken : 1 + body;
     }
     if (b == kSongPosition || b == kSongSelect) {
         output.Put(b);
         int count = b == kSongPosition ? 2 : 1;
-        return CopyTo(track, count, output) == count ? 1 + count : kMergeBroken;
+        return track.CopyTo(count, output) == count ? 1 + count : kMergeBroken;
     }
     // A meta event.
     int type = track.Get();
@@ -185,26 +52,26 @@ __attribute__((noinline)) int MergeSystemEvent(int b, Reader& track, Writer& out
     }
     output.Put(kMetaEvent);
     output.Put(type);
-    int body = CopyCounted(track, output);
-    return body == kMergeBroken ? kMergeBroken : 2 + body;
+    int body = CopyCountedBody(track, output);
+    return body == kEndOfStream ? kMergeBroken : 2 + body;
 }
 
 // A system event through cursors: on the streams themselves.
 int MergeSystemEvent(int b, ReadCursor& track, WriteCursor& output) {
     track.Release();
     output.Release();
-    int r = MergeSystemEvent(b, *track.stream, *output.stream);
+    int r = MergeSystemEvent(b, track.Stream(), output.Stream());
     track.Take();
     output.Take();
     return r;
 }
 
-// CopyMergeEvent on either kind of stream. An event cut short changes nothing of the merge
-// state: the caller takes its bytes back, and the output must go on under the status it had
-// before it, or the next event written may go without the status it needs.
-template <class Reader, class Writer>
-inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& output, int trackNumber,
-                                                     MergeState& s) {
+// The event copy of the merge (see CopyMergeEvent), with room for a timed event reserved in
+// the output. An event cut short changes nothing of the merge status: the caller takes its
+// bytes back, and the output must go on under the status it had before it, or the next event
+// written may go without the status it needs.
+inline __attribute__((always_inline)) int MergeEvent(ReadCursor& track, WriteCursor& output,
+                                                     int trackNumber, MergeStatus& s) {
     int b = track.Get();
     if (b == kEndOfStream)
         return kMergeBroken;
@@ -264,10 +131,15 @@ inline __attribute__((always_inline)) int MergeEvent(Reader& track, Writer& outp
 
 }  // namespace
 
-int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber) {
-    StdioReader in{track};
-    StdioWriter out{output};
-    return MergeEvent(in, out, trackNumber, TheMergeState());
+int CopyMergeEvent(MemoryReader& track, MemoryWriter& output, int trackNumber,
+                   MergeStatus& status) {
+    ReadCursor in(track);
+    WriteCursor out(output);
+    out.Reserve();
+    int r = MergeEvent(in, out, trackNumber, status);
+    in.Release();
+    out.Release();
+    return r;
 }
 
 namespace {
@@ -275,104 +147,114 @@ namespace {
 // One pass of the pairwise merge, with both tracks and the output behind cursors. It lives in
 // the locals of one function (PairMerge below), every step inlined into it, so that its
 // positions and state stay in registers.
-struct MergePass {
-    ReadCursor& a;
-    ReadCursor& source;
-    WriteCursor& out;
-    MergeState& s;
-    std::uint32_t delta[3];  // pending deltas by track number (index 0 unused)
-    bool open[3];
-    bool sourceIntact;
+class MergePass {
+  public:
+    MergePass(ReadCursor& a, ReadCursor& source, WriteCursor& out, MergeStatus& status)
+        : a_(a), source_(source), out_(out), status_(status) {}
 
+    inline __attribute__((always_inline)) void Run() {
+        open_[kTrack1] = ReadDelta(a_, &delta_[kTrack1]);
+        open_[kTrack2] = ReadDelta(source_, &delta_[kTrack2]);
+        sourceIntact_ = open_[kTrack2];
+        // Both tracks open: the smaller pending delta goes first, track 1 on a tie.
+        while (open_[kTrack1] && open_[kTrack2]) {
+            if (delta_[kTrack2] < delta_[kTrack1]) {
+                Step<kTrack2>();
+            } else {
+                Step<kTrack1>();
+            }
+        }
+        if (open_[kTrack1]) {
+            Rest<kTrack1>();
+        } else if (open_[kTrack2]) {
+            Rest<kTrack2>();
+        }
+    }
+
+    // False when the source track was broken: the source has then lost its place (or is
+    // exhausted).
+    bool SourceIntact() const { return sourceIntact_; }
+
+  private:
     template <int T>
-    SORVANE_INLINE ReadCursor& Track() {
-        return T == kTrack1 ? a : source;
+    inline __attribute__((always_inline)) ReadCursor& Track() {
+        return T == kTrack1 ? a_ : source_;
     }
 
     // Writes delta and one event of track T; on anything but a written event the delta (and
     // whatever part of the event was written) is taken back. Returns the event copy's result.
     template <int T>
-    SORVANE_INLINE int WriteTimedEvent(std::uint32_t d) {
-        out.Reserve();
-        int n = WriteVarLenTo(d, out);
-        int r = MergeEvent(Track<T>(), out, T, s);
+    inline __attribute__((always_inline)) int WriteTimedEvent(std::uint32_t d) {
+        out_.Reserve();
+        int n = WriteVarLenTo(d, out_);
+        int r = MergeEvent(Track<T>(), out_, T, status_);
         if (r > 0) {
-            s.byteTotal += static_cast<std::uint32_t>(n + r);
+            byteTotal_ += static_cast<std::uint32_t>(n + r);
         } else {
-            out.TakeBack(static_cast<std::uint64_t>(s.byteTotal));
+            out_.TakeBack(static_cast<std::uint64_t>(byteTotal_));
         }
         return r;
     }
 
     // One step with both tracks open: the event of track T, then its next delta.
     template <int T>
-    SORVANE_INLINE void Step() {
+    inline __attribute__((always_inline)) void Step() {
         constexpr int kOther = T == kTrack1 ? kTrack2 : kTrack1;
-        std::uint32_t d = delta[T];
+        std::uint32_t d = delta_[T];
         int r = WriteTimedEvent<T>(d);
         if (r > 0) {
-            delta[kOther] -= d;
-            if (!ReadDelta(Track<T>(), &delta[T]))
-                open[T] = false;
+            delta_[kOther] -= d;
+            if (!ReadDelta(Track<T>(), &delta_[T]))
+                open_[T] = false;
         } else if (r == kMergeDropped) {
             std::uint32_t next;
             if (ReadDelta(Track<T>(), &next)) {
-                delta[T] = d + next;
+                delta_[T] = d + next;
             } else {
-                open[T] = false;
+                open_[T] = false;
             }
         } else {
             if (T == kTrack2 && r == kMergeBroken)
-                sourceIntact = false;
-            open[T] = false;
+                sourceIntact_ = false;
+            open_[T] = false;
         }
     }
 
     // One track left: the rest of it.
     template <int T>
-    SORVANE_INLINE void Rest() {
-        std::uint32_t p = delta[T];
+    inline __attribute__((always_inline)) void Rest() {
+        std::uint32_t p = delta_[T];
         for (;;) {
             int r = WriteTimedEvent<T>(p);
             std::uint32_t next;
             if (r < 0 || !ReadDelta(Track<T>(), &next)) {
                 if (T == kTrack2 && r != kMergeEndOfTrack)
-                    sourceIntact = false;
+                    sourceIntact_ = false;
                 break;
             }
             p = r > 0 ? next : p + next;
         }
     }
 
-    SORVANE_INLINE void Run() {
-        open[kTrack1] = ReadDelta(a, &delta[kTrack1]);
-        open[kTrack2] = ReadDelta(source, &delta[kTrack2]);
-        sourceIntact = open[kTrack2];
-        // Both tracks open: the smaller pending delta goes first, track 1 on a tie.
-        while (open[kTrack1] && open[kTrack2]) {
-            if (delta[kTrack2] < delta[kTrack1]) {
-                Step<kTrack2>();
-            } else {
-                Step<kTrack1>();
-            }
-        }
-        if (open[kTrack1]) {
-            Rest<kTrack1>();
-        } else if (open[kTrack2]) {
-            Rest<kTrack2>();
-        }
-    }
+    ReadCursor& a_;
+    ReadCursor& source_;
+    WriteCursor& out_;
+    MergeStatus& status_;
+    std::uint32_t delta_[3] = {0, 0, 0};  // pending deltas by track number (index 0 unused)
+    bool open_[3] = {false, false, false};
+    bool sourceIntact_ = false;
+    std::uint32_t byteTotal_ = 0;  // bytes of the merged body written so far
 };
 
 // One pairwise merge: track 1 (the body of the tracks merged so far) from `a`, track 2 from the
 // source, the merged body to `b`. Returns false when the source track was broken: the source
 // has then lost its place (or is exhausted), and no further track can be found in it.
-bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b, MergeState& state) {
-    MergeState s;
+bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b) {
+    MergeStatus status;
     ReadCursor fromA(a);
     ReadCursor fromSource(source);
     WriteCursor toB(b);
-    MergePass pass{fromA, fromSource, toB, s, {0, 0, 0}, {false, false, false}, false};
+    MergePass pass(fromA, fromSource, toB, status);
     pass.Run();
     fromA.Release();
     fromSource.Release();
@@ -381,9 +263,7 @@ bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b, MergeStat
     // End of Track right after the last event written: the time from there to the later End
     // of Track of the two tracks is not kept.
     b.Write(kEndOfTrackEvent, sizeof kEndOfTrackEvent);
-    s.byteTotal += sizeof kEndOfTrackEvent;
-    state = s;
-    return pass.sourceIntact;
+    return pass.SourceIntact();
 }
 
 std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
@@ -412,7 +292,7 @@ int MergePairwise(MemoryReader& src, std::uint32_t tracksLeft, std::vector<unsig
         {
             MemoryReader fromA(AsOctets(body.data()), AsOctets(body.data() + body.size()));
             MemoryWriter toB(next, body.size() + body.size() / 2 + 64);
-            intact = PairMerge(fromA, src, toB, TheMergeState());
+            intact = PairMerge(fromA, src, toB);
             toB.Finish();
         }
         body.swap(next);

@@ -5,8 +5,6 @@
 // merged output can no longer rely on the running status the source relied on.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -49,28 +47,3 @@ int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsig
 // 3: `cancelled` said so; nothing was made.
 int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
                         const ui::Dialog* owner = nullptr, const CancelCheck& cancelled = {});
-
-// The state of one pairwise merge, program-wide, set up afresh by every merge.
-struct MergeState {
-    int runningStatus[3] = {0, 0, 0};  // per track number 1 and 2 (index 0 unused)
-    int outputStatus = 0;              // the status last in force in the merged output
-    bool outputStatusValid = false;    // may the output rely on running status now?
-    std::uint32_t byteTotal = 0;       // bytes of the merged track body written so far
-};
-extern MergeState g_mergeState;
-inline MergeState& TheMergeState() {
-    return g_mergeState;
-}
-
-// Results of CopyMergeEvent besides the bytes written.
-enum : int {
-    kMergeDropped = 0,
-    kMergeEndOfTrack = -1,
-    // The track ended inside the event, or the event is a data byte with no status in force:
-    // the track cannot go on. Some of the event's bytes may have been written; the caller
-    // takes them back. The merge state is left as it was before the event.
-    kMergeBroken = -2,
-};
-
-// Copies one event of track `trackNumber` (1 or 2) to the merged output under the merge state.
-int CopyMergeEvent(std::FILE* track, std::FILE* output, int trackNumber);

@@ -1,7 +1,6 @@
 #include "midi/SysexToMidi.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,7 +8,7 @@
 #include "midi/conversion_files.h"
 #include "midi/memory_stream.h"
 #include "midi/smf_format.h"
-#include "midi/stream.h"
+#include "platform/byte_order.h"
 
 namespace {
 

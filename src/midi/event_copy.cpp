@@ -1,3 +1,4 @@
+// The plain event copy of stream.h and memory_stream.h.
 #include <cstdio>
 
 #include "midi/memory_stream.h"
@@ -13,39 +14,10 @@ int g_copyRunningStatus = 0;
 // The copy below is written once for two kinds of stream: stdio streams, and bytes in memory
 // (which the splitter copies a whole song through). Both read and write the same bytes in the
 // same order and meet the end of the source at the same place.
-struct StdioReader {
-    std::FILE* stream;
-    int Get() { return ReadByte(stream); }
-    bool AtEnd() const { return AtEndOfStream(stream); }
-};
-struct StdioWriter {
-    std::FILE* stream;
-    void Put(int value) { WriteByte(value, stream); }
-};
-long CopyCount(StdioReader& from, long count, StdioWriter& to) {
-    return CopyBytes(count, from.stream, to.stream);
-}
-long CopyCount(MemoryReader& from, long count, MemoryWriter& to) {
-    return from.CopyTo(count, to);
-}
-
-// Copies a length-prefixed body: the variable-length count, then that many bytes. Returns the
-// bytes written, or kEndOfStream when the source ends first.
-template <class Reader, class Writer>
-int CopyCountedBody(Reader& from, Writer& to) {
-    std::uint32_t length = ReadVarLenFrom(from);
-    if (from.AtEnd())
-        return kEndOfStream;
-    int m = WriteVarLenTo(length, to);
-    long copied = CopyCount(from, static_cast<long>(length), to);
-    if (copied != static_cast<long>(length))
-        return kEndOfStream;
-    return m + static_cast<int>(length);
-}
 
 template <class Reader, class Writer>
 int CopyData(int count, Reader& from, Writer& to) {
-    return CopyCount(from, count, to) == count ? count : kEndOfStream;
+    return from.CopyTo(count, to) == count ? count : kEndOfStream;
 }
 
 // Out of line, so that the short way for channel events in memory (below) stays a small
@@ -92,8 +64,8 @@ __attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
 }  // namespace
 
 int CopyEvent(std::FILE* from, std::FILE* to) {
-    StdioReader in{from};
-    StdioWriter out{to};
+    StdioStream in(from);
+    StdioStream out(to);
     return CopyOneEvent(in, out);
 }
 

@@ -1,9 +1,14 @@
-// Byte streams over memory for the inner loops of the conversions: the same bytes as the stdio
-// primitives of stream.h read and write, in the same order, with the end of the data met
-// exactly where a stdio read meets it, but on bytes in memory whose positions the compiler can
-// keep in registers.
+// Byte streams over memory for the inner loops of the conversions, and the readers and writers
+// of quantities, fields and counted bodies that every kind of stream shares: the same bytes as
+// the stdio primitives of stream.h read and write, in the same order, with the end of the data
+// met exactly where a stdio read meets it, but on bytes in memory whose positions the compiler
+// can keep in registers.
+//
+// The conversions' stream primitives are these two headers, one per kind of stream, and
+// stream.cpp beside them; the plain event copy is event_copy.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,10 +138,86 @@ inline long MemoryReader::CopyTo(long count, MemoryWriter& to) {
     return n;
 }
 
-// ReadVarLen and WriteVarLen of stream.h on any reader with Get and AtEnd and any writer with
-// Put. The one-byte case, nearly every delta time and length, is inlined into the loops.
+// Cursors: the positions of a memory stream copied into locals of a byte loop, so that they
+// live in registers instead of being stored and loaded again for every byte. A cursor hands its
+// position back to its stream (Release) around anything that is not inlined, such as growing
+// the output or a rare event, and takes it again after (Take); only the stream is ever passed
+// on, never the cursor, whose address would otherwise tie its positions to memory.
+class ReadCursor {
+  public:
+    explicit ReadCursor(MemoryReader& stream)
+        : stream_(&stream), next_(stream.Next()), end_(stream.End()) {}
+
+    inline __attribute__((always_inline)) int Get() {
+        if (next_ != end_)
+            return static_cast<int>(*next_++);
+        Release();
+        int c = stream_->Get();
+        Take();
+        return c;
+    }
+    bool AtEnd() const { return stream_->AtEnd(); }
+    // The stream, between Release() and Take().
+    MemoryReader& Stream() const { return *stream_; }
+    inline __attribute__((always_inline)) void Release() { stream_->SetNext(next_); }
+    inline __attribute__((always_inline)) void Take() {
+        next_ = stream_->Next();
+        end_ = stream_->End();
+    }
+
+  private:
+    MemoryReader* stream_;
+    const Octet* next_;
+    const Octet* end_;
+};
+
+class WriteCursor {
+  public:
+    // The most a timed channel event writes through a cursor: a delta of up to two bytes
+    // (longer ones go through the stream), an inserted status, the status or first data
+    // byte, a second data byte.
+    static constexpr std::ptrdiff_t kEventRoom = 8;
+
+    explicit WriteCursor(MemoryWriter& stream)
+        : stream_(&stream), next_(stream.Next()), end_(stream.End()) {}
+
+    // Makes room for one timed event, so that the writes of it need not look.
+    inline __attribute__((always_inline)) void Reserve() {
+        if (end_ - next_ < kEventRoom) {
+            Release();
+            stream_->Room(kEventRoom);
+            Take();
+        }
+    }
+    inline __attribute__((always_inline)) void Put(int value) {
+        *next_++ = static_cast<Octet>(value);
+    }
+    inline __attribute__((always_inline)) void TakeBack(std::uint64_t position) {
+        Release();
+        stream_->TakeBack(position);
+        Take();
+    }
+    // The stream, between Release() and Take().
+    MemoryWriter& Stream() const { return *stream_; }
+    inline __attribute__((always_inline)) void Release() { stream_->SetNext(next_); }
+    inline __attribute__((always_inline)) void Take() {
+        next_ = stream_->Next();
+        end_ = stream_->End();
+    }
+
+  private:
+    MemoryWriter* stream_;
+    Octet* next_;
+    Octet* end_;
+};
+
+// Variable-length quantities (see ReadVarLen and WriteVarLen of stream.h) on any reader with
+// Get and AtEnd and any writer with Put. The one- and two-byte forms, nearly every delta time
+// and length, are written in line; the rest goes out of line, except on a cursor.
+
+// The groups of a quantity whose first byte `c` (or kEndOfStream) has been read.
 template <class Reader>
-__attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
+inline __attribute__((always_inline)) std::uint32_t ReadVarLenGroups(Reader& in, int c) {
     std::uint32_t value = 0;
     for (;; c = in.Get()) {
         if (c == kEndOfStream)
@@ -145,6 +226,16 @@ __attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
         if ((c & 0x80) == 0)
             return value;
     }
+}
+
+template <class Reader>
+__attribute__((noinline)) std::uint32_t ReadVarLenRest(Reader& in, int c) {
+    return ReadVarLenGroups(in, c);
+}
+
+// On a cursor nothing may go out of line.
+inline __attribute__((always_inline)) std::uint32_t ReadVarLenRest(ReadCursor& in, int c) {
+    return ReadVarLenGroups(in, c);
 }
 
 template <class Reader>
@@ -168,18 +259,33 @@ __attribute__((noinline)) int WriteVarLenRest(std::uint32_t value, Writer& out) 
     return count;
 }
 
+// Through the cursor's stream.
+inline __attribute__((always_inline)) int WriteVarLenRest(std::uint32_t value, WriteCursor& out) {
+    out.Release();
+    int n = WriteVarLenRest(value, out.Stream());
+    out.Take();
+    return n;
+}
+
 template <class Writer>
 inline __attribute__((always_inline)) int WriteVarLenTo(std::uint32_t value, Writer& out) {
     if (value < 0x80) {
         out.Put(static_cast<int>(value));
         return 1;
     }
+    if (value < 0x4000) {
+        out.Put(static_cast<int>(0x80 | (value >> 7)));
+        out.Put(static_cast<int>(value & 0x7F));
+        return 2;
+    }
     return WriteVarLenRest(value, out);
 }
 
-// ReadBigEndian of stream.h on bytes in memory: bytes past the end count as missing, and each
-// byte read is also written to `echo` when one is given.
-inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo = nullptr) {
+// A big-endian field of `width` bytes (see ReadBigEndian of stream.h) from any reader with
+// Get: bytes past the end count as missing, and each byte read is also written to `echo` when
+// one is given.
+template <class Reader, class Writer>
+std::uint32_t ReadBigEndianField(Reader& in, int width, Writer* echo) {
     std::uint32_t value = 0;
     for (int i = 0; i < width; ++i) {
         int c = in.Get();
@@ -190,6 +296,24 @@ inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter
             echo->Put(c);
     }
     return value;
+}
+
+inline std::uint32_t ReadBigEndianFrom(MemoryReader& in, int width, MemoryWriter* echo = nullptr) {
+    return ReadBigEndianField(in, width, echo);
+}
+
+// Copies a variable-length count and that many bytes, the body of a SysEx or meta event, from
+// any reader with Get, AtEnd and CopyTo. Returns the bytes written, or kEndOfStream when the
+// source ends first (what was there of the body has then been written).
+template <class Reader, class Writer>
+int CopyCountedBody(Reader& from, Writer& to) {
+    std::uint32_t length = ReadVarLenFrom(from);
+    if (from.AtEnd())
+        return kEndOfStream;
+    int m = WriteVarLenTo(length, to);
+    if (from.CopyTo(static_cast<long>(length), to) != static_cast<long>(length))
+        return kEndOfStream;
+    return m + static_cast<int>(length);
 }
 
 // CopyEvent of stream.h on bytes in memory: the same bytes, results and running status (one

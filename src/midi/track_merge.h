@@ -10,11 +10,37 @@
 #include "midi/smf_format.h"
 
 class MemoryReader;
+class MemoryWriter;
 
 // Reads chunk headers until that of a track ("MTrk"), skipping every other chunk by its
 // length, as the MIDI file standard tells readers to. False when the source holds no further
 // whole track chunk header.
 bool ReadTrackHeader(MemoryReader& src, unsigned char (&header)[kChunkHeaderSize]);
+
+// What one pass of the pairwise merge keeps of running status, set up afresh by every pass.
+struct MergeStatus {
+    int runningStatus[3] = {0, 0, 0};  // per track number 1 and 2 (index 0 unused)
+    int outputStatus = 0;              // the status last in force in the merged output
+    bool outputStatusValid = false;    // may the output rely on running status now?
+};
+
+// Results of CopyMergeEvent besides the bytes written.
+enum : int {
+    kMergeDropped = 0,
+    kMergeEndOfTrack = -1,
+    // The track ended inside the event, or the event is a data byte with no status in force:
+    // the track cannot go on. Some of the event's bytes may have been written; the caller
+    // takes them back. The merge status is left as it was before the event.
+    kMergeBroken = -2,
+};
+
+// The event copy of the pairwise merge: copies one event of track `trackNumber` (1 or 2) to
+// the merged output under `status`, and returns the bytes written or a result above. Text-like
+// meta events and the channel prefix are read and dropped, End of Track too; they and every
+// SysEx, system-common and meta event, which are copied, leave the output without a status in
+// force. A channel event that relied on running status gets its status written where the
+// output has another one in force, or none.
+int CopyMergeEvent(MemoryReader& track, MemoryWriter& output, int trackNumber, MergeStatus& status);
 
 // Pairwise, as the format describes the merge: each further track (up to `tracksLeft` of them,
 // found in the `size` bytes at `tracks`, which follow the first track's chunk) merged with the

@@ -7,15 +7,10 @@
 #include "midi/memory_stream.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
-#include "midi/stream.h"
 #include "pdb/chunk_list_event.h"
+#include "platform/byte_order.h"
 
 namespace {
-
-struct ByteAppender {
-    std::vector<unsigned char>& out;
-    void Put(int value) { out.push_back(static_cast<unsigned char>(value)); }
-};
 
 std::uint32_t Be32At(const std::vector<unsigned char>& bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
@@ -53,16 +48,16 @@ class TrackWriter {
     void Drop(const SmfEvent& event) { Delay(event.delta); }
     void Keep(const SmfEvent& event) {
         Delay(event.delta);
-        ByteAppender out{body_};
-        WriteVarLenTo(pending_, out);
+        WriteVarLenTo(pending_, *this);
         body_.insert(body_.end(), event.data.begin(), event.data.end());
         pending_ = 0;
     }
     void EndOfTrack() {
-        ByteAppender out{body_};
-        WriteVarLenTo(pending_, out);
+        WriteVarLenTo(pending_, *this);
         body_.insert(body_.end(), kEndOfTrackEvent + 1, std::end(kEndOfTrackEvent));
     }
+    // One byte of the body: the writer's side of WriteVarLenTo.
+    void Put(int value) { body_.push_back(static_cast<unsigned char>(value)); }
 
   private:
     void Delay(std::uint32_t ticks) {

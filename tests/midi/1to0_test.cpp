@@ -1,10 +1,106 @@
-// Type 1 to type 0 conversion: byte tables of good files, the results 2 and 0, and damaged files.
+// Type 1 to type 0 conversion: the merge's event copy, byte tables of good files, the results 2
+// and 0, and damaged files.
 #include <gtest/gtest.h>
 
 #include "conversion_fixture.h"
+#include "midi/memory_stream.h"
+#include "midi/track_merge.h"
 
 namespace midi_test {
 namespace {
+
+// One event through the merge's event copy, from track 1 or 2, under the merge status given
+// before it: the result, the bytes written, and the status after it.
+struct MergeEventRow {
+    const char* name;
+    int trackNumber;
+    MergeStatus before;
+    const char* input;
+    int result;
+    const char* written;
+    MergeStatus after;
+};
+
+std::string Describe(const MergeStatus& s) {
+    return "running " + ToHex({static_cast<unsigned char>(s.runningStatus[1])}) + "/" +
+           ToHex({static_cast<unsigned char>(s.runningStatus[2])}) + ", output " +
+           ToHex({static_cast<unsigned char>(s.outputStatus)}) +
+           (s.outputStatusValid ? " valid" : " invalid");
+}
+
+TEST(CopyMergeEvent, CopiesDropsAndInsertsStatus) {
+    constexpr bool kValid = true;
+    const MergeStatus none;
+    const MergeStatus noteOn1{{0, 0x90, 0}, 0x90, kValid};
+    const MergeStatus noteOn1Invalid{{0, 0x90, 0}, 0x90, !kValid};
+    const MergeStatus noteOnBoth{{0, 0x90, 0x90}, 0x90, kValid};
+    const MergeStatus program2{{0, 0x90, 0xC1}, 0x90, kValid};
+    const MergeStatus program2Out{{0, 0x90, 0xC1}, 0xC1, kValid};
+    const MergeEventRow rows[] = {
+        {"status_byte_sets_both_statuses", 1, none, "90 3C 64", 3, "90 3C 64", noteOn1},
+        {"status_byte_written_though_in_force", 1, noteOn1, "90 3C 64", 3, "90 3C 64", noteOn1},
+        {"running_status_kept_where_in_force", 1, noteOn1, "3E 50", 2, "3E 50", noteOn1},
+        // The output has no status in force after a meta event: the status is written.
+        {"status_inserted_where_output_invalid", 1, noteOn1Invalid, "3E 50", 3, "90 3E 50",
+         noteOn1},
+        // Track 2 relies on its own status, not the one track 1 left in the output.
+        {"status_inserted_for_other_track", 2, program2, "05", 2, "C1 05", program2Out},
+        {"one_data_byte_under_running_status", 2, program2Out, "06", 1, "06", program2Out},
+        {"track_2_status_byte", 2, noteOn1, "90 40 64", 3, "90 40 64", noteOnBoth},
+        // The system bytes that are not SysEx, song position or select or meta (0xF6 here) copy
+        // like a channel event with two data bytes.
+        {"tune_request_like_channel_event", 1, none, "F6 01 02", 3, "F6 01 02",
+         MergeStatus{{0, 0xF6, 0}, 0xF6, kValid}},
+        {"tempo_kept_invalidates", 1, noteOn1, "FF 51 03 07 A1 20", 6, "FF 51 03 07 A1 20",
+         noteOn1Invalid},
+        {"non_minimal_length_rewritten", 1, none, "FF 7F 80 02 41 42", 5, "FF 7F 02 41 42", none},
+        {"sysex_kept", 1, noteOn1, "F0 03 43 10 F7", 5, "F0 03 43 10 F7", noteOn1Invalid},
+        {"sysex_escape_kept", 1, noteOn1, "F7 01 F8", 3, "F7 01 F8", noteOn1Invalid},
+        {"song_position_kept", 1, noteOn1, "F2 01 02", 3, "F2 01 02", noteOn1Invalid},
+        {"song_select_kept", 1, noteOn1, "F3 05", 2, "F3 05", noteOn1Invalid},
+        // Dropped events write nothing but still leave no status in force.
+        {"text_dropped", 1, noteOn1, "FF 01 02 41 42", kMergeDropped, "", noteOn1Invalid},
+        {"lyric_dropped", 2, noteOn1, "FF 05 01 41", kMergeDropped, "", noteOn1Invalid},
+        {"channel_prefix_dropped", 1, noteOn1, "FF 20 01 05", kMergeDropped, "", noteOn1Invalid},
+        {"end_of_track", 1, noteOn1, "FF 2F 00", kMergeEndOfTrack, "", noteOn1Invalid},
+        // Broken events change nothing of the status; what was written is the caller's to
+        // take back.
+        {"data_byte_without_status", 1, none, "3C 64", kMergeBroken, "", none},
+        {"note_cut", 1, noteOn1Invalid, "90 3C", kMergeBroken, "90 3C", noteOn1Invalid},
+        {"running_note_cut", 1, noteOn1Invalid, "3E", kMergeBroken, "90 3E", noteOn1Invalid},
+        {"tempo_cut", 1, noteOn1, "FF 51 03 07", kMergeBroken, "FF 51 03 07", noteOn1},
+        {"meta_without_type", 1, noteOn1, "FF", kMergeBroken, "", noteOn1},
+        {"text_cut", 1, noteOn1, "FF 01 05 41", kMergeBroken, "", noteOn1},
+        {"sysex_length_cut", 1, noteOn1, "F0 81", kMergeBroken, "F0", noteOn1},
+        {"song_position_cut", 1, noteOn1, "F2 01", kMergeBroken, "F2 01", noteOn1},
+        {"empty", 1, noteOn1, "", kMergeBroken, "", noteOn1},
+    };
+    for (const MergeEventRow& row : rows) {
+        // A whole event also with a byte after it, which must stay unread.
+        for (bool followed : {false, true}) {
+            if (followed && row.result == kMergeBroken)
+                continue;
+            Bytes input = Hex(row.input);
+            const std::size_t eventSize = input.size();
+            if (followed)
+                input.push_back(0x7E);
+            MemoryReader in(AsOctets(input.data()), AsOctets(input.data() + input.size()));
+            std::vector<unsigned char> bytes;
+            MemoryWriter out(bytes);
+            MergeStatus status = row.before;
+            int result = CopyMergeEvent(in, out, row.trackNumber, status);
+            out.Finish();
+            std::string where = std::string(row.name) + (followed ? " followed" : "");
+            EXPECT_EQ(result, row.result) << where;
+            EXPECT_EQ(ToHex(bytes), ToHex(Hex(row.written))) << where;
+            EXPECT_EQ(Describe(status), Describe(row.after)) << where;
+            if (followed) {
+                EXPECT_EQ(in.Next() - AsOctets(input.data()), static_cast<long>(eventSize))
+                    << where << ": read exactly the event";
+            }
+        }
+    }
+}
 
 struct MergeRow {
     std::string name;

@@ -1,5 +1,6 @@
 // The byte-stream primitives: variable-length quantities, big-endian fields, counted copies
-// and the plain event copy, including what each does when its source runs out.
+// and the plain event copy, on stdio streams and in memory, including what each does when its
+// source runs out.
 #include "midi/stream.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,26 @@ TEST_P(WriteVarLenTest, WritesMinimalForm) {
     ScratchStream in(Hex(row.bytes));
     EXPECT_EQ(ReadVarLen(in), row.value);
     EXPECT_EQ(ReadByte(in), kEndOfStream) << "the reader stops after the last byte";
+
+    // The same bytes to memory, through a stream and through a cursor.
+    std::vector<unsigned char> bytes;
+    {
+        MemoryWriter memory(bytes);
+        EXPECT_EQ(WriteVarLenTo(row.value, memory), n);
+        WriteCursor cursor(memory);
+        cursor.Reserve();
+        EXPECT_EQ(WriteVarLenTo(row.value, cursor), n);
+        cursor.Release();
+        memory.Finish();
+    }
+    EXPECT_EQ(ToHex(bytes), ToHex(Cat({Hex(row.bytes), Hex(row.bytes)})));
+    MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
+    EXPECT_EQ(ReadVarLenFrom(memory), row.value);
+    ReadCursor cursor(memory);
+    EXPECT_EQ(ReadVarLenFrom(cursor), row.value);
+    EXPECT_FALSE(cursor.AtEnd());
+    EXPECT_EQ(cursor.Get(), kEndOfStream);
+    EXPECT_TRUE(cursor.AtEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WriteVarLenTest,
@@ -71,6 +92,16 @@ TEST_P(ReadVarLenTest, ReadsValue) {
     ScratchStream in(Hex(row.bytes));
     EXPECT_EQ(ReadVarLen(in), row.value);
     EXPECT_EQ(ReadByte(in), row.nextByte);
+
+    // The same from memory, through a stream and through a cursor.
+    const Bytes bytes = Hex(row.bytes);
+    MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
+    EXPECT_EQ(ReadVarLenFrom(memory), row.value);
+    EXPECT_EQ(memory.Get(), row.nextByte);
+    MemoryReader behindCursor(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
+    ReadCursor cursor(behindCursor);
+    EXPECT_EQ(ReadVarLenFrom(cursor), row.value);
+    EXPECT_EQ(cursor.Get(), row.nextByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(

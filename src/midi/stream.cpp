@@ -1,6 +1,11 @@
+// The stream primitives of stream.h: byte copies, quantities and big-endian fields on stdio
+// streams, the last two by the readers and writers memory_stream.h shares with bytes in memory.
+#include "midi/stream.h"
+
+#include <bit>
 #include <cstdio>
 
-#include "midi/stream.h"
+#include "midi/memory_stream.h"
 
 // The program has one thread, so the unlocked calls are safe and keep byte-wise work fast.
 
@@ -44,4 +49,34 @@ long CopyBytes(long count, std::FILE* from, std::FILE* to) {
 void WriteBuffer(const unsigned char* buffer, int length, std::FILE* stream) {
     if (length > 0)
         fwrite_unlocked(buffer, 1, static_cast<std::size_t>(length), stream);
+}
+
+std::uint32_t ReadVarLen(std::FILE* stream) {
+    StdioStream in(stream);
+    return ReadVarLenFrom(in);
+}
+
+int WriteVarLen(std::uint32_t value, std::FILE* stream) {
+    StdioStream out(stream);
+    return WriteVarLenTo(value, out);
+}
+
+std::uint32_t ReadBigEndian(std::FILE* stream, int width, std::FILE* echo) {
+    StdioStream in(stream);
+    if (!echo)
+        return ReadBigEndianField(in, width, static_cast<StdioStream*>(nullptr));
+    StdioStream to(echo);
+    return ReadBigEndianField(in, width, &to);
+}
+
+std::uint32_t SwapToBigEndian32(std::uint32_t value) {
+    if constexpr (std::endian::native == std::endian::big)
+        return value;
+    return __builtin_bswap32(value);
+}
+
+std::uint16_t SwapToBigEndian16(std::uint16_t value) {
+    if constexpr (std::endian::native == std::endian::big)
+        return value;
+    return __builtin_bswap16(value);
 }
