@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "midi/song_details.h"
 #include "support/midi_builder.h"
 
 namespace {
@@ -190,6 +191,10 @@ TEST_F(ToolTest, InspectPrintsHeaderTracksAndEvents) {
 TEST_F(ToolTest, InspectFailures) {
     ASSERT_TRUE(WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.end() - 2)));
     ASSERT_TRUE(WriteFileBytes(Path("notes.txt"), Ascii("hello")));
+    // A text event whose length has five bytes.
+    ASSERT_TRUE(WriteFileBytes(
+        Path("long.mid"),
+        MidiFile().Add(Track().Raw(Hex("00 FF 01 81 80 80 80 00")).EndOfTrack()).Build()));
     std::filesystem::create_directory(Path("folder"));
     struct Row {
         std::vector<std::string> args;
@@ -207,6 +212,10 @@ TEST_F(ToolTest, InspectFailures) {
          1,
          "sorvane-tool inspect: 'cut.mid' is damaged: track 2: ends inside the event at offset "
          "53; length 7 runs past the end\n"},
+        {{"inspect", "long.mid"},
+         1,
+         "sorvane-tool inspect: 'long.mid' is damaged: track 1: a length longer than 4 bytes in "
+         "the event at offset 22\n"},
     };
     for (const Row& row : rows) {
         ToolRun run = Run(row.args);
@@ -216,6 +225,31 @@ TEST_F(ToolTest, InspectFailures) {
     // What could be read is still shown.
     EXPECT_NE(Run({"inspect", "cut.mid"}).out.find("Program Change ch 1 program 5"),
               std::string::npos);
+}
+
+// A delta time of five bytes is more than a variable-length quantity may have: the song's
+// tooltip calls the file damaged, and inspect says so too, naming where.
+TEST_F(ToolTest, AFiveByteDeltaTimeIsDamageInTheTooltipAndInInspect) {
+    ASSERT_TRUE(WriteFileBytes(
+        Path("long.mid"),
+        MidiFile()
+            .Format(0)
+            .Add(
+                Track().Note(0, 0x90, 0x3C, 0x64).Raw(Hex("81 80 80 80 00 80 3C 00")).EndOfTrack(0))
+            .Build()));
+    EXPECT_EQ(DescribeSongFile(Path("long.mid")), kDamagedDetails);
+    ToolRun run = Run({"inspect", "long.mid"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "long.mid: 38 bytes\n"
+              "header: MThd, length 6, format 0, 1 track, division 96 ticks per quarter note\n"
+              "track 1: MTrk at offset 14, length 16, 1 events\n"
+              "     delta       time  event                                        bytes\n"
+              "         0          0  Note On ch 1 key 60 vel 100                  90 3C 64\n"
+              "  problem: a delta time longer than 4 bytes at offset 26\n");
+    EXPECT_EQ(run.err,
+              "sorvane-tool inspect: 'long.mid' is damaged: track 1: a delta time longer than 4 "
+              "bytes at offset 26\n");
 }
 
 // A step that fails says so, and the build adds its own message: both on one line, the
