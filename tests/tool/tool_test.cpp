@@ -196,12 +196,25 @@ TEST_F(ToolTest, InspectFailures) {
         Path("long.mid"),
         MidiFile().Add(Track().Raw(Hex("00 FF 01 81 80 80 80 00")).EndOfTrack()).Build()));
     std::filesystem::create_directory(Path("folder"));
+    // Files beyond what a song or a database can be, sparse so that they cost nothing.
+    ASSERT_TRUE(WriteFileBytes(Path("huge.mid"), Ascii("MThd")));
+    std::filesystem::resize_file(Path("huge.mid"), (std::uintmax_t{64} << 20) + 1);
+    Bytes header(78);
+    std::copy_n("smfrQRZ7", 8, header.begin() + 60);
+    ASSERT_TRUE(WriteFileBytes(Path("huge.pdb"), header));
+    std::filesystem::resize_file(Path("huge.pdb"), (std::uintmax_t{512} << 20) + 1);
     struct Row {
         std::vector<std::string> args;
         int status;
         std::string err;
     } rows[] = {
         {{"inspect"}, 2, "usage: sorvane-tool inspect FILE\n"},
+        {{"inspect", "huge.mid"},
+         1,
+         "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
+        {{"inspect", "huge.pdb"},
+         1,
+         "sorvane-tool inspect: 'huge.pdb' is larger than any song database can be\n"},
         {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
         {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
         {{"inspect", "notes.txt"},
