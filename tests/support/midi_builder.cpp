@@ -75,7 +75,7 @@ std::string ToHex(const Bytes& bytes) {
 }
 
 Track& Track::Raw(const Bytes& bytes) {
-    Append(m_body, bytes);
+    Append(body_, bytes);
     return *this;
 }
 Track& Track::Delta(std::uint32_t ticks) {
@@ -126,54 +126,54 @@ Track& Track::EndOfTrack(std::uint32_t delta) {
 }
 
 Track& Track::Length(std::uint32_t length) {
-    m_length = length;
+    length_ = length;
     return *this;
 }
 
 Bytes Track::Chunk() const {
-    return Cat({Ascii("MTrk"), Be32(m_length.value_or(static_cast<std::uint32_t>(m_body.size()))),
-                m_body});
+    return Cat(
+        {Ascii("MTrk"), Be32(length_.value_or(static_cast<std::uint32_t>(body_.size()))), body_});
 }
 
 MidiFile& MidiFile::Format(std::uint16_t format) {
-    m_format = format;
+    format_ = format;
     return *this;
 }
 MidiFile& MidiFile::Division(std::uint16_t division) {
-    m_division = division;
+    division_ = division;
     return *this;
 }
 MidiFile& MidiFile::TrackCount(std::uint16_t count) {
-    m_trackCount = count;
+    trackCount_ = count;
     return *this;
 }
 MidiFile& MidiFile::HeaderLength(std::uint32_t length) {
-    m_headerLength = length;
+    headerLength_ = length;
     return *this;
 }
 MidiFile& MidiFile::ExtraHeader(const Bytes& bytes) {
-    Append(m_extraHeader, bytes);
+    Append(extraHeader_, bytes);
     return *this;
 }
 MidiFile& MidiFile::Add(const Track& track) {
-    Append(m_body, track.Chunk());
-    ++m_tracksAdded;
+    Append(body_, track.Chunk());
+    ++tracksAdded_;
     return *this;
 }
 MidiFile& MidiFile::Raw(const Bytes& bytes) {
-    Append(m_body, bytes);
+    Append(body_, bytes);
     return *this;
 }
 
 Bytes MidiFile::Header() const {
     std::uint32_t length =
-        m_headerLength.value_or(6 + static_cast<std::uint32_t>(m_extraHeader.size()));
-    return Cat({Ascii("MThd"), Be32(length), Be16(m_format),
-                Be16(m_trackCount.value_or(m_tracksAdded)), Be16(m_division), m_extraHeader});
+        headerLength_.value_or(6 + static_cast<std::uint32_t>(extraHeader_.size()));
+    return Cat({Ascii("MThd"), Be32(length), Be16(format_),
+                Be16(trackCount_.value_or(tracksAdded_)), Be16(division_), extraHeader_});
 }
 
 Bytes MidiFile::Build() const {
-    return Cat({Header(), m_body});
+    return Cat({Header(), body_});
 }
 
 Bytes SysexMessage(const Bytes& payload) {
@@ -188,6 +188,7 @@ bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+// Read past the program's file layer, so that a failure a test makes there does not reach it.
 std::optional<Bytes> ReadFileBytes(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
@@ -200,37 +201,37 @@ std::optional<Bytes> ReadFileBytes(const std::string& path) {
     return out;
 }
 
-ScratchStream::ScratchStream(const Bytes& bytes) : m_file(std::tmpfile()) {
-    if (!m_file)
+ScratchStream::ScratchStream(const Bytes& bytes) : file_(std::tmpfile()) {
+    if (!file_)
         std::abort();
     if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), m_file);
-    std::rewind(m_file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    std::rewind(file_);
 }
 
 ScratchStream::~ScratchStream() {
-    std::fclose(m_file);
+    std::fclose(file_);
 }
 
 Bytes ScratchStream::Contents() const {
-    long pos = std::ftell(m_file);
-    std::fflush(m_file);
-    std::rewind(m_file);
+    long pos = std::ftell(file_);
+    std::fflush(file_);
+    std::rewind(file_);
     Bytes out;
     int c;
-    while ((c = std::fgetc(m_file)) != EOF) out.push_back(static_cast<unsigned char>(c));
-    std::clearerr(m_file);
-    std::fseek(m_file, pos, SEEK_SET);
+    while ((c = std::fgetc(file_)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::clearerr(file_);
+    std::fseek(file_, pos, SEEK_SET);
     return out;
 }
 
 Bytes ScratchStream::Rest() const {
-    long pos = std::ftell(m_file);
+    long pos = std::ftell(file_);
     Bytes out;
     int c;
-    while ((c = std::fgetc(m_file)) != EOF) out.push_back(static_cast<unsigned char>(c));
-    std::clearerr(m_file);
-    std::fseek(m_file, pos, SEEK_SET);
+    while ((c = std::fgetc(file_)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::clearerr(file_);
+    std::fseek(file_, pos, SEEK_SET);
     return out;
 }
 

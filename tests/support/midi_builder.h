@@ -54,13 +54,13 @@ class Track {
     // The length field to write instead of the body's real length.
     Track& Length(std::uint32_t length);
 
-    const Bytes& Body() const { return m_body; }
+    const Bytes& Body() const { return body_; }
     // "MTrk", the length, the body.
     Bytes Chunk() const;
 
   private:
-    Bytes m_body;
-    std::optional<std::uint32_t> m_length;
+    Bytes body_;
+    std::optional<std::uint32_t> length_;
 };
 
 // A Standard MIDI File: "MThd", header length, format, track count, division, any extra header
@@ -81,13 +81,13 @@ class MidiFile {
     Bytes Build() const;
 
   private:
-    std::uint16_t m_format = 1;
-    std::uint16_t m_division = 96;
-    std::optional<std::uint16_t> m_trackCount;
-    std::optional<std::uint32_t> m_headerLength;
-    Bytes m_extraHeader;
-    std::uint16_t m_tracksAdded = 0;
-    Bytes m_body;
+    std::uint16_t format_ = 1;
+    std::uint16_t division_ = 96;
+    std::optional<std::uint16_t> trackCount_;
+    std::optional<std::uint32_t> headerLength_;
+    Bytes extraHeader_;
+    std::uint16_t tracksAdded_ = 0;
+    Bytes body_;
 };
 
 // A SysEx message 0xF0 payload 0xF7.
@@ -105,15 +105,15 @@ class ScratchStream {
     ScratchStream(const ScratchStream&) = delete;
     ScratchStream& operator=(const ScratchStream&) = delete;
 
-    std::FILE* get() const { return m_file; }
-    operator std::FILE*() const { return m_file; }
+    std::FILE* get() const { return file_; }
+    operator std::FILE*() const { return file_; }
     // Everything written so far (the position is kept).
     Bytes Contents() const;
     // The bytes from the current position to the end (the position is kept).
     Bytes Rest() const;
 
   private:
-    std::FILE* m_file;
+    std::FILE* file_;
 };
 
 }  // namespace midi_test
