@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "midi/song_details.h"
 #include "support/midi_builder.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -20,13 +19,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ToolTest : public testing::Test {
   protected:
@@ -49,8 +41,8 @@ class ToolTest : public testing::Test {
         int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Slurp(m_dir + "/stdout");
-        run.err = Slurp(m_dir + "/stderr");
+        run.out = test::ReadFile(m_dir + "/stdout");
+        run.err = test::ReadFile(m_dir + "/stderr");
         return run;
     }
 
