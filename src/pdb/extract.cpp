@@ -9,7 +9,6 @@
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
-#include "pdb/scoped_files.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
 #include "platform/fs.h"
@@ -103,13 +102,10 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
         if (e.isDirectory)
             continue;
         const std::string path = platform::JoinPath(folder, e.name);
-        FilePtr in(platform::OpenRegularFile(path));
-        unsigned char header[kPdbHeaderSize];
-        if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
-            !LooksLikePdbHeader(header, sizeof header)) {
+        const platform::FileBytes head = platform::ReadFileHead(path, kPdbHeaderSize);
+        if (!LooksLikePdbHeader(head.bytes.data(), head.bytes.size()))
             continue;
-        }
-        if (reinterpret_cast<const char*>(header) == wantedBytes)
+        if (reinterpret_cast<const char*>(head.bytes.data()) == wantedBytes)
             return path;
     }
     return std::nullopt;

@@ -60,4 +60,22 @@ FileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
     return file;
 }
 
+FileBytes ReadFileHead(const std::string& path, std::size_t count) {
+    std::FILE* in = OpenRegularFile(path);
+    if (!in)
+        return Failed(FileRead::CannotOpen, errno);
+    FileBytes file;
+    file.bytes.resize(count);
+    file.bytes.resize(std::fread(file.bytes.data(), 1, count, in));
+    struct stat st;
+    if (std::ferror(in) || ::fstat(::fileno(in), &st) != 0) {
+        file = Failed(FileRead::CannotRead, errno);
+    } else {
+        file.result = FileRead::Read;
+        file.size = static_cast<std::uint64_t>(st.st_size);
+    }
+    std::fclose(in);
+    return file;
+}
+
 }  // namespace platform

@@ -29,4 +29,8 @@ struct FileBytes {
 // read to one byte past the limit and no further.
 FileBytes ReadFileBytes(const std::string& path, std::size_t limit);
 
+// Reads the first `count` bytes of the file at `path` (all of it when it is shorter), for a
+// look at its header; `size` is then the size of the whole file. Never TooLarge.
+FileBytes ReadFileHead(const std::string& path, std::size_t count);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/fault.h"
 #include "support/temp_home.h"
@@ -83,6 +84,24 @@ TEST(ReadFile, AnOpenMadeToFailGivesItsReason) {
     const platform::FileBytes file = platform::ReadFileBytes(path, 64);
     EXPECT_EQ(file.result, platform::FileRead::CannotOpen);
     EXPECT_EQ(file.error, EIO);
+}
+
+// A head is the first bytes, or all of a shorter file, with the size of the whole; only a
+// regular file is read.
+TEST(ReadFile, AHeadIsTheFirstBytesWithTheWholeSize) {
+    test::TempHome home;
+    const std::string path = Made(home, "MThd0123456789");
+    for (const auto& [count, head] : {std::pair<std::size_t, std::string>{4, "MThd"},
+                                      {14, "MThd0123456789"},
+                                      {100, "MThd0123456789"}}) {
+        const platform::FileBytes file = platform::ReadFileHead(path, count);
+        EXPECT_EQ(file.result, platform::FileRead::Read);
+        EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), head) << count;
+        EXPECT_EQ(file.size, 14u);
+    }
+    ::mkfifo((home / "pipe.mid").c_str(), 0600);
+    EXPECT_EQ(platform::ReadFileHead(home / "pipe.mid", 4).result, platform::FileRead::CannotOpen);
+    EXPECT_EQ(platform::ReadFileHead(home / "missing.mid", 4).error, ENOENT);
 }
 
 }  // namespace

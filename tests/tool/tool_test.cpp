@@ -188,6 +188,7 @@ TEST_F(ToolTest, InspectFailures) {
         Path("long.mid"),
         MidiFile().Add(Track().Raw(Hex("00 FF 01 81 80 80 80 00")).EndOfTrack()).Build()));
     std::filesystem::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);  // opened to read, it would wait
     // Files beyond what a song or a database can be, sparse so that they cost nothing.
     ASSERT_TRUE(WriteFileBytes(Path("huge.mid"), Ascii("MThd")));
     std::filesystem::resize_file(Path("huge.mid"), (std::uintmax_t{64} << 20) + 1);
@@ -209,6 +210,7 @@ TEST_F(ToolTest, InspectFailures) {
          "sorvane-tool inspect: 'huge.pdb' is larger than any song database can be\n"},
         {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
         {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
+        {{"inspect", "pipe.mid"}, 1, "sorvane-tool inspect: cannot open 'pipe.mid'\n"},
         {{"inspect", "notes.txt"},
          1,
          "sorvane-tool inspect: 'notes.txt' is of no kind this tool knows (a MIDI file starts "
