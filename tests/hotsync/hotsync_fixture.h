@@ -16,7 +16,6 @@
 #include "hotsync/install_libs.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
-#include "support/temp_home.h"
 #include "ui/host.h"
 
 namespace hotsync_test {
@@ -152,7 +151,8 @@ class OurLibraryTest : public HotSyncTest {
 };
 
 inline std::string ReadAll(const std::string& path) {
-    return test::ReadFile(path);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The names in a folder, sorted; hidden ones too, so a stray temporary file shows.
