@@ -13,14 +13,14 @@ class TargetsCommandTest : public HotSyncTest {
     void SetUp() override {
         HotSyncTest::SetUp();
         ui::SetHost(nullptr);
-        config = Root() + "/config/hotsync-targets.conf";  // beside registry.ini
+        config_ = Root() + "/config/hotsync-targets.conf";  // beside registry.ini
     }
     using Result = test::ToolOutput;
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), "targets");
         return test::CallTool(RunTargetsCommand, std::move(args));
     }
-    std::string config;
+    std::string config_;
 };
 
 TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
@@ -32,16 +32,16 @@ TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
     Result added = Run({"--add", "jpilot-home", palm + "/"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "added jpilot-home=" + palm + "\n");
-    EXPECT_EQ(ReadAll(config), "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
+    EXPECT_EQ(ReadAll(config_), "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
     EXPECT_EQ(Run({"--add", "jpilot-home", palm}).out, "already there: jpilot-home=" + palm + "\n");
 
     Result listed = Run({});
     EXPECT_EQ(listed.status, 0);
-    EXPECT_EQ(listed.out, "configuration: " + config + "\nAlice Smith (J-Pilot)\tJ-Pilot home " +
+    EXPECT_EQ(listed.out, "configuration: " + config_ + "\nAlice Smith (J-Pilot)\tJ-Pilot home " +
                               palm + "\nbob\tqueue folder " + dataDir + "/bob/install\n");
 
     EXPECT_EQ(Run({"--remove", "jpilot-home", palm}).out, "removed jpilot-home=" + palm + "\n");
-    EXPECT_EQ(ReadAll(config), "# mine\npose-autoload=/nowhere\n");
+    EXPECT_EQ(ReadAll(config_), "# mine\npose-autoload=/nowhere\n");
 }
 
 TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused) {
@@ -58,7 +58,7 @@ TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused)
     EXPECT_EQ(refused.err, "sorvane-tool targets: '" + Root() +
                                "/empty' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" +
                                Root() + "/empty once\n");
-    EXPECT_FALSE(platform::Exists(config));
+    EXPECT_FALSE(platform::Exists(config_));
     EXPECT_EQ(Run({"--add", "palm-home", "/x"}).status, kExitUsage);
 }
 
@@ -67,11 +67,11 @@ TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused)
 TEST_F(TargetsCommandTest, AConfigurationThatCannotBeReadIsLeftAsItIs) {
     std::filesystem::create_directories(Root() + "/config");
     std::filesystem::create_directories(Root() + "/autoload");
-    ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(config_.c_str(), 0600), 0);
     Result refused = Run({"--add", "pose-autoload", Root() + "/autoload"});
     EXPECT_EQ(refused.status, kExitFailed);
-    EXPECT_EQ(refused.err, "sorvane-tool targets: cannot read " + config + "\n");
-    EXPECT_TRUE(std::filesystem::is_fifo(config));
+    EXPECT_EQ(refused.err, "sorvane-tool targets: cannot read " + config_ + "\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(config_));
 }
 
 }  // namespace

@@ -25,30 +25,30 @@ class ToolTest : public testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/sorvane-tool-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        std::filesystem::create_directory(m_dir + "/tmp");
+        dir_ = pattern;
+        std::filesystem::create_directory(dir_ + "/tmp");
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
     // Runs the tool with TMP in the test's folder; arguments are quoted for the shell.
     ToolRun Run(const std::vector<std::string>& args) {
         std::string command =
-            "cd '" + m_dir + "' && TMP='" + m_dir + "/tmp' timeout 60 '" SORVANE_TOOL "'";
+            "cd '" + dir_ + "' && TMP='" + dir_ + "/tmp' timeout 60 '" SORVANE_TOOL "'";
         for (const std::string& a : args) command += " '" + a + "'";
-        command += " >'" + m_dir + "/stdout' 2>'" + m_dir + "/stderr'";
+        command += " >'" + dir_ + "/stdout' 2>'" + dir_ + "/stderr'";
         int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = test::ReadFile(m_dir + "/stdout");
-        run.err = test::ReadFile(m_dir + "/stderr");
+        run.out = test::ReadFile(dir_ + "/stdout");
+        run.err = test::ReadFile(dir_ + "/stderr");
         return run;
     }
 
-    bool NoWorkFilesLeft() const { return std::filesystem::is_empty(m_dir + "/tmp"); }
+    bool NoWorkFilesLeft() const { return std::filesystem::is_empty(dir_ + "/tmp"); }
 
-    std::string m_dir;
+    std::string dir_;
 };
 
 const Bytes kTwoTracks = MidiFile()
