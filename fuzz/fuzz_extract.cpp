@@ -9,14 +9,14 @@
 #include "books/name_rules.h"
 #include "midi/smf_reader.h"
 #include "pdb/song_database.h"
+#include "platform/byte_cursor.h"
 #include "platform/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4)
         return 0;
     std::size_t rest = size - 4;
-    std::uint32_t split = (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) |
-                          (std::uint32_t{data[2]} << 8) | data[3];
+    std::uint32_t split = *platform::ByteCursor(data, size).BigEndian(4);
     std::size_t cut = rest == 0 ? 0 : split % (rest + 1);
     const std::vector<unsigned char> songs(data + 4, data + 4 + cut);
     const std::vector<unsigned char> chunks(data + 4 + cut, data + size);

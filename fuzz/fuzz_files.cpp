@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "midi/conversion_files.h"
+#include "platform/read_file.h"
+
 namespace fuzz {
 namespace {
 
@@ -56,15 +59,12 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 }
 
 bool ReadOutput(std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    std::FILE* f = std::fopen(g_out.c_str(), "rb");
-    if (!f)
+    platform::FileBytes file = platform::ReadFileBytes(g_out, kMaxConversionSource);
+    if (file.result == platform::FileRead::CannotOpen)
         return false;
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
+    if (file.result != platform::FileRead::Read)
+        Fail("cannot read the output");
+    bytes = std::move(file.bytes);
     return true;
 }
 

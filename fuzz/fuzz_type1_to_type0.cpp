@@ -4,10 +4,12 @@
 // track length written must equal the bytes that follow it, and the merge in one pass must give
 // the pairwise merge's bytes.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fuzz_files.h"
 #include "midi/1to0.h"
+#include "platform/byte_cursor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SetUpFolder();
@@ -40,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("output larger than the source allows");
     if (out.size() < 22)
         fuzz::Fail("output shorter than a header and a chunk header");
-    std::uint32_t headerLength = (out[4] << 24) | (out[5] << 16) | (out[6] << 8) | out[7];
-    std::size_t lengthAt = 8 + static_cast<std::size_t>(headerLength) + 4;
-    if (lengthAt + 4 > out.size())
+    platform::ByteCursor written(out);
+    written.Skip(4);  // "MThd"
+    const std::uint32_t headerLength = *written.BigEndian(4);
+    std::optional<std::uint32_t> trackLength =
+        written.Skip(std::uint64_t{headerLength} + 4) ? written.BigEndian(4) : std::nullopt;
+    if (!trackLength)
         fuzz::Fail("no track length");
-    std::uint32_t trackLength = (static_cast<std::uint32_t>(out[lengthAt]) << 24) |
-                                (out[lengthAt + 1] << 16) | (out[lengthAt + 2] << 8) |
-                                out[lengthAt + 3];
-    if (trackLength != out.size() - lengthAt - 4)
+    if (*trackLength != written.Remaining())
         fuzz::Fail("track length differs from the bytes that follow");
     if (out[9] != 0 || out[10] != 0 || out[11] != 1)
         fuzz::Fail("not format 0 with one track");

@@ -1,7 +1,5 @@
 #include "midi/conversion_files.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "midi/smf_reader.h"
@@ -9,6 +7,7 @@
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/read_file.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -18,36 +17,18 @@ constexpr const char* kOpenFailed = "Failed to open a file.\n";
 }  // namespace
 
 SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    std::FILE* in = platform::OpenRegularFile(path);
-    if (!in)
-        return SourceRead::NotReadable;
-    struct stat st;
-    SourceRead result = SourceRead::Read;
-    if (::fstat(::fileno(in), &st) != 0) {
-        result = SourceRead::NotReadable;
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxConversionSource) {
-        result = SourceRead::TooLarge;
-    } else {
-        // The size is where reading is expected to end; a file that grew meanwhile is read to
-        // the bound and no further.
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-        bytes.resize(got);
-        int c;
-        while (result == SourceRead::Read && (c = std::getc(in)) != EOF) {
-            if (bytes.size() == kMaxConversionSource)
-                result = SourceRead::TooLarge;
-            else
-                bytes.push_back(static_cast<unsigned char>(c));
-        }
-        if (std::ferror(in))
-            result = SourceRead::NotReadable;
+    platform::FileBytes file = platform::ReadFileBytes(path, kMaxConversionSource);
+    bytes = std::move(file.bytes);
+    switch (file.result) {
+        case platform::FileRead::Read:
+            return SourceRead::Read;
+        case platform::FileRead::TooLarge:
+            return SourceRead::TooLarge;
+        case platform::FileRead::CannotOpen:
+        case platform::FileRead::CannotRead:
+            break;
     }
-    std::fclose(in);
-    if (result != SourceRead::Read)
-        bytes.clear();
-    return result;
+    return SourceRead::NotReadable;
 }
 
 std::string WhyNotConverted(const std::vector<unsigned char>& bytes) {

@@ -3,6 +3,7 @@
 
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
+#include "platform/byte_cursor.h"
 
 namespace {
 
@@ -100,10 +101,11 @@ std::string DescribeEvent(const SmfEvent& event) {
     if (event.status == kMetaEvent && m.size() >= 2) {
         int type = m[1];
         // The body follows the type and its variable-length count.
-        std::size_t at = 2;
-        while (at < m.size() && (m[at] & 0x80)) ++at;
-        std::vector<unsigned char> body(m.begin() + static_cast<long>(std::min(at + 1, m.size())),
-                                        m.end());
+        platform::ByteCursor in(m);
+        in.Skip(2);
+        std::vector<unsigned char> body;
+        if (in.VarLen())
+            body.assign(in.Rest().begin(), in.Rest().end());
         const char* name = MetaName(type);
         char unknown[16];
         if (!name) {
@@ -114,7 +116,7 @@ std::string DescribeEvent(const SmfEvent& event) {
         if (type >= kMetaFirstText && type <= kMetaLastText)
             return text + " " + Quoted(body);
         if (type == 0x51 && body.size() == 3)
-            return text + " " + std::to_string((body[0] << 16) | (body[1] << 8) | body[2]) +
+            return text + " " + std::to_string(*platform::ByteCursor(body).BigEndian(3)) +
                    " us/quarter";
         if (type == 0x58 && body.size() == 4)
             return text + " " + std::to_string(body[0]) + "/" + std::to_string(1 << (body[1] & 15));

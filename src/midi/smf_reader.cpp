@@ -2,65 +2,26 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "midi/smf_format.h"
+#include "platform/byte_cursor.h"
 
 namespace {
 
-class Cursor {
-  public:
-    Cursor(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end)
-        : m_bytes(bytes), m_pos(begin), m_end(end) {}
+// Appends the next `count` bytes to out; false when fewer are left.
+bool Take(platform::ByteCursor& c, std::uint64_t count, std::vector<unsigned char>& out) {
+    std::optional<std::span<const unsigned char>> taken = c.Bytes(count);
+    if (taken)
+        out.insert(out.end(), taken->begin(), taken->end());
+    return taken.has_value();
+}
 
-    std::size_t Pos() const { return m_pos; }
-    bool AtEnd() const { return m_pos >= m_end; }
-    std::optional<int> Byte() {
-        if (m_pos >= m_end)
-            return std::nullopt;
-        return m_bytes[m_pos++];
-    }
-    std::optional<std::uint32_t> VarLen() {
-        std::uint32_t value = 0;
-        for (;;) {
-            auto b = Byte();
-            if (!b)
-                return std::nullopt;
-            value = (value << 7) | (static_cast<std::uint32_t>(*b) & 0x7F);
-            if ((*b & 0x80) == 0)
-                return value;
-        }
-    }
-    std::optional<std::uint32_t> Big(int width) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < width; ++i) {
-            auto b = Byte();
-            if (!b)
-                return std::nullopt;
-            value = (value << 8) | static_cast<std::uint32_t>(*b);
-        }
-        return value;
-    }
-    bool Skip(std::size_t count) {
-        if (count > m_end - m_pos)
-            return false;
-        m_pos += count;
-        return true;
-    }
-    // Appends count bytes to out; false when fewer are left.
-    bool Take(std::uint64_t count, std::vector<unsigned char>& out) {
-        if (count > m_end - m_pos)
-            return false;
-        out.insert(out.end(), m_bytes.begin() + static_cast<long>(m_pos),
-                   m_bytes.begin() + static_cast<long>(m_pos + count));
-        m_pos += static_cast<std::size_t>(count);
-        return true;
-    }
-
-  private:
-    const std::vector<unsigned char>& m_bytes;
-    std::size_t m_pos;
-    std::size_t m_end;
-};
+// After a variable-length quantity could not be read: true when it had more bytes than the file
+// standard allows, false when the bytes ended inside it.
+bool VarLenTooLong(const platform::ByteCursor& c) {
+    return c.Remaining() > platform::kMaxVarLenBytes;
+}
 
 void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
     unsigned char groups[5];
@@ -74,7 +35,7 @@ void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
 }
 
 // One event after its delta; false (with the problem set) when it cannot be read whole.
-bool ReadEvent(Cursor& c, int& runningStatus, SmfEvent& e, std::string& problem) {
+bool ReadEvent(platform::ByteCursor& c, int& runningStatus, SmfEvent& e, std::string& problem) {
     auto first = c.Byte();
     if (!first) {
         problem = "ends before the event at offset " + std::to_string(e.offset);
@@ -86,28 +47,34 @@ bool ReadEvent(Cursor& c, int& runningStatus, SmfEvent& e, std::string& problem)
         problem = "ends inside the event at offset " + std::to_string(e.offset);
         return false;
     };
+    // A SysEx or meta event's count and the bytes it counts.
     auto counted = [&]() {
         auto length = c.VarLen();
-        if (!length)
+        if (!length && VarLenTooLong(c)) {
+            problem =
+                "a length longer than 4 bytes in the event at offset " + std::to_string(e.offset);
             return false;
+        }
+        if (!length)
+            return cut();
         AppendVarLen(*length, e.data);
-        return c.Take(*length, e.data);
+        return Take(c, *length, e.data) || cut();
     };
     if (b == kSysexStart || b == kSysexEnd) {
         e.status = b;
-        return counted() || cut();
+        return counted();
     }
     if (b == kMetaEvent) {
         e.status = b;
         auto type = c.Byte();
         if (!type)
             return cut();
-        e.data.push_back(static_cast<unsigned char>(*type));
-        return counted() || cut();
+        e.data.push_back(*type);
+        return counted();
     }
     if (b == kSongPosition || b == kSongSelect) {
         e.status = b;
-        return c.Take(b == kSongPosition ? 2 : 1, e.data) || cut();
+        return Take(c, b == kSongPosition ? 2 : 1, e.data) || cut();
     }
     int missing = DataBytesFor(b);
     if (b & kStatusBit) {
@@ -121,19 +88,21 @@ bool ReadEvent(Cursor& c, int& runningStatus, SmfEvent& e, std::string& problem)
         missing = DataBytesFor(runningStatus) - 1;
     }
     e.status = runningStatus;
-    return c.Take(static_cast<std::uint64_t>(missing), e.data) || cut();
+    return Take(c, static_cast<std::uint64_t>(missing), e.data) || cut();
 }
 
 void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
                 int& runningStatus, SmfTrack& track) {
-    Cursor c(bytes, begin, end);
+    platform::ByteCursor c(bytes.data() + begin, end - begin);
     std::uint64_t time = 0;
     while (!c.AtEnd()) {
         SmfEvent e;
-        e.offset = c.Pos();
+        e.offset = begin + c.Position();
         auto delta = c.VarLen();
         if (!delta) {
-            track.problem = "ends inside the delta time at offset " + std::to_string(e.offset);
+            track.problem = (VarLenTooLong(c) ? "a delta time longer than 4 bytes at offset "
+                                              : "ends inside the delta time at offset ") +
+                            std::to_string(e.offset);
             return;
         }
         e.delta = *delta;
@@ -146,7 +115,7 @@ void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std:
         if (isEnd) {
             track.endOfTrack = true;
             if (!c.AtEnd())
-                track.problem = std::to_string(end - c.Pos()) + " bytes after End of Track";
+                track.problem = std::to_string(c.Remaining()) + " bytes after End of Track";
             return;
         }
     }
@@ -157,6 +126,7 @@ void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std:
 
 std::vector<unsigned char> SmfEvent::Message() const {
     std::vector<unsigned char> m;
+    m.reserve(data.size() + 1);
     if (runningStatus)
         m.push_back(static_cast<unsigned char>(status));
     m.insert(m.end(), data.begin(), data.end());
@@ -186,19 +156,20 @@ SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t be
     SmfTrack track;
     track.offset = begin;
     track.type = "MTrk";
-    ReadEvents(bytes, begin, std::min(end, bytes.size()), runningStatus, track);
+    end = std::min(end, bytes.size());
+    ReadEvents(bytes, std::min(begin, end), end, runningStatus, track);
     return track;
 }
 
 SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
     SmfFile f;
     f.size = bytes.size();
-    Cursor c(bytes, 0, bytes.size());
+    platform::ByteCursor c(bytes);
     std::vector<unsigned char> type;
-    auto length = c.Take(kChunkTypeSize, type) ? c.Big(kChunkLengthSize) : std::nullopt;
-    auto format = c.Big(kFieldSize16);
-    auto count = c.Big(kFieldSize16);
-    auto division = c.Big(kFieldSize16);
+    auto length = Take(c, kChunkTypeSize, type) ? c.BigEndian(kChunkLengthSize) : std::nullopt;
+    auto format = c.BigEndian(kFieldSize16);
+    auto count = c.BigEndian(kFieldSize16);
+    auto division = c.BigEndian(kFieldSize16);
     f.type.assign(type.begin(), type.end());
     if (!length || !format || !count || !division) {
         f.problem = "ends inside the header";
@@ -217,24 +188,24 @@ SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
         f.problem = "header length " + std::to_string(f.headerLength) + " is less than 6";
         return f;
     }
-    if (!c.Take(f.headerLength - kPlainHeaderLength, f.extraHeader)) {
+    if (!Take(c, f.headerLength - kPlainHeaderLength, f.extraHeader)) {
         f.problem = "header length " + std::to_string(f.headerLength) + " runs past the end";
         return f;
     }
     while (!c.AtEnd()) {
         SmfTrack t;
-        t.offset = c.Pos();
+        t.offset = c.Position();
         std::vector<unsigned char> chunkType;
         auto chunkLength =
-            c.Take(kChunkTypeSize, chunkType) ? c.Big(kChunkLengthSize) : std::nullopt;
+            Take(c, kChunkTypeSize, chunkType) ? c.BigEndian(kChunkLengthSize) : std::nullopt;
         if (!chunkLength) {
             f.problem = "ends inside the chunk header at offset " + std::to_string(t.offset);
             break;
         }
         t.type.assign(chunkType.begin(), chunkType.end());
         t.declaredLength = *chunkLength;
-        std::size_t begin = c.Pos();
-        std::size_t available = bytes.size() - begin;
+        std::size_t begin = c.Position();
+        std::size_t available = c.Remaining();
         std::size_t end = begin + std::min<std::size_t>(available, *chunkLength);
         if (t.type == "MTrk") {
             int runningStatus = 0;
@@ -247,8 +218,7 @@ SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
             t.problem += "; length " + std::to_string(*chunkLength) + " runs past the end";
         }
         f.tracks.push_back(std::move(t));
-        if (!c.Skip(end - begin))
-            break;
+        c.Skip(end - begin);
     }
     return f;
 }

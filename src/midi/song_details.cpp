@@ -1,17 +1,14 @@
 #include "midi/song_details.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "midi/smf_format.h"
-#include "platform/fault.h"
+#include "platform/byte_cursor.h"
+#include "platform/read_file.h"
 #include "platform/text.h"
 
 namespace {
@@ -22,64 +19,12 @@ constexpr int kChunkTypeAndLength = 8;
 constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000;
 constexpr int kMetaTempo = 0x51;
 constexpr int kTempoDataSize = 3;
-// The file standard's limit: a variable-length quantity has at most four bytes.
-constexpr int kMaxVarLenBytes = 4;
 constexpr int kHighestFormat = 2;
 // Division with bit 15 set: the high byte is minus the frames per second, the low byte the
 // ticks per frame.
 constexpr std::uint16_t kSmpteDivision = 0x8000;
 constexpr double kDropFrameRate = 29.97;
 constexpr double kMicrosPerSecond = 1e6;
-
-// A bounded view of bytes: every read says whether the bytes were there.
-class Cursor {
-  public:
-    Cursor(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    bool AtEnd() const { return m_pos >= m_size; }
-    std::size_t Left() const { return m_size - m_pos; }
-    const unsigned char* Here() const { return m_data + m_pos; }
-
-    bool Byte(int& out) {
-        if (AtEnd())
-            return false;
-        out = m_data[m_pos++];
-        return true;
-    }
-    bool VarLen(std::uint32_t& out) {
-        out = 0;
-        for (int i = 0; i < kMaxVarLenBytes; ++i) {
-            int b;
-            if (!Byte(b))
-                return false;
-            out = (out << 7) | static_cast<std::uint32_t>(b & 0x7F);
-            if ((b & 0x80) == 0)
-                return true;
-        }
-        return false;
-    }
-    bool Big(int width, std::uint32_t& out) {
-        out = 0;
-        for (int i = 0; i < width; ++i) {
-            int b;
-            if (!Byte(b))
-                return false;
-            out = (out << 8) | static_cast<std::uint32_t>(b);
-        }
-        return true;
-    }
-    bool Skip(std::uint64_t count) {
-        if (count > Left())
-            return false;
-        m_pos += static_cast<std::size_t>(count);
-        return true;
-    }
-
-  private:
-    const unsigned char* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 struct TempoChange {
     std::uint64_t tick;
@@ -88,32 +33,32 @@ struct TempoChange {
 
 // Walks the events of one track body. False when an event runs past the body or a data byte
 // comes with no status in force; a body that ends without End of Track is taken as it is.
-bool ReadTrack(Cursor track, std::vector<TempoChange>& tempos, std::uint64_t& latest) {
+bool ReadTrack(platform::ByteCursor track, std::vector<TempoChange>& tempos,
+               std::uint64_t& latest) {
     std::uint64_t tick = 0;
     int running = 0;  // running status starts afresh in every track
     while (!track.AtEnd()) {
-        std::uint32_t delta;
-        int first;
-        if (!track.VarLen(delta) || !track.Byte(first))
+        std::optional<std::uint32_t> delta = track.VarLen();
+        std::optional<unsigned char> status = track.Byte();
+        if (!delta || !status)
             return false;
-        tick += delta;
+        const int first = *status;
+        tick += *delta;
         latest = std::max(latest, tick);
         if (first == kMetaEvent) {
-            int type;
-            std::uint32_t length;
-            if (!track.Byte(type) || !track.VarLen(length) || length > track.Left())
+            std::optional<unsigned char> type = track.Byte();
+            std::optional<std::uint32_t> length = type ? track.VarLen() : std::nullopt;
+            std::optional<std::span<const unsigned char>> data =
+                length ? track.Bytes(*length) : std::nullopt;
+            if (!data)
                 return false;
-            if (type == kMetaEndOfTrack)
+            if (*type == kMetaEndOfTrack)
                 return true;
-            if (type == kMetaTempo && length >= kTempoDataSize) {
-                const unsigned char* d = track.Here();
-                tempos.push_back({tick, (std::uint32_t{d[0]} << 16) | (std::uint32_t{d[1]} << 8) |
-                                            std::uint32_t{d[2]}});
-            }
-            track.Skip(length);
+            if (*type == kMetaTempo && data->size() >= kTempoDataSize)
+                tempos.push_back({tick, *platform::ByteCursor(*data).BigEndian(kTempoDataSize)});
         } else if (first == kSysexStart || first == kSysexEnd) {
-            std::uint32_t length;
-            if (!track.VarLen(length) || !track.Skip(length))
+            std::optional<std::uint32_t> length = track.VarLen();
+            if (!length || !track.Skip(*length))
                 return false;
         } else if (first == kSongPosition || first == kSongSelect) {
             if (!track.Skip(first == kSongPosition ? 2 : 1))
@@ -166,13 +111,15 @@ std::string Plural(std::uint64_t count, const char* one, const char* many) {
 }
 
 std::string DescribeMidi(const std::vector<unsigned char>& bytes) {
-    Cursor file(bytes.data(), bytes.size());
-    std::uint32_t type, headerLength, format, trackCount, division;
-    if (!file.Big(kChunkTypeSize, type) || type != 0x4D546864 /* "MThd" */ ||
-        !file.Big(kChunkLengthSize, headerLength) || headerLength < kPlainHeaderLength ||
-        !file.Big(kFieldSize16, format) || !file.Big(kFieldSize16, trackCount) ||
-        !file.Big(kFieldSize16, division) || !file.Skip(headerLength - kPlainHeaderLength) ||
-        format > kHighestFormat) {
+    platform::ByteCursor file(bytes);
+    std::optional<std::uint32_t> type = file.BigEndian(kChunkTypeSize);
+    std::optional<std::uint32_t> headerLength = file.BigEndian(kChunkLengthSize);
+    std::optional<std::uint32_t> format = file.BigEndian(kFieldSize16);
+    std::optional<std::uint32_t> trackCount = file.BigEndian(kFieldSize16);
+    std::optional<std::uint32_t> division = file.BigEndian(kFieldSize16);
+    if (!type || !headerLength || !format || !trackCount || !division ||
+        *type != 0x4D546864 /* "MThd" */ || *headerLength < kPlainHeaderLength ||
+        !file.Skip(*headerLength - kPlainHeaderLength) || *format > kHighestFormat) {
         return kDamagedDetails;
     }
     std::vector<TempoChange> tempos;
@@ -180,26 +127,25 @@ std::string DescribeMidi(const std::vector<unsigned char>& bytes) {
     std::uint32_t tracksRead = 0;
     // Chunks of other types are skipped, as the file standard asks; a few stray bytes after
     // the last chunk (padding) are no chunk at all.
-    while (file.Left() >= kChunkTypeAndLength) {
-        std::uint32_t chunkType, length;
-        file.Big(kChunkTypeSize, chunkType);
-        file.Big(kChunkLengthSize, length);
-        if (length > file.Left())
+    while (file.Remaining() >= kChunkTypeAndLength) {
+        const std::uint32_t chunkType = *file.BigEndian(kChunkTypeSize);
+        std::optional<std::span<const unsigned char>> body =
+            file.Bytes(*file.BigEndian(kChunkLengthSize));
+        if (!body)
             return kDamagedDetails;
         if (chunkType == 0x4D54726B /* "MTrk" */) {
-            if (!ReadTrack(Cursor(file.Here(), length), tempos, latest))
+            if (!ReadTrack(platform::ByteCursor(*body), tempos, latest))
                 return kDamagedDetails;
             ++tracksRead;
         }
-        file.Skip(length);
     }
     // A file cut short at a chunk boundary lacks tracks its header promised.
-    if (tracksRead < trackCount || tracksRead == 0)
+    if (tracksRead < *trackCount || tracksRead == 0)
         return kDamagedDetails;
-    std::optional<double> seconds = Seconds(static_cast<std::uint16_t>(division), tempos, latest);
+    std::optional<double> seconds = Seconds(static_cast<std::uint16_t>(*division), tempos, latest);
     if (!seconds)
         return kDamagedDetails;
-    return "Format " + std::to_string(format) + ", " + Plural(tracksRead, "track", "tracks") +
+    return "Format " + std::to_string(*format) + ", " + Plural(tracksRead, "track", "tracks") +
            "\nDuration " + DurationText(*seconds) + "\n" + SizeText(bytes.size());
 }
 
@@ -233,43 +179,15 @@ std::string DescribeSongBytes(const std::vector<unsigned char>& bytes, bool syse
 
 bool ReadSongFileBytes(const std::string& path, std::vector<unsigned char>& bytes,
                        std::uint64_t& size) {
-    bytes.clear();
-    if (platform::ShouldFail(platform::FileOp::Open, path))
-        return false;
-    // Opened without waiting, and read only when it is a regular file: a pipe named like a
-    // song would otherwise block the window until someone writes to it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    // Only a regular file is read, and opening it never waits: a pipe named like a song would
+    // otherwise block the window until someone writes to it.
+    platform::FileBytes file = platform::ReadFileBytes(path, kMaxDetailsBytes);
+    bytes = std::move(file.bytes);
+    if (file.result == platform::FileRead::CannotOpen ||
+        file.result == platform::FileRead::CannotRead) {
         return false;
     }
-    size = static_cast<std::uint64_t>(st.st_size);
-    if (size > kMaxDetailsBytes) {
-        ::close(fd);
-        return true;
-    }
-    // Reading stops one byte past the limit, so a file that grew meanwhile is still bounded.
-    bytes.reserve(static_cast<std::size_t>(size));
-    unsigned char block[65536];
-    while (bytes.size() <= kMaxDetailsBytes) {
-        ssize_t n = ::read(fd, block, std::min(sizeof block, kMaxDetailsBytes + 1 - bytes.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    ::close(fd);
-    size = std::max<std::uint64_t>(size, bytes.size());
-    if (bytes.size() > kMaxDetailsBytes)
-        bytes.clear();
+    size = file.size;
     return true;
 }
 

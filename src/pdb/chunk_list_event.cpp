@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
+#include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
 
 namespace {
@@ -11,7 +13,7 @@ constexpr unsigned char kSequencerSpecific = 0x7F;
 constexpr unsigned char kChunkListKind = 0x01;
 // Meta status, type, length, maker id, kind, song id.
 constexpr std::size_t kFixedSize = 10;
-constexpr std::size_t kIdSize = 3;
+constexpr int kIdSize = 3;
 }  // namespace
 
 std::vector<unsigned char> BuildChunkListEvent(int chunks, std::uint32_t songId,
@@ -40,30 +42,26 @@ std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::si
         return {};
     if (bytes[6] != kChunkListKind)
         return {};
-    auto id = [&](std::size_t at) {
-        return (std::uint32_t{bytes[at]} << 16) | (std::uint32_t{bytes[at + 1]} << 8) |
-               bytes[at + 2];
-    };
+    // The song id, then the further chunks' ids, to the end of the event.
+    platform::ByteCursor ids(bytes + 7, length - 4);
     ChunkList list;
-    list.songId = id(7);
-    for (std::size_t at = kFixedSize; at < 3 + length; at += kIdSize) {
-        list.furtherChunkIds.push_back(id(at));
-    }
+    list.songId = *ids.BigEndian(kIdSize);
+    while (!ids.AtEnd()) list.furtherChunkIds.push_back(*ids.BigEndian(kIdSize));
     list.eventSize = 3 + length;
     return list;
 }
 
 std::optional<ChunkList> FindChunkList(const unsigned char* midi, std::size_t size) {
-    std::size_t at = 0;
+    platform::ByteCursor in(midi, size);
     if (size >= 8 && std::memcmp(midi, "MThd", 4) == 0) {
-        std::uint64_t headerLength =
-            (std::uint64_t{midi[4]} << 24) | (midi[5] << 16) | (midi[6] << 8) | midi[7];
-        at = 8 + headerLength;
-        if (at + 8 > size || std::memcmp(midi + at, "MTrk", 4) != 0)
+        in.Skip(4);
+        const std::uint32_t headerLength = *in.BigEndian(4);
+        std::optional<std::span<const unsigned char>> track =
+            in.Skip(headerLength) ? in.Bytes(8) : std::nullopt;
+        if (!track || std::memcmp(track->data(), "MTrk", 4) != 0)
             return {};
-        at += 8;
     }
-    if (at >= size || midi[at] != 0x00)
+    if (in.Byte() != 0x00)
         return {};
-    return ParseChunkListEvent(midi + at + 1, size - at - 1);
+    return ParseChunkListEvent(in.Rest().data(), in.Remaining());
 }

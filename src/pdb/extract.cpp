@@ -1,6 +1,5 @@
 #include "pdb/extract.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -10,11 +9,11 @@
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
-#include "pdb/scoped_files.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/read_file.h"
 #include "platform/text.h"
 #include "ui/progress.h"
 
@@ -67,20 +66,18 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
     };
     if (platform::IsDirectory(path))
         return fail("it is a folder");
-    FilePtr in(platform::OpenFile(path, "rb"));
-    if (!in)
-        return fail(std::string("it cannot be opened (") + std::strerror(errno) + ")");
-    std::vector<unsigned char> bytes;
-    unsigned char block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
-        if (bytes.size() + n > kMaxDatabaseFileSize)
+    platform::FileBytes file = platform::ReadFileBytes(path, kMaxDatabaseFileSize);
+    switch (file.result) {
+        case platform::FileRead::Read:
+            return std::move(file.bytes);
+        case platform::FileRead::CannotOpen:
+            return fail(std::string("it cannot be opened (") + std::strerror(file.error) + ")");
+        case platform::FileRead::TooLarge:
             return fail("it is larger than any song database can be");
-        bytes.insert(bytes.end(), block, block + n);
+        case platform::FileRead::CannotRead:
+            break;
     }
-    if (std::ferror(in.get()))
-        return fail("it cannot be read");
-    return bytes;
+    return fail("it cannot be read");
 }
 
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
@@ -105,13 +102,10 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
         if (e.isDirectory)
             continue;
         const std::string path = platform::JoinPath(folder, e.name);
-        FilePtr in(platform::OpenFile(path, "rb"));
-        unsigned char header[kPdbHeaderSize];
-        if (!in || std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
-            !LooksLikePdbHeader(header, sizeof header)) {
+        const platform::FileBytes head = platform::ReadFileHead(path, kPdbHeaderSize);
+        if (!LooksLikePdbHeader(head.bytes.data(), head.bytes.size()))
             continue;
-        }
-        if (reinterpret_cast<const char*>(header) == wantedBytes)
+        if (reinterpret_cast<const char*>(head.bytes.data()) == wantedBytes)
             return path;
     }
     return std::nullopt;

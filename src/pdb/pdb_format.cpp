@@ -3,17 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
-
-namespace {
-
-std::uint32_t GetBigEndian(const unsigned char* bytes, int width) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-}  // namespace
 
 PdbHeaderBytes EncodePdbHeader(const PdbHeader& header) {
     PdbHeaderBytes out{};
@@ -44,29 +35,33 @@ PdbRecordEntryBytes EncodePdbRecordEntry(const PdbRecordEntry& entry) {
 }
 
 PdbHeader DecodePdbHeader(const unsigned char* p) {
+    // The fields in their order in the file; the cursor holds them all, so no read fails.
+    platform::ByteCursor in(p, kPdbHeaderSize);
+    auto field = [&in](int width) { return *in.BigEndian(width); };
     PdbHeader h;
-    std::memcpy(h.name, p, kPdbNameFieldSize);
-    h.attributes = static_cast<std::uint16_t>(GetBigEndian(p + kPdbAttributesOffset, 2));
-    h.version = static_cast<std::uint16_t>(GetBigEndian(p + 34, 2));
-    h.creationDate = GetBigEndian(p + kPdbCreationDateOffset, 4);
-    h.modificationDate = GetBigEndian(p + kPdbModificationDateOffset, 4);
-    h.lastBackupDate = GetBigEndian(p + 44, 4);
-    h.modificationNumber = GetBigEndian(p + 48, 4);
-    h.appInfoOffset = GetBigEndian(p + 52, 4);
-    h.sortInfoOffset = GetBigEndian(p + 56, 4);
-    std::memcpy(h.type, p + kPdbTypeOffset, 4);
-    std::memcpy(h.creator, p + kPdbCreatorOffset, 4);
-    h.uniqueIdSeed = GetBigEndian(p + 68, 4);
-    h.nextRecordList = GetBigEndian(p + kPdbNextRecordListOffset, 4);
-    h.numRecords = static_cast<std::uint16_t>(GetBigEndian(p + kPdbRecordCountOffset, 2));
+    std::memcpy(h.name, in.Bytes(kPdbNameFieldSize)->data(), kPdbNameFieldSize);
+    h.attributes = static_cast<std::uint16_t>(field(2));
+    h.version = static_cast<std::uint16_t>(field(2));
+    h.creationDate = field(4);
+    h.modificationDate = field(4);
+    h.lastBackupDate = field(4);
+    h.modificationNumber = field(4);
+    h.appInfoOffset = field(4);
+    h.sortInfoOffset = field(4);
+    std::memcpy(h.type, in.Bytes(4)->data(), 4);
+    std::memcpy(h.creator, in.Bytes(4)->data(), 4);
+    h.uniqueIdSeed = field(4);
+    h.nextRecordList = field(4);
+    h.numRecords = static_cast<std::uint16_t>(field(2));
     return h;
 }
 
 PdbRecordEntry DecodePdbRecordEntry(const unsigned char* p) {
+    platform::ByteCursor in(p, kPdbRecordEntrySize);
     PdbRecordEntry e;
-    e.offset = GetBigEndian(p, 4);
-    e.attributes = p[4];
-    e.uniqueId = GetBigEndian(p + 5, 3);
+    e.offset = *in.BigEndian(4);
+    e.attributes = *in.Byte();
+    e.uniqueId = *in.BigEndian(3);
     return e;
 }
 

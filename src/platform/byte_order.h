@@ -1,4 +1,5 @@
-// Big-endian fields in memory, the byte order of every MIDI and database format here.
+// Big-endian fields in memory, the byte order of every MIDI and database format here: written
+// with PutBigEndian, read with platform::ByteCursor (byte_cursor.h).
 #pragma once
 
 #include <cstdint>

@@ -133,12 +133,17 @@ std::FILE* OpenRegularFile(const std::string& path) {
         return nullptr;
     struct stat st;
     std::FILE* stream = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
-        stream = ::fdopen(fd, "rb");
+    if (::fstat(fd, &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // the refusal's reason, to show
+        else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+            stream = ::fdopen(fd, "rb");
     }
-    if (!stream)
+    if (!stream) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
+    }
     return stream;
 }
 

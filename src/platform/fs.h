@@ -45,7 +45,8 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // Looking never opens the file, so it never waits.
 bool IsRegularFile(const std::string& path);
 // Opens a regular file for binary reading; nullptr for anything else. The open itself never
-// waits (a FIFO put in the file's place after a look is refused, not waited on).
+// waits (a FIFO put in the file's place after a look is refused, not waited on). On failure
+// errno says why (EISDIR for a folder, EINVAL for any other kind of file).
 std::FILE* OpenRegularFile(const std::string& path);
 
 // Gives the owner write permission (a file without it is read-only). A symbolic link has

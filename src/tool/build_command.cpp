@@ -1,8 +1,6 @@
 // sorvane-tool build BOOKDIR: builds a Book's two databases in its folder, as the Install
 // button does before it asks for a Palm user, and says what it wrote. The folder's parent
 // stands for the home directory; the songs go in the order the song list shows them.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "pdb/pdb_reader.h"
 #include "pdb/song_order.h"
 #include "platform/fs.h"
+#include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 
@@ -28,24 +27,18 @@ int Fail(const std::string& reason) {
 // "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now. Only the header and the
 // record list are read: the records' bytes are not needed to count them.
 void Report(const std::string& path) {
-    std::FILE* f = platform::OpenFile(path, "rb");
-    if (!f) {
+    platform::FileBytes head = platform::ReadFileHead(path, kPdbHeaderSize);
+    if (head.result == platform::FileRead::CannotOpen) {
         std::printf("%s: missing\n", path.c_str());
         return;
     }
-    struct stat st;
-    const std::uint64_t fileSize =
-        ::fstat(::fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    std::vector<unsigned char> head(kPdbHeaderSize);
-    head.resize(std::fread(head.data(), 1, head.size(), f));
-    if (head.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
-        const std::size_t count = DecodePdbHeader(head.data()).numRecords;
-        head.resize(kPdbHeaderSize + count * kPdbRecordEntrySize);
-        head.resize(kPdbHeaderSize +
-                    std::fread(head.data() + kPdbHeaderSize, 1, count * kPdbRecordEntrySize, f));
+    if (head.bytes.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
+        const std::size_t count = DecodePdbHeader(head.bytes.data()).numRecords;
+        head = platform::ReadFileHead(path, kPdbHeaderSize + count * kPdbRecordEntrySize);
     }
-    std::fclose(f);
-    std::optional<PdbFile> file = ParsePdbIndex(head.data(), head.size(), fileSize, nullptr);
+    const std::uint64_t fileSize = head.size;
+    std::optional<PdbFile> file =
+        ParsePdbIndex(head.bytes.data(), head.bytes.size(), fileSize, nullptr);
     std::printf("wrote %s: %zu record%s, %llu bytes\n", path.c_str(),
                 file ? file->records.size() : 0, file && file->records.size() == 1 ? "" : "s",
                 static_cast<unsigned long long>(fileSize));

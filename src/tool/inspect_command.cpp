@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/file_inspectors.h"
@@ -25,14 +26,12 @@ int RunInspectCommand(int argc, char** argv) {
     const std::string path = argv[1];
     if (platform::IsDirectory(path))
         return Fail("'" + path + "' is a folder");
-    std::FILE* f = platform::OpenFile(path, "rb");
-    if (!f)
+    // Only a regular file is read: a FIFO is refused, not waited on.
+    const platform::FileBytes head = platform::ReadFileHead(path, kInspectHeadSize);
+    if (head.result != platform::FileRead::Read)
         return Fail("cannot open '" + path + "'");
-    std::vector<unsigned char> head(kInspectHeadSize);
-    head.resize(std::fread(head.data(), 1, head.size(), f));
-    std::fclose(f);
     for (const FileInspector& inspector : FileInspectors()) {
-        if (inspector.matches(path, head))
+        if (inspector.matches(path, head.bytes))
             return inspector.inspect(path);
     }
     return Fail("'" + path + "' is of no kind this tool knows (a MIDI file starts with \"MThd\")");

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "midi/conversion_files.h"
 #include "midi/smf_reader.h"
-#include "platform/fs.h"
+#include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/file_inspectors.h"
 
@@ -43,19 +44,6 @@ std::string Division(std::uint16_t division) {
     return std::to_string(division) + " ticks per quarter note";
 }
 
-bool ReadAll(const std::string& path, std::vector<unsigned char>& out) {
-    std::FILE* f = platform::OpenFile(path, "rb");
-    if (!f)
-        return false;
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 void PrintTrack(std::size_t number, const SmfTrack& t) {
     std::printf("track %zu: %s at offset %zu, length %u", number, Printable(t.type).c_str(),
                 t.offset, t.declaredLength);
@@ -85,12 +73,19 @@ bool IsMidiFile(const std::string& path, const std::vector<unsigned char>& head)
 }
 
 int InspectMidiFile(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    if (!ReadAll(path, bytes)) {
+    // Bounded as a conversion's source is: a larger file is no song.
+    platform::FileBytes file = platform::ReadFileBytes(path, kMaxConversionSource);
+    if (file.result == platform::FileRead::TooLarge) {
+        std::fprintf(stderr,
+                     "sorvane-tool inspect: '%s' is larger than 64 MB, too large for a song\n",
+                     path.c_str());
+        return kExitFailed;
+    }
+    if (file.result != platform::FileRead::Read) {
         std::fprintf(stderr, "sorvane-tool inspect: cannot read '%s'\n", path.c_str());
         return kExitFailed;
     }
-    SmfFile smf = ReadSmf(bytes);
+    SmfFile smf = ReadSmf(file.bytes);
     std::printf("%s: %zu bytes\n", path.c_str(), smf.size);
     if (smf.headerRead) {
         std::printf("header: %s, length %u, format %u, %u track%s, division %s\n",

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_reader.h"
-#include "platform/fs.h"
+#include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/file_inspectors.h"
 
@@ -16,17 +17,26 @@ bool IsPalmDatabase(const std::string& path, const std::vector<unsigned char>& h
 }
 
 int InspectPalmDatabase(const std::string& path) {
-    std::FILE* f = platform::OpenFile(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "sorvane-tool inspect: cannot open '%s'\n", path.c_str());
+    platform::FileBytes file = platform::ReadFileBytes(path, kMaxDatabaseFileSize);
+    std::string failure;
+    switch (file.result) {
+        case platform::FileRead::Read:
+            break;
+        case platform::FileRead::CannotOpen:
+            failure = "cannot open '" + path + "'";
+            break;
+        case platform::FileRead::CannotRead:
+            failure = "cannot read '" + path + "'";
+            break;
+        case platform::FileRead::TooLarge:
+            failure = "'" + path + "' is larger than any song database can be";
+            break;
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "sorvane-tool inspect: %s\n", failure.c_str());
         return kExitFailed;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char block[8192];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
-    std::fclose(f);
+    const std::vector<unsigned char>& bytes = file.bytes;
     std::string error;
     std::optional<std::string> text = DescribePdb(bytes.data(), bytes.size(), &error);
     if (!text) {

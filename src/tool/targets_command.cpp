@@ -3,14 +3,15 @@
 // adds: J-Pilot homes beyond $JPILOT_HOME and $HOME, and POSE Autoload folders.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "instaide_paths.h"
 #include "jpilot.h"
+#include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/read_file.h"
 #include "targets.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
@@ -24,10 +25,8 @@ int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("targets", reason, status);
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// A configuration file is a few lines: a larger one is not one of ours.
+constexpr std::size_t kMaxConfigSize = std::size_t{1} << 20;
 
 const char* Where(const instaide::Target& target) {
     switch (target.kind) {
@@ -73,7 +72,12 @@ int Change(const std::string& config, bool add, const std::string& key, const st
     if (key == instaide::kJPilotHomeKey && add && !instaide::IsJPilotHome(folder))
         return Fail("'" + folder +
                     "' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" + folder + " once");
-    const std::string old = ReadText(config);
+    // A file that is there but cannot be read is not taken for an empty one: its lines would
+    // be lost when the changed text replaces it.
+    const platform::FileBytes read = platform::ReadFileBytes(config, kMaxConfigSize);
+    if (read.result != platform::FileRead::Read && platform::Exists(config))
+        return Fail("cannot read " + config);
+    const std::string old(read.bytes.begin(), read.bytes.end());
     const std::string text = add ? instaide::AddConfigLine(old, key, folder)
                                  : instaide::RemoveConfigLine(old, key, folder);
     if (text == old) {

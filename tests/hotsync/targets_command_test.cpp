@@ -1,4 +1,6 @@
 // sorvane-tool targets: what it lists, and the configuration file it changes.
+#include <sys/stat.h>
+
 #include "hotsync_fixture.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
@@ -58,6 +60,18 @@ TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused)
                                Root() + "/empty once\n");
     EXPECT_FALSE(platform::Exists(config_));
     EXPECT_EQ(Run({"--add", "palm-home", "/x"}).status, kExitUsage);
+}
+
+// A configuration that is there but cannot be read is refused, not taken for an empty one
+// whose replacement would lose its lines; a FIFO in its place is not waited on.
+TEST_F(TargetsCommandTest, AConfigurationThatCannotBeReadIsLeftAsItIs) {
+    std::filesystem::create_directories(Root() + "/config");
+    std::filesystem::create_directories(Root() + "/autoload");
+    ASSERT_EQ(::mkfifo(config_.c_str(), 0600), 0);
+    Result refused = Run({"--add", "pose-autoload", Root() + "/autoload"});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_EQ(refused.err, "sorvane-tool targets: cannot read " + config_ + "\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(config_));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // naming of songs from record names; damaged databases.
 #include "pdb/extract.h"
 
+#include <sys/stat.h>
+
 #include <map>
 
 #include "app/globals.h"
@@ -436,6 +438,10 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
     ExtractOutcome missing = ExtractSongDatabase(home_ / "nothing.pdb", "", home_.Path());
     EXPECT_FALSE(missing.opened);
     EXPECT_EQ(missing.error, "it cannot be opened (No such file or directory)");
+    // A FIFO named like a database is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((home_ / "pipe.pdb").c_str(), 0600), 0);
+    EXPECT_EQ(ExtractSongDatabase(home_ / "pipe.pdb", "", home_.Path()).error,
+              "it cannot be opened (Invalid argument)");
     ExtractOutcome namedBigChunks =
         ExtractSongDatabase(SongDatabasePath("Rock"), home_ / "nothing.pdb", home_.Path());
     EXPECT_FALSE(namedBigChunks.opened);

@@ -188,6 +188,7 @@ bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+// Read past the program's file layer, so that a failure a test makes there does not reach it.
 std::optional<Bytes> ReadFileBytes(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "midi/song_details.h"
 #include "support/midi_builder.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -20,42 +20,35 @@ struct ToolRun {
     std::string err;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ToolTest : public testing::Test {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/sorvane-tool-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        std::filesystem::create_directory(m_dir + "/tmp");
+        dir_ = pattern;
+        std::filesystem::create_directory(dir_ + "/tmp");
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
     // Runs the tool with TMP in the test's folder; arguments are quoted for the shell.
     ToolRun Run(const std::vector<std::string>& args) {
         std::string command =
-            "cd '" + m_dir + "' && TMP='" + m_dir + "/tmp' timeout 60 '" SORVANE_TOOL "'";
+            "cd '" + dir_ + "' && TMP='" + dir_ + "/tmp' timeout 60 '" SORVANE_TOOL "'";
         for (const std::string& a : args) command += " '" + a + "'";
-        command += " >'" + m_dir + "/stdout' 2>'" + m_dir + "/stderr'";
+        command += " >'" + dir_ + "/stdout' 2>'" + dir_ + "/stderr'";
         int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Slurp(m_dir + "/stdout");
-        run.err = Slurp(m_dir + "/stderr");
+        run.out = test::ReadFile(dir_ + "/stdout");
+        run.err = test::ReadFile(dir_ + "/stderr");
         return run;
     }
 
-    bool NoWorkFilesLeft() const { return std::filesystem::is_empty(m_dir + "/tmp"); }
+    bool NoWorkFilesLeft() const { return std::filesystem::is_empty(dir_ + "/tmp"); }
 
-    std::string m_dir;
+    std::string dir_;
 };
 
 const Bytes kTwoTracks = MidiFile()
@@ -190,15 +183,34 @@ TEST_F(ToolTest, InspectPrintsHeaderTracksAndEvents) {
 TEST_F(ToolTest, InspectFailures) {
     ASSERT_TRUE(WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.end() - 2)));
     ASSERT_TRUE(WriteFileBytes(Path("notes.txt"), Ascii("hello")));
+    // A text event whose length has five bytes.
+    ASSERT_TRUE(WriteFileBytes(
+        Path("long.mid"),
+        MidiFile().Add(Track().Raw(Hex("00 FF 01 81 80 80 80 00")).EndOfTrack()).Build()));
     std::filesystem::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);  // opened to read, it would wait
+    // Files beyond what a song or a database can be, sparse so that they cost nothing.
+    ASSERT_TRUE(WriteFileBytes(Path("huge.mid"), Ascii("MThd")));
+    std::filesystem::resize_file(Path("huge.mid"), (std::uintmax_t{64} << 20) + 1);
+    Bytes header(78);
+    std::copy_n("smfrQRZ7", 8, header.begin() + 60);
+    ASSERT_TRUE(WriteFileBytes(Path("huge.pdb"), header));
+    std::filesystem::resize_file(Path("huge.pdb"), (std::uintmax_t{512} << 20) + 1);
     struct Row {
         std::vector<std::string> args;
         int status;
         std::string err;
     } rows[] = {
         {{"inspect"}, 2, "usage: sorvane-tool inspect FILE\n"},
+        {{"inspect", "huge.mid"},
+         1,
+         "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
+        {{"inspect", "huge.pdb"},
+         1,
+         "sorvane-tool inspect: 'huge.pdb' is larger than any song database can be\n"},
         {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
         {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
+        {{"inspect", "pipe.mid"}, 1, "sorvane-tool inspect: cannot open 'pipe.mid'\n"},
         {{"inspect", "notes.txt"},
          1,
          "sorvane-tool inspect: 'notes.txt' is of no kind this tool knows (a MIDI file starts "
@@ -207,6 +219,10 @@ TEST_F(ToolTest, InspectFailures) {
          1,
          "sorvane-tool inspect: 'cut.mid' is damaged: track 2: ends inside the event at offset "
          "53; length 7 runs past the end\n"},
+        {{"inspect", "long.mid"},
+         1,
+         "sorvane-tool inspect: 'long.mid' is damaged: track 1: a length longer than 4 bytes in "
+         "the event at offset 22\n"},
     };
     for (const Row& row : rows) {
         ToolRun run = Run(row.args);
@@ -216,6 +232,31 @@ TEST_F(ToolTest, InspectFailures) {
     // What could be read is still shown.
     EXPECT_NE(Run({"inspect", "cut.mid"}).out.find("Program Change ch 1 program 5"),
               std::string::npos);
+}
+
+// A delta time of five bytes is more than a variable-length quantity may have: the song's
+// tooltip calls the file damaged, and inspect says so too, naming where.
+TEST_F(ToolTest, AFiveByteDeltaTimeIsDamageInTheTooltipAndInInspect) {
+    ASSERT_TRUE(WriteFileBytes(
+        Path("long.mid"),
+        MidiFile()
+            .Format(0)
+            .Add(
+                Track().Note(0, 0x90, 0x3C, 0x64).Raw(Hex("81 80 80 80 00 80 3C 00")).EndOfTrack(0))
+            .Build()));
+    EXPECT_EQ(DescribeSongFile(Path("long.mid")), kDamagedDetails);
+    ToolRun run = Run({"inspect", "long.mid"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "long.mid: 38 bytes\n"
+              "header: MThd, length 6, format 0, 1 track, division 96 ticks per quarter note\n"
+              "track 1: MTrk at offset 14, length 16, 1 events\n"
+              "     delta       time  event                                        bytes\n"
+              "         0          0  Note On ch 1 key 60 vel 100                  90 3C 64\n"
+              "  problem: a delta time longer than 4 bytes at offset 26\n");
+    EXPECT_EQ(run.err,
+              "sorvane-tool inspect: 'long.mid' is damaged: track 1: a delta time longer than 4 "
+              "bytes at offset 26\n");
 }
 
 // A step that fails says so, and the build adds its own message: both on one line, the

@@ -1,0 +1,79 @@
+// A bounded reader of bytes in memory: the one way the program reads the numbers of its file
+// formats (MIDI and the handheld's databases) from bytes it holds. Every read checks what is
+// left and gives nothing, without moving, when the bytes are not there; the cursor stays
+// usable after a failed read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace platform {
+
+// The MIDI file standard's limit: a variable-length quantity has at most four bytes (28 bits).
+inline constexpr int kMaxVarLenBytes = 4;
+
+class ByteCursor {
+  public:
+    explicit ByteCursor(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+    ByteCursor(const unsigned char* data, std::size_t size) : bytes_(data, size) {}
+
+    std::size_t Position() const { return position_; }
+    std::size_t Remaining() const { return bytes_.size() - position_; }
+    bool AtEnd() const { return position_ == bytes_.size(); }
+    // The bytes from the position on.
+    std::span<const unsigned char> Rest() const { return bytes_.subspan(position_); }
+
+    std::optional<unsigned char> Byte() {
+        if (AtEnd())
+            return std::nullopt;
+        return bytes_[position_++];
+    }
+
+    // A variable-length quantity: seven bits a byte, most significant first, every byte but
+    // the last with its top bit set. Nothing when the bytes end inside it or when its fourth
+    // byte still has the top bit set (a fifth byte makes damage, not a value). The cursor then
+    // stays where it was, and more than kMaxVarLenBytes remaining tells the second case.
+    std::optional<std::uint32_t> VarLen() {
+        std::uint32_t value = 0;
+        const std::size_t left = Remaining();
+        for (std::size_t i = 0; i < kMaxVarLenBytes && i < left; ++i) {
+            const unsigned char b = bytes_[position_ + i];
+            value = (value << 7) | (b & 0x7Fu);
+            if ((b & 0x80) == 0) {
+                position_ += i + 1;
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // An unsigned number of `width` bytes (1 to 4), most significant first.
+    std::optional<std::uint32_t> BigEndian(int width) {
+        const auto count = static_cast<std::size_t>(width);
+        if (width < 1 || width > 4 || count > Remaining())
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < count; ++i) value = (value << 8) | bytes_[position_ + i];
+        position_ += count;
+        return value;
+    }
+
+    // The next `count` bytes, passed over.
+    std::optional<std::span<const unsigned char>> Bytes(std::uint64_t count) {
+        if (count > Remaining())
+            return std::nullopt;
+        std::span<const unsigned char> taken = bytes_.subspan(position_, count);
+        position_ += static_cast<std::size_t>(count);
+        return taken;
+    }
+
+    bool Skip(std::uint64_t count) { return Bytes(count).has_value(); }
+
+  private:
+    std::span<const unsigned char> bytes_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace platform
