@@ -13,12 +13,15 @@
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/read_file.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A settings file is a few lines; one larger than this is not read (nor written over).
+constexpr std::size_t kMostSettingsBytes = std::size_t{16} * 1024 * 1024;
 
 // One line of the file: its text and the line end it had ("\r\n", "\n", or none for a last
 // line without one). A rewrite gives every line back the bytes it had.
@@ -64,21 +67,12 @@ Lines SplitLines(std::string content) {
 
 // The file's lines; nullopt when the file exists but cannot be read. A missing file has none.
 std::optional<Lines> ReadLines(const std::string& file) {
-    std::FILE* f = OpenFile(file, "rb");
-    if (!f) {
-        if (Exists(file))
-            return std::nullopt;
+    const FileBytes read = ReadFileBytes(file, kMostSettingsBytes);
+    if (read.result == FileRead::CannotOpen && !Exists(file))
         return Lines{};
-    }
-    std::string content;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    bool good = !std::ferror(f);
-    std::fclose(f);
-    if (!good)
+    if (read.result != FileRead::Read)
         return std::nullopt;
-    return SplitLines(std::move(content));
+    return SplitLines(std::string(read.bytes.begin(), read.bytes.end()));
 }
 
 // The section name when the line is a section header ("[name]").

@@ -203,6 +203,17 @@ TEST_F(ProfileFileTest, UnreadableFileIsNotOverwritten) {
     EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{"loader.ini"});
 }
 
+// A FIFO in the settings file's place is neither waited on nor replaced.
+TEST_F(ProfileFileTest, AFifoInPlaceOfTheFileIsNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0);
+    EXPECT_EQ(platform::ReadProfileString(Ini(), kSection, "Current Book Name", "Book1", 50),
+              "Book1");
+    EXPECT_FALSE(platform::WriteProfileString(Ini(), kSection, "Scroll VPos", "1"));
+    struct stat st;
+    ASSERT_EQ(::lstat(Ini().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(ProfileFileTest, FailedWriteLeavesNothingBehind) {
     // The settings file's folder is gone: nothing can be written, and nothing is.
     std::string ini = home_ / "gone/loader.ini";
