@@ -286,7 +286,7 @@ TEST_P(MergeTest, ConvertsByteForByte) {
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(ToHex(run.output), ToHex(row.expected));
     EXPECT_EQ(run.stdoutText, "");
-    EXPECT_TRUE(m_host.boxes.empty());
+    EXPECT_TRUE(host_.boxes.empty());
     EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
 
@@ -418,7 +418,7 @@ TEST_P(DamagedTest, StopsCleanly) {
         EXPECT_FALSE(run.destinationExists);
     }
     EXPECT_EQ(run.stdoutText, "");
-    EXPECT_TRUE(m_host.boxes.empty());
+    EXPECT_TRUE(host_.boxes.empty());
     EXPECT_TRUE(LeftoverWorkFiles().empty());
 }
 

@@ -1,10 +1,11 @@
 // SysEx to MIDI conversion: byte tables of dumps, stray bytes and unfinished messages.
+#include "midi/SysexToMidi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "conversion_fixture.h"
-#include "midi/SysexToMidi.h"
 
 namespace midi_test {
 namespace {

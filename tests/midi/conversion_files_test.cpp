@@ -46,7 +46,7 @@ TEST_F(ConversionFilesTest, ASourceThatCannotBeReadGivesTheStdoutLineAndMakesNot
         bool fault;
     } rows[] = {{"missing", Path("missing.mid"), false},
                 {"fifo", Path("fifo.mid"), false},
-                {"folder", m_tmp, false},
+                {"folder", tmp_, false},
                 {"cannot_open", Path("song.mid"), true}};
     for (const Module& module : kModules) {
         for (const Row& row : rows) {
@@ -57,7 +57,7 @@ TEST_F(ConversionFilesTest, ASourceThatCannotBeReadGivesTheStdoutLineAndMakesNot
             EXPECT_EQ(module.convert(row.source, Path("out.mid")), 0) << row.name;
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open a file.\n")
                 << module.name << " " << row.name;
-            EXPECT_TRUE(m_host.boxes.empty()) << row.name;
+            EXPECT_TRUE(host_.boxes.empty()) << row.name;
             EXPECT_FALSE(std::filesystem::exists(Path("out.mid"))) << row.name;
         }
     }
@@ -67,15 +67,15 @@ TEST_F(ConversionFilesTest, ASourceThatCannotBeReadGivesTheStdoutLineAndMakesNot
 // made there, the box names the module.
 TEST_F(ConversionFilesTest, AResultThatCannotBeMadeShowsTheBoxNamingTheModule) {
     for (const Module& module : kModules) {
-        m_host.boxes.clear();
+        host_.boxes.clear();
         testing::internal::CaptureStdout();
         EXPECT_EQ(module.convert(Path("song.mid"), Path("no-such-folder/out.mid")), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        ASSERT_EQ(m_host.boxes.size(), 1u) << module.name;
-        EXPECT_EQ(m_host.boxes[0].text,
+        ASSERT_EQ(host_.boxes.size(), 1u) << module.name;
+        EXPECT_EQ(host_.boxes[0].text,
                   std::string("Failed to create temp files in module '") + module.name + "'");
-        EXPECT_EQ(m_host.boxes[0].caption, "ERROR");
-        EXPECT_EQ(m_host.boxes[0].buttons, ui::Buttons::Ok);
+        EXPECT_EQ(host_.boxes[0].caption, "ERROR");
+        EXPECT_EQ(host_.boxes[0].buttons, ui::Buttons::Ok);
     }
 }
 
@@ -111,14 +111,14 @@ TEST_F(ConversionFilesTest, WhatWasAtTheDestinationStaysUnlessACompleteResultRep
     EXPECT_FALSE(std::filesystem::is_symlink(Path("out.mid")));
     EXPECT_EQ(ReadFileBytes(Path("target.mid")), kept);
     // Nothing but the result was made beside it.
-    for (const auto& e : std::filesystem::directory_iterator(m_dir)) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
         EXPECT_EQ(e.path().filename().string().rfind(".sorvane", 0), std::string::npos) << e.path();
     }
 }
 
 // No work file is made anywhere: a temporary folder that cannot take a name changes nothing.
 TEST_F(ConversionFilesTest, TheTemporaryFolderIsNeverUsed) {
-    std::string deep = m_tmp;
+    std::string deep = tmp_;
     while (deep.size() < 300) deep += "/" + std::string(60, 'x');
     std::filesystem::create_directories(deep);
     ::setenv("TMP", deep.c_str(), 1);
@@ -126,7 +126,7 @@ TEST_F(ConversionFilesTest, TheTemporaryFolderIsNeverUsed) {
     ASSERT_TRUE(WriteFileBytes(Path("long.syx"), longDump));
     EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("merged.mid")), 1);
     EXPECT_EQ(ConvertSysexToMidi(Path("long.syx"), Path("wrapped.mid")), 1);
-    EXPECT_TRUE(m_host.boxes.empty());
+    EXPECT_TRUE(host_.boxes.empty());
     EXPECT_TRUE(std::filesystem::is_empty(deep));
     EXPECT_EQ(LeftoverWorkFiles().size(), 1u);  // the folder made above, nothing else
 }

@@ -13,29 +13,29 @@ namespace midi_test {
 void ConversionTest::SetUp() {
     char pattern[] = "/tmp/sorvane-midi-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    m_tmp = m_dir + "/tmp";
-    std::filesystem::create_directory(m_tmp);
+    dir_ = pattern;
+    tmp_ = dir_ + "/tmp";
+    std::filesystem::create_directory(tmp_);
     if (const char* old = std::getenv("TMP"))
-        m_oldTmp = old;
-    ::setenv("TMP", m_tmp.c_str(), 1);
-    ui::SetHost(&m_host);
+        oldTmp_ = old;
+    ::setenv("TMP", tmp_.c_str(), 1);
+    ui::SetHost(&host_);
 }
 
 void ConversionTest::TearDown() {
     ui::SetHost(nullptr);
-    if (m_oldTmp) {
-        ::setenv("TMP", m_oldTmp->c_str(), 1);
+    if (oldTmp_) {
+        ::setenv("TMP", oldTmp_->c_str(), 1);
     } else {
         ::unsetenv("TMP");
     }
     std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
+    std::filesystem::remove_all(dir_, ec);
 }
 
 std::vector<std::string> ConversionTest::LeftoverWorkFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : platform::ListDir(m_tmp)) names.push_back(e.name);
+    for (const auto& e : platform::ListDir(tmp_)) names.push_back(e.name);
     return names;
 }
 
@@ -61,13 +61,13 @@ ConversionRun RunConversion(const std::string& dir, const Bytes& source, Convert
 }  // namespace
 
 ConversionRun ConversionTest::Run1to0(const Bytes& source) {
-    return RunConversion(m_dir, source, [](const std::string& in, const std::string& out) {
+    return RunConversion(dir_, source, [](const std::string& in, const std::string& out) {
         return ConvertType1ToType0(in, out);
     });
 }
 
 ConversionRun ConversionTest::RunSysex(const Bytes& source) {
-    return RunConversion(m_dir, source, [](const std::string& in, const std::string& out) {
+    return RunConversion(dir_, source, [](const std::string& in, const std::string& out) {
         return ConvertSysexToMidi(in, out);
     });
 }

@@ -36,19 +36,19 @@ class ConversionTest : public testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     // The work files left in the temporary folder.
     std::vector<std::string> LeftoverWorkFiles() const;
 
     ConversionRun Run1to0(const Bytes& source);
     ConversionRun RunSysex(const Bytes& source);
 
-    RecordingHost m_host;
-    std::string m_dir;
-    std::string m_tmp;
+    RecordingHost host_;
+    std::string dir_;
+    std::string tmp_;
 
   private:
-    std::optional<std::string> m_oldTmp;
+    std::optional<std::string> oldTmp_;
 };
 
 // "MThd", length 6, format 0, one track, `division`: the header of every converted file.

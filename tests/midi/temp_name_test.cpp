@@ -19,9 +19,9 @@ namespace {
 // Sets or clears an environment variable for the life of the object.
 class ScopedEnv {
   public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
+    ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name))
-            m_old = old;
+            old_ = old;
         if (value) {
             ::setenv(name, value, 1);
         } else {
@@ -29,16 +29,16 @@ class ScopedEnv {
         }
     }
     ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
         } else {
-            ::unsetenv(m_name);
+            ::unsetenv(name_);
         }
     }
 
   private:
-    const char* m_name;
-    std::optional<std::string> m_old;
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 class MakeTempNameTest : public testing::Test {
@@ -46,64 +46,64 @@ class MakeTempNameTest : public testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/sorvane-tempname-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        dir_ = pattern;
     }
     void TearDown() override {
-        for (const auto& e : platform::ListDir(m_dir)) ::unlink((m_dir + "/" + e.name).c_str());
-        ::rmdir(m_dir.c_str());
+        for (const auto& e : platform::ListDir(dir_)) ::unlink((dir_ + "/" + e.name).c_str());
+        ::rmdir(dir_.c_str());
     }
     // The number at the end of a name made by MakeTempName.
     static unsigned long NumberOf(const std::string& name) {
         return std::stoul(name.substr(name.rfind("sorvanetmp") + 10));
     }
-    std::string m_dir;
+    std::string dir_;
 };
 
 TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {
-    ScopedEnv tmp("TMP", m_dir.c_str());
+    ScopedEnv tmp("TMP", dir_.c_str());
     auto name = MakeTempName();
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->rfind(m_dir + "/sorvanetmp", 0), 0u) << *name;
+    EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
     EXPECT_FALSE(platform::Exists(*name)) << "the name is not reserved by creating a file";
 
     // A trailing slash is not doubled.
-    ScopedEnv slash("TMP", (m_dir + "/").c_str());
+    ScopedEnv slash("TMP", (dir_ + "/").c_str());
     auto second = MakeTempName();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->rfind(m_dir + "/sorvanetmp", 0), 0u) << *second;
+    EXPECT_EQ(second->rfind(dir_ + "/sorvanetmp", 0), 0u) << *second;
     EXPECT_NE(*name, *second);
 }
 
 TEST_F(MakeTempNameTest, IgnoresQuotesWhenPlainValueIsNoFolder) {
-    ScopedEnv tmp("TMP", ("\"" + m_dir + "\"").c_str());
+    ScopedEnv tmp("TMP", ("\"" + dir_ + "\"").c_str());
     auto name = MakeTempName();
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->rfind(m_dir + "/sorvanetmp", 0), 0u) << *name;
+    EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
 }
 
 TEST_F(MakeTempNameTest, FallsBackToSystemTempFolder) {
-    ScopedEnv tmp("TMP", (m_dir + "/missing").c_str());
-    ScopedEnv tmpdir("TMPDIR", m_dir.c_str());
+    ScopedEnv tmp("TMP", (dir_ + "/missing").c_str());
+    ScopedEnv tmpdir("TMPDIR", dir_.c_str());
     auto name = MakeTempName();
     ASSERT_TRUE(name);
-    EXPECT_EQ(name->rfind(m_dir + "/sorvanetmp", 0), 0u) << *name;
+    EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
 
     ScopedEnv unset("TMP", nullptr);
     auto other = MakeTempName();
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->rfind(m_dir + "/sorvanetmp", 0), 0u) << *other;
+    EXPECT_EQ(other->rfind(dir_ + "/sorvanetmp", 0), 0u) << *other;
 }
 
 TEST_F(MakeTempNameTest, SkipsNamesInUseIncludingDanglingLinks) {
-    ScopedEnv tmp("TMP", m_dir.c_str());
+    ScopedEnv tmp("TMP", dir_.c_str());
     auto first = MakeTempName();
     ASSERT_TRUE(first);
     unsigned long n = NumberOf(*first);
     // The next numbers are taken: two files and a link that points nowhere.
-    auto nameFor = [&](unsigned long k) { return m_dir + "/sorvanetmp" + std::to_string(k); };
+    auto nameFor = [&](unsigned long k) { return dir_ + "/sorvanetmp" + std::to_string(k); };
     ASSERT_NE(std::fopen(nameFor(n + 1).c_str(), "w"), nullptr);
     ASSERT_EQ(::mkdir(nameFor(n + 2).c_str(), 0700), 0);
-    ASSERT_EQ(::symlink((m_dir + "/nowhere").c_str(), nameFor(n + 3).c_str()), 0);
+    ASSERT_EQ(::symlink((dir_ + "/nowhere").c_str(), nameFor(n + 3).c_str()), 0);
     auto next = MakeTempName();
     ASSERT_TRUE(next);
     EXPECT_EQ(*next, nameFor(n + 4));
@@ -112,7 +112,7 @@ TEST_F(MakeTempNameTest, SkipsNamesInUseIncludingDanglingLinks) {
 
 TEST_F(MakeTempNameTest, NoNameWhenPathTooLong) {
     // A folder whose path leaves no room for the name within 260 characters.
-    std::string deep = m_dir;
+    std::string deep = dir_;
     std::vector<std::string> made;
     while (deep.size() < 260) {
         deep += "/" + std::string(50, 'd');
@@ -136,7 +136,7 @@ TEST_F(MakeTempNameTest, RemovesWorkFilesOfProcessesThatAreGone) {
         return "sorvanetmp" + std::to_string(static_cast<unsigned long long>(pid) * 100000ull + n);
     };
     auto make = [&](const std::string& file) {
-        std::FILE* f = std::fopen((m_dir + "/" + file).c_str(), "wb");
+        std::FILE* f = std::fopen((dir_ + "/" + file).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     };
@@ -144,11 +144,11 @@ TEST_F(MakeTempNameTest, RemovesWorkFilesOfProcessesThatAreGone) {
     make(name(::getpid(), 99999));  // ours, which the run may still use
     make(name(::getppid(), 5));     // of a process that runs
     make("sorvanetmpnotanumber");
-    ASSERT_EQ(::symlink("/etc/hostname", (m_dir + "/" + name(gone, 4)).c_str()), 0);
-    ScopedEnv tmp("TMP", m_dir.c_str());
+    ASSERT_EQ(::symlink("/etc/hostname", (dir_ + "/" + name(gone, 4)).c_str()), 0);
+    ScopedEnv tmp("TMP", dir_.c_str());
     ASSERT_TRUE(MakeTempName());
     std::vector<std::string> left;
-    for (const auto& e : platform::ListDir(m_dir)) left.push_back(e.name);
+    for (const auto& e : platform::ListDir(dir_)) left.push_back(e.name);
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected{name(gone, 4), name(::getpid(), 99999), name(::getppid(), 5),
                                       "sorvanetmpnotanumber"};
