@@ -103,14 +103,14 @@ class Files {
         std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-bench-XXXXXX");
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        m_dir = pattern;
+        dir_ = pattern;
         Write(Song(), MakeSong());
         Write(Dump(), MakeDump());
     }
-    ~Files() { std::filesystem::remove_all(m_dir); }
-    std::string Song() const { return m_dir + "/song.mid"; }
-    std::string Dump() const { return m_dir + "/dump.syx"; }
-    std::string Out() const { return m_dir + "/out.mid"; }
+    ~Files() { std::filesystem::remove_all(dir_); }
+    std::string Song() const { return dir_ + "/song.mid"; }
+    std::string Dump() const { return dir_ + "/dump.syx"; }
+    std::string Out() const { return dir_ + "/out.mid"; }
     std::int64_t Size(const std::string& p) const {
         return static_cast<std::int64_t>(std::filesystem::file_size(p));
     }
@@ -121,7 +121,7 @@ class Files {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    std::string m_dir;
+    std::string dir_;
 };
 
 const Files& TheFiles() {
