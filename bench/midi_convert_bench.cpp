@@ -8,6 +8,8 @@
 //   PairwiseInMemory/N     the same by the pairwise merge, which re-reads all merged so far on
 //                          every pass;
 //   ManyTracks             65,535 one-note tracks, in memory;
+//   DamageReport           the damage description of the 16-track song, which an add and the
+//                          convert command make of every song beside its conversion;
 //   SysexToMidi            the conversion of a bulk dump, file to file.
 // Bytes per second are of the source file in every case, so the figures compare directly.
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/conversion_files.h"
+#include "midi/damage_report.h"
 #include "platform/new_file.h"
 
 namespace {
@@ -100,14 +103,14 @@ class Files {
         std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-bench-XXXXXX");
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        m_dir = pattern;
+        dir_ = pattern;
         Write(Song(), MakeSong());
         Write(Dump(), MakeDump());
     }
-    ~Files() { std::filesystem::remove_all(m_dir); }
-    std::string Song() const { return m_dir + "/song.mid"; }
-    std::string Dump() const { return m_dir + "/dump.syx"; }
-    std::string Out() const { return m_dir + "/out.mid"; }
+    ~Files() { std::filesystem::remove_all(dir_); }
+    std::string Song() const { return dir_ + "/song.mid"; }
+    std::string Dump() const { return dir_ + "/dump.syx"; }
+    std::string Out() const { return dir_ + "/out.mid"; }
     std::int64_t Size(const std::string& p) const {
         return static_cast<std::int64_t>(std::filesystem::file_size(p));
     }
@@ -118,7 +121,7 @@ class Files {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    std::string m_dir;
+    std::string dir_;
 };
 
 const Files& TheFiles() {
@@ -184,6 +187,17 @@ void BM_ManyTracks(benchmark::State& state) {
     InMemory(state, file, MergeMethod::OnePass);
 }
 
+void BM_DamageReport(benchmark::State& state) {
+    const Bytes song = MakeSong();
+    for (auto _ : state) {
+        DamageReport report = DescribeDamageOfBytes(song, false);
+        if (report.damaged)
+            state.SkipWithError("the song is whole");
+        benchmark::DoNotOptimize(report.eventsKept);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(song.size()));
+}
+
 void BM_SysexToMidi(benchmark::State& state) {
     const Files& f = TheFiles();
     for (auto _ : state) {
@@ -200,5 +214,6 @@ BENCHMARK(BM_Type1ToType0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairwiseInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyTracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DamageReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);

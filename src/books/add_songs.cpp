@@ -64,11 +64,17 @@ bool BatchCancelled() {
     return ui::CurrentHost().ProgressCancelled();
 }
 
+// A song made complete in the Book's folder, not yet named.
+struct MadeSong {
+    platform::NewFile file;
+    std::size_t bytes;  // how long it is
+};
+
 // The song made of `source` (converted where it needs to be), complete in `folder` but not
 // yet named; nothing when it could not be made, which has then been reported. The source is
 // read once, and the song written once.
-std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& source,
-                                          const std::string& folder) {
+std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const std::string& source,
+                                 const std::string& folder) {
     std::vector<unsigned char> bytes;
     SourceRead read = ReadSourceFile(source, bytes);
     if (read == SourceRead::TooLarge) {
@@ -105,27 +111,39 @@ std::optional<platform::NewFile> MakeSong(CMidiplayDlg& dlg, const std::string& 
         return std::nullopt;
     }
     AddSummary::Made(bytes, platform::EndsWithIgnoreCase(source, g_strSyxExt));
-    return file;
+    return MadeSong{std::move(*file), song.size()};
 }
 
+// Whether the song's name is looked up in the Book's folder before the song takes it.
+enum class NameCheck {
+    Needed,
+    Done,  // just before the song was made, by a look-up that says why it would not be added
+};
+
 // Gives the made song its name in the Book and counts its bytes; 1 when it took the name.
-int PlaceSong(CMidiplayDlg& dlg, platform::NewFile song, const std::string& source,
-              const std::string& destination) {
-    // A song whose name differs only in letter case counts as there already.
-    if (platform::FindFile(destination)) {
+int PlaceSong(CMidiplayDlg& dlg, MadeSong song, const std::string& source,
+              const std::string& destination, NameCheck check = NameCheck::Needed) {
+    // A song whose name differs only in letter case counts as there already. (The name itself
+    // is never taken from another file: the link refuses it.)
+    if (check == NameCheck::Needed && platform::FindFile(destination)) {
         ReportNotCopied(dlg, source, "A file of that name is in the Book's folder already.");
         return 0;
     }
-    if (!song.Link(destination)) {
+    if (!song.file.Link(destination)) {
         ReportNotCopied(dlg, source, platform::ErrorText());
         return 0;
     }
-    if (std::optional<std::uint64_t> size = platform::FileSize(destination)) {
-        dlg.m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(*size));
-        dlg.ShowBookSize(dlg.m_nBookBytes);
-    }
+    dlg.m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(song.bytes));
+    dlg.ShowBookSize(dlg.m_nBookBytes);
     AddSummary::Added(destination);
     return 1;
+}
+
+// The song of `source` added to the Book as `destination`; 1 when it was.
+int AddSong(CMidiplayDlg& dlg, const std::string& source, const std::string& destination,
+            NameCheck check) {
+    std::optional<MadeSong> song = MakeSong(dlg, source, BookFolder(dlg));
+    return song ? PlaceSong(dlg, std::move(*song), source, destination, check) : 0;
 }
 
 }  // namespace
@@ -180,7 +198,7 @@ void CMidiplayDlg::AddFileToBook(const std::string& entry) {
             if (platform::FindFile(destination)) {
                 Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
                        this);
-            } else if (CopyFileToBook(source, destination) == 1) {
+            } else if (AddSong(*this, source, destination, NameCheck::Done) == 1) {
                 m_songList.InsertSorted(songName);
                 MarkBookChanged(m_strCurrentBook, true);
             }
@@ -227,7 +245,7 @@ void CMidiplayDlg::OverwriteSong(const std::string& entry) {
     const std::string& source = file->entry.name;
     // The new song is made in full before the old one goes: a failed conversion or a full
     // disk leaves the Book's song as it was.
-    std::optional<platform::NewFile> song = MakeSong(*this, source, BookFolder(*this));
+    std::optional<MadeSong> song = MakeSong(*this, source, BookFolder(*this));
     if (!song)
         return;
     // A song that cannot be removed has been reported once; with "Overwrite All" the file is
@@ -245,6 +263,5 @@ void CMidiplayDlg::OverwriteSong(const std::string& entry) {
 }
 
 int CMidiplayDlg::CopyFileToBook(const std::string& source, const std::string& destination) {
-    std::optional<platform::NewFile> song = MakeSong(*this, source, BookFolder(*this));
-    return song ? PlaceSong(*this, std::move(*song), source, destination) : 0;
+    return AddSong(*this, source, destination, NameCheck::Needed);
 }

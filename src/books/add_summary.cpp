@@ -26,24 +26,24 @@ std::string SongOfPath(const std::string& path) {
 
 }  // namespace
 
-AddSummary::AddSummary(const CMidiplayDlg& dlg) : m_dlg(dlg), m_outer(g_openSummary) {
+AddSummary::AddSummary(const CMidiplayDlg& dlg) : dlg_(dlg), outer_(g_openSummary) {
     g_openSummary = this;
 }
 
 AddSummary::~AddSummary() {
-    g_openSummary = m_outer;
+    g_openSummary = outer_;
     std::vector<std::string> songs;
-    songs.reserve(static_cast<std::size_t>(m_dlg.m_songList.Count()));
-    for (int i = 0; i < m_dlg.m_songList.Count(); ++i) songs.push_back(m_dlg.m_songList.TextAt(i));
+    songs.reserve(static_cast<std::size_t>(dlg_.m_songList.Count()));
+    for (int i = 0; i < dlg_.m_songList.Count(); ++i) songs.push_back(dlg_.m_songList.TextAt(i));
     const std::string text = this->Text(songs);
     if (!text.empty())
-        ui::MessageBox(text, kAddSummaryCaption, ui::Buttons::Ok, ui::Icon::Information, &m_dlg);
+        ui::MessageBox(text, kAddSummaryCaption, ui::Buttons::Ok, ui::Icon::Information, &dlg_);
 }
 
 void AddSummary::Begin(const std::string& entry) {
     if (!g_openSummary)
         return;
-    std::vector<File>& files = g_openSummary->m_files;
+    std::vector<File>& files = g_openSummary->files_;
     if (files.empty() || files.back().entry != entry) {
         files.emplace_back();
         files.back().entry = entry;
@@ -51,15 +51,15 @@ void AddSummary::Begin(const std::string& entry) {
 }
 
 void AddSummary::Made(const std::vector<unsigned char>& bytes, bool sysex) {
-    if (!g_openSummary || g_openSummary->m_files.empty())
+    if (!g_openSummary || g_openSummary->files_.empty())
         return;
-    g_openSummary->m_files.back().damage = DescribeDamageOfBytes(bytes, sysex);
+    g_openSummary->files_.back().damage = DescribeDamageOfBytes(bytes, sysex);
 }
 
 void AddSummary::Added(const std::string& destination) {
-    if (!g_openSummary || g_openSummary->m_files.empty())
+    if (!g_openSummary || g_openSummary->files_.empty())
         return;
-    File& file = g_openSummary->m_files.back();
+    File& file = g_openSummary->files_.back();
     file.added = true;
     file.song = SongOfPath(destination);
 }
@@ -68,7 +68,7 @@ void AddSummary::Skipped(const std::string& entry, const std::string& reason) {
     if (!g_openSummary)
         return;
     Begin(entry);
-    g_openSummary->m_files.back().reason = reason;
+    g_openSummary->files_.back().reason = reason;
 }
 
 bool AddSummary::SkipsHiddenName(const std::string& entry, const std::string& songName) {
@@ -82,7 +82,7 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
     std::size_t added = 0, merged = 0, wrapped = 0;
     bool worthSaying = false;
     std::string lines;
-    for (const File& f : m_files) {
+    for (const File& f : files_) {
         if (!f.added) {
             if (!f.reason.empty()) {
                 lines += kSkippedFileMessage + f.entry + "' (" + f.reason + ")\n";
@@ -112,7 +112,7 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
     for (const std::string& record : recordNames) {
         const std::vector<std::string>& songs = byRecordName[record];
         bool touched = false;
-        for (const File& f : m_files) {
+        for (const File& f : files_) {
             for (const std::string& song : songs) touched = touched || (f.added && f.song == song);
         }
         if (songs.size() < 2 || !touched)
@@ -129,7 +129,7 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
     std::string text = kSongsAddedMessage + std::to_string(added) +
                        " (format 1 merged: " + std::to_string(merged) +
                        ", SysEx wrapped: " + std::to_string(wrapped) + ")\n";
-    text += kFilesSkippedMessage + std::to_string(m_files.size() - added) + "\n\n";
+    text += kFilesSkippedMessage + std::to_string(files_.size() - added) + "\n\n";
     text += lines;
     text.pop_back();
     return text;

@@ -56,9 +56,9 @@ class AddSummary {
         DamageReport damage;
     };
 
-    const CMidiplayDlg& m_dlg;
-    AddSummary* m_outer;
-    std::vector<File> m_files;
+    const CMidiplayDlg& dlg_;
+    AddSummary* outer_;
+    std::vector<File> files_;
 };
 
 inline constexpr const char* kAddSummaryCaption = "Add Summary";

@@ -159,20 +159,20 @@ class PassStatusStack {
   public:
     // For passes 2..`lastPass`: never more segments than passes.
     explicit PassStatusStack(int lastPass)
-        : m_segments(static_cast<std::size_t>(lastPass) + 1), m_top(m_segments.data()) {
-        *m_top = {kFirstPass, kNoStatus};
+        : segments_(static_cast<std::size_t>(lastPass) + 1), top_(segments_.data()) {
+        *top_ = {kFirstPass, kNoStatus};
     }
 
     // True when every pass from `pass` up has `status` in force.
     bool Holds(int pass, int status) const {
-        const Segment& top = *m_top;
-        return top.value == status && top.start <= pass && m_noneTop < pass;
+        const Segment& top = *top_;
+        return top.value == status && top.start <= pass && noneTop_ < pass;
     }
     // Passes `pass`..N get `status` in force (kNoStatus for none).
     inline __attribute__((always_inline)) void Set(int pass, int status) {
         // Often the status in force already (a track going on under its own status).
-        if (m_top->value == status && m_top->start <= pass) {
-            if (m_noneTop >= pass)
+        if (top_->value == status && top_->start <= pass) {
+            if (noneTop_ >= pass)
                 ClearNoneFrom(pass);
             return;
         }
@@ -180,21 +180,21 @@ class PassStatusStack {
     }
     // Passes low..high have no status in force until an event sets one.
     void ClearRange(int low, int high) {
-        auto after = m_none.upper_bound(low);
-        if (after != m_none.begin()) {
+        auto after = none_.upper_bound(low);
+        if (after != none_.begin()) {
             auto before = std::prev(after);
             if (before->second + 1 >= low) {
                 low = before->first;
                 high = std::max(high, before->second);
-                after = m_none.erase(before);
+                after = none_.erase(before);
             }
         }
-        while (after != m_none.end() && after->first <= high + 1) {
+        while (after != none_.end() && after->first <= high + 1) {
             high = std::max(high, after->second);
-            after = m_none.erase(after);
+            after = none_.erase(after);
         }
-        m_none.emplace(low, high);
-        m_noneTop = std::max(m_noneTop, high);
+        none_.emplace(low, high);
+        noneTop_ = std::max(noneTop_, high);
     }
 
   private:
@@ -204,72 +204,72 @@ class PassStatusStack {
     };
 
     __attribute__((noinline)) void SetAnew(int pass, int status) {
-        while (m_top != m_segments.data() && m_top->start >= pass) --m_top;
-        if (m_top->start >= pass) {
-            m_top->value = status;
-        } else if (m_top->value != status) {
-            *++m_top = {pass, status};
+        while (top_ != segments_.data() && top_->start >= pass) --top_;
+        if (top_->start >= pass) {
+            top_->value = status;
+        } else if (top_->value != status) {
+            *++top_ = {pass, status};
         }
-        if (m_noneTop >= pass)
+        if (noneTop_ >= pass)
             ClearNoneFrom(pass);
     }
     void ClearNoneFrom(int pass) {
-        while (!m_none.empty()) {
-            auto last = std::prev(m_none.end());
+        while (!none_.empty()) {
+            auto last = std::prev(none_.end());
             if (last->first >= pass) {
-                m_none.erase(last);
+                none_.erase(last);
             } else {
                 last->second = std::min(last->second, pass - 1);
                 break;
             }
         }
-        m_noneTop = m_none.empty() ? 0 : std::prev(m_none.end())->second;
+        noneTop_ = none_.empty() ? 0 : std::prev(none_.end())->second;
     }
 
-    std::vector<Segment> m_segments;  // starts ascending up to m_top; neighbours differ
-    Segment* m_top;
-    std::map<int, int> m_none;  // disjoint runs of passes, first -> last
-    int m_noneTop = 0;          // the last pass of the last run, 0 when none
+    std::vector<Segment> segments_;  // starts ascending up to top_; neighbours differ
+    Segment* top_;
+    std::map<int, int> none_;  // disjoint runs of passes, first -> last
+    int noneTop_ = 0;          // the last pass of the last run, 0 when none
 };
 
-// The same for at most 63 passes, as bits: bit k of `m_starts` set where a segment starts at
-// pass k, bit k of `m_none` set where pass k has no status in force. Nothing here branches:
+// The same for at most 63 passes, as bits: bit k of `starts_` set where a segment starts at
+// pass k, bit k of `none_` set where pass k has no status in force. Nothing here branches:
 // which pass an event sets, and to what, changes from one event to the next with no pattern.
 class PassStatusBits {
   public:
     static constexpr int kMostPasses = 63;
 
     explicit PassStatusBits(int /*lastPass*/) {
-        m_starts = Bit(kFirstPass);
-        m_values[kFirstPass] = kNoStatus;
+        starts_ = Bit(kFirstPass);
+        values_[kFirstPass] = kNoStatus;
     }
 
     bool Holds(int pass, int status) const {
         const int top = Top();
         // Each part is worked out, not branched on.
-        return (m_values[top] == status) & (top <= pass) & ((m_none >> pass) == 0);
+        return (values_[top] == status) & (top <= pass) & ((none_ >> pass) == 0);
     }
     void Set(int pass, int status) {
         // The segments starting at `pass` or above go, the bottom one (at pass 2) excepted; a
         // new one starts at `pass` unless the one now on top holds `status` already. The
         // value is stored either way: where no segment starts at `pass` it is never read, and
         // where the bottom one does (`pass` 2) it holds `status` already or takes it.
-        m_starts &= (Bit(pass) - 1) | Bit(kFirstPass);
-        const std::uint64_t differs = m_values[Top()] != status;
-        m_starts |= differs << pass;
-        m_values[pass] = static_cast<unsigned char>(status);
-        m_none &= Bit(pass) - 1;
+        starts_ &= (Bit(pass) - 1) | Bit(kFirstPass);
+        const std::uint64_t differs = values_[Top()] != status;
+        starts_ |= differs << pass;
+        values_[pass] = static_cast<unsigned char>(status);
+        none_ &= Bit(pass) - 1;
     }
-    void ClearRange(int low, int high) { m_none |= (Bit(high) - Bit(low)) | Bit(high); }
+    void ClearRange(int low, int high) { none_ |= (Bit(high) - Bit(low)) | Bit(high); }
 
   private:
     static std::uint64_t Bit(int pass) { return std::uint64_t{1} << pass; }
     // Where the top segment starts: the highest bit set (the bottom one always is).
-    int Top() const { return 63 - __builtin_clzll(m_starts); }
+    int Top() const { return 63 - __builtin_clzll(starts_); }
 
-    std::uint64_t m_starts;
-    std::uint64_t m_none = 0;
-    unsigned char m_values[kMostPasses + 1] = {};
+    std::uint64_t starts_;
+    std::uint64_t none_ = 0;
+    unsigned char values_[kMostPasses + 1] = {};
 };
 
 // The tracks' next events, keyed by (time, track): a tournament tree whose root holds the
@@ -284,21 +284,21 @@ class NextEvents {
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
     explicit NextEvents(std::size_t tracks) {
-        while (m_leaves < tracks) m_leaves *= 2;
-        m_tree.assign(2 * m_leaves, kNone);
+        while (leaves_ < tracks) leaves_ *= 2;
+        tree_.assign(2 * leaves_, kNone);
     }
-    void Put(std::size_t track, std::uint64_t key) { m_tree[m_leaves + track] = key; }
+    void Put(std::size_t track, std::uint64_t key) { tree_[leaves_ + track] = key; }
     // After the Puts: every node the minimum of its two.
     void Build() {
-        for (std::size_t node = m_leaves - 1; node >= 1; --node)
-            m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+        for (std::size_t node = leaves_ - 1; node >= 1; --node)
+            tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
     }
-    std::uint64_t Smallest() const { return m_tree[1]; }
+    std::uint64_t Smallest() const { return tree_[1]; }
     // Gives a track its next key (kNone when it has ended); returns the smallest key now. The
     // minimum climbs in a register, so no step waits for the store of the one before.
     std::uint64_t Replace(std::size_t track, std::uint64_t key) {
-        std::uint64_t* tree = m_tree.data();
-        std::size_t node = m_leaves + track;
+        std::uint64_t* tree = tree_.data();
+        std::size_t node = leaves_ + track;
         tree[node] = key;
         for (; node > 1; node /= 2) {
             key = std::min(key, tree[node ^ 1]);
@@ -308,8 +308,8 @@ class NextEvents {
     }
 
   private:
-    std::size_t m_leaves = 1;
-    std::vector<std::uint64_t> m_tree;
+    std::size_t leaves_ = 1;
+    std::vector<std::uint64_t> tree_;
 };
 
 // The merged body, appended to `body`. The merge writes through a position and an end of room
@@ -322,31 +322,31 @@ class BodyWriter {
     static constexpr std::size_t kEventRoom = 16;
 
     BodyWriter(std::vector<unsigned char>& body, std::size_t expected)
-        : m_body(body), m_start(body.size()) {
-        m_body.resize(m_start + expected + kEventRoom);
+        : body_(body), start_(body.size()) {
+        body_.resize(start_ + expected + kEventRoom);
     }
     // Where the body goes, and the end of the room for it.
-    Octet* Begin() { return At(m_start); }
-    Octet* End() { return At(m_body.size()); }
+    Octet* Begin() { return At(start_); }
+    Octet* End() { return At(body_.size()); }
     // Room for `count` more bytes after `out`, which is returned where it now is.
     __attribute__((noinline)) Octet* Grow(Octet* out, std::size_t count) {
         const std::size_t written = Written(out);
-        m_body.resize(std::max(written + count + kEventRoom, m_body.size() * 2));
+        body_.resize(std::max(written + count + kEventRoom, body_.size() * 2));
         return At(written);
     }
     // Cuts the body to what was written up to `out`.
-    void Finish(Octet* out) { m_body.resize(Written(out)); }
+    void Finish(Octet* out) { body_.resize(Written(out)); }
     // Takes everything back: the body is as it was handed in.
-    void Undo() { m_body.resize(m_start); }
+    void Undo() { body_.resize(start_); }
 
   private:
-    Octet* At(std::size_t offset) { return reinterpret_cast<Octet*>(m_body.data() + offset); }
+    Octet* At(std::size_t offset) { return reinterpret_cast<Octet*>(body_.data() + offset); }
     std::size_t Written(const Octet* out) const {
-        return static_cast<std::size_t>(out - reinterpret_cast<const Octet*>(m_body.data()));
+        return static_cast<std::size_t>(out - reinterpret_cast<const Octet*>(body_.data()));
     }
 
-    std::vector<unsigned char>& m_body;
-    const std::size_t m_start;
+    std::vector<unsigned char>& body_;
+    const std::size_t start_;
 };
 
 // The merge proper, for either way of keeping the passes' statuses.
