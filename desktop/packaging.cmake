@@ -1,6 +1,8 @@
 # The Debian package, built by "cpack -G DEB" in the build folder:
 # sorvane-loader_<version>_<arch>.deb with the programs in /usr/bin, the install libraries in
 # /usr/lib/sorvane-loader, and the desktop files, icons, metainfo and manual under /usr/share.
+# A package for the Debian archive is built with -DSORVANE_STATIC_CXX_RUNTIME=OFF: the archive
+# wants every program on the shared C++ runtime, so that a fix to it reaches them all.
 set(SORVANE_PACKAGE_MAINTAINER "Sorvane Song Loader maintainers <maintainers@sorvane.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 
