@@ -49,7 +49,7 @@ void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
 // list shows names); only a regular file is a song source.
 std::optional<platform::FoundFile> FindSource(const std::string& entry) {
     std::optional<platform::FoundFile> file = platform::FindFile(entry);
-    if (file && !platform::IsRegularFile(file->path))
+    if (file && !file->regular)
         file.reset();
     return file;
 }
