@@ -1,5 +1,6 @@
 // Any bytes as a song to add: whatever the merge keeps of them, the damage report counted the
-// same events, and it never reads outside the data.
+// same events, and it never reads outside the data; a file the merge took whole it finds
+// undamaged.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<unsigned char> bytes(data, data + size);
     const DamageReport report = DescribeDamageOfBytes(bytes, false);
+    // A file the conversion says it took whole is one the report finds undamaged.
+    ConversionFacts facts;
+    std::vector<unsigned char> converted;
+    ConvertType1ToType0(bytes, converted, {}, MergeMethod::OnePass, &facts);
+    if (facts.whole && report.damaged)
+        fuzz::Fail("a file the conversion took whole is reported as damaged");
     fuzz::WriteInput(data, size);
     const int result = ConvertType1ToType0(fuzz::InputPath(), fuzz::OutputPath());
     std::vector<unsigned char> out;

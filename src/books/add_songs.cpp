@@ -49,7 +49,7 @@ void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
 // list shows names); only a regular file is a song source.
 std::optional<platform::FoundFile> FindSource(const std::string& entry) {
     std::optional<platform::FoundFile> file = platform::FindFile(entry);
-    if (file && !platform::IsRegularFile(file->path))
+    if (file && !file->regular)
         file.reset();
     return file;
 }
@@ -84,14 +84,17 @@ std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const std::string& source,
         return std::nullopt;
     }
     const std::string unreadable = read == SourceRead::NotReadable ? platform::ErrorText() : "";
+    const bool sysex = platform::EndsWithIgnoreCase(source, g_strSyxExt);
     std::vector<unsigned char> converted;
+    ConversionFacts facts;
     int result = kConvertFailed;
     if (read == SourceRead::Read) {
-        if (platform::EndsWithIgnoreCase(source, g_strSyxExt)) {
-            ConvertSysexToMidi(bytes, converted);
+        if (sysex) {
+            ConvertSysexToMidi(bytes, converted, &facts);
             result = kConverted;
         } else {
-            result = ConvertType1ToType0(bytes, converted, BatchCancelled);
+            result =
+                ConvertType1ToType0(bytes, converted, BatchCancelled, MergeMethod::OnePass, &facts);
         }
     }
     if (result == kConvertCancelled) {
@@ -110,7 +113,7 @@ std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const std::string& source,
         ReportNotCopied(dlg, source, platform::ErrorText());
         return std::nullopt;
     }
-    AddSummary::Made(bytes, platform::EndsWithIgnoreCase(source, g_strSyxExt));
+    AddSummary::Made(bytes, sysex, facts);
     return MadeSong{std::move(*file), song.size()};
 }
 

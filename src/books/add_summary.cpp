@@ -50,10 +50,11 @@ void AddSummary::Begin(const std::string& entry) {
     }
 }
 
-void AddSummary::Made(const std::vector<unsigned char>& bytes, bool sysex) {
+void AddSummary::Made(const std::vector<unsigned char>& bytes, bool sysex,
+                      const ConversionFacts& facts) {
     if (!g_openSummary || g_openSummary->files_.empty())
         return;
-    g_openSummary->files_.back().damage = DescribeDamageOfBytes(bytes, sysex);
+    g_openSummary->files_.back().damage = DescribeDamageOfConverted(bytes, sysex, facts);
 }
 
 void AddSummary::Added(const std::string& destination) {

@@ -32,9 +32,11 @@ class AddSummary {
     // The add of the file named `entry` begins (again, when the entry is the one begun last:
     // an overwrite adds its file a second time).
     static void Begin(const std::string& entry);
-    // The file begun last, read as `bytes` (a SysEx dump when `sysex`), was made into a song;
-    // what the making lost is read from those bytes.
-    static void Made(const std::vector<unsigned char>& bytes, bool sysex);
+    // The file begun last, read as `bytes` (a SysEx dump when `sysex`), was made into a song
+    // by a conversion that learnt `facts`; what the making lost is read from those bytes where
+    // the facts do not tell it.
+    static void Made(const std::vector<unsigned char>& bytes, bool sysex,
+                     const ConversionFacts& facts);
     // The song made last took its name: the song file `destination` of the Book.
     static void Added(const std::string& destination);
     // `entry` is not added, for `reason`.

@@ -330,7 +330,7 @@ namespace {
 
 // The conversion proper on the source's bytes; `out` receives the converted file.
 int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,
-            MergeMethod method, const CancelCheck& cancelled) {
+            MergeMethod method, const CancelCheck& cancelled, ConversionFacts& facts) {
     MemoryReader src(AsOctets(data), AsOctets(data + size));
     MemoryWriter dst(out);
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
@@ -380,15 +380,21 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     dst.Write(noLength, kChunkLengthSize);
     dst.Finish();
     int result = kConverted;
+    bool everyTrack = false;
     if (trackCount == 1) {
-        // One track: copied as it is, text events included.
+        // One track: copied as it is, text events included (and not read, so nothing is known
+        // of its damage).
         out.insert(out.end(), firstBytes, firstBytes + firstLength);
     } else if (method == MergeMethod::Pairwise ||
                !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1, out,
-                                     cancelled, &result)) {
+                                     cancelled, &result, &everyTrack)) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
         out.insert(out.end(), body.begin(), body.end());
+    } else {
+        // The one-pass merge takes whole tracks alone; with every declared one found, nothing
+        // of the file was lost.
+        facts.whole = everyTrack;
     }
     if (result != kConverted)
         return result;
@@ -402,10 +408,15 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
 }  // namespace
 
 int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsigned char>& out,
-                        const CancelCheck& cancelled, MergeMethod method) {
-    int result = Convert(source.data(), source.size(), out, method, cancelled);
-    if (result != kConverted)
+                        const CancelCheck& cancelled, MergeMethod method, ConversionFacts* facts) {
+    ConversionFacts learnt;
+    int result = Convert(source.data(), source.size(), out, method, cancelled, learnt);
+    if (result != kConverted) {
         out.clear();
+        learnt = {};
+    }
+    if (facts)
+        *facts = learnt;
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/conversion_facts.h"
+
 namespace ui {
 class Dialog;
 }
@@ -27,10 +29,12 @@ enum class MergeMethod { OnePass, Pairwise };
 
 // The conversion of a source's bytes in memory; `out` receives the converted file on 1 and is
 // empty otherwise. Results as below (the line for a file that is not format 1 goes to
-// standard output here too).
+// standard output here too). `facts`, when given, receives what the conversion learnt of the
+// source (whole only on 1).
 int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsigned char>& out,
                         const CancelCheck& cancelled = {},
-                        MergeMethod method = MergeMethod::OnePass);
+                        MergeMethod method = MergeMethod::OnePass,
+                        ConversionFacts* facts = nullptr);
 
 // The conversion of a file: the source is read whole into memory (see ReadConversionSource),
 // and the destination written once, complete, in place of whatever had its name.

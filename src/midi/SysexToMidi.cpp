@@ -42,15 +42,20 @@ const Octet* FindHighByte(const Octet* p, const Octet* end) {
 }
 
 // Wraps every whole message of [p, end) into `out`, then End of Track; the bytes written.
-std::uint32_t WriteTrackBody(const Octet* p, const Octet* end, MemoryWriter& out) {
+// `lostNothing` tells whether every byte went into a message, at least one.
+std::uint32_t WriteTrackBody(const Octet* p, const Octet* end, MemoryWriter& out,
+                             bool& lostNothing) {
     std::uint32_t byteTotal = 0;
     bool first = true;
+    bool dropped = false;
     // The bytes after the 0xF0 of the message being read, or nullptr outside any message.
     const Octet* message = nullptr;
     while (p != end) {
         if (!message) {
             // A byte outside any message belongs to no event.
-            p = static_cast<const Octet*>(std::memchr(p, kSysexStart, end - p));
+            const Octet* start = static_cast<const Octet*>(std::memchr(p, kSysexStart, end - p));
+            dropped = dropped || start != p;
+            p = start;
             if (!p)
                 break;
             message = ++p;
@@ -62,6 +67,7 @@ std::uint32_t WriteTrackBody(const Octet* p, const Octet* end, MemoryWriter& out
         const Octet byte = *p++;
         if (byte == static_cast<Octet>(kSysexStart)) {
             // A new message; the unfinished one is dropped with it.
+            dropped = true;
             message = p;
         } else if (byte == static_cast<Octet>(kSysexEnd)) {
             // The message counts the bytes after its 0xF0, through its 0xF7; any other byte at
@@ -76,6 +82,8 @@ std::uint32_t WriteTrackBody(const Octet* p, const Octet* end, MemoryWriter& out
             message = nullptr;
         }
     }
+    // A message cut at the end is dropped too; no message at all is no song.
+    lostNothing = !dropped && !message && !first;
     out.Write(kEndOfTrackEvent, sizeof kEndOfTrackEvent);
     byteTotal += sizeof kEndOfTrackEvent;
     return byteTotal;
@@ -83,7 +91,8 @@ std::uint32_t WriteTrackBody(const Octet* p, const Octet* end, MemoryWriter& out
 
 }  // namespace
 
-void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsigned char>& out) {
+void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsigned char>& out,
+                        ConversionFacts* facts) {
     MemoryWriter writer(out, source.size() + source.size() / 128 + 64);
     writer.Write(kSysexFileHeader, sizeof kSysexFileHeader);
     writer.Write("MTrk", kChunkTypeSize);
@@ -91,8 +100,11 @@ void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsig
     const std::uint64_t lengthAt = writer.Position();
     const unsigned char noLength[kChunkLengthSize] = {};
     writer.Write(noLength, kChunkLengthSize);
-    std::uint32_t byteTotal =
-        WriteTrackBody(AsOctets(source.data()), AsOctets(source.data() + source.size()), writer);
+    bool lostNothing = false;
+    std::uint32_t byteTotal = WriteTrackBody(
+        AsOctets(source.data()), AsOctets(source.data() + source.size()), writer, lostNothing);
+    if (facts)
+        facts->whole = lostNothing;
     writer.Finish();
     PutBigEndian(byteTotal, out.data() + lengthAt, kChunkLengthSize);
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/conversion_facts.h"
+
 namespace ui {
 class Dialog;
 }
@@ -27,8 +29,9 @@ class Dialog;
 // Only whole messages, from an 0xF0 through the next 0xF7, are written. Bytes outside a message
 // are dropped, and an 0xF0 that arrives before the 0xF7 of the message in progress drops that
 // unfinished message and starts a new one, so every event starts with 0xF0 and counts exactly
-// the bytes after it through its 0xF7.
-void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsigned char>& out);
+// the bytes after it through its 0xF7. `facts`, when given, says whether nothing was dropped.
+void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsigned char>& out,
+                        ConversionFacts* facts = nullptr);
 
 // The conversion of a file, read whole into memory, the destination written once when
 // complete. 1: converted, whatever the source held (a dump with no complete message gives a

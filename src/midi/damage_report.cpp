@@ -289,10 +289,12 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
         absorbed += into;
     }
     if (tracks.size() > 1) {
+        std::uint64_t merged = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
-            report.eventsKept += tracks[i].merged;
+            merged += tracks[i].merged;
             SayTrackEnd(tracks[i], read[i], static_cast<int>(i + 1), report);
         }
+        report.eventsKept = merged;
     }
     // Tracks the header promises that the merge never read: after a track whose damage ended
     // the merging, or not in the file at all.
@@ -381,6 +383,18 @@ DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool
     if (bytes.size() > kMaxDetailsBytes)
         return Unread(sysex);
     return sysex ? DescribeWrapping(bytes) : DescribeMerge(bytes);
+}
+
+DamageReport DescribeDamageOfConverted(const std::vector<unsigned char>& bytes, bool sysex,
+                                       const ConversionFacts& facts) {
+    if (bytes.size() > kMaxDetailsBytes || !facts.whole)
+        return DescribeDamageOfBytes(bytes, sysex);
+    // What the readers above say of such a file: the merge or the wrapping lost nothing.
+    DamageReport report;
+    report.conversion =
+        sysex ? DamageReport::Conversion::Wrapped : DamageReport::Conversion::Merged;
+    report.eventsKept = std::nullopt;
+    return report;
 }
 
 DamageReport DescribeDamage(const std::string& path) {

@@ -20,8 +20,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "midi/conversion_facts.h"
 
 struct DamageReport {
     // What adding makes of the file: a copy as it is, a format 1 merge, a SysEx wrapping.
@@ -32,8 +35,9 @@ struct DamageReport {
     // "2 of 5 tracks missing", "copied as it is: track 1: no End of Track".
     std::vector<std::string> losses;
     // The events the song holds besides its closing End of Track (a format 1 file), or the
-    // messages wrapped (a SysEx dump); 0 for a file copied as it is.
-    std::uint64_t eventsKept = 0;
+    // messages wrapped (a SysEx dump); 0 for a file copied as it is. Not counted (nothing) in
+    // a report told by a conversion's facts.
+    std::optional<std::uint64_t> eventsKept = 0;
 
     // The losses joined by "; ".
     std::string LossText() const;
@@ -42,3 +46,7 @@ struct DamageReport {
 DamageReport DescribeDamage(const std::string& path);
 // The same for bytes in memory; `sysex` chooses the wrapping, as the ".syx" extension does.
 DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool sysex);
+// The same for bytes just converted in memory, whose conversion learnt `facts`: a file the
+// conversion took whole is told so without reading it again.
+DamageReport DescribeDamageOfConverted(const std::vector<unsigned char>& bytes, bool sysex,
+                                       const ConversionFacts& facts);

@@ -508,7 +508,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
 bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                           const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                           std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result) {
+                          int* result, bool* everyTrack) {
     // The tracks, found by their chunk lengths: where every later track ends its chunk with its
     // End of Track (which the merge checks), that is where the pairwise merge finds them too.
     std::vector<TrackState> state(1);
@@ -529,6 +529,8 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         src.SetNext(AsOctets(at + length));
     }
     *result = kConverted;
+    if (everyTrack)
+        *everyTrack = state.size() - 1 == tracksLeft;
     if (state.size() == 1) {
         body.insert(body.end(), first, first + firstSize);
         return true;

@@ -57,8 +57,9 @@ int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint
 // then takes.
 // `first` is the first track's body; the merged body is appended to `body` (so that it can go
 // straight after a file's header), which is left as it was on a cancel. `*result` is
-// kConverted or kConvertCancelled.
+// kConverted or kConvertCancelled. `*everyTrack`, when given, says on true whether the source
+// held all `tracksLeft` tracks.
 bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                           const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                           std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result);
+                          int* result, bool* everyTrack = nullptr);

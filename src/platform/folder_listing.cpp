@@ -49,6 +49,7 @@ std::optional<FoundFile> FindFile(const std::string& path) {
         f.entry.name = std::move(name);
         f.entry.isDirectory = S_ISDIR(st.st_mode);
         f.entry.size = f.entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        f.regular = S_ISREG(st.st_mode);
         return f;
     };
     std::string name = BaseName(path);

@@ -26,6 +26,7 @@ std::vector<DirEntry> ListDir(const std::string& folder, const std::string& patt
 struct FoundFile {
     std::string path;  // the full path as it exists on disk
     DirEntry entry;
+    bool regular = false;  // a regular file, links followed (no folder, FIFO or device)
 };
 std::optional<FoundFile> FindFile(const std::string& path);
 

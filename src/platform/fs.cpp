@@ -125,26 +125,22 @@ bool IsRegularFile(const std::string& path) {
     return StatPath(path, &st) && S_ISREG(st.st_mode);
 }
 
-std::FILE* OpenRegularFile(const std::string& path) {
+int OpenRegularFile(const std::string& path, struct stat* status) {
     if (ShouldFail(FileOp::Open, path))
-        return nullptr;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return nullptr;
-    struct stat st;
-    std::FILE* stream = nullptr;
-    if (::fstat(fd, &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // the refusal's reason, to show
-        else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-            stream = ::fdopen(fd, "rb");
-    }
-    if (!stream) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
-    return stream;
+        return -1;
+    int error;
+    if (::fstat(fd, status) != 0)
+        error = errno;
+    else if (S_ISREG(status->st_mode))
+        return fd;
+    else
+        error = S_ISDIR(status->st_mode) ? EISDIR : EINVAL;  // the refusal's reason, to show
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 bool ClearReadOnly(const std::string& path) {

@@ -5,6 +5,8 @@
 // Every operation reports failure as a value and never throws.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -44,10 +46,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // True when `path` names a regular file, links followed: a FIFO, a device or a folder is not.
 // Looking never opens the file, so it never waits.
 bool IsRegularFile(const std::string& path);
-// Opens a regular file for binary reading; nullptr for anything else. The open itself never
-// waits (a FIFO put in the file's place after a look is refused, not waited on). On failure
-// errno says why (EISDIR for a folder, EINVAL for any other kind of file).
-std::FILE* OpenRegularFile(const std::string& path);
+// Opens a regular file for reading: its descriptor, its status in `*status`; -1 for anything
+// else. The open itself never waits (a FIFO put in the file's place after a look is refused,
+// not waited on), and reading a regular file never does either, so the descriptor is left as
+// it was opened. On failure errno says why (EISDIR for a folder, EINVAL for any other kind of
+// file).
+int OpenRegularFile(const std::string& path, struct stat* status);
 
 // Gives the owner write permission (a file without it is read-only). A symbolic link has
 // none of its own: its target is left as it is.

@@ -1,10 +1,10 @@
 #include "platform/read_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/fs.h"
 
@@ -18,63 +18,94 @@ FileBytes Failed(FileRead result, int error) {
     return file;
 }
 
+// Reads from `fd` into bytes [*got, capacity) of `into` until they are full or the file ends;
+// false on a read error (errno says why).
+bool ReadInto(int fd, unsigned char* into, std::size_t capacity, std::size_t* got) {
+    while (*got < capacity) {
+        const ssize_t n = ::read(fd, into + *got, capacity - *got);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        *got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A descriptor closed when it goes, its reason for failing left in errno.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        const int error = errno;
+        ::close(fd_);
+        errno = error;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+  private:
+    const int fd_;
+};
+
 }  // namespace
 
 FileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
-    std::FILE* in = OpenRegularFile(path);
-    if (!in)
-        return Failed(FileRead::CannotOpen, errno);
-    FileBytes file;
     struct stat st;
-    if (::fstat(::fileno(in), &st) != 0) {
-        file = Failed(FileRead::CannotRead, errno);
-    } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    const int fd = OpenRegularFile(path, &st);
+    if (fd < 0)
+        return Failed(FileRead::CannotOpen, errno);
+    const Descriptor closed(fd);
+    const auto statSize = static_cast<std::uint64_t>(st.st_size);
+    FileBytes file;
+    if (statSize > limit) {
         file.result = FileRead::TooLarge;
-        file.size = static_cast<std::uint64_t>(st.st_size);
-    } else {
-        // The size is where reading is expected to end; one more read finds the end, or that
-        // the file grew meanwhile, which is read on to one byte past the limit.
-        std::vector<unsigned char>& bytes = file.bytes;
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-        unsigned char block[4096];
-        std::size_t n;
-        while (bytes.size() <= limit &&
-               (n = std::fread(block, 1, std::min(sizeof block, limit + 1 - bytes.size()), in)) >
-                   0) {
-            bytes.insert(bytes.end(), block, block + n);
-        }
-        if (std::ferror(in)) {
-            file = Failed(FileRead::CannotRead, errno);
-        } else if (bytes.size() > limit) {
-            file.result = FileRead::TooLarge;
-            file.size =
-                std::max<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), bytes.size());
-            bytes.clear();
-        } else {
-            file.result = FileRead::Read;
-            file.size = bytes.size();
-        }
+        file.size = statSize;
+        return file;
     }
-    std::fclose(in);
+    // The size is where reading is expected to end; a byte of room past it lets the read that
+    // finds the end also find that the file grew meanwhile, which is read on to one byte past
+    // the limit.
+    std::vector<unsigned char>& bytes = file.bytes;
+    std::size_t got = 0;
+    std::size_t capacity = static_cast<std::size_t>(statSize) + 1;
+    for (;;) {
+        bytes.resize(capacity);
+        if (!ReadInto(fd, bytes.data(), capacity, &got))
+            return Failed(FileRead::CannotRead, errno);
+        if (got < capacity || capacity > limit)
+            break;
+        capacity = std::min(limit + 1, capacity + std::max<std::size_t>(capacity / 2, 4096));
+    }
+    bytes.resize(got);
+    if (got > limit) {
+        file.result = FileRead::TooLarge;
+        file.size = std::max<std::uint64_t>(statSize, got);
+        bytes.clear();
+    } else {
+        file.result = FileRead::Read;
+        file.size = got;
+    }
     return file;
 }
 
 FileBytes ReadFileHead(const std::string& path, std::size_t count) {
-    std::FILE* in = OpenRegularFile(path);
-    if (!in)
-        return Failed(FileRead::CannotOpen, errno);
-    FileBytes file;
-    file.bytes.resize(count);
-    file.bytes.resize(std::fread(file.bytes.data(), 1, count, in));
     struct stat st;
-    if (std::ferror(in) || ::fstat(::fileno(in), &st) != 0) {
-        file = Failed(FileRead::CannotRead, errno);
-    } else {
-        file.result = FileRead::Read;
-        file.size = static_cast<std::uint64_t>(st.st_size);
-    }
-    std::fclose(in);
+    const int fd = OpenRegularFile(path, &st);
+    if (fd < 0)
+        return Failed(FileRead::CannotOpen, errno);
+    const Descriptor closed(fd);
+    FileBytes file;
+    std::size_t got = 0;
+    file.bytes.resize(count);
+    if (!ReadInto(fd, file.bytes.data(), count, &got))
+        return Failed(FileRead::CannotRead, errno);
+    file.bytes.resize(got);
+    file.result = FileRead::Read;
+    file.size = static_cast<std::uint64_t>(st.st_size);
     return file;
 }
 

@@ -49,12 +49,13 @@ int RunConvertCommand(int argc, char** argv) {
             return Fail("'" + in + "' could not be converted: it cannot be read");
     }
     std::vector<unsigned char> converted;
+    ConversionFacts facts;
     int result = kConverted;
     const bool sysex = platform::EndsWithIgnoreCase(in, ".syx");
     if (sysex) {
-        ConvertSysexToMidi(source, converted);
+        ConvertSysexToMidi(source, converted, &facts);
     } else {
-        result = ConvertType1ToType0(source, converted);
+        result = ConvertType1ToType0(source, converted, {}, MergeMethod::OnePass, &facts);
     }
     if (result == kConvertFailed) {
         const std::string why = WhyNotConverted(source);
@@ -63,7 +64,7 @@ int RunConvertCommand(int argc, char** argv) {
     const std::vector<unsigned char>& song = result == kConverted ? converted : source;
     if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
         return Fail("could not write '" + out + "'");
-    if (DamageReport damage = DescribeDamageOfBytes(source, sysex); damage.damaged) {
+    if (DamageReport damage = DescribeDamageOfConverted(source, sysex, facts); damage.damaged) {
         // Converted all the same, as adding it to a Book does: what was lost is said, not failed.
         std::fprintf(stderr, "sorvane-tool convert: '%s' is damaged: %s\n", in.c_str(),
                      damage.LossText().c_str());

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "conversion_fixture.h"
 #include "midi/1to0.h"
+#include "midi/SysexToMidi.h"
 #include "midi/smf_reader.h"
 #include "song_generator.h"
 
@@ -176,6 +178,97 @@ TEST_F(ConversionTest, DamageReportAgreesWithEveryByteChanged) {
         ConversionRun run = Run1to0(changed);
         if (run.result == 1) {
             EXPECT_EQ(EventsOf(run.output), report.eventsKept) << "changed at " << at;
+        }
+    }
+}
+
+// A conversion that says it took a file whole is believed by the add without reading the file
+// again: over the tables above, generated songs and dumps cut at every length and with every
+// byte changed, such a file is one the damage reader finds undamaged, and the report told by
+// the facts is the reader's own in every other case.
+void ExpectFactsAgree(const Bytes& source, bool sysex, const std::string& what, int& wholeCount) {
+    SCOPED_TRACE(what);
+    ConversionFacts facts;
+    Bytes out;
+    if (sysex) {
+        ConvertSysexToMidi(source, out, &facts);
+    } else {
+        ConvertType1ToType0(source, out, {}, MergeMethod::OnePass, &facts);
+    }
+    const DamageReport read = DescribeDamageOfBytes(source, sysex);
+    const DamageReport told = DescribeDamageOfConverted(source, sysex, facts);
+    if (facts.whole) {
+        ++wholeCount;
+        EXPECT_FALSE(read.damaged);
+        EXPECT_EQ(read.LossText(), "");
+    }
+    EXPECT_EQ(told.conversion, read.conversion);
+    EXPECT_EQ(told.damaged, read.damaged);
+    EXPECT_EQ(told.losses, read.losses);
+}
+
+TEST_F(ConversionTest, WholeByTheConversionsFactsIsUndamagedByTheReader) {
+    int whole = 0;
+    for (const Row& row : Rows()) ExpectFactsAgree(row.source, row.sysex, row.name, whole);
+    // "whole", "text events..." and "a chunk inside...", and the whole dump.
+    EXPECT_EQ(whole, 4);
+
+    // Each with whether the conversion takes it whole.
+    std::vector<std::tuple<std::string, Bytes, bool>> songs;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        songs.emplace_back("seed " + std::to_string(seed),
+                           GenerateSong({.tracks = 2 + static_cast<int>(seed % 5),
+                                         .eventsPerTrack = 8,
+                                         .seed = seed,
+                                         .everyKind = seed % 2 == 0}),
+                           true);
+    }
+    const Track good = Notes(2).EndOfTrack();
+    songs.emplace_back(
+        "more tracks than declared",
+        [&] {
+            Bytes b = MidiFile().Add(good).Add(good).Add(good).Build();
+            b[11] = 2;
+            return b;
+        }(),
+        true);
+    songs.emplace_back(
+        "fewer tracks than declared",
+        [&] {
+            Bytes b = MidiFile().Add(good).Add(good).Build();
+            b[11] = 3;
+            return b;
+        }(),
+        false);
+    songs.emplace_back("one track", MidiFile().Add(good).Build(), false);
+    songs.emplace_back("bytes after the last track",
+                       Cat({MidiFile().Add(good).Add(good).Build(), Hex("00 01 02")}), true);
+    songs.emplace_back("bytes after the first track's End of Track",
+                       MidiFile().Add(Track(good).Raw(Hex("00 90 3C 40"))).Add(good).Build(), true);
+    for (const auto& [name, song, takenWhole] : songs) {
+        whole = 0;
+        ExpectFactsAgree(song, false, name, whole);
+        EXPECT_EQ(whole, takenWhole ? 1 : 0) << name;
+        for (std::size_t length = 0; length < song.size(); ++length) {
+            ExpectFactsAgree(Bytes(song.begin(), song.begin() + static_cast<long>(length)), false,
+                             name + " cut at " + std::to_string(length), whole);
+        }
+        for (std::size_t at = 0; at < song.size(); ++at) {
+            for (unsigned char to : {0x00, 0x3C, 0x7F, 0x80, 0xF0, 0xFF}) {
+                Bytes changed = song;
+                changed[at] = to;
+                ExpectFactsAgree(changed, false, name + " changed at " + std::to_string(at), whole);
+            }
+        }
+    }
+
+    const Bytes dump = Cat({SysexMessage(Hex("41 10 42")), Hex("00 F7"), Hex("F0 43"),
+                            SysexMessage(Hex("7E 7F")), SysexMessage(Hex("01")), Hex("F0 10 F0")});
+    for (std::size_t from = 0; from <= dump.size(); ++from) {
+        for (std::size_t to = from; to <= dump.size(); ++to) {
+            ExpectFactsAgree(
+                Bytes(dump.begin() + static_cast<long>(from), dump.begin() + static_cast<long>(to)),
+                true, "dump bytes " + std::to_string(from) + ".." + std::to_string(to), whole);
         }
     }
 }

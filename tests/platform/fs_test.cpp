@@ -1,7 +1,6 @@
 // The file layer against real folders: listings, look-ups ignoring case, folders made and
 // removed, copies and moves that never overwrite and never leave half a file.
 #include "platform/fs.h"
-#include "platform/new_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/fault.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 #include "support/temp_home.h"
 
@@ -76,6 +76,7 @@ TEST_F(FsTest, FindFileTakesTheExactNameFirstThenIgnoresCase) {
     EXPECT_EQ(song->entry.name, "Song.mid");
     EXPECT_EQ(song->entry.size, 3u);
     EXPECT_FALSE(song->entry.isDirectory);
+    EXPECT_TRUE(song->regular);
 
     // Both spellings exist: each finds itself.
     ASSERT_TRUE(platform::FindFile(At("music")));
@@ -84,6 +85,11 @@ TEST_F(FsTest, FindFileTakesTheExactNameFirstThenIgnoresCase) {
     auto folded = platform::FindFile(At("MUSIC"));
     ASSERT_TRUE(folded);
     EXPECT_TRUE(folded->entry.isDirectory);
+    EXPECT_FALSE(folded->regular);
+    // A FIFO is found, but is no regular file.
+    ASSERT_EQ(::mkfifo(At("pipe.mid").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::FindFile(At("PIPE.mid")));
+    EXPECT_FALSE(platform::FindFile(At("PIPE.mid"))->regular);
     EXPECT_TRUE(folded->path == At("music") || folded->path == At("Music")) << folded->path;
 
     EXPECT_FALSE(platform::FindFile(At("nothing.mid")));

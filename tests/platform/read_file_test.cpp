@@ -39,6 +39,13 @@ const ReadFileRow kReadFileRows[] = {
     // Refused from its size, before reading.
     {"OverTheLimit", [](const auto& h) { return Made(h, "123456"); }, 5,
      platform::FileRead::TooLarge, "", 6, 0},
+    // Files longer than their size says (the kernel's own give 0): read on past it, to one
+    // byte past the limit.
+    {"LongerThanItsSize", [](const auto&) { return std::string("/proc/sys/kernel/ostype"); }, 64,
+     platform::FileRead::Read, "Linux\n", 6, 0},
+    {"LongerThanItsSizeAndTheLimit",
+     [](const auto&) { return std::string("/proc/sys/kernel/ostype"); }, 3,
+     platform::FileRead::TooLarge, "", 4, 0},
     {"Missing", [](const auto& h) { return h / "missing.mid"; }, 64, platform::FileRead::CannotOpen,
      "", 0, ENOENT},
     {"Folder", [](const auto& h) { return h.Path(); }, 64, platform::FileRead::CannotOpen, "", 0,
