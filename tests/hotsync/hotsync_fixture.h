@@ -4,11 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "hotsync/install_libs.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "support/scoped_env.h"
 #include "ui/host.h"
 
 namespace hotsync_test {
@@ -39,34 +38,6 @@ class RecordingHost : public ui::Host {
     }
     std::vector<Box> boxes_;
     std::vector<const ui::Dialog*> owners_;
-};
-
-// Sets environment variables for the life of the fixture and puts the old values back.
-class ScopedEnvironment {
-  public:
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    void Set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 class HotSyncTest : public ::testing::Test {
@@ -110,7 +81,7 @@ class HotSyncTest : public ::testing::Test {
 
     std::string Root() const { return root_; }
 
-    ScopedEnvironment env_;
+    test::ScopedEnv env_;
     RecordingHost host_;
     std::string registryFile_;
     std::string dataDir_;

@@ -12,6 +12,7 @@
 #include "hotsync/hotsync_fixture.h"
 #include "resources/resource.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 
@@ -82,7 +83,7 @@ class InstallTest : public ::testing::Test {
     std::string Describe() const;
 
     test::TempHome home_;
-    hotsync_test::ScopedEnvironment env_;
+    test::ScopedEnv env_;
     test::ScriptedHost host_;
     CMidiplayDlg dlg_;
     std::string dataDir_;

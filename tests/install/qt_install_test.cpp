@@ -18,6 +18,7 @@
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -48,7 +49,7 @@ class QtInstallTest : public qttest::QtHostTest {
     }
 
     test::TempHome home_;
-    hotsync_test::ScopedEnvironment env_;
+    test::ScopedEnv env_;
     std::string outside_;
 };
 

@@ -16,19 +16,12 @@ void ConversionTest::SetUp() {
     dir_ = pattern;
     tmp_ = dir_ + "/tmp";
     std::filesystem::create_directory(tmp_);
-    if (const char* old = std::getenv("TMP"))
-        oldTmp_ = old;
-    ::setenv("TMP", tmp_.c_str(), 1);
+    env_.Set("TMP", tmp_);
     ui::SetHost(&host_);
 }
 
 void ConversionTest::TearDown() {
     ui::SetHost(nullptr);
-    if (oldTmp_) {
-        ::setenv("TMP", oldTmp_->c_str(), 1);
-    } else {
-        ::unsetenv("TMP");
-    }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }

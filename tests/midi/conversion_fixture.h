@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "ui/host.h"
 
 namespace midi_test {
@@ -48,7 +49,7 @@ class ConversionTest : public testing::Test {
     std::string tmp_;
 
   private:
-    std::optional<std::string> oldTmp_;
+    test::ScopedEnv env_;
 };
 
 // "MThd", length 6, format 0, one track, `division`: the header of every converted file.

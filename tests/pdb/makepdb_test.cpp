@@ -4,7 +4,6 @@
 // working directory behind.
 #include "pdb/makepdb.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <functional>
@@ -374,13 +373,13 @@ TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuildOfASongToBeSplit) {
     while (deep.size() < 255)
         deep += "/" + std::string(std::min<std::size_t>(40, 255 - deep.size()), 'd');
     test::MakeDirs(deep);
-    ::setenv("TMP", deep.c_str(), 1);
+    env_.Set("TMP", deep);
     int small = Make(kSongDatabase, "X", {"A"});
     ASSERT_TRUE(platform::DeleteFile(home_ / "X/X.pdb"));
     ASSERT_TRUE(platform::DeleteFile(home_ / "X/A.mid"));
     AddSong("X", "B.mid", SongOfSize(70000));
     int large = Make(kSongDatabase, "X", {"B"});
-    ::setenv("TMP", tmpDir_.c_str(), 1);
+    env_.Set("TMP", tmpDir_);
     EXPECT_EQ(small, 0);
     EXPECT_EQ(large, -1);
     EXPECT_EQ(BoxLines(),

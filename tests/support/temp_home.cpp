@@ -20,14 +20,13 @@ TempHome::TempHome() {
     songs_ = root_ + "/songs";
     fs::create_directories(path_);
     fs::create_directories(songs_);
-    ::setenv("SORVANE_HOME", path_.c_str(), 1);
+    home_.Set("SORVANE_HOME", path_);
     savedCwd_ = fs::current_path().string();
 }
 
 TempHome::~TempHome() {
     std::error_code ec;
     fs::current_path(savedCwd_, ec);
-    ::unsetenv("SORVANE_HOME");
     // Permissions a test took away are given back so that everything can be removed.
     for (auto it = fs::recursive_directory_iterator(root_, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {

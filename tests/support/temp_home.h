@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
+
 namespace test {
 
 class TempHome {
@@ -24,6 +26,7 @@ class TempHome {
     std::string root_;
     std::string path_;
     std::string songs_;
+    ScopedEnv home_;
     std::string savedCwd_;
 };
 
