@@ -2,28 +2,21 @@
 // in a system folder; a portable copy keeps them beside itself.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/home_dir.h"
 #include "platform/fs.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 class InstalledHomeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/installed-home-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        data_ = pattern;
-    }
-    void TearDown() override {
-        SetFolderWritableCheck(nullptr);
-        std::filesystem::remove_all(data_);
-    }
+    void TearDown() override { SetFolderWritableCheck(nullptr); }
 
-    std::string data_;
+    test::TempDir folder_{"installed-home"};
+    const std::string data_ = folder_.Path();
     test::ScopedEnv noForcedHome_{"SORVANE_HOME", std::nullopt};
 };
 

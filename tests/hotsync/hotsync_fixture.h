@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include "ui/host.h"
 
 namespace hotsync_test {
@@ -43,9 +44,6 @@ class RecordingHost : public ui::Host {
 class HotSyncTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = platform::SystemTempDir() + "/sorvane-hotsync-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         registryFile_ = root_ + "/config/registry.ini";
         dataDir_ = root_ + "/data";
         env_.Set("SORVANE_REGISTRY_FILE", registryFile_);
@@ -59,11 +57,7 @@ class HotSyncTest : public ::testing::Test {
         env_.Set("XDG_CONFIG_HOME", std::nullopt);
         ui::SetHost(&host_);
     }
-    void TearDown() override {
-        ui::SetHost(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    void TearDown() override { ui::SetHost(nullptr); }
 
     // Points the registry value "Path" at `folder`.
     void SetRegistryPath(const std::string& folder) {
@@ -88,7 +82,8 @@ class HotSyncTest : public ::testing::Test {
     std::string home_;  // $HOME, not made
 
   private:
-    std::string root_;
+    test::TempDir folder_{"sorvane-hotsync-test"};
+    const std::string root_ = folder_.Path();
 };
 
 // Our own libInstAide.so, bound as the program binds it.

@@ -1,7 +1,5 @@
 #include "conversion_fixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "midi/1to0.h"
@@ -11,9 +9,6 @@
 namespace midi_test {
 
 void ConversionTest::SetUp() {
-    char pattern[] = "/tmp/sorvane-midi-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     tmp_ = dir_ + "/tmp";
     std::filesystem::create_directory(tmp_);
     env_.Set("TMP", tmp_);
@@ -22,8 +17,6 @@ void ConversionTest::SetUp() {
 
 void ConversionTest::TearDown() {
     ui::SetHost(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 std::vector<std::string> ConversionTest::LeftoverWorkFiles() const {

@@ -9,6 +9,7 @@
 
 #include "support/midi_builder.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include "ui/host.h"
 
 namespace midi_test {
@@ -45,7 +46,8 @@ class ConversionTest : public testing::Test {
     ConversionRun RunSysex(const Bytes& source);
 
     RecordingHost host_;
-    std::string dir_;
+    test::TempDir folder_{"sorvane-midi"};
+    const std::string dir_ = folder_.Path();
     std::string tmp_;
 
   private:

@@ -14,25 +14,18 @@
 
 #include "platform/fs.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 class MakeTempNameTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/sorvane-tempname-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const auto& e : platform::ListDir(dir_)) ::unlink((dir_ + "/" + e.name).c_str());
-        ::rmdir(dir_.c_str());
-    }
     // The number at the end of a name made by MakeTempName.
     static unsigned long NumberOf(const std::string& name) {
         return std::stoul(name.substr(name.rfind("sorvanetmp") + 10));
     }
-    std::string dir_;
+    test::TempDir folder_{"sorvane-tempname"};
+    const std::string dir_ = folder_.Path();
 };
 
 TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace test {
 
@@ -23,7 +24,7 @@ class TempHome {
     const std::string& Songs() const { return songs_; }
 
   private:
-    std::string root_;
+    TempDir root_;
     std::string path_;
     std::string songs_;
     ScopedEnv home_;
