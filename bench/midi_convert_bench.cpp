@@ -128,13 +128,21 @@ void BM_ReadAndWriteDump(benchmark::State& state) {
     ReadAndWrite(state, TheFiles().Dump());
 }
 
-void BM_Type1ToType0(benchmark::State& state) {
+// A conversion from file to file, as an add runs it.
+template <typename Convert>
+void FileToFile(benchmark::State& state, const std::string& source, Convert convert) {
     const Files& f = TheFiles();
     for (auto _ : state) {
-        if (ConvertType1ToType0(f.Song(), f.Out()) != 1)
+        if (convert(source, f.Out()) != 1)
             state.SkipWithError("conversion failed");
     }
-    state.SetBytesProcessed(state.iterations() * f.Size(f.Song()));
+    state.SetBytesProcessed(state.iterations() * f.Size(source));
+}
+
+void BM_Type1ToType0(benchmark::State& state) {
+    FileToFile(state, TheFiles().Song(), [](const std::string& in, const std::string& out) {
+        return ConvertType1ToType0(in, out);
+    });
 }
 
 void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
@@ -177,12 +185,9 @@ void BM_DamageReport(benchmark::State& state) {
 }
 
 void BM_SysexToMidi(benchmark::State& state) {
-    const Files& f = TheFiles();
-    for (auto _ : state) {
-        if (ConvertSysexToMidi(f.Dump(), f.Out()) != 1)
-            state.SkipWithError("conversion failed");
-    }
-    state.SetBytesProcessed(state.iterations() * f.Size(f.Dump()));
+    FileToFile(state, TheFiles().Dump(), [](const std::string& in, const std::string& out) {
+        return ConvertSysexToMidi(in, out);
+    });
 }
 
 }  // namespace
