@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "hotsync/install_libs.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
+#include "support/scripted_host.h"
 #include "support/temp_dir.h"
 #include "ui/host.h"
+#include "ui/message_box.h"
 
 namespace hotsync_test {
 
@@ -39,6 +42,25 @@ class RecordingHost : public ui::Host {
     }
     std::vector<Box> boxes_;
     std::vector<const ui::Dialog*> owners_;
+};
+
+// The scripted host for a test of the program's own dialogs, in place of a fixture's recording
+// host while it lives: the boxes carry the program's title, and the program's home is `home`
+// (made here). Both are put back when it goes.
+class ProgramHost : public test::ScriptedHost {
+  public:
+    explicit ProgramHost(const std::string& home) : savedTitle_(ui::AppTitle()) {
+        ui::SetAppTitle("sorvane-loader");
+        g_strHomeDir = home;
+        std::filesystem::create_directories(g_strHomeDir);
+    }
+    ~ProgramHost() override {
+        ui::SetAppTitle(savedTitle_);
+        g_strHomeDir.clear();
+    }
+
+  private:
+    std::string savedTitle_;
 };
 
 class HotSyncTest : public ::testing::Test {

@@ -19,16 +19,10 @@ class HotSyncWindowTest : public FakePilotLinkTest {
   protected:
     void SetUp() override {
         FakePilotLinkTest::SetUp();
-        scripted_.emplace();  // takes over from the fixture's recording host
-        savedTitle_ = ui::AppTitle();
-        ui::SetAppTitle("sorvane-loader");
-        g_strHomeDir = Root() + "/loader";
-        std::filesystem::create_directories(g_strHomeDir);
+        scripted_.emplace(Root() + "/loader");  // takes over from the fixture's recording host
     }
     void TearDown() override {
         scripted_.reset();
-        ui::SetAppTitle(savedTitle_);
-        g_strHomeDir.clear();
         FakePilotLinkTest::TearDown();
     }
     void ChooseFirstUser() {
@@ -41,8 +35,7 @@ class HotSyncWindowTest : public FakePilotLinkTest {
         return texts;
     }
 
-    std::optional<test::ScriptedHost> scripted_;
-    std::string savedTitle_;
+    std::optional<ProgramHost> scripted_;
 };
 
 TEST_F(HotSyncWindowTest, SendsTheChosenUsersFilesWithAProgressWindow) {

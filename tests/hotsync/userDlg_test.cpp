@@ -21,16 +21,10 @@ class UserDlgTest : public HotSyncTest {
   protected:
     void SetUp() override {
         HotSyncTest::SetUp();
-        scripted_.emplace();  // takes over from the fixture's recording host
-        savedTitle_ = ui::AppTitle();
-        ui::SetAppTitle("sorvane-loader");
-        g_strHomeDir = Root() + "/home";
-        std::filesystem::create_directories(g_strHomeDir);
+        scripted_.emplace(Root() + "/home");  // takes over from the fixture's recording host
     }
     void TearDown() override {
         scripted_.reset();
-        ui::SetAppTitle(savedTitle_);
-        g_strHomeDir.clear();
         HotSyncTest::TearDown();
     }
 
@@ -67,8 +61,7 @@ class UserDlgTest : public HotSyncTest {
     }
     static void ClickOk(ui::Dialog& d) { test::Click(d, ui::IDOK); }
 
-    std::optional<test::ScriptedHost> scripted_;
-    std::string savedTitle_;
+    std::optional<ProgramHost> scripted_;
 };
 
 TEST_F(UserDlgTest, ListsUsersInTheLibrarysOrder) {
