@@ -39,9 +39,7 @@ class SongExtrasTest : public testing::Test {
         test::WriteFile(home_ / "Book1/Duet.MID", TwoTrackSong());
         test::WriteFile(home_.Songs() + "/Duet.mid", TwoTrackSong());
         test::WriteFile(home_.Songs() + "/Broken.mid", std::string("MThd\0\0\0\6\0", 9));
-        test::WriteFile(
-            home_ / "loader.ini",
-            "[Sorvane loader]\nCurrent Book Name=Book1\nCurrent Folder=" + home_.Songs() + "\n");
+        home_.WriteSettings("Book1");
     }
 
     // A "timidity" that writes its arguments to a file.

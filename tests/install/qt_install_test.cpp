@@ -61,10 +61,7 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
             .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
             .Build()));
     test::MakeDirs(home_ / "Book1");
-    test::WriteFile(home_ / "loader.ini",
-                    "[Sorvane loader]\nCurrent Book Name=Book1\n"
-                    "Current Folder=" +
-                        home_.Songs() + "\n");
+    home_.WriteSettings("Book1");
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     QColor normal, afterAdd, afterInstall;

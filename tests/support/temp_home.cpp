@@ -24,6 +24,11 @@ TempHome::~TempHome() {
     fs::current_path(savedCwd_, ec);
 }
 
+void TempHome::WriteSettings(const std::string& book) const {
+    WriteFile(*this / "loader.ini",
+              "[Sorvane loader]\nCurrent Book Name=" + book + "\nCurrent Folder=" + songs_ + "\n");
+}
+
 void MakeDirs(const std::string& path) {
     fs::create_directories(path);
 }

@@ -22,6 +22,8 @@ class TempHome {
     std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
     // A folder outside the home for source files.
     const std::string& Songs() const { return songs_; }
+    // Writes "loader.ini" so that the window opens on `book` with Songs() as its folder.
+    void WriteSettings(const std::string& book) const;
 
   private:
     TempDir root_;
