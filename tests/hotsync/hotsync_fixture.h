@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
+#include "support/temp_home.h"
 #include "ui/host.h"
 #include "ui/message_box.h"
 
@@ -90,8 +90,8 @@ class HotSyncTest : public ::testing::Test {
     // Writes a file under the temporary folder and gives its path.
     std::string MakeFile(const std::string& relative, const std::string& bytes) {
         std::string path = root_ + "/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::MakeDirs(std::filesystem::path(path).parent_path().string());
+        test::WriteFile(path, bytes);
         return path;
     }
 
@@ -137,11 +137,6 @@ class OurLibraryTest : public HotSyncTest {
 
     std::optional<CInstallLibs> libs_;
 };
-
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The names in a folder, sorted; hidden ones too, so a stray temporary file shows.
 inline std::vector<std::string> ListNames(const std::string& folder) {

@@ -96,7 +96,7 @@ TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
     OfferQueueFolder("Rock", "Alice", nullptr);
     for (int i = 0; i < 500 && !platform::Exists(opened); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ReadAll(opened), queue + "\n");
+    EXPECT_EQ(test::ReadFile(opened), queue + "\n");
     EXPECT_EQ(scripted_->Boxes().size(), 1u);
 
     // Without a file manager the user is told where the files are.

@@ -262,7 +262,7 @@ TEST_F(QueueTest, QueueFileReplacesAnEarlierCopyAndUnqueueTakesItOut) {
     MakeFile("Rock/Rock.pdb", "second build");
     ASSERT_EQ(dlg.QueueFile(file), 0);
     EXPECT_EQ(test::QueuedNames(BobsQueue()), std::vector<std::string>{"Rock.pdb"});
-    EXPECT_EQ(ReadAll(test::QueuedPath(BobsQueue(), "Rock.pdb")), "second build");
+    EXPECT_EQ(test::ReadFile(test::QueuedPath(BobsQueue(), "Rock.pdb")), "second build");
     EXPECT_TRUE(ListNames(dataDir_ + "/Alice").empty());
 
     EXPECT_EQ(dlg.UnqueueFile(file), 0);
@@ -274,7 +274,7 @@ TEST_F(QueueTest, QueueFolderThatCannotBeWrittenFails) {
     ChooseBob(dlg);
     MakeFile("data/bob/install", "a file where the queue folder belongs");
     EXPECT_NE(dlg.QueueFile(MakeFile("Rock.pdb", "db")), 0);
-    EXPECT_EQ(ReadAll(BobsQueue()), "a file where the queue folder belongs");
+    EXPECT_EQ(test::ReadFile(BobsQueue()), "a file where the queue folder belongs");
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ TEST_F(InstallCommandTest, BuildsAndQueuesBothDatabases) {
         EXPECT_EQ(r.out,
                   "queued '" + book + "/Rock.pdb' and '" + book + "/Rock      data.pdb' for bob\n");
         EXPECT_EQ(Queued("bob"), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
-        EXPECT_EQ(ReadAll(test::QueuedPath(dataDir_ + "/bob/install", "Rock.pdb")),
-                  ReadAll(book + "/Rock.pdb"));
-        EXPECT_GT(ReadAll(test::QueuedPath(dataDir_ + "/bob/install", "Rock      data.pdb")).size(),
+        EXPECT_EQ(test::ReadFile(test::QueuedPath(dataDir_ + "/bob/install", "Rock.pdb")),
+                  test::ReadFile(book + "/Rock.pdb"));
+        EXPECT_GT(test::ReadFile(test::QueuedPath(dataDir_ + "/bob/install", "Rock      data.pdb"))
+                      .size(),
                   86u);
         EXPECT_TRUE(Queued("Alice").empty());
         // The working directory is as it was.
