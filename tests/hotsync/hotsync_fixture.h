@@ -87,6 +87,13 @@ class HotSyncTest : public ::testing::Test {
             "Software\\U.S. Robotics\\Pilot Desktop\\Core", "Path", folder));
     }
 
+    // Palm users of our own install library: one data folder each.
+    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
+        SetRegistryPath(kPluginDir);
+        for (const std::string& user : users)
+            std::filesystem::create_directories(dataDir_ + "/" + user);
+    }
+
     // Writes a file under the temporary folder and gives its path.
     std::string MakeFile(const std::string& relative, const std::string& bytes) {
         std::string path = root_ + "/" + relative;

@@ -28,12 +28,6 @@ class UserDlgTest : public HotSyncTest {
         HotSyncTest::TearDown();
     }
 
-    // Palm users of our own install library: one data folder each.
-    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
-        SetRegistryPath(kPluginDir);
-        for (const std::string& user : users)
-            std::filesystem::create_directories(dataDir_ + "/" + user);
-    }
     void StorePalmUser(const std::string& name) {
         ASSERT_TRUE(platform::WriteProfileString(IniPath(), g_szIniSection, g_szKeyPalmUser, name));
     }

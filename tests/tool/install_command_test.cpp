@@ -30,11 +30,6 @@ class InstallCommandTest : public HotSyncTest {
         book = books + "/Rock";
         std::filesystem::create_directories(book);
     }
-    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
-        SetRegistryPath(kPluginDir);
-        for (const std::string& user : users)
-            std::filesystem::create_directories(dataDir_ + "/" + user);
-    }
     void PutSong(const std::string& title, std::size_t size) {
         ASSERT_TRUE(midi_test::WriteFileBytes(book + "/" + title + ".mid", SongOfAtLeast(size)));
     }
