@@ -19,9 +19,8 @@
 namespace install_test {
 
 using midi_test::Bytes;
+using midi_test::SongOfAtLeast;
 
-// A format 0 song of at least `size` bytes, of notes only.
-Bytes SongOfAtLeast(std::size_t size);
 // A song small enough for one record.
 Bytes SmallSong();
 // A song the splitter cuts into several chunks.

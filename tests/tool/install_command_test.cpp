@@ -11,13 +11,6 @@
 namespace hotsync_test {
 namespace {
 
-midi_test::Bytes SongOfAtLeast(std::size_t size) {
-    midi_test::Track track;
-    while (track.Body().size() + 30 < size) track.Note(0, 0x90, 60, 100).Running(24, 60, 0);
-    track.EndOfTrack(0);
-    return midi_test::MidiFile().Format(0).Add(track).Build();
-}
-
 class InstallCommandTest : public HotSyncTest {
   protected:
     void SetUp() override {
@@ -31,7 +24,8 @@ class InstallCommandTest : public HotSyncTest {
         std::filesystem::create_directories(book);
     }
     void PutSong(const std::string& title, std::size_t size) {
-        ASSERT_TRUE(midi_test::WriteFileBytes(book + "/" + title + ".mid", SongOfAtLeast(size)));
+        ASSERT_TRUE(
+            midi_test::WriteFileBytes(book + "/" + title + ".mid", midi_test::SongOfAtLeast(size)));
     }
     std::vector<std::string> Queued(const std::string& user) {
         return test::QueuedNames(dataDir_ + "/" + user + "/install");
