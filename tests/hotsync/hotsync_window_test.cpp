@@ -28,12 +28,7 @@ class HotSyncWindowTest : public FakePilotLinkTest {
     void ChooseFirstUser() {
         scripted_->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDOK); });
     }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : scripted_->Boxes())
-            texts.push_back("[" + box.caption + "] " + box.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() { return test::BoxLines(scripted_->Boxes()); }
 
     std::optional<ProgramHost> scripted_;
 };

@@ -229,10 +229,10 @@ TEST_F(MakePdbTest, ASongOverTheSizeLimitStopsTheBuild) {
     AddSong("X", "B.mid", SongOfSize(2460001));
     AddSong("X", "C.mid", SongOfSize(70000));
     EXPECT_EQ(Make(kSongDatabase, "X", {"A", "B", "C"}), -1);
-    EXPECT_EQ(BoxLines(),
-              std::vector<std::string>{BoxLine(ui::AppTitle(),
-                                               "MIDI file 'B.mid' \n is over the size limit (2.4 "
-                                               "MB).\n\n Please delete it from the Book.")});
+    EXPECT_EQ(BoxLines(), std::vector<std::string>{
+                              test::BoxLine(ui::AppTitle(),
+                                            "MIDI file 'B.mid' \n is over the size limit (2.4 "
+                                            "MB).\n\n Please delete it from the Book.")});
     // A was split; C was never reached; the unfinished database is gone.
     EXPECT_EQ(test::ListNames(home_ / "X/bigchunks"), std::vector<std::string>{"1000.mid"});
     EXPECT_FALSE(test::FileExists(home_ / "X/X.pdb"));

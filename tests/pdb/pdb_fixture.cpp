@@ -39,13 +39,7 @@ Bytes PdbFixture::Read(const std::string& path) const {
 }
 
 std::vector<std::string> PdbFixture::BoxLines() const {
-    std::vector<std::string> lines;
-    for (const auto& box : host_.Boxes()) lines.push_back(BoxLine(box.caption, box.text));
-    return lines;
-}
-
-std::string BoxLine(const std::string& caption, const std::string& text) {
-    return "[" + caption + "] " + text;
+    return test::BoxLines(host_.Boxes());
 }
 
 }  // namespace pdb_test

@@ -36,7 +36,4 @@ class PdbFixture : public testing::Test {
     std::string scratchCwd_;  // the working directory during the test
 };
 
-// "[caption] text" for one box, as BoxLines gives it.
-std::string BoxLine(const std::string& caption, const std::string& text);
-
 }  // namespace pdb_test
