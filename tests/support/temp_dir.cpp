@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 namespace test {
 
-TempDir::TempDir(const std::string& prefix) {
-    std::string pattern = platform::SystemTempDir() + "/" + prefix + "-XXXXXX";
+TempDir::TempDir(const std::string& prefix) : TempDir(prefix, platform::SystemTempDir()) {}
+
+TempDir::TempDir(const std::string& prefix, const std::string& parent) {
+    std::string pattern = parent + "/" + prefix + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw std::system_error(errno, std::generic_category(), "cannot make " + pattern);
     path_ = pattern;

@@ -12,6 +12,8 @@ class TempDir {
     // The folder's name is `prefix` and six random characters, so that a folder a crashed run
     // left behind says whose it was.
     explicit TempDir(const std::string& prefix = "sorvane-test");
+    // The same in `parent` (a memory-backed folder, say) in place of the temporary folder.
+    TempDir(const std::string& prefix, const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
