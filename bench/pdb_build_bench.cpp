@@ -4,8 +4,6 @@
 // goal is a build at most 1.5 times as costly as BM_ReadAndWriteOnce, which reads every song
 // and writes its bytes to one file in 8192-byte blocks.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "pdb/song_order.h"
 #include "platform/fs.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,6 +64,7 @@ std::vector<unsigned char> Song(std::size_t size, unsigned seed) {
 struct BenchBook {
     test::TempDir root{"sorvane-bench"};
     std::string home = root.Path();
+    test::ScopedEnv tmp;  // TMP in the home: the build's temporary files
     std::string folder;
     std::vector<std::string> order;
     std::uint64_t songBytes = 0;
@@ -73,7 +73,7 @@ struct BenchBook {
         folder = home + "/" + kBook;
         fs::create_directories(folder);
         fs::create_directories(home + "/tmp");
-        ::setenv("TMP", (home + "/tmp").c_str(), 1);
+        tmp.Set("TMP", home + "/tmp");
         g_strHomeDir = home;
         for (int i = 0; i < 400; ++i) {
             bool large = i % 80 == 7;  // five of them

@@ -10,6 +10,7 @@
 
 #include "midi/conversion_files.h"
 #include "platform/read_file.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace fuzz {
@@ -17,6 +18,7 @@ namespace {
 
 // Made once by SetUpFolder; removed with all in it when the run exits.
 std::optional<test::TempDir> g_dir;
+test::ScopedEnv g_env;  // TMP in that folder, so that work files left behind show
 std::string g_tmp;
 std::string g_in;
 std::string g_out;
@@ -40,7 +42,7 @@ void SetUpFolder() {
     g_in = *g_dir / "input";
     g_out = *g_dir / "output";
     std::filesystem::create_directory(g_tmp);
-    ::setenv("TMP", g_tmp.c_str(), 1);
+    g_env.Set("TMP", g_tmp);
 }
 
 const std::string& InputPath() {
