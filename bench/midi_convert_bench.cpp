@@ -13,9 +13,7 @@
 //   SysexToMidi            the conversion of a bulk dump, file to file.
 // Bytes per second are of the source file in every case, so the figures compare directly.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -26,28 +24,18 @@
 #include "midi/conversion_files.h"
 #include "midi/damage_report.h"
 #include "platform/new_file.h"
+#include "support/midi_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 constexpr int kTracks = 16;
 constexpr std::size_t kTargetSize = 1 << 20;
 
-using Bytes = std::vector<unsigned char>;
-
-void Put32(Bytes& b, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
-}
-
-void PutVarLen(Bytes& b, std::uint32_t v) {
-    unsigned char g[5];
-    int n = 0;
-    do {
-        g[n++] = v & 0x7F;
-        v >>= 7;
-    } while (v);
-    while (n > 1) b.push_back(g[--n] | 0x80);
-    b.push_back(g[0]);
-}
+using midi_test::Append;
+using midi_test::Be32;
+using midi_test::Bytes;
+using midi_test::Vlq;
 
 // A song as a sequencer writes it: per track a name, a program, then notes on and off under
 // running status with a controller now and then, all tracks playing together.
@@ -66,21 +54,21 @@ Bytes MakeSong(int tracks = kTracks) {
         body.insert(body.end(), {0x00, static_cast<unsigned char>(0x90 | ch), 60, 100});
         while (body.size() < perTrack) {
             if (rng() % 16 == 0) {
-                PutVarLen(body, 0);
+                Append(body, Vlq(0));
                 body.insert(body.end(), {static_cast<unsigned char>(0xB0 | ch), 1,
                                          static_cast<unsigned char>(rng() % 128)});
-                PutVarLen(body, 0);
+                Append(body, Vlq(0));
                 body.push_back(static_cast<unsigned char>(0x90 | ch));
                 body.insert(body.end(), {static_cast<unsigned char>(36 + rng() % 48), 100});
                 continue;
             }
-            PutVarLen(body, static_cast<std::uint32_t>(rng() % 4) * 60);
+            Append(body, Vlq(static_cast<std::uint32_t>(rng() % 4) * 60));
             body.insert(body.end(), {static_cast<unsigned char>(36 + rng() % 48),
                                      static_cast<unsigned char>(rng() % 2 ? 90 : 0)});
         }
         body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
         file.insert(file.end(), {'M', 'T', 'r', 'k'});
-        Put32(file, static_cast<std::uint32_t>(body.size()));
+        Append(file, Be32(static_cast<std::uint32_t>(body.size())));
         file.insert(file.end(), body.begin(), body.end());
     }
     return file;
@@ -100,28 +88,18 @@ Bytes MakeDump() {
 class Files {
   public:
     Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-bench-XXXXXX");
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        dir_ = pattern;
-        Write(Song(), MakeSong());
-        Write(Dump(), MakeDump());
+        midi_test::WriteFileBytes(Song(), MakeSong());
+        midi_test::WriteFileBytes(Dump(), MakeDump());
     }
-    ~Files() { std::filesystem::remove_all(dir_); }
-    std::string Song() const { return dir_ + "/song.mid"; }
-    std::string Dump() const { return dir_ + "/dump.syx"; }
-    std::string Out() const { return dir_ + "/out.mid"; }
+    std::string Song() const { return dir_ / "song.mid"; }
+    std::string Dump() const { return dir_ / "dump.syx"; }
+    std::string Out() const { return dir_ / "out.mid"; }
     std::int64_t Size(const std::string& p) const {
         return static_cast<std::int64_t>(std::filesystem::file_size(p));
     }
 
   private:
-    static void Write(const std::string& path, const Bytes& bytes) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    std::string dir_;
+    test::TempDir dir_{"sorvane-bench"};
 };
 
 const Files& TheFiles() {
@@ -150,13 +128,21 @@ void BM_ReadAndWriteDump(benchmark::State& state) {
     ReadAndWrite(state, TheFiles().Dump());
 }
 
-void BM_Type1ToType0(benchmark::State& state) {
+// A conversion from file to file, as an add runs it.
+template <typename Convert>
+void FileToFile(benchmark::State& state, const std::string& source, Convert convert) {
     const Files& f = TheFiles();
     for (auto _ : state) {
-        if (ConvertType1ToType0(f.Song(), f.Out()) != 1)
+        if (convert(source, f.Out()) != 1)
             state.SkipWithError("conversion failed");
     }
-    state.SetBytesProcessed(state.iterations() * f.Size(f.Song()));
+    state.SetBytesProcessed(state.iterations() * f.Size(source));
+}
+
+void BM_Type1ToType0(benchmark::State& state) {
+    FileToFile(state, TheFiles().Song(), [](const std::string& in, const std::string& out) {
+        return ConvertType1ToType0(in, out);
+    });
 }
 
 void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
@@ -199,12 +185,9 @@ void BM_DamageReport(benchmark::State& state) {
 }
 
 void BM_SysexToMidi(benchmark::State& state) {
-    const Files& f = TheFiles();
-    for (auto _ : state) {
-        if (ConvertSysexToMidi(f.Dump(), f.Out()) != 1)
-            state.SkipWithError("conversion failed");
-    }
-    state.SetBytesProcessed(state.iterations() * f.Size(f.Dump()));
+    FileToFile(state, TheFiles().Dump(), [](const std::string& in, const std::string& out) {
+        return ConvertSysexToMidi(in, out);
+    });
 }
 
 }  // namespace

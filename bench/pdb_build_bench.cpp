@@ -4,8 +4,6 @@
 // goal is a build at most 1.5 times as costly as BM_ReadAndWriteOnce, which reads every song
 // and writes its bytes to one file in 8192-byte blocks.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +16,9 @@
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
 #include "platform/fs.h"
+#include "support/midi_builder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ constexpr const char* kBook = "Bench";
 
 void Put(std::vector<unsigned char>& out, std::initializer_list<unsigned> bytes) {
     for (unsigned b : bytes) out.push_back(static_cast<unsigned char>(b));
-}
-
-void PutBe32(std::vector<unsigned char>& out, std::uint32_t v) {
-    Put(out, {v >> 24 & 0xFF, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF});
 }
 
 // A format 0 song of about `size` bytes: notes with and without running status, with deltas
@@ -44,10 +41,7 @@ std::vector<unsigned char> Song(std::size_t size, unsigned seed) {
     while (body.size() + 30 < size) {
         unsigned kind = rng() % 64;
         unsigned delta = rng() % 8 == 0 ? 200 + rng() % 1000 : rng() % 100;
-        if (delta >= 128)
-            Put(body, {0x80 | (delta >> 7), delta & 0x7F});
-        else
-            Put(body, {delta});
+        midi_test::Append(body, midi_test::Vlq(delta));
         if (kind == 0) {
             Put(body, {0xF0, 0x06, 0x7E, 0x7F, 0x09, 0x01, 0x00, 0xF7});
         } else if (kind == 1) {
@@ -61,25 +55,25 @@ std::vector<unsigned char> Song(std::size_t size, unsigned seed) {
     Put(body, {0x00, 0xFF, 0x2F, 0x00});
     std::vector<unsigned char> song;
     Put(song, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'});
-    PutBe32(song, static_cast<std::uint32_t>(body.size()));
+    midi_test::Append(song, midi_test::Be32(static_cast<std::uint32_t>(body.size())));
     song.insert(song.end(), body.begin(), body.end());
     return song;
 }
 
 // The Book, made once for the whole run under a temporary home.
 struct BenchBook {
-    std::string home;
+    test::TempDir root{"sorvane-bench"};
+    std::string home = root.Path();
+    test::ScopedEnv tmp;  // TMP in the home: the build's temporary files
     std::string folder;
     std::vector<std::string> order;
     std::uint64_t songBytes = 0;
 
     BenchBook() {
-        std::string tmpl = (fs::temp_directory_path() / "sorvane-bench-XXXXXX").string();
-        home = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
         folder = home + "/" + kBook;
         fs::create_directories(folder);
         fs::create_directories(home + "/tmp");
-        ::setenv("TMP", (home + "/tmp").c_str(), 1);
+        tmp.Set("TMP", home + "/tmp");
         g_strHomeDir = home;
         for (int i = 0; i < 400; ++i) {
             bool large = i % 80 == 7;  // five of them
@@ -88,16 +82,10 @@ struct BenchBook {
             std::vector<unsigned char> song = Song(size, static_cast<unsigned>(i));
             char name[32];
             std::snprintf(name, sizeof name, "Song %03d.mid", i);
-            std::FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
-            std::fwrite(song.data(), 1, song.size(), f);
-            std::fclose(f);
+            midi_test::WriteFileBytes(folder + "/" + name, song);
             songBytes += song.size();
         }
         order = SongTitlesInListOrder(folder);
-    }
-    ~BenchBook() {
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
 };
 

@@ -5,22 +5,23 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "midi/conversion_files.h"
 #include "platform/read_file.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace fuzz {
 namespace {
 
-std::string g_dir;
+// Made once by SetUpFolder; removed with all in it when the run exits.
+std::optional<test::TempDir> g_dir;
+test::ScopedEnv g_env;  // TMP in that folder, so that work files left behind show
 std::string g_tmp;
 std::string g_in;
 std::string g_out;
-
-void RemoveFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
 
 }  // namespace
 
@@ -32,16 +33,16 @@ void SilenceStandardOutput() {
 void SetUpFolder() {
     // Memory-backed when the machine has it: every run creates and deletes four files.
     std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/sorvane-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
+    try {
+        g_dir.emplace("sorvane-fuzz", base);
+    } catch (const std::system_error&) {
         Fail("cannot make a folder");
-    g_dir = pattern;
-    g_tmp = g_dir + "/tmp";
-    g_in = g_dir + "/input";
-    g_out = g_dir + "/output";
+    }
+    g_tmp = *g_dir / "tmp";
+    g_in = *g_dir / "input";
+    g_out = *g_dir / "output";
     std::filesystem::create_directory(g_tmp);
-    ::setenv("TMP", g_tmp.c_str(), 1);
-    std::atexit(RemoveFolder);
+    g_env.Set("TMP", g_tmp);
 }
 
 const std::string& InputPath() {

@@ -6,19 +6,11 @@
 
 #include "fuzz_files.h"
 #include "midi/SysexToMidi.h"
+#include "support/midi_builder.h"
 
 namespace {
 
-void PutVarLen(std::uint32_t v, std::vector<unsigned char>& out) {
-    unsigned char groups[5];
-    int n = 0;
-    do {
-        groups[n++] = v & 0x7F;
-        v >>= 7;
-    } while (v);
-    while (n > 1) out.push_back(groups[--n] | 0x80);
-    out.push_back(groups[0]);
-}
+using midi_test::Append;
 
 std::vector<unsigned char> Expected(const std::uint8_t* data, std::size_t size) {
     std::vector<unsigned char> body;
@@ -35,7 +27,7 @@ std::vector<unsigned char> Expected(const std::uint8_t* data, std::size_t size) 
             if (c == 0xF7) {
                 body.push_back(first ? 0 : 2);
                 body.push_back(0xF0);
-                PutVarLen(static_cast<std::uint32_t>(message.size()), body);
+                Append(body, midi_test::Vlq(static_cast<std::uint32_t>(message.size())));
                 body.insert(body.end(), message.begin(), message.end());
                 first = false;
                 in = false;
@@ -45,9 +37,8 @@ std::vector<unsigned char> Expected(const std::uint8_t* data, std::size_t size) 
     for (unsigned char c : {0x00, 0xFF, 0x2F, 0x00}) body.push_back(c);
     std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0,    0,   0,   6,   0,
                                        0,   0,   1,   0,   0x60, 'M', 'T', 'r', 'k'};
-    std::uint32_t n = static_cast<std::uint32_t>(body.size());
-    for (int shift = 24; shift >= 0; shift -= 8) file.push_back((n >> shift) & 0xFF);
-    file.insert(file.end(), body.begin(), body.end());
+    Append(file, midi_test::Be32(static_cast<std::uint32_t>(body.size())));
+    Append(file, body);
     return file;
 }
 

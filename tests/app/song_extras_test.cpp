@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "app/globals.h"
@@ -12,6 +11,7 @@
 #include "platform/preview_player.h"
 #include "resources/resource.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 #include "ui/message_box.h"
@@ -32,19 +32,15 @@ class SongExtrasTest : public testing::Test {
   protected:
     void SetUp() override {
         ui::SetAppTitle("sorvane-loader");
-        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         bin_ = home_.Songs() + "/../bin";
         test::MakeDirs(bin_);
-        ::setenv("PATH", bin_.c_str(), 1);
+        path_.Set("PATH", bin_);
         test::MakeDirs(home_ / "Book1");
         test::WriteFile(home_ / "Book1/Duet.MID", TwoTrackSong());
         test::WriteFile(home_.Songs() + "/Duet.mid", TwoTrackSong());
         test::WriteFile(home_.Songs() + "/Broken.mid", std::string("MThd\0\0\0\6\0", 9));
-        test::WriteFile(
-            home_ / "loader.ini",
-            "[Sorvane loader]\nCurrent Book Name=Book1\nCurrent Folder=" + home_.Songs() + "\n");
+        home_.WriteSettings("Book1");
     }
-    void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
 
     // A "timidity" that writes its arguments to a file.
     std::string FakeTimidity() {
@@ -57,7 +53,7 @@ class SongExtrasTest : public testing::Test {
     test::TempHome home_;
     test::ScriptedHost host_;
     std::string bin_;
-    std::string savedPath_;
+    test::ScopedEnv path_;
 };
 
 TEST_F(SongExtrasTest, TipsShowTheDetailsOfSongsAndAvailableFiles) {

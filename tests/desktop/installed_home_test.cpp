@@ -2,52 +2,22 @@
 // in a system folder; a portable copy keeps them beside itself.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "app/home_dir.h"
 #include "platform/fs.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 class InstalledHomeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/installed-home-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        data_ = pattern;
-    }
-    void TearDown() override {
-        SetFolderWritableCheck(nullptr);
-        std::filesystem::remove_all(data_);
-    }
+    void TearDown() override { SetFolderWritableCheck(nullptr); }
 
-    std::string data_;
-    ScopedEnv noForcedHome_{"SORVANE_HOME", std::nullopt};
+    test::TempDir folder_{"installed-home"};
+    const std::string data_ = folder_.Path();
+    test::ScopedEnv noForcedHome_{"SORVANE_HOME", std::nullopt};
 };
 
 bool NothingWritable(const std::string&) {
@@ -63,7 +33,7 @@ std::string ExecutableFolder() {
 }
 
 TEST_F(InstalledHomeTest, PortableCopyKeepsItsBooksBesideItself) {
-    ScopedEnv xdg("XDG_DATA_HOME", data_);
+    test::ScopedEnv xdg("XDG_DATA_HOME", data_);
     SetFolderWritableCheck(EverythingWritable);
     EXPECT_EQ(DetermineHomeDir(), ExecutableFolder());
     EXPECT_FALSE(std::filesystem::exists(data_ + "/sorvane-loader"));
@@ -72,21 +42,21 @@ TEST_F(InstalledHomeTest, PortableCopyKeepsItsBooksBesideItself) {
 TEST_F(InstalledHomeTest, ReadOnlyProgramFolderUsesTheUsersDataFolder) {
     SetFolderWritableCheck(NothingWritable);
     {
-        ScopedEnv xdg("XDG_DATA_HOME", data_ + "/deep/er");
+        test::ScopedEnv xdg("XDG_DATA_HOME", data_ + "/deep/er");
         EXPECT_EQ(DetermineHomeDir(), data_ + "/deep/er/sorvane-loader");
         EXPECT_TRUE(std::filesystem::is_directory(data_ + "/deep/er/sorvane-loader"));
     }
     {
         // Without XDG_DATA_HOME (or with a relative one): ~/.local/share.
-        ScopedEnv xdg("XDG_DATA_HOME", std::string("relative"));
-        ScopedEnv home("HOME", data_ + "/home");
+        test::ScopedEnv xdg("XDG_DATA_HOME", "relative");
+        test::ScopedEnv home("HOME", data_ + "/home");
         EXPECT_EQ(DetermineHomeDir(), data_ + "/home/.local/share/sorvane-loader");
     }
     {
         // Nowhere else to go: the executable's folder stays the home, and start-up reports
         // that no Book can be made there.
-        ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
-        ScopedEnv home("HOME", std::nullopt);
+        test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+        test::ScopedEnv home("HOME", std::nullopt);
         EXPECT_EQ(DetermineHomeDir(), ExecutableFolder());
     }
 }
@@ -107,7 +77,7 @@ TEST_F(InstalledHomeTest, SystemFoldersAreNeverTheHome) {
 
 TEST_F(InstalledHomeTest, SorvaneHomeWinsOverEverything) {
     SetFolderWritableCheck(NothingWritable);
-    ScopedEnv forced("SORVANE_HOME", data_ + "/forced/");
+    test::ScopedEnv forced("SORVANE_HOME", data_ + "/forced/");
     EXPECT_EQ(DetermineHomeDir(), data_ + "/forced");
 }
 

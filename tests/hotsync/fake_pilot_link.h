@@ -69,7 +69,7 @@ class FakePilotLinkTest : public OurLibraryTest {
     }
     // What a stand-in was run with, one argument a line; "" when it did not run.
     std::string ArgsOf(const std::string& program) {
-        return ReadAll(log_ + "/" + program + ".args");
+        return test::ReadFile(log_ + "/" + program + ".args");
     }
 
     std::string bin_, log_;

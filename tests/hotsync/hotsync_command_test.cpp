@@ -134,12 +134,12 @@ TEST_F(HotSyncCommandTest, JPilotUserSendsWhatItsListNames) {
     MakeFile("home/.jpilot/jpilot.install", "/their/Frotz.prc\n");
     const std::string song = MakeFile("Rock/Rock.pdb", "songs");
     ASSERT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
-    const std::string list = ReadAll(home_ + "/.jpilot/jpilot.install");
+    const std::string list = test::ReadFile(home_ + "/.jpilot/jpilot.install");
     const std::string copy = list.substr(list.find('\n') + 1, list.size() - list.find('\n') - 2);
     Result r = Run({"--user", "Alice (J-Pilot)"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ArgsOf("pilot-xfer"), "-i\n" + copy + "\n");
-    EXPECT_EQ(ReadAll(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
+    EXPECT_EQ(test::ReadFile(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
     EXPECT_FALSE(platform::Exists(copy));
 }
 

@@ -4,19 +4,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "hotsync/install_libs.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "support/scoped_env.h"
+#include "support/scripted_host.h"
+#include "support/temp_dir.h"
+#include "support/temp_home.h"
 #include "ui/host.h"
+#include "ui/message_box.h"
 
 namespace hotsync_test {
 
@@ -41,40 +44,28 @@ class RecordingHost : public ui::Host {
     std::vector<const ui::Dialog*> owners_;
 };
 
-// Sets environment variables for the life of the fixture and puts the old values back.
-class ScopedEnvironment {
+// The scripted host for a test of the program's own dialogs, in place of a fixture's recording
+// host while it lives: the boxes carry the program's title, and the program's home is `home`
+// (made here). Both are put back when it goes.
+class ProgramHost : public test::ScriptedHost {
   public:
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
+    explicit ProgramHost(const std::string& home) : savedTitle_(ui::AppTitle()) {
+        ui::SetAppTitle("sorvane-loader");
+        g_strHomeDir = home;
+        std::filesystem::create_directories(g_strHomeDir);
     }
-    void Set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
+    ~ProgramHost() override {
+        ui::SetAppTitle(savedTitle_);
+        g_strHomeDir.clear();
     }
 
   private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    std::string savedTitle_;
 };
 
 class HotSyncTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = platform::SystemTempDir() + "/sorvane-hotsync-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         registryFile_ = root_ + "/config/registry.ini";
         dataDir_ = root_ + "/data";
         env_.Set("SORVANE_REGISTRY_FILE", registryFile_);
@@ -88,11 +79,7 @@ class HotSyncTest : public ::testing::Test {
         env_.Set("XDG_CONFIG_HOME", std::nullopt);
         ui::SetHost(&host_);
     }
-    void TearDown() override {
-        ui::SetHost(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    void TearDown() override { ui::SetHost(nullptr); }
 
     // Points the registry value "Path" at `folder`.
     void SetRegistryPath(const std::string& folder) {
@@ -100,24 +87,32 @@ class HotSyncTest : public ::testing::Test {
             "Software\\U.S. Robotics\\Pilot Desktop\\Core", "Path", folder));
     }
 
+    // Palm users of our own install library: one data folder each.
+    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
+        SetRegistryPath(kPluginDir);
+        for (const std::string& user : users)
+            std::filesystem::create_directories(dataDir_ + "/" + user);
+    }
+
     // Writes a file under the temporary folder and gives its path.
     std::string MakeFile(const std::string& relative, const std::string& bytes) {
         std::string path = root_ + "/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::MakeDirs(std::filesystem::path(path).parent_path().string());
+        test::WriteFile(path, bytes);
         return path;
     }
 
     std::string Root() const { return root_; }
 
-    ScopedEnvironment env_;
+    test::ScopedEnv env_;
     RecordingHost host_;
     std::string registryFile_;
     std::string dataDir_;
     std::string home_;  // $HOME, not made
 
   private:
-    std::string root_;
+    test::TempDir folder_{"sorvane-hotsync-test"};
+    const std::string root_ = folder_.Path();
 };
 
 // Our own libInstAide.so, bound as the program binds it.
@@ -149,11 +144,6 @@ class OurLibraryTest : public HotSyncTest {
 
     std::optional<CInstallLibs> libs_;
 };
-
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The names in a folder, sorted; hidden ones too, so a stray temporary file shows.
 inline std::vector<std::string> ListNames(const std::string& folder) {

@@ -19,30 +19,18 @@ class HotSyncWindowTest : public FakePilotLinkTest {
   protected:
     void SetUp() override {
         FakePilotLinkTest::SetUp();
-        scripted_.emplace();  // takes over from the fixture's recording host
-        savedTitle_ = ui::AppTitle();
-        ui::SetAppTitle("sorvane-loader");
-        g_strHomeDir = Root() + "/loader";
-        std::filesystem::create_directories(g_strHomeDir);
+        scripted_.emplace(Root() + "/loader");  // takes over from the fixture's recording host
     }
     void TearDown() override {
         scripted_.reset();
-        ui::SetAppTitle(savedTitle_);
-        g_strHomeDir.clear();
         FakePilotLinkTest::TearDown();
     }
     void ChooseFirstUser() {
         scripted_->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDOK); });
     }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : scripted_->Boxes())
-            texts.push_back("[" + box.caption + "] " + box.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() { return test::BoxLines(scripted_->Boxes()); }
 
-    std::optional<test::ScriptedHost> scripted_;
-    std::string savedTitle_;
+    std::optional<ProgramHost> scripted_;
 };
 
 TEST_F(HotSyncWindowTest, SendsTheChosenUsersFilesWithAProgressWindow) {
@@ -103,7 +91,7 @@ TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
     OfferQueueFolder("Rock", "Alice", nullptr);
     for (int i = 0; i < 500 && !platform::Exists(opened); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ReadAll(opened), queue + "\n");
+    EXPECT_EQ(test::ReadFile(opened), queue + "\n");
     EXPECT_EQ(scripted_->Boxes().size(), 1u);
 
     // Without a file manager the user is told where the files are.

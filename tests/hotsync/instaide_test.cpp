@@ -61,7 +61,7 @@ TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
     ASSERT_EQ(libs_->InstallFile("Jo Smith", song.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Queue("Jo Smith")),
               std::vector<std::string>{"Midi Song Files.pdb"});
-    EXPECT_EQ(ReadAll(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), bytes);
+    EXPECT_EQ(test::ReadFile(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), bytes);
     // The new user is now listed, and the login name is no longer offered.
     EXPECT_EQ(Users(), std::vector<std::string>{"Jo Smith"});
 
@@ -69,9 +69,9 @@ TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
     ASSERT_EQ(libs_->InstallFile("Jo Smith", song.c_str()), 0);
     EXPECT_EQ(test::QueuedNames(Queue("Jo Smith")),
               std::vector<std::string>{"Midi Song Files.pdb"});
-    EXPECT_EQ(ReadAll(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), "newer");
+    EXPECT_EQ(test::ReadFile(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), "newer");
     // The source is left as it was.
-    EXPECT_EQ(ReadAll(song), "newer");
+    EXPECT_EQ(test::ReadFile(song), "newer");
 }
 
 TEST_F(InstAideTest, RemoveTakesOnlyThatFileOutOfTheQueue) {
@@ -141,7 +141,7 @@ TEST_F(InstAideTest, QueueThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
     // The user's queue folder is a file.
     MakeFile("data/Alice/install", "in the way");
     EXPECT_LT(libs_->InstallFile("Alice", file.c_str()), 0);
-    EXPECT_EQ(ReadAll(Queue("Alice")), "in the way");
+    EXPECT_EQ(test::ReadFile(Queue("Alice")), "in the way");
     // The queued file's own name is taken by a folder.
     std::filesystem::create_directories(Queue("bob") + "/a.pdb/keep");
     EXPECT_LT(libs_->InstallFile("bob", file.c_str()), 0);

@@ -21,10 +21,10 @@ class TargetsTest : public OurLibraryTest {
     // A J-Pilot home at `home` whose jpilot.rc holds `rc`.
     void MakeJPilotHome(const std::string& home, const std::string& rc) {
         std::filesystem::create_directories(home + "/.jpilot");
-        std::ofstream(home + "/.jpilot/jpilot.rc", std::ios::binary) << rc;
+        test::WriteFile(home + "/.jpilot/jpilot.rc", rc);
     }
     std::string ListOf(const std::string& home) {
-        return ReadAll(home + "/.jpilot/jpilot.install");
+        return test::ReadFile(home + "/.jpilot/jpilot.install");
     }
     // Where our copies for J-Pilot wait: the one folder under <data>/.j-pilot for that home.
     std::string CopiesFolder() {
@@ -66,7 +66,7 @@ TEST(JPilotUserTest, NameFromJPilotRc) {
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home + "/.jpilot");
         if (row.rc)
-            std::ofstream(home + "/.jpilot/jpilot.rc", std::ios::binary) << *row.rc;
+            test::WriteFile(home + "/.jpilot/jpilot.rc", *row.rc);
         EXPECT_EQ(instaide::ReadJPilotUser(home), row.user);
     }
     std::filesystem::remove_all(home);
@@ -92,7 +92,7 @@ TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
         const std::string copies = CopiesFolder();
         const std::string expected = copies + "/Rock.pdb\n" + copies + "/Rock      data.pdb\n";
         EXPECT_EQ(ListOf(jpilot), expected);
-        EXPECT_EQ(ReadAll(copies + "/Rock.pdb"), "song database");
+        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "song database");
         struct stat st {};
         ASSERT_EQ(::stat((jpilot + "/.jpilot/jpilot.install").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -102,7 +102,7 @@ TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
         ASSERT_EQ(Install("Alice Smith (J-Pilot)", song), 0);
         ASSERT_EQ(Install("Alice Smith (J-Pilot)", chunks), 0);
         EXPECT_EQ(ListOf(jpilot), expected);
-        EXPECT_EQ(ReadAll(copies + "/Rock.pdb"), "rebuilt");
+        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "rebuilt");
         // Only what was queued: no partial files beside the list or the copies.
         EXPECT_EQ(ListNames(jpilot + "/.jpilot"),
                   (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
@@ -216,8 +216,9 @@ TEST_F(TargetsTest, QueueNamesCannotBeShadowedByAPalmSyncBackup) {
     std::vector<std::string> queued = ListNames(dataDir_ + "/Alice/install");
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_FALSE(platform::Exists(dataDir_ + "/Alice/backup/" + queued[0]));
-    EXPECT_EQ(ReadAll(dataDir_ + "/Alice/install/" + queued[0]), "new build");
-    EXPECT_EQ(ReadAll(dataDir_ + "/Alice/backup/Rock.pdb"), "the Book as the handheld had it");
+    EXPECT_EQ(test::ReadFile(dataDir_ + "/Alice/install/" + queued[0]), "new build");
+    EXPECT_EQ(test::ReadFile(dataDir_ + "/Alice/backup/Rock.pdb"),
+              "the Book as the handheld had it");
     EXPECT_EQ(Users(), std::vector<std::string>{"Alice"});  // backup/ is palm-sync's, no user
 }
 

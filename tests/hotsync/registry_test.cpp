@@ -41,7 +41,7 @@ TEST_F(RegistryTest, WriteMakesTheFileAndItsFoldersAndReadsBack) {
     ASSERT_TRUE(platform::WriteUserRegistryString(kKey, "Path", "/usr/lib/x"));
     ASSERT_TRUE(platform::WriteUserRegistryString(kKey, "Path", "/usr/lib/y"));
     EXPECT_EQ(platform::ReadUserRegistryString(kKey, "Path", 260), "/usr/lib/y");
-    EXPECT_EQ(ReadAll(Root() + "/a/b/c/registry.ini"),
+    EXPECT_EQ(test::ReadFile(Root() + "/a/b/c/registry.ini"),
               "[Software\\U.S. Robotics\\Pilot Desktop\\Core]\nPath=/usr/lib/y\n");
 }
 

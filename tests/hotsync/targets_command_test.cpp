@@ -32,7 +32,8 @@ TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
     Result added = Run({"--add", "jpilot-home", palm + "/"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "added jpilot-home=" + palm + "\n");
-    EXPECT_EQ(ReadAll(config_), "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
+    EXPECT_EQ(test::ReadFile(config_),
+              "# mine\npose-autoload=/nowhere\njpilot-home=" + palm + "\n");
     EXPECT_EQ(Run({"--add", "jpilot-home", palm}).out, "already there: jpilot-home=" + palm + "\n");
 
     Result listed = Run({});
@@ -41,7 +42,7 @@ TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
                               palm + "\nbob\tqueue folder " + dataDir_ + "/bob/install\n");
 
     EXPECT_EQ(Run({"--remove", "jpilot-home", palm}).out, "removed jpilot-home=" + palm + "\n");
-    EXPECT_EQ(ReadAll(config_), "# mine\npose-autoload=/nowhere\n");
+    EXPECT_EQ(test::ReadFile(config_), "# mine\npose-autoload=/nowhere\n");
 }
 
 TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused) {

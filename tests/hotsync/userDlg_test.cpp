@@ -21,25 +21,13 @@ class UserDlgTest : public HotSyncTest {
   protected:
     void SetUp() override {
         HotSyncTest::SetUp();
-        scripted_.emplace();  // takes over from the fixture's recording host
-        savedTitle_ = ui::AppTitle();
-        ui::SetAppTitle("sorvane-loader");
-        g_strHomeDir = Root() + "/home";
-        std::filesystem::create_directories(g_strHomeDir);
+        scripted_.emplace(Root() + "/home");  // takes over from the fixture's recording host
     }
     void TearDown() override {
         scripted_.reset();
-        ui::SetAppTitle(savedTitle_);
-        g_strHomeDir.clear();
         HotSyncTest::TearDown();
     }
 
-    // Palm users of our own install library: one data folder each.
-    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
-        SetRegistryPath(kPluginDir);
-        for (const std::string& user : users)
-            std::filesystem::create_directories(dataDir_ + "/" + user);
-    }
     void StorePalmUser(const std::string& name) {
         ASSERT_TRUE(platform::WriteProfileString(IniPath(), g_szIniSection, g_szKeyPalmUser, name));
     }
@@ -67,8 +55,7 @@ class UserDlgTest : public HotSyncTest {
     }
     static void ClickOk(ui::Dialog& d) { test::Click(d, ui::IDOK); }
 
-    std::optional<test::ScriptedHost> scripted_;
-    std::string savedTitle_;
+    std::optional<ProgramHost> scripted_;
 };
 
 TEST_F(UserDlgTest, ListsUsersInTheLibrarysOrder) {
@@ -269,7 +256,7 @@ TEST_F(QueueTest, QueueFileReplacesAnEarlierCopyAndUnqueueTakesItOut) {
     MakeFile("Rock/Rock.pdb", "second build");
     ASSERT_EQ(dlg.QueueFile(file), 0);
     EXPECT_EQ(test::QueuedNames(BobsQueue()), std::vector<std::string>{"Rock.pdb"});
-    EXPECT_EQ(ReadAll(test::QueuedPath(BobsQueue(), "Rock.pdb")), "second build");
+    EXPECT_EQ(test::ReadFile(test::QueuedPath(BobsQueue(), "Rock.pdb")), "second build");
     EXPECT_TRUE(ListNames(dataDir_ + "/Alice").empty());
 
     EXPECT_EQ(dlg.UnqueueFile(file), 0);
@@ -281,7 +268,7 @@ TEST_F(QueueTest, QueueFolderThatCannotBeWrittenFails) {
     ChooseBob(dlg);
     MakeFile("data/bob/install", "a file where the queue folder belongs");
     EXPECT_NE(dlg.QueueFile(MakeFile("Rock.pdb", "db")), 0);
-    EXPECT_EQ(ReadAll(BobsQueue()), "a file where the queue folder belongs");
+    EXPECT_EQ(test::ReadFile(BobsQueue()), "a file where the queue folder belongs");
 }
 
 }  // namespace

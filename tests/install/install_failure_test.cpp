@@ -14,12 +14,6 @@ namespace {
 
 const std::string kInstallFailed = "Install of book 'Rock'  failed.";
 
-std::vector<std::string> Texts(const std::vector<test::ScriptedHost::Box>& boxes) {
-    std::vector<std::string> texts;
-    for (const auto& b : boxes) texts.push_back("[" + b.caption + "] " + b.text);
-    return texts;
-}
-
 TEST_F(InstallTest, NoLibraryFoundLeavesOnlyCancel) {
     OpenWindow("Rock");
     AddSong("Jazz", SmallSong());
@@ -34,7 +28,7 @@ TEST_F(InstallTest, NoLibraryFoundLeavesOnlyCancel) {
     EXPECT_TRUE(items.empty());
     EXPECT_FALSE(endedByOk);
     EXPECT_EQ(
-        Texts(InstallBoxes()),
+        test::BoxLines(InstallBoxes()),
         (std::vector<std::string>{"[Install Error] Could not find path to Install DLLs",
                                   "[sorvane-loader] You must Choose a user before clicking OK"}));
     EXPECT_TRUE(test::FileExists(BookFile("Rock", "Rock.pdb")));
@@ -87,7 +81,7 @@ TEST_P(LibraryInstallTest, WhatTheUserSeesAndWhetherTheBookIsInstalled) {
     } else if (!row.installs) {
         boxes.push_back("[ERROR] " + kInstallFailed);
     }
-    EXPECT_EQ(Texts(InstallBoxes()), boxes);
+    EXPECT_EQ(test::BoxLines(InstallBoxes()), boxes);
     EXPECT_EQ(IsChanged("Rock"), !row.installs);
     EXPECT_EQ(InstallButtonIsGreen(), !row.installs);
     EXPECT_EQ(InstallButtonHasDefaultColours(), row.installs);
@@ -150,7 +144,8 @@ class QueueFailureTest : public InstallTest {
     // The failure message, the Book still changed, both databases still in its folder.
     void ExpectFailedInstall() {
         SCOPED_TRACE(Describe());
-        EXPECT_EQ(Texts(host_.Boxes()), std::vector<std::string>{"[ERROR] " + kInstallFailed});
+        EXPECT_EQ(test::BoxLines(host_.Boxes()),
+                  std::vector<std::string>{"[ERROR] " + kInstallFailed});
         EXPECT_TRUE(IsChanged("Rock"));
         EXPECT_TRUE(InstallButtonIsGreen());
         EXPECT_TRUE(test::FileExists(BookFile("Rock", "Rock.pdb")));
@@ -222,7 +217,7 @@ TEST_P(SongCountTest, LimitAndEmptyBook) {
         EXPECT_FALSE(IsChanged("Rock"));
         return;
     }
-    EXPECT_EQ(Texts(InstallBoxes()),
+    EXPECT_EQ(test::BoxLines(InstallBoxes()),
               std::vector<std::string>{std::string("[Error] ") + row.refusal});
     EXPECT_TRUE(host_.DialogsRun().empty());
     EXPECT_FALSE(test::FileExists(BookFile("Rock", "Rock.pdb")));
@@ -255,7 +250,7 @@ TEST_F(InstallTest, BigChunksFailureQueuesNothing) {
         PressInstallAndChoose(ClickOk);
     }
     SCOPED_TRACE(Describe());
-    std::vector<std::string> boxes = Texts(InstallBoxes());
+    std::vector<std::string> boxes = test::BoxLines(InstallBoxes());
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[boxes.size() - 2], "[ERROR] Failed to create Big Chunks database");
     EXPECT_EQ(boxes.back(), "[ERROR] " + kInstallFailed);
@@ -278,7 +273,7 @@ TEST_F(InstallTest, OneRecordDatabaseThatCannotBeWrittenStopsTheInstall) {
         PressInstall();
     }
     SCOPED_TRACE(Describe());
-    EXPECT_EQ(Texts(InstallBoxes()),
+    EXPECT_EQ(test::BoxLines(InstallBoxes()),
               std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock      data.pdb' in module 'makepdb'"});
     EXPECT_TRUE(host_.DialogsRun().empty());

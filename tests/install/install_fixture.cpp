@@ -13,16 +13,6 @@ namespace install_test {
 
 namespace fs = std::filesystem;
 
-Bytes SongOfAtLeast(std::size_t size) {
-    midi_test::Track track;
-    // Note on and note off with running status: 8 bytes a pair, each event its own.
-    while (track.Body().size() + 30 < size) {
-        track.Note(0, 0x90, 60, 100).Running(24, 60, 0);
-    }
-    track.EndOfTrack(0);
-    return midi_test::MidiFile().Format(0).Division(96).Add(track).Build();
-}
-
 Bytes SmallSong() {
     return SongOfAtLeast(200);
 }

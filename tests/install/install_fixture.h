@@ -12,15 +12,15 @@
 #include "hotsync/hotsync_fixture.h"
 #include "resources/resource.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 
 namespace install_test {
 
 using midi_test::Bytes;
+using midi_test::SongOfAtLeast;
 
-// A format 0 song of at least `size` bytes, of notes only.
-Bytes SongOfAtLeast(std::size_t size);
 // A song small enough for one record.
 Bytes SmallSong();
 // A song the splitter cuts into several chunks.
@@ -82,7 +82,7 @@ class InstallTest : public ::testing::Test {
     std::string Describe() const;
 
     test::TempHome home_;
-    hotsync_test::ScopedEnvironment env_;
+    test::ScopedEnv env_;
     test::ScriptedHost host_;
     CMidiplayDlg dlg_;
     std::string dataDir_;

@@ -18,6 +18,7 @@
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -48,7 +49,7 @@ class QtInstallTest : public qttest::QtHostTest {
     }
 
     test::TempHome home_;
-    hotsync_test::ScopedEnvironment env_;
+    test::ScopedEnv env_;
     std::string outside_;
 };
 
@@ -60,10 +61,7 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
             .Add(midi_test::Track().Note(0, 0x90, 60, 100).Note(96, 0x80, 60, 0).EndOfTrack())
             .Build()));
     test::MakeDirs(home_ / "Book1");
-    test::WriteFile(home_ / "loader.ini",
-                    "[Sorvane loader]\nCurrent Book Name=Book1\n"
-                    "Current Folder=" +
-                        home_.Songs() + "\n");
+    home_.WriteSettings("Book1");
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     QColor normal, afterAdd, afterInstall;

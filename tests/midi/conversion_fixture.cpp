@@ -1,7 +1,5 @@
 #include "conversion_fixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "midi/1to0.h"
@@ -11,26 +9,14 @@
 namespace midi_test {
 
 void ConversionTest::SetUp() {
-    char pattern[] = "/tmp/sorvane-midi-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     tmp_ = dir_ + "/tmp";
     std::filesystem::create_directory(tmp_);
-    if (const char* old = std::getenv("TMP"))
-        oldTmp_ = old;
-    ::setenv("TMP", tmp_.c_str(), 1);
+    env_.Set("TMP", tmp_);
     ui::SetHost(&host_);
 }
 
 void ConversionTest::TearDown() {
     ui::SetHost(nullptr);
-    if (oldTmp_) {
-        ::setenv("TMP", oldTmp_->c_str(), 1);
-    } else {
-        ::unsetenv("TMP");
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 std::vector<std::string> ConversionTest::LeftoverWorkFiles() const {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include "ui/host.h"
 
 namespace midi_test {
@@ -44,11 +46,12 @@ class ConversionTest : public testing::Test {
     ConversionRun RunSysex(const Bytes& source);
 
     RecordingHost host_;
-    std::string dir_;
+    test::TempDir folder_{"sorvane-midi"};
+    const std::string dir_ = folder_.Path();
     std::string tmp_;
 
   private:
-    std::optional<std::string> oldTmp_;
+    test::ScopedEnv env_;
 };
 
 // "MThd", length 6, format 0, one track, `division`: the header of every converted file.

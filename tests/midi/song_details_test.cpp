@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/fault.h"
 #include "song_generator.h"
 #include "support/midi_builder.h"
+#include "support/temp_dir.h"
 
 namespace midi_test {
 namespace {
@@ -225,15 +225,9 @@ TEST(SongDetailsTruncation, NoiseAfterAHeader) {
 
 class SongDetailsFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/song-details-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_ / name; }
 
-    std::string dir_;
+    test::TempDir dir_{"song-details"};
 };
 
 TEST_F(SongDetailsFiles, ReadsByExtensionIgnoringCase) {

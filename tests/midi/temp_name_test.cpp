@@ -13,61 +13,30 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class MakeTempNameTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/sorvane-tempname-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const auto& e : platform::ListDir(dir_)) ::unlink((dir_ + "/" + e.name).c_str());
-        ::rmdir(dir_.c_str());
-    }
     // The number at the end of a name made by MakeTempName.
     static unsigned long NumberOf(const std::string& name) {
         return std::stoul(name.substr(name.rfind("sorvanetmp") + 10));
     }
-    std::string dir_;
+    test::TempDir folder_{"sorvane-tempname"};
+    const std::string dir_ = folder_.Path();
 };
 
 TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {
-    ScopedEnv tmp("TMP", dir_.c_str());
+    test::ScopedEnv tmp("TMP", dir_.c_str());
     auto name = MakeTempName();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
     EXPECT_FALSE(platform::Exists(*name)) << "the name is not reserved by creating a file";
 
     // A trailing slash is not doubled.
-    ScopedEnv slash("TMP", (dir_ + "/").c_str());
+    test::ScopedEnv slash("TMP", (dir_ + "/").c_str());
     auto second = MakeTempName();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->rfind(dir_ + "/sorvanetmp", 0), 0u) << *second;
@@ -75,27 +44,27 @@ TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {
 }
 
 TEST_F(MakeTempNameTest, IgnoresQuotesWhenPlainValueIsNoFolder) {
-    ScopedEnv tmp("TMP", ("\"" + dir_ + "\"").c_str());
+    test::ScopedEnv tmp("TMP", ("\"" + dir_ + "\"").c_str());
     auto name = MakeTempName();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
 }
 
 TEST_F(MakeTempNameTest, FallsBackToSystemTempFolder) {
-    ScopedEnv tmp("TMP", (dir_ + "/missing").c_str());
-    ScopedEnv tmpdir("TMPDIR", dir_.c_str());
+    test::ScopedEnv tmp("TMP", (dir_ + "/missing").c_str());
+    test::ScopedEnv tmpdir("TMPDIR", dir_.c_str());
     auto name = MakeTempName();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
 
-    ScopedEnv unset("TMP", nullptr);
+    test::ScopedEnv unset("TMP", std::nullopt);
     auto other = MakeTempName();
     ASSERT_TRUE(other);
     EXPECT_EQ(other->rfind(dir_ + "/sorvanetmp", 0), 0u) << *other;
 }
 
 TEST_F(MakeTempNameTest, SkipsNamesInUseIncludingDanglingLinks) {
-    ScopedEnv tmp("TMP", dir_.c_str());
+    test::ScopedEnv tmp("TMP", dir_.c_str());
     auto first = MakeTempName();
     ASSERT_TRUE(first);
     unsigned long n = NumberOf(*first);
@@ -119,7 +88,7 @@ TEST_F(MakeTempNameTest, NoNameWhenPathTooLong) {
         ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
         made.push_back(deep);
     }
-    ScopedEnv tmp("TMP", deep.c_str());
+    test::ScopedEnv tmp("TMP", deep.c_str());
     EXPECT_FALSE(MakeTempName());
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
@@ -145,7 +114,7 @@ TEST_F(MakeTempNameTest, RemovesWorkFilesOfProcessesThatAreGone) {
     make(name(::getppid(), 5));     // of a process that runs
     make("sorvanetmpnotanumber");
     ASSERT_EQ(::symlink("/etc/hostname", (dir_ + "/" + name(gone, 4)).c_str()), 0);
-    ScopedEnv tmp("TMP", dir_.c_str());
+    test::ScopedEnv tmp("TMP", dir_.c_str());
     ASSERT_TRUE(MakeTempName());
     std::vector<std::string> left;
     for (const auto& e : platform::ListDir(dir_)) left.push_back(e.name);

@@ -4,7 +4,6 @@
 // working directory behind.
 #include "pdb/makepdb.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <functional>
@@ -230,10 +229,10 @@ TEST_F(MakePdbTest, ASongOverTheSizeLimitStopsTheBuild) {
     AddSong("X", "B.mid", SongOfSize(2460001));
     AddSong("X", "C.mid", SongOfSize(70000));
     EXPECT_EQ(Make(kSongDatabase, "X", {"A", "B", "C"}), -1);
-    EXPECT_EQ(BoxLines(),
-              std::vector<std::string>{BoxLine(ui::AppTitle(),
-                                               "MIDI file 'B.mid' \n is over the size limit (2.4 "
-                                               "MB).\n\n Please delete it from the Book.")});
+    EXPECT_EQ(BoxLines(), std::vector<std::string>{
+                              test::BoxLine(ui::AppTitle(),
+                                            "MIDI file 'B.mid' \n is over the size limit (2.4 "
+                                            "MB).\n\n Please delete it from the Book.")});
     // A was split; C was never reached; the unfinished database is gone.
     EXPECT_EQ(test::ListNames(home_ / "X/bigchunks"), std::vector<std::string>{"1000.mid"});
     EXPECT_FALSE(test::FileExists(home_ / "X/X.pdb"));
@@ -374,13 +373,13 @@ TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuildOfASongToBeSplit) {
     while (deep.size() < 255)
         deep += "/" + std::string(std::min<std::size_t>(40, 255 - deep.size()), 'd');
     test::MakeDirs(deep);
-    ::setenv("TMP", deep.c_str(), 1);
+    env_.Set("TMP", deep);
     int small = Make(kSongDatabase, "X", {"A"});
     ASSERT_TRUE(platform::DeleteFile(home_ / "X/X.pdb"));
     ASSERT_TRUE(platform::DeleteFile(home_ / "X/A.mid"));
     AddSong("X", "B.mid", SongOfSize(70000));
     int large = Make(kSongDatabase, "X", {"B"});
-    ::setenv("TMP", tmpDir_.c_str(), 1);
+    env_.Set("TMP", tmpDir_);
     EXPECT_EQ(small, 0);
     EXPECT_EQ(large, -1);
     EXPECT_EQ(BoxLines(),

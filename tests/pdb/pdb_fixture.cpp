@@ -1,7 +1,5 @@
 #include "pdb/pdb_fixture.h"
 
-#include <stdlib.h>
-
 #include "app/globals.h"
 #include "platform/fs.h"
 
@@ -13,7 +11,7 @@ void PdbFixture::SetUp() {
     scratchCwd_ = home_.Songs() + "/cwd";
     test::MakeDirs(tmpDir_);
     test::MakeDirs(scratchCwd_);
-    ::setenv("TMP", tmpDir_.c_str(), 1);
+    env_.Set("TMP", tmpDir_);
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
 }
 
@@ -24,7 +22,6 @@ void PdbFixture::TearDown() {
         << "temporary files were left behind";
     EXPECT_EQ(test::ListNames(scratchCwd_), std::vector<std::string>{})
         << "files landed in the working directory";
-    ::unsetenv("TMP");
 }
 
 std::string PdbFixture::MakeBook(const std::string& book) {
@@ -42,13 +39,7 @@ Bytes PdbFixture::Read(const std::string& path) const {
 }
 
 std::vector<std::string> PdbFixture::BoxLines() const {
-    std::vector<std::string> lines;
-    for (const auto& box : host_.Boxes()) lines.push_back(BoxLine(box.caption, box.text));
-    return lines;
-}
-
-std::string BoxLine(const std::string& caption, const std::string& text) {
-    return "[" + caption + "] " + text;
+    return test::BoxLines(host_.Boxes());
 }
 
 }  // namespace pdb_test

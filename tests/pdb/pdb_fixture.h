@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 
@@ -29,12 +30,10 @@ class PdbFixture : public testing::Test {
     std::vector<std::string> BoxLines() const;
 
     test::TempHome home_;
+    test::ScopedEnv env_;
     test::ScriptedHost host_;
     std::string tmpDir_;      // TMP for the test: the temporary files land here
     std::string scratchCwd_;  // the working directory during the test
 };
-
-// "[caption] text" for one box, as BoxLines gives it.
-std::string BoxLine(const std::string& caption, const std::string& text);
 
 }  // namespace pdb_test

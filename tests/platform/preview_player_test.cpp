@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/temp_dir.h"
 #include "support/temp_home.h"
 
 namespace platform {
@@ -24,9 +25,6 @@ using namespace std::chrono_literals;
 class PreviewPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/preview-player-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         bin_ = dir_ + "/bin";
         fonts_ = dir_ + "/sf2";
         songs_ = dir_ + "/songs";
@@ -35,10 +33,7 @@ class PreviewPlayerTest : public ::testing::Test {
         test::WriteFile(song_, "MThd");
         savedCwd_ = std::filesystem::current_path();
     }
-    void TearDown() override {
-        std::filesystem::current_path(savedCwd_);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::current_path(savedCwd_); }
 
     // A fake synthesizer: records one argument per line, then runs `then` (a shell line).
     void FakeSynth(const std::string& name, const std::string& then = "") {
@@ -63,7 +58,9 @@ class PreviewPlayerTest : public ::testing::Test {
         return args;
     }
 
-    std::string dir_, bin_, fonts_, songs_, song_;
+    test::TempDir folder_{"preview-player"};
+    const std::string dir_ = folder_.Path();
+    std::string bin_, fonts_, songs_, song_;
     std::filesystem::path savedCwd_;
 };
 

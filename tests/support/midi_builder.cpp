@@ -180,6 +180,13 @@ Bytes SysexMessage(const Bytes& payload) {
     return Cat({{0xF0}, payload, {0xF7}});
 }
 
+Bytes SongOfAtLeast(std::size_t size) {
+    Track track;
+    while (track.Body().size() + 30 < size) track.Note(0, 0x90, 60, 100).Running(24, 60, 0);
+    track.EndOfTrack(0);
+    return MidiFile().Format(0).Division(96).Add(track).Build();
+}
+
 bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -93,6 +93,10 @@ class MidiFile {
 // A SysEx message 0xF0 payload 0xF7.
 Bytes SysexMessage(const Bytes& payload);
 
+// A format 0 song of at least `size` bytes, of notes only: note on and note off under running
+// status, 8 bytes a pair, each event its own.
+Bytes SongOfAtLeast(std::size_t size);
+
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 std::optional<Bytes> ReadFileBytes(const std::string& path);
 

@@ -29,7 +29,7 @@ void ScriptedHost::AnswerBox(int button) {
 std::string ScriptedHost::Describe() const {
     std::string out = "message boxes shown:\n";
     for (const Box& b : boxes_) {
-        out += "  [" + b.caption + "] " + b.text;
+        out += "  " + BoxLine(b.caption, b.text);
         if (!b.detail.empty())
             out += " (detail: " + b.detail + ")";
         out += "\n";
@@ -119,6 +119,16 @@ T& Get(ui::Dialog& dialog, int id) {
     return *t;
 }
 }  // namespace
+
+std::string BoxLine(const std::string& caption, const std::string& text) {
+    return "[" + caption + "] " + text;
+}
+
+std::vector<std::string> BoxLines(const std::vector<ScriptedHost::Box>& boxes) {
+    std::vector<std::string> lines;
+    for (const ScriptedHost::Box& box : boxes) lines.push_back(BoxLine(box.caption, box.text));
+    return lines;
+}
 
 void Click(ui::Dialog& dialog, int id) {
     Get<ui::Button>(dialog, id).UserClick();

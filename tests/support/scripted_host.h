@@ -87,6 +87,11 @@ class ScriptedHost : public ui::Host {
     std::vector<std::string> fileDialogs_;
 };
 
+// A message box as one line, "[caption] text", and the boxes a host saw so, for comparing with
+// what a test expects.
+std::string BoxLine(const std::string& caption, const std::string& text);
+std::vector<std::string> BoxLines(const std::vector<ScriptedHost::Box>& boxes);
+
 // What a person does with a control of an open dialog.
 void Click(ui::Dialog& dialog, int id);
 void Type(ui::Dialog& dialog, int id, const std::string& text);

@@ -1,7 +1,5 @@
 #include "support/temp_home.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,27 +11,22 @@ namespace fs = std::filesystem;
 
 namespace test {
 
-TempHome::TempHome() {
-    std::string tmpl = (fs::temp_directory_path() / "sorvane-test-XXXXXX").string();
-    root_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-    path_ = root_ + "/home";
-    songs_ = root_ + "/songs";
+TempHome::TempHome() : path_(root_ / "home"), songs_(root_ / "songs") {
     fs::create_directories(path_);
     fs::create_directories(songs_);
-    ::setenv("SORVANE_HOME", path_.c_str(), 1);
+    home_.Set("SORVANE_HOME", path_);
     savedCwd_ = fs::current_path().string();
 }
 
+// The folder itself goes with root_, after the working directory has left it.
 TempHome::~TempHome() {
     std::error_code ec;
     fs::current_path(savedCwd_, ec);
-    ::unsetenv("SORVANE_HOME");
-    // Permissions a test took away are given back so that everything can be removed.
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root_, ec);
+}
+
+void TempHome::WriteSettings(const std::string& book) const {
+    WriteFile(*this / "loader.ini",
+              "[Sorvane loader]\nCurrent Book Name=" + book + "\nCurrent Folder=" + songs_ + "\n");
 }
 
 void MakeDirs(const std::string& path) {

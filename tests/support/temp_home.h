@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
 namespace test {
 
 class TempHome {
@@ -19,11 +22,14 @@ class TempHome {
     std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
     // A folder outside the home for source files.
     const std::string& Songs() const { return songs_; }
+    // Writes "loader.ini" so that the window opens on `book` with Songs() as its folder.
+    void WriteSettings(const std::string& book) const;
 
   private:
-    std::string root_;
+    TempDir root_;
     std::string path_;
     std::string songs_;
+    ScopedEnv home_;
     std::string savedCwd_;
 };
 

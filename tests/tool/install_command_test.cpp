@@ -11,13 +11,6 @@
 namespace hotsync_test {
 namespace {
 
-midi_test::Bytes SongOfAtLeast(std::size_t size) {
-    midi_test::Track track;
-    while (track.Body().size() + 30 < size) track.Note(0, 0x90, 60, 100).Running(24, 60, 0);
-    track.EndOfTrack(0);
-    return midi_test::MidiFile().Format(0).Add(track).Build();
-}
-
 class InstallCommandTest : public HotSyncTest {
   protected:
     void SetUp() override {
@@ -30,13 +23,9 @@ class InstallCommandTest : public HotSyncTest {
         book = books + "/Rock";
         std::filesystem::create_directories(book);
     }
-    void UseOurLibraryWithUsers(const std::vector<std::string>& users) {
-        SetRegistryPath(kPluginDir);
-        for (const std::string& user : users)
-            std::filesystem::create_directories(dataDir_ + "/" + user);
-    }
     void PutSong(const std::string& title, std::size_t size) {
-        ASSERT_TRUE(midi_test::WriteFileBytes(book + "/" + title + ".mid", SongOfAtLeast(size)));
+        ASSERT_TRUE(
+            midi_test::WriteFileBytes(book + "/" + title + ".mid", midi_test::SongOfAtLeast(size)));
     }
     std::vector<std::string> Queued(const std::string& user) {
         return test::QueuedNames(dataDir_ + "/" + user + "/install");
@@ -75,9 +64,10 @@ TEST_F(InstallCommandTest, BuildsAndQueuesBothDatabases) {
         EXPECT_EQ(r.out,
                   "queued '" + book + "/Rock.pdb' and '" + book + "/Rock      data.pdb' for bob\n");
         EXPECT_EQ(Queued("bob"), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
-        EXPECT_EQ(ReadAll(test::QueuedPath(dataDir_ + "/bob/install", "Rock.pdb")),
-                  ReadAll(book + "/Rock.pdb"));
-        EXPECT_GT(ReadAll(test::QueuedPath(dataDir_ + "/bob/install", "Rock      data.pdb")).size(),
+        EXPECT_EQ(test::ReadFile(test::QueuedPath(dataDir_ + "/bob/install", "Rock.pdb")),
+                  test::ReadFile(book + "/Rock.pdb"));
+        EXPECT_GT(test::ReadFile(test::QueuedPath(dataDir_ + "/bob/install", "Rock      data.pdb"))
+                      .size(),
                   86u);
         EXPECT_TRUE(Queued("Alice").empty());
         // The working directory is as it was.

@@ -8,6 +8,7 @@
 
 #include "midi/song_details.h"
 #include "support/midi_builder.h"
+#include "support/temp_dir.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -22,13 +23,7 @@ struct ToolRun {
 
 class ToolTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/sorvane-tool-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directory(dir_ + "/tmp");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { std::filesystem::create_directory(dir_ + "/tmp"); }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -48,7 +43,8 @@ class ToolTest : public testing::Test {
 
     bool NoWorkFilesLeft() const { return std::filesystem::is_empty(dir_ + "/tmp"); }
 
-    std::string dir_;
+    test::TempDir folder_{"sorvane-tool"};
+    const std::string dir_ = folder_.Path();
 };
 
 const Bytes kTwoTracks = MidiFile()
