@@ -29,7 +29,10 @@
 
 namespace {
 
-constexpr std::uint64_t kLastTime = 0xFFFFFFFFu;  // pending deltas are 32 bits in a pass
+// The latest time an event may have: a pass keeps its pending deltas in 32 bits, and one more
+// is left for a track that has ended (kEnded below).
+constexpr std::uint64_t kLastTime = 0xFFFFFFFEu;
+constexpr std::uint32_t kEnded = kLastTime + 1;
 constexpr int kNoStatus = 0;
 constexpr int kFirstPass = 2;
 // How many events go between two looks at the cancel check.
@@ -123,11 +126,26 @@ inline Octet* CopyChannelEvent(const unsigned char*& from, int count, Octet* out
     return out + count;
 }
 
+// What a track's next event is, found one event ahead: when its turn comes, the time of the
+// event after it is known already, so the choice of the event after that need not wait for
+// this one's bytes to be read.
+enum class EventKind : unsigned char {
+    Channel,  // a channel event, written with its status where a pass would insert it
+    Kept,     // SysEx, song position or select, a kept meta event: written, no status after
+    Dropped,  // a text-like meta or a channel prefix: read only
+    End,      // the End of Track: read only, the track has ended
+};
+
 struct TrackState {
-    const unsigned char* next;  // its next event, after the delta read
-    const unsigned char* end;   // the end of its chunk
-    int status = kNoStatus;     // its running status
-    int pass = kFirstPass;      // the first pass that reads it
+    const unsigned char* event = nullptr;  // the next event's first byte
+    const unsigned char* after = nullptr;  // the first byte of the event after it (its delta read)
+    const unsigned char* end = nullptr;    // the end of its chunk
+    std::uint32_t afterTime = 0;  // when the event after it comes; kEnded after the End of Track
+    int status = kNoStatus;      // the track's running status, that of its next event on
+    int pass = kFirstPass;       // the first pass that reads it
+    EventKind kind = EventKind::Channel;
+    unsigned char length = 0;    // a channel event's bytes in the source
+    unsigned char hasStatus = 0; // does a channel event carry its status byte?
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
@@ -151,6 +169,70 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
         if (!ReadQuantity(p, end, &delta))
             return true;
     }
+}
+
+// Makes the event at `track.after`, which comes at `time`, the track's next one: what it is,
+// and when the one after it comes. False where the track is damaged there: the event or the
+// delta after it cut short, a data byte with no status in force, bytes after a later track's
+// End of Track, a time past kLastTime.
+bool ReadEventAhead(TrackState& track, std::size_t t, std::uint32_t time) {
+    const unsigned char* p = track.after;
+    const unsigned char* const end = track.end;
+    track.event = p;
+    // Every event of a whole track takes three bytes at least with what follows it (its End of
+    // Track does), so the two bytes after its first can be read before they are known to
+    // belong to it.
+    if (end - p < 3)
+        return false;
+    const int b = *p;
+    if (!IsSystemEvent(b)) {
+        // With its status byte or under running status: the two come in no order the
+        // processor could foresee, so the status is chosen by a mask of b's top bit.
+        const int hasStatus = b >> 7;
+        const int status = (b & -hasStatus) | (track.status & (hasStatus - 1));
+        if (status == kNoStatus)
+            return false;
+        track.kind = EventKind::Channel;
+        track.status = status;
+        track.hasStatus = static_cast<unsigned char>(hasStatus);
+        track.length = static_cast<unsigned char>(hasStatus + DataBytesFor(status));
+        p += track.length;
+    } else {
+        std::uint32_t length;
+        if (b == kMetaEvent) {
+            const int type = p[1];
+            track.kind = type == kMetaEndOfTrack ? EventKind::End
+                         : IsDroppedMeta(type)   ? EventKind::Dropped
+                                                 : EventKind::Kept;
+            p += 2;
+            if (!ReadQuantity(p, end, &length))
+                return false;
+        } else if (b == kSysexStart || b == kSysexEnd) {
+            track.kind = EventKind::Kept;
+            ++p;
+            if (!ReadQuantity(p, end, &length))
+                return false;
+        } else {
+            track.kind = EventKind::Kept;
+            ++p;
+            length = b == kSongPosition ? 2 : 1;
+        }
+        if (static_cast<std::size_t>(end - p) < length)
+            return false;
+        p += length;
+        if (track.kind == EventKind::End) {
+            // A later track must end where its chunk does, for the next one to be where the
+            // chunk lengths put it.
+            track.afterTime = kEnded;
+            return t == 0 || p == end;
+        }
+    }
+    std::uint32_t delta;
+    if (!ReadDelta(p, end, &delta) || std::uint64_t{time} + delta > kLastTime)
+        return false;
+    track.after = p;
+    track.afterTime = time + delta;
+    return true;
 }
 
 // The status in force in every pass 2..N: a stack of segments and a set of single passes with
@@ -272,31 +354,41 @@ class PassStatusBits {
     unsigned char values_[kMostPasses + 1] = {};
 };
 
-// The tracks' next events, keyed by (time, track): a tournament tree whose root holds the
-// smallest key. A track's new key climbs its path by plain minimums, with no branch to
-// mispredict, so the cost of an event is the same whatever the keys.
-inline std::uint64_t Key(std::uint64_t time, std::size_t track) {
-    return (time << 16) | track;
-}
-
-class NextEvents {
+// Which track's event comes next: the smallest (time, track), as the pairwise merge orders
+// them. Two ways, the same answers: a tournament tree for any number of tracks, and time
+// slices for up to 64. Each gives the track and its time (`Next`), and is told when that
+// track's next event comes (`Moved`; kEnded once it has ended).
+// The tracks' next events in a tournament tree whose root holds the smallest key (time,
+// track). A track's new key climbs its path by plain minimums, with no branch to mispredict,
+// so the cost of an event is the same whatever the keys.
+class TrackTree {
   public:
-    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
-
-    explicit NextEvents(std::size_t tracks) {
+    explicit TrackTree(std::size_t tracks) {
         while (leaves_ < tracks) leaves_ *= 2;
         tree_.assign(2 * leaves_, kNone);
     }
-    void Put(std::size_t track, std::uint64_t key) { tree_[leaves_ + track] = key; }
-    // After the Puts: every node the minimum of its two.
-    void Build() {
+    void Put(std::size_t track, std::uint32_t time) { tree_[leaves_ + track] = Key(time, track); }
+    // After the Puts.
+    void Start() {
         for (std::size_t node = leaves_ - 1; node >= 1; --node)
             tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
     }
-    std::uint64_t Smallest() const { return tree_[1]; }
-    // Gives a track its next key (kNone when it has ended); returns the smallest key now. The
-    // minimum climbs in a register, so no step waits for the store of the one before.
-    std::uint64_t Replace(std::size_t track, std::uint64_t key) {
+    // False when every track has ended: an ended track's key is above every other's.
+    bool Next(std::size_t* track, std::uint32_t* time) const {
+        const std::uint64_t key = tree_[1];
+        *track = static_cast<std::size_t>(key & 0xFFFF);
+        *time = static_cast<std::uint32_t>(key >> 16);
+        return *time != kEnded;
+    }
+    void Moved(std::size_t track, std::uint32_t time) { Replace(track, Key(time, track)); }
+
+  private:
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    static std::uint64_t Key(std::uint32_t time, std::size_t track) {
+        return (std::uint64_t{time} << 16) | track;
+    }
+    // The minimum climbs in a register, so no step waits for the store of the one before.
+    void Replace(std::size_t track, std::uint64_t key) {
         std::uint64_t* tree = tree_.data();
         std::size_t node = leaves_ + track;
         tree[node] = key;
@@ -304,10 +396,8 @@ class NextEvents {
             key = std::min(key, tree[node ^ 1]);
             tree[node / 2] = key;
         }
-        return key;
     }
 
-  private:
     std::size_t leaves_ = 1;
     std::vector<std::uint64_t> tree_;
 };
@@ -349,8 +439,9 @@ class BodyWriter {
     const std::size_t start_;
 };
 
-// The merge proper, for either way of keeping the passes' statuses.
-template <class PassStatus>
+// The merge proper, for either way of keeping the passes' statuses and of finding the next
+// event.
+template <class PassStatus, class Schedule>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
               std::size_t trackBytes, const CancelCheck& cancelled, int* result) {
     // The merged body is about as long as the tracks: it loses the dropped events and gains a
@@ -385,23 +476,26 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         if (low <= high)
             passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
     };
-    NextEvents next(n);
+    Schedule next(n);
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
         std::uint32_t delta;
-        if (!ReadQuantity(track.next, track.end, &delta))
+        if (!ReadQuantity(track.after, track.end, &delta) || delta > kLastTime ||
+            !ReadEventAhead(track, t, delta))
             return damaged();
-        next.Put(t, Key(delta, t));
+        next.Put(t, delta);
         // A track with nothing written is done from the start, when no pass has a status.
-        done[t] = !WrittenEventAhead(track.next, track.end);
+        done[t] = !WrittenEventAhead(track.event, track.end);
     }
     while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
-    next.Build();
+    next.Start();
 
-    std::uint64_t lastTime = 0;
+    std::uint32_t lastTime = 0;
     unsigned untilCancelCheck = 1;  // the first look at once
 
-    for (std::uint64_t key = next.Smallest(); key != NextEvents::kNone;) {
+    std::size_t t;
+    std::uint32_t time;
+    while (next.Next(&t, &time)) {
         if (--untilCancelCheck == 0) {
             untilCancelCheck = kEventsPerCancelCheck;
             if (cancelled && cancelled()) {
@@ -410,91 +504,55 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
                 return true;
             }
         }
-        const std::size_t t = static_cast<std::size_t>(key & 0xFFFF);
-        const std::uint64_t time = key >> 16;
         TrackState& track = state[t];
+        // The event after this one is placed first; this one's bytes are read meanwhile.
+        next.Moved(t, track.afterTime);
         const int pass = track.pass;
-        const unsigned char* p = track.next;
-        const unsigned char* const end = track.end;
-        // Every event of a whole track takes three bytes at least with what follows it (its End
-        // of Track does), so the two bytes after its first can be read before they are known
-        // to belong to it.
-        if (end - p < 3)
-            return damaged();
+        const unsigned char* p = track.event;
         room(BodyWriter::kEventRoom);
-        const int b = *p;
-        if (!IsSystemEvent(b)) {
-            // A channel event, with its status byte or under running status: the two come in
-            // no order the processor could foresee, so both take the same way through here.
+        if (track.kind == EventKind::Channel) {
             // Under running status, the status byte goes in where a pass would insert it.
-            // The status: b when it is one, else the track's running status (by a mask of
-            // b's top bit, so that the choice does not branch).
-            const int hasStatus = b >> 7;
-            const int status = (b & -hasStatus) | (track.status & (hasStatus - 1));
-            if (status == kNoStatus)
-                return damaged();
-            const bool insert = !hasStatus & !passes.Holds(pass, status);
-            out = WriteDelta(static_cast<std::uint32_t>(time - lastTime), out);
+            const int status = track.status;
+            const bool insert = !track.hasStatus & !passes.Holds(pass, status);
+            out = WriteDelta(time - lastTime, out);
             *out = static_cast<Octet>(status);
             out += insert;
-            out = CopyChannelEvent(p, hasStatus + DataBytesFor(status), out);
-            track.status = status;
+            out = CopyChannelEvent(p, track.length, out);
             passes.Set(pass, status);
-        } else if (b == kMetaEvent && (p[1] == kMetaEndOfTrack || IsDroppedMeta(p[1]))) {
-            const bool ended = p[1] == kMetaEndOfTrack;
-            p += 2;
-            std::uint32_t length;
-            if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
-                return damaged();
-            p += length;
-            passes.ClearRange(pass, pass);
-            if (ended) {
-                // A later track must end where its chunk does, for the next one to be where
-                // the chunk lengths put it.
-                if (t != 0 && p != end)
-                    return damaged();
-                key = next.Replace(t, NextEvents::kNone);
-                continue;
-            }
-            std::uint32_t delta;
-            if (!ReadDelta(p, end, &delta) || time + delta > kLastTime)
-                return damaged();
-            track.next = p;
-            key = next.Replace(t, Key(time + delta, t));
-            continue;
-        } else {
-            // SysEx, song position or select, a kept meta event: the length written anew.
-            ++p;
-            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
+        } else if (track.kind == EventKind::Kept) {
+            // The length written anew (ReadEventAhead has checked the event is whole).
+            const int b = *p++;
+            out = WriteQuantity(time - lastTime, out);
             *out++ = static_cast<Octet>(b);
-            std::uint32_t length;
+            std::uint32_t length = 0;
             if (b == kMetaEvent) {
                 *out++ = static_cast<Octet>(*p++);
-                if (!ReadQuantity(p, end, &length))
-                    return damaged();
+                ReadQuantity(p, track.end, &length);
                 out = WriteQuantity(length, out);
             } else if (b == kSysexStart || b == kSysexEnd) {
-                if (!ReadQuantity(p, end, &length))
-                    return damaged();
+                ReadQuantity(p, track.end, &length);
                 out = WriteQuantity(length, out);
             } else {
                 length = b == kSongPosition ? 2 : 1;
             }
-            if (static_cast<std::size_t>(end - p) < length)
-                return damaged();
             room(length + BodyWriter::kEventRoom);
             out = Copy(p, length, out);
             passes.Set(pass, kNoStatus);
+        } else {
+            passes.ClearRange(pass, pass);
+            if (track.kind == EventKind::End)
+                continue;
         }
-        // A written event.
-        lastTime = time;
-        std::uint32_t delta;
-        if (!ReadDelta(p, end, &delta) || time + delta > kLastTime)
+        if (track.kind != EventKind::Dropped) {
+            // A written event.
+            lastTime = time;
+            const unsigned char* const ahead = track.after;
+            if (ahead != track.end && *ahead == kMetaEvent && !done[t] &&
+                !WrittenEventAhead(ahead, track.end))
+                markDone(t);
+        }
+        if (!ReadEventAhead(track, t, track.afterTime))
             return damaged();
-        if (p != end && *p == kMetaEvent && !done[t] && !WrittenEventAhead(p, end))
-            markDone(t);
-        track.next = p;
-        key = next.Replace(t, Key(time + delta, t));
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
@@ -512,7 +570,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     // The tracks, found by their chunk lengths: where every later track ends its chunk with its
     // End of Track (which the merge checks), that is where the pairwise merge finds them too.
     std::vector<TrackState> state(1);
-    state[0].next = first;
+    state[0].after = first;
     state[0].end = first + firstSize;
     MemoryReader src(AsOctets(tracks), AsOctets(tracks + size));
     for (std::uint32_t i = 0; i < tracksLeft; ++i) {
@@ -525,7 +583,11 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         if (static_cast<std::size_t>(tracks + size - at) < length)
             return false;
         // Track i + 2 of the file, first read by pass i + 2.
-        state.push_back({at, at + length, kNoStatus, static_cast<int>(i) + 2});
+        TrackState track;
+        track.after = at;
+        track.end = at + length;
+        track.pass = static_cast<int>(i) + 2;
+        state.push_back(track);
         src.SetNext(AsOctets(at + length));
     }
     *result = kConverted;
@@ -536,7 +598,8 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         return true;
     }
     // A pass for every track but the first.
+    const std::size_t bytes = firstSize + size;
     if (state.size() <= PassStatusBits::kMostPasses)
-        return MergeAll<PassStatusBits>(state, body, firstSize + size, cancelled, result);
-    return MergeAll<PassStatusStack>(state, body, firstSize + size, cancelled, result);
+        return MergeAll<PassStatusBits, TrackTree>(state, body, bytes, cancelled, result);
+    return MergeAll<PassStatusStack, TrackTree>(state, body, bytes, cancelled, result);
 }
