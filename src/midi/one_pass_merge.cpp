@@ -327,31 +327,35 @@ class PassStatusBits {
     }
 
     bool Holds(int pass, int status) const {
-        const int top = Top();
         // Each part is worked out, not branched on.
-        return (values_[top] == status) & (top <= pass) & ((none_ >> pass) == 0);
+        return (topValue_ == status) & (topStart_ <= pass) & ((none_ >> pass) == 0);
     }
     void Set(int pass, int status) {
         // The segments starting at `pass` or above go, the bottom one (at pass 2) excepted; a
         // new one starts at `pass` unless the one now on top holds `status` already. The
         // value is stored either way: where no segment starts at `pass` it is never read, and
         // where the bottom one does (`pass` 2) it holds `status` already or takes it.
-        starts_ &= (Bit(pass) - 1) | Bit(kFirstPass);
-        const std::uint64_t differs = values_[Top()] != status;
-        starts_ |= differs << pass;
+        const std::uint64_t below = Bit(pass) - 1;
+        const std::uint64_t kept = starts_ & (below | Bit(kFirstPass));
+        const int under = 63 - __builtin_clzll(kept);
+        const bool differs = values_[under] != status;
+        starts_ = kept | (std::uint64_t{differs} << pass);
         values_[pass] = static_cast<unsigned char>(status);
-        none_ &= Bit(pass) - 1;
+        topStart_ = differs ? pass : under;
+        topValue_ = status;
+        none_ &= below;
     }
     void ClearRange(int low, int high) { none_ |= (Bit(high) - Bit(low)) | Bit(high); }
 
   private:
     static std::uint64_t Bit(int pass) { return std::uint64_t{1} << pass; }
-    // Where the top segment starts: the highest bit set (the bottom one always is).
-    int Top() const { return 63 - __builtin_clzll(starts_); }
 
     std::uint64_t starts_;
     std::uint64_t none_ = 0;
     unsigned char values_[kMostPasses + 1] = {};
+    // The top segment, kept apart so that a look at it reads no memory.
+    int topStart_ = kFirstPass;
+    int topValue_ = kNoStatus;
 };
 
 // Which track's event comes next: the smallest (time, track), as the pairwise merge orders
