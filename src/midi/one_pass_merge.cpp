@@ -175,7 +175,8 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
 // and when the one after it comes. False where the track is damaged there: the event or the
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
 // End of Track, a time past kLastTime.
-bool ReadEventAhead(TrackState& track, std::size_t t, std::uint32_t time) {
+inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
+                                                         std::uint32_t time) {
     const unsigned char* p = track.after;
     const unsigned char* const end = track.end;
     track.event = p;
@@ -376,12 +377,12 @@ class TrackTree {
     void Start() {
         for (std::size_t node = leaves_ - 1; node >= 1; --node)
             tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+        smallest_ = tree_[1];
     }
     // False when every track has ended: an ended track's key is above every other's.
     bool Next(std::size_t* track, std::uint32_t* time) const {
-        const std::uint64_t key = tree_[1];
-        *track = static_cast<std::size_t>(key & 0xFFFF);
-        *time = static_cast<std::uint32_t>(key >> 16);
+        *track = static_cast<std::size_t>(smallest_ & 0xFFFF);
+        *time = static_cast<std::uint32_t>(smallest_ >> 16);
         return *time != kEnded;
     }
     void Moved(std::size_t track, std::uint32_t time) { Replace(track, Key(time, track)); }
@@ -391,7 +392,8 @@ class TrackTree {
     static std::uint64_t Key(std::uint32_t time, std::size_t track) {
         return (std::uint64_t{time} << 16) | track;
     }
-    // The minimum climbs in a register, so no step waits for the store of the one before.
+    // The minimum climbs in a register, so no step waits for the store of the one before,
+    // and the root's stays there for the next choice.
     void Replace(std::size_t track, std::uint64_t key) {
         std::uint64_t* tree = tree_.data();
         std::size_t node = leaves_ + track;
@@ -400,10 +402,12 @@ class TrackTree {
             key = std::min(key, tree[node ^ 1]);
             tree[node / 2] = key;
         }
+        smallest_ = key;
     }
 
     std::size_t leaves_ = 1;
     std::vector<std::uint64_t> tree_;
+    std::uint64_t smallest_ = kNone;  // the root's key
 };
 
 // The merged body, appended to `body`. The merge writes through a position and an end of room
