@@ -452,9 +452,11 @@ class BodyWriter {
 template <class PassStatus, class Schedule>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
               std::size_t trackBytes, const CancelCheck& cancelled, int* result) {
-    // The merged body is about as long as the tracks: it loses the dropped events and gains a
-    // status byte here and there.
-    BodyWriter writer(body, trackBytes + trackBytes / 16 + sizeof kEndOfTrackEvent);
+    // The merged body is at most half as long again as the tracks: it gains a status byte at
+    // most for every event under running status, which takes two bytes at least with its
+    // delta, and a delta grows only where a dropped event before it has gone. Room for that
+    // much is made once, so that the body is never moved while it is written.
+    BodyWriter writer(body, trackBytes + trackBytes / 2 + sizeof kEndOfTrackEvent);
     Octet* out = writer.Begin();
     Octet* roomEnd = writer.End();
     auto room = [&](std::size_t count) {
