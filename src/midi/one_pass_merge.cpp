@@ -141,11 +141,11 @@ struct TrackState {
     const unsigned char* after = nullptr;  // the first byte of the event after it (its delta read)
     const unsigned char* end = nullptr;    // the end of its chunk
     std::uint32_t afterTime = 0;  // when the event after it comes; kEnded after the End of Track
-    int status = kNoStatus;      // the track's running status, that of its next event on
-    int pass = kFirstPass;       // the first pass that reads it
+    int status = kNoStatus;       // the track's running status, that of its next event on
+    int pass = kFirstPass;        // the first pass that reads it
     EventKind kind = EventKind::Channel;
-    unsigned char length = 0;    // a channel event's bytes in the source
-    unsigned char hasStatus = 0; // does a channel event carry its status byte?
+    unsigned char length = 0;     // a channel event's bytes in the source
+    unsigned char hasStatus = 0;  // does a channel event carry its status byte?
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
@@ -176,7 +176,7 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
 // End of Track, a time past kLastTime.
 inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
-                                                         std::uint32_t time) {
+                                                          std::uint32_t time) {
     const unsigned char* p = track.after;
     const unsigned char* const end = track.end;
     track.event = p;
@@ -360,12 +360,10 @@ class PassStatusBits {
 };
 
 // Which track's event comes next: the smallest (time, track), as the pairwise merge orders
-// them. Two ways, the same answers: a tournament tree for any number of tracks, and time
-// slices for up to 64. Each gives the track and its time (`Next`), and is told when that
-// track's next event comes (`Moved`; kEnded once it has ended).
-// The tracks' next events in a tournament tree whose root holds the smallest key (time,
-// track). A track's new key climbs its path by plain minimums, with no branch to mispredict,
-// so the cost of an event is the same whatever the keys.
+// them. A tournament tree whose root holds the smallest key; it gives the track and its time
+// (`Next`) and is told when that track's next event comes (`Moved`; kEnded once it has
+// ended). A new key climbs its path by plain minimums, with no branch to mispredict, so the
+// cost of an event is the same whatever the keys.
 class TrackTree {
   public:
     explicit TrackTree(std::size_t tracks) {
@@ -447,9 +445,8 @@ class BodyWriter {
     const std::size_t start_;
 };
 
-// The merge proper, for either way of keeping the passes' statuses and of finding the next
-// event.
-template <class PassStatus, class Schedule>
+// The merge proper, for either way of keeping the passes' statuses.
+template <class PassStatus>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
               std::size_t trackBytes, const CancelCheck& cancelled, int* result) {
     // The merged body is at most half as long again as the tracks: it gains a status byte at
@@ -486,7 +483,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         if (low <= high)
             passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
     };
-    Schedule next(n);
+    TrackTree next(n);
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
         std::uint32_t delta;
@@ -610,6 +607,6 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     // A pass for every track but the first.
     const std::size_t bytes = firstSize + size;
     if (state.size() <= PassStatusBits::kMostPasses)
-        return MergeAll<PassStatusBits, TrackTree>(state, body, bytes, cancelled, result);
-    return MergeAll<PassStatusStack, TrackTree>(state, body, bytes, cancelled, result);
+        return MergeAll<PassStatusBits>(state, body, bytes, cancelled, result);
+    return MergeAll<PassStatusStack>(state, body, bytes, cancelled, result);
 }
