@@ -86,6 +86,29 @@ TEST(OnePassMergeTest, DamagedFilesGiveThePairwiseBytes) {
     }
 }
 
+// The latest times: an event at 2^32 - 2 ticks is merged in one pass, one at 2^32 - 1 goes to
+// the pairwise merge (the one pass keeps that value for an ended track); the bytes are the
+// pairwise merge's either way.
+TEST(OnePassMergeTest, TheLatestTimesGiveThePairwiseBytes) {
+    for (std::uint32_t last : {0x0Eu, 0x0Fu}) {
+        Track late;
+        late.Note(0, 0x91, 40, 90);
+        for (int i = 0; i < 16; ++i) late.Running(0x0FFFFFFF, 40 + i, 0);
+        late.Running(last, 60, 1).EndOfTrack();
+        const Bytes song =
+            MidiFile().Add(Track().Note(0, 0x90, 60, 100).EndOfTrack(5)).Add(late).Build();
+        const Tracks t = TracksOf(song);
+        std::vector<unsigned char> onePass;
+        int result = -1;
+        EXPECT_EQ(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
+                                       onePass, {}, &result),
+                  last == 0x0E)
+            << "last delta " << last;
+        EXPECT_EQ(ToHex(Convert(song, MergeMethod::OnePass)),
+                  ToHex(Convert(song, MergeMethod::Pairwise)));
+    }
+}
+
 // The most tracks a header can declare, one note each: merged in one pass, in track order.
 TEST(OnePassMergeTest, SixtyFiveThousandTracks) {
     MidiFile file;
