@@ -144,8 +144,10 @@ struct TrackState {
     int status = kNoStatus;       // the track's running status, that of its next event on
     int pass = kFirstPass;        // the first pass that reads it
     EventKind kind = EventKind::Channel;
-    unsigned char length = 0;     // a channel event's bytes in the source
-    unsigned char hasStatus = 0;  // does a channel event carry its status byte?
+    unsigned char length = 0;             // a channel event's bytes in the source
+    unsigned char hasStatus = 0;          // does a channel event carry its status byte?
+    const unsigned char* data = nullptr;  // a kept event's data, after its type and length
+    std::uint32_t dataLength = 0;
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
@@ -220,6 +222,8 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         }
         if (static_cast<std::size_t>(end - p) < length)
             return false;
+        track.data = p;
+        track.dataLength = length;
         p += length;
         if (track.kind == EventKind::End) {
             // A later track must end where its chunk does, for the next one to be where the
@@ -527,23 +531,17 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             out = CopyChannelEvent(p, track.length, out);
             passes.Set(pass, status);
         } else if (track.kind == EventKind::Kept) {
-            // The length written anew (ReadEventAhead has checked the event is whole).
-            const int b = *p++;
+            // A meta event's type kept, a meta or SysEx length written anew.
+            const int b = p[0];
             out = WriteQuantity(time - lastTime, out);
             *out++ = static_cast<Octet>(b);
-            std::uint32_t length = 0;
-            if (b == kMetaEvent) {
-                *out++ = static_cast<Octet>(*p++);
-                ReadQuantity(p, track.end, &length);
-                out = WriteQuantity(length, out);
-            } else if (b == kSysexStart || b == kSysexEnd) {
-                ReadQuantity(p, track.end, &length);
-                out = WriteQuantity(length, out);
-            } else {
-                length = b == kSongPosition ? 2 : 1;
-            }
-            room(length + BodyWriter::kEventRoom);
-            out = Copy(p, length, out);
+            if (b == kMetaEvent)
+                *out++ = static_cast<Octet>(p[1]);
+            if (b == kMetaEvent || b == kSysexStart || b == kSysexEnd)
+                out = WriteQuantity(track.dataLength, out);
+            room(track.dataLength + BodyWriter::kEventRoom);
+            const unsigned char* data = track.data;
+            out = Copy(data, track.dataLength, out);
             passes.Set(pass, kNoStatus);
         } else {
             passes.ClearRange(pass, pass);
