@@ -163,6 +163,48 @@ std::string Trim(std::string_view text) {
 }
 
 namespace {
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+}  // namespace
+
+bool HasControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (IsControl(Decode(text, i)))
+            return true;
+    }
+    return false;
+}
+
+std::string ShowControls(std::string_view text) {
+    if (!HasControlCharacter(text))
+        return std::string(text);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t start = i;
+        char32_t c = Decode(text, i);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (!IsControl(c)) {
+            out.append(text.substr(start, i - start));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += c < 0x80 ? "\\x" : "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+namespace {
 // The 0x80..0x9F row of Windows-1252; 0 marks the five unassigned codes.
 constexpr char16_t kHighRow[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,

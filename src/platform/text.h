@@ -25,6 +25,13 @@ std::string Utf8LeftBytes(std::string_view text, std::size_t bytes);
 // Without leading and trailing white space (space, tab, CR, LF, VT, FF).
 std::string Trim(std::string_view text);
 
+// True when the text holds a control character (U+0000..U+001F, U+007F or U+0080..U+009F).
+bool HasControlCharacter(std::string_view text);
+// The text as it may be shown on a terminal or in a box: each control character written as an
+// escape ("\n", "\r", "\t", else "\x1b" or "\u009b"), a backslash doubled only when the text
+// needs escapes, so that a name from outside can neither move the cursor nor hide a line.
+std::string ShowControls(std::string_view text);
+
 // Converts UTF-8 to Windows-1252, the handheld's character set; a character it lacks becomes '?'.
 std::string ToWindows1252(std::string_view utf8);
 // Windows-1252 back to UTF-8; the five codes the set leaves unassigned become '?'.

@@ -108,6 +108,28 @@ TEST(Text, TrimRemovesWhiteSpaceAtBothEnds) {
     EXPECT_EQ(platform::Trim("x"), "x");
 }
 
+TEST(Text, ShowControlsEscapesWhatATerminalWouldObey) {
+    struct Row {
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"Alice Smith", "Alice Smith"},
+        {"a\\b", "a\\b"},  // no control character: shown as it is
+        {"alice\x1b[2K", "alice\\x1b[2K"},
+        {"line\nnext\r\t", "line\\nnext\\r\\t"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xC2\x9B"
+         "2J",
+         "csi\\u009b2J"},
+        {"\xC3\xA9t\xC3\xA9\n\\", "\xC3\xA9t\xC3\xA9\\n\\\\"},  // letters kept, backslash doubled
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(platform::ShowControls(row.text), row.shown) << row.shown;
+        EXPECT_EQ(platform::HasControlCharacter(row.text), row.text != row.shown) << row.shown;
+    }
+}
+
 struct CodePageRow {
     const char* name;
     std::string utf8;
