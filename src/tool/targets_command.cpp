@@ -41,36 +41,31 @@ const char* Where(const instaide::Target& target) {
     return "queue folder";
 }
 
-// What the listing and the messages show of a name from outside.
-std::string Shown(const std::string& text) {
-    return platform::ShowControls(text);
-}
-
 int List(const std::string& config) {
     std::printf("configuration: %s\n",
-                config.empty() ? "(none: no home folder)" : Shown(config).c_str());
+                config.empty() ? "(none: no home folder)" : platform::ShowControls(config).c_str());
     const instaide::TargetsConfig read = instaide::ReadTargetsConfig(config);
     // What the install library leaves out of the file is said here, where the user looks.
     for (const instaide::ConfigProblem& problem : read.problems) {
         if (problem.line == 0) {
             std::printf("not read: %s\n", problem.why.c_str());
         } else {
-            std::printf("line %zu left out: '%s': %s\n", problem.line, Shown(problem.text).c_str(),
-                        problem.why.c_str());
+            std::printf("line %zu left out: '%s': %s\n", problem.line,
+                        platform::ShowControls(problem.text).c_str(), problem.why.c_str());
         }
     }
     std::vector<instaide::Target> targets;
     instaide::ListTargets(&targets);
     for (const instaide::Target& target : targets) {
-        std::printf("%s\t%s %s\n", Shown(target.label).c_str(), Where(target),
-                    Shown(target.folder).c_str());
+        std::printf("%s\t%s %s\n", platform::ShowControls(target.label).c_str(), Where(target),
+                    platform::ShowControls(target.folder).c_str());
     }
     // The homes that name no user yet are said too: otherwise a user would wonder why their
     // J-Pilot is not offered.
     for (const std::string& home : instaide::JPilotHomes(read)) {
         if (instaide::IsJPilotHome(home) && !instaide::ReadJPilotUser(home)) {
             std::printf("(no user yet)\tJ-Pilot home %s: HotSync once with J-Pilot\n",
-                        Shown(home).c_str());
+                        platform::ShowControls(home).c_str());
         }
     }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
@@ -85,9 +80,10 @@ std::optional<std::string> ReadConfig(const std::string& config, const std::stri
     if (read.result == platform::FileRead::Read)
         return std::string(read.bytes.begin(), read.bytes.end());
     if (read.result == platform::FileRead::TooLarge) {
-        *why = "'" + Shown(config) + "' is larger than 1 MB, too large for a configuration file";
+        *why = "'" + platform::ShowControls(config) +
+               "' is larger than 1 MB, too large for a configuration file";
     } else if (platform::Exists(file)) {
-        *why = "cannot read " + Shown(config) + ": " +
+        *why = "cannot read " + platform::ShowControls(config) + ": " +
                (platform::IsRegularFile(file) ? platform::ErrorText(read.error)
                                               : std::string("it is not a regular file"));
     } else {
@@ -102,27 +98,26 @@ int Change(const std::string& config, bool add, const std::string& key, const st
     std::error_code ec;
     std::string folder = std::filesystem::absolute(given, ec).lexically_normal().string();
     if (ec || folder.empty())
-        return Fail("'" + Shown(given) + "' names no folder");
+        return Fail("'" + platform::ShowControls(given) + "' names no folder");
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     // A line break would end the line early and start one the user never wrote (the working
     // folder a relative name is taken in may hold one too).
     if (platform::HasControlCharacter(folder)) {
-        return Fail("'" + Shown(folder) +
+        return Fail("'" + platform::ShowControls(folder) +
                     "' holds a control character, which no folder of the configuration may hold");
     }
     if (add && !std::filesystem::is_directory(folder, ec))
-        return Fail("'" + Shown(folder) + "' is not a folder");
+        return Fail("'" + folder + "' is not a folder");
     if (key == instaide::kJPilotHomeKey && add && !instaide::IsJPilotHome(folder))
-        return Fail("'" + Shown(folder) +
-                    "' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" + Shown(folder) +
-                    " once");
+        return Fail("'" + folder +
+                    "' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" + folder + " once");
     // A configuration that is a link (a dotfile manager's) stays one: the file it leads to is
     // what changes.
     std::string why;
     const std::optional<std::string> file = platform::FileToReplace(config, &why);
     if (!file)
-        return Fail("cannot change " + Shown(config) + ": " + why);
+        return Fail("cannot change " + platform::ShowControls(config) + ": " + why);
     const std::optional<std::string> old = ReadConfig(config, *file, &why);
     if (!old)
         return Fail(why);
@@ -130,7 +125,7 @@ int Change(const std::string& config, bool add, const std::string& key, const st
                                  : instaide::RemoveConfigLine(*old, key, folder);
     if (text == *old) {
         std::printf("%s %s=%s\n", add ? "already there:" : "not there:", key.c_str(),
-                    Shown(folder).c_str());
+                    folder.c_str());
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
     const std::string fileFolder = file->substr(0, file->rfind('/'));
@@ -142,7 +137,8 @@ int Change(const std::string& config, bool add, const std::string& key, const st
         replacement = platform::NewFile::Create(fileFolder, platform::kPartialPrefix, mode);
     if (!replacement || !replacement->Write(text.data(), text.size()) ||
         !replacement->LinkReplacing(*file)) {
-        return Fail("could not write " + Shown(config) + ": " + platform::ErrorText());
+        return Fail("could not write " + platform::ShowControls(config) + ": " +
+                    platform::ErrorText());
     }
     std::printf("%s %s=%s\n", add ? "added" : "removed", key.c_str(), folder.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
