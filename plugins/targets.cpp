@@ -125,16 +125,18 @@ TargetsConfig ReadTargetsConfig(const std::string& file) {
     }
     struct stat st;
     std::string text;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        config.problems.push_back({0, "", "it is not a regular file"});
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxTargetsConfigBytes) {
-        config.problems.push_back({0, "", "it is larger than 1 MB"});
-    } else if (!ReadAllBytes(fd, &text)) {
-        config.problems.push_back({0, "", std::strerror(errno)});
-    } else if (text.size() > kMaxTargetsConfigBytes) {
-        config.problems.push_back({0, "", "it is larger than 1 MB"});  // it grew as it was read
-    }
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool small = regular && static_cast<std::uint64_t>(st.st_size) <= kMaxTargetsConfigBytes;
+    const bool read = small && ReadAllBytes(fd, &text);
+    const int error = errno;
     ::close(fd);
+    if (!regular) {
+        config.problems.push_back({0, "", "it is not a regular file"});
+    } else if (!small || text.size() > kMaxTargetsConfigBytes) {  // or it grew as it was read
+        config.problems.push_back({0, "", "it is larger than 1 MB"});
+    } else if (!read) {
+        config.problems.push_back({0, "", std::strerror(error)});
+    }
     if (!config.problems.empty())
         return config;
     std::size_t number = 0;

@@ -199,7 +199,7 @@ std::optional<std::string> FileToReplace(const std::string& path, std::string* e
         // A relative target is relative to the link's own folder.
         const std::size_t slash = file.rfind('/');
         if (target.front() != '/' && slash != std::string::npos)
-            target = file.substr(0, slash + 1) + target;
+            target.insert(0, file, 0, slash + 1);
         file = std::move(target);
     }
     errno = ELOOP;
