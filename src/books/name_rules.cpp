@@ -16,6 +16,10 @@ bool IsAcceptableTypedName(const std::string& trimmed) {
     return !trimmed.empty() && !HasInvalidNameChar(trimmed);
 }
 
+bool IsManualFolderName(const std::string& name) {
+    return platform::EqualsIgnoreCase(name, g_szManualFolder);
+}
+
 std::string SongNameOfRecord(const std::string& recordName) {
     std::string name = platform::FromWindows1252(recordName);
     for (char& c : name) {

@@ -32,3 +32,8 @@ std::string FreeSongName(const std::string& name,
 
 // A typed name, already trimmed, that is not empty and holds none of InvalidNameChars.
 bool IsAcceptableTypedName(const std::string& trimmed);
+
+// "manual" in any letter case: the name of the manual's folder, which no new Book may take (a
+// folder "manual" is never listed as a Book, and another spelling of it is the same folder
+// where letter case is ignored).
+bool IsManualFolderName(const std::string& name);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/error_text.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
@@ -20,7 +21,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// A settings file is a few lines; one larger than this is not read (nor written over).
+// A settings file is a few lines; one larger than this is not read (nor written over). The
+// reason a failed write gives names it.
 constexpr std::size_t kMostSettingsBytes = std::size_t{16} * 1024 * 1024;
 
 // One line of the file: its text and the line end it had ("\r\n", "\n", or none for a last
@@ -65,13 +67,21 @@ Lines SplitLines(std::string content) {
     return result;
 }
 
-// The file's lines; nullopt when the file exists but cannot be read. A missing file has none.
-std::optional<Lines> ReadLines(const std::string& file) {
+// The file's lines; nullopt, with *error saying why, when the file exists but cannot be read.
+// A missing file has none.
+std::optional<Lines> ReadLines(const std::string& file, std::string* error = nullptr) {
     const FileBytes read = ReadFileBytes(file, kMostSettingsBytes);
     if (read.result == FileRead::CannotOpen && !Exists(file))
         return Lines{};
-    if (read.result != FileRead::Read)
+    if (read.result != FileRead::Read) {
+        errno = read.result == FileRead::TooLarge ? EFBIG : read.error;
+        if (error) {
+            *error = read.result == FileRead::TooLarge
+                         ? "It is larger than 16 MB, too large for a settings file"
+                         : ErrorText();
+        }
         return std::nullopt;
+    }
     return SplitLines(std::string(read.bytes.begin(), read.bytes.end()));
 }
 
@@ -255,35 +265,46 @@ int ReadProfileInt(const std::string& file, const std::string& section, const st
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                        const std::string& value) {
+                        const std::string& value, std::string* reason) {
+    std::string why;
+    auto fail = [&](int error) {
+        if (reason)
+            *reason = why.empty() ? ErrorText(error) : why;
+        errno = error;
+        return false;
+    };
     // A line break in any part would start a line of its own: another key or section.
     for (const std::string* part : {&section, &key, &value}) {
-        if (part->find_first_of("\r\n") != std::string::npos) {
-            errno = EINVAL;
-            return false;
-        }
+        if (part->find_first_of("\r\n") != std::string::npos)
+            return fail(EINVAL);
     }
-    if (key.find('=') != std::string::npos) {
-        errno = EINVAL;
-        return false;
-    }
+    if (key.find('=') != std::string::npos)
+        return fail(EINVAL);
     // A file that exists but cannot be read is left alone rather than replaced by one key.
     if (ShouldFail(FileOp::Open, file))
-        return false;
-    WriteLock lock(file);
+        return fail(errno);
+    // A settings file that is a link to the user's own copy stays a link: the copy is what
+    // changes, in its own folder, which is also where writers take turns.
+    const std::optional<std::string> target = FileToReplace(file, &why);
+    if (!target)
+        return fail(errno);
+    WriteLock lock(*target);
     if (!lock.Held())
-        return false;
-    std::optional<Lines> read = ReadLines(file);
+        return fail(errno);
+    std::optional<Lines> read = ReadLines(*target, &why);
     if (!read)
-        return false;
+        return fail(errno);
     SetKey(*read, section, key, value);
     std::string bytes = read->byteOrderMark;
     for (const Line& line : read->lines) bytes += line.text + line.end;
-    RemoveStalePartials(file);
+    RemoveStalePartials(*target);
     std::optional<NewFile> replacement =
-        NewFile::Create(Folder(file), PartialPrefix(file), lock.Mode());
-    return replacement && replacement->Write(bytes.data(), bytes.size()) &&
-           replacement->LinkReplacing(file);
+        NewFile::Create(Folder(*target), PartialPrefix(*target), lock.Mode());
+    if (!replacement || !replacement->Write(bytes.data(), bytes.size()) ||
+        !replacement->LinkReplacing(*target)) {
+        return fail(errno);
+    }
+    return true;
 }
 
 }  // namespace platform

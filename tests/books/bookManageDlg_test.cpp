@@ -9,6 +9,7 @@
 #include "pdb/build_book.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "support/midi_builder.h"
 #include "ui/dialog.h"
 
@@ -178,6 +179,37 @@ TEST_F(BookManageTest, CreateOverAnUnlistedFolderSaysItExistsInAnyLetterCase) {
     EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "loader.ini", "manual/"}));
     EXPECT_EQ(dlg_.m_strCurrentBook, "Book1");
     EXPECT_TRUE(Changed().empty());
+}
+
+// "manual" in any letter case is the manual's folder, there or not: Create New, Duplicate and
+// Import refuse it as they refuse a folder that exists, and make nothing. (A Book made under
+// that name would vanish from the list at the next start, its songs with it.)
+TEST_F(BookManageTest, ManualInAnyLetterCaseIsRefusedAsAnExistingFolder) {
+    MakeBook("Book1", {{"Song.mid", "x"}});
+    OpenWindow("Book1");
+    const std::string tail = "' could not be created.\nA directory with that name already exists.";
+    for (const char* typed : {"manual", "MANUAL", "Manual", "  mAnUaL "}) {
+        SCOPED_TRACE(typed);
+        host_.ClearBoxes();
+        Manage([&](ui::Dialog& d) {
+            NameDialog(typed);
+            Click(d, IDC_CREATEBOOK);
+            DuplicateDialog(typed, nullptr);
+            Click(d, IDC_DUPLICATEBOOK);
+        });
+        const std::string name = platform::Trim(typed);
+        EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Book '" + name + tail},
+                                                     {kTitle, "Book '" + name + tail}}))
+            << Why();
+        for (const auto& box : host_.Boxes()) {
+            EXPECT_EQ(box.detail,
+                      "The name manual (in any letter case) is kept for the folder of the manual.");
+        }
+        EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "loader.ini"}));
+        EXPECT_EQ(Selector(), (V{"Book1"}));
+        EXPECT_EQ(dlg_.m_strCurrentBook, "Book1");
+        EXPECT_TRUE(Changed().empty());
+    }
 }
 
 TEST_F(BookManageTest, CreateReportsAFolderThatCannotBeMade) {
@@ -560,6 +592,21 @@ TEST_F(BookImportTest, ImportMakesANewBookFromTheDatabasesAndShowsItsSongs) {
     EXPECT_EQ(
         std::vector<std::string>(host_.ProgressLabels().end() - 2, host_.ProgressLabels().end()),
         (V{"1/2 Long", "2/2 Small"}));
+}
+
+TEST_F(BookImportTest, ImportRefusesTheNameManualAsCreateNewDoes) {
+    host_.AnswerFileDialog(backup_ + "/Rock.pdb");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Manual");
+        Click(d, IDC_IMPORTBOOK);
+    });
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{kTitle,
+                                     "Book 'Manual' could not be created.\nA directory with "
+                                     "that name already exists."}}))
+        << Why();
+    EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+    EXPECT_EQ(Selector(), (V{"Book1", "Rock"}));
 }
 
 TEST_F(BookImportTest, CancelAnywhereMakesNoBook) {
