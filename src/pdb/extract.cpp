@@ -1,16 +1,18 @@
 #include "pdb/extract.h"
 
-#include <cstdio>
-#include <cstring>
-#include <set>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "app/globals.h"
 #include "books/name_rules.h"
+#include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
@@ -27,32 +29,52 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The song names in a folder, folded for look-ups that ignore letter case.
-class TakenNames {
-  public:
-    explicit TakenNames(const std::string& folder) : folder_(folder) {
-        for (const platform::DirEntry& e : ListMidFiles(folder))
-            folded_.insert(platform::ToUpper(platform::FileTitle(e.name)));
-    }
-    bool Taken(const std::string& name) const {
-        return folded_.count(platform::ToUpper(name)) > 0 ||
-               platform::FindFile(SongFile(name)).has_value();
-    }
-    void Take(const std::string& name) { folded_.insert(platform::ToUpper(name)); }
-    std::string SongFile(const std::string& name) const {
-        return platform::JoinPath(folder_, name + g_strMidExt);
-    }
-
-  private:
-    std::string folder_;
-    std::set<std::string> folded_;
-};
-
-// How a song is named in the lines that tell about it.
+// How a song is named in the lines that tell about it (its name as stored may hold control
+// characters, which are shown escaped).
 std::string Label(const DatabaseSong& song) {
     if (song.recordName.empty())
         return "record " + std::to_string(song.record + 1);
-    return "'" + platform::FromWindows1252(song.recordName) + "'";
+    return "'" + platform::ShowControls(platform::FromWindows1252(song.recordName)) + "'";
+}
+
+// Why a path that is there cannot be opened as a file: what it is instead.
+std::string NotAFile(const std::string& path, int error) {
+    struct stat st;
+    if (error == EINVAL && ::stat(path.c_str(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode))
+            return "it is a FIFO, not a file";
+        if (S_ISSOCK(st.st_mode))
+            return "it is a socket, not a file";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return "it is a device, not a file";
+    }
+    return "it cannot be opened (" + platform::ErrorText(error) + ")";
+}
+
+// Writes the song under the name its record gives, or the first free one; a name that a file
+// took since the folder was looked at is passed over.
+void WriteSong(const DatabaseSong& song, const std::string& label, const std::string& folder,
+               FreeSongNames& names, ExtractOutcome& outcome) {
+    const std::string wanted = SongNameOfRecord(song.recordName);
+    for (;;) {
+        const std::string name = names.Free(wanted);
+        const std::string path = platform::JoinPath(folder, name + g_strMidExt);
+        if (platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
+            names.Take(name);
+            outcome.written.push_back(name);
+            return;
+        }
+        if (errno == EEXIST) {
+            names.Take(name);
+            continue;
+        }
+        const std::string reason = platform::ErrorText();
+        // A failure's message, made once: clearer as one expression.
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
+        outcome.problems.push_back(label + ": '" + platform::ShowControls(path) +
+                                   "' could not be written (" + reason + ")");
+        return;
+    }
 }
 
 }  // namespace
@@ -71,13 +93,13 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
         case platform::FileRead::Read:
             return std::move(file.bytes);
         case platform::FileRead::CannotOpen:
-            return fail(std::string("it cannot be opened (") + std::strerror(file.error) + ")");
+            return fail(NotAFile(path, file.error));
         case platform::FileRead::TooLarge:
-            return fail("it is larger than any song database can be");
+            return fail("it is larger than " + DatabaseSizeLimitText());
         case platform::FileRead::CannotRead:
             break;
     }
-    return fail("it cannot be read");
+    return fail("it cannot be read (" + platform::ErrorText(file.error) + ")");
 }
 
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
@@ -135,14 +157,15 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
         std::string why;
         chunkBytes = ReadDatabaseFile(outcome.bigChunksPath, &why);
         if (!chunkBytes) {
-            const std::string text =
-                "the Big Chunks database '" + outcome.bigChunksPath + "' " + why;
             // One that was named must be read; one found beside is only a guess.
             if (!bigChunksPath.empty()) {
-                outcome.error = text;
+                outcome.bigChunksUnreadable = true;
+                outcome.error = why;
                 return outcome;
             }
-            outcome.problems.push_back(text);
+            outcome.problems.push_back("the Big Chunks database '" +
+                                       platform::ShowControls(outcome.bigChunksPath) +
+                                       "' cannot be read: " + why);
             outcome.bigChunksPath.clear();
         }
     }
@@ -152,13 +175,14 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
         return outcome;
     outcome.opened = true;
 
-    TakenNames taken(folder);
+    FreeSongNames names(folder);
     const int count = static_cast<int>(reader->SongCount());
     ui::Progress progress("Extracting songs", count);
     for (int i = 0; i < count; ++i) {
         DatabaseSong song = reader->Song(static_cast<std::size_t>(i));
         const std::string label = Label(song);
-        if (!progress.Begin(i, platform::FromWindows1252(song.recordName))) {
+        if (!progress.Begin(i,
+                            platform::ShowControls(platform::FromWindows1252(song.recordName)))) {
             outcome.cancelled = true;
             break;
         }
@@ -166,17 +190,7 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
             outcome.problems.push_back(label + ": " + song.problem);
         if (song.midi.empty())
             continue;
-        std::string name = FreeSongName(SongNameOfRecord(song.recordName),
-                                        [&](const std::string& n) { return taken.Taken(n); });
-        const std::string path = taken.SongFile(name);
-        if (!platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
-            // A failure's message, made once: clearer as one expression.
-            // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
-            outcome.problems.push_back(label + ": '" + path + "' could not be written");
-            continue;
-        }
-        taken.Take(name);
-        outcome.written.push_back(name);
+        WriteSong(song, label, folder, names, outcome);
     }
     return outcome;
 }

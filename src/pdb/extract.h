@@ -10,8 +10,10 @@
 #include <vector>
 
 struct ExtractOutcome {
-    // False when the song database could not be read at all; `error` says why.
+    // False when the song database could not be read at all, or the Big Chunks database named
+    // (bigChunksUnreadable); `error` says why ("it is not a Palm database").
     bool opened = false;
+    bool bigChunksUnreadable = false;
     std::string error;
     std::string bigChunksPath;         // the Big Chunks database read, or empty when there was none
     bool bigChunksNeeded = false;      // some song is split, so a Big Chunks database was needed
@@ -43,10 +45,7 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName);
 
-// A database larger than this is refused unread: a handheld's whole memory is far smaller.
-inline constexpr std::size_t kMaxDatabaseFileSize = std::size_t{512} << 20;
-
 // The bytes of a database file; nothing, with the reason in *error, when it cannot be read or
-// is larger than kMaxDatabaseFileSize.
+// is larger than kMaxDatabaseFileSize (which the build never writes).
 std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& path,
                                                            std::string* error);

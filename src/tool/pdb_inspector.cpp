@@ -6,6 +6,7 @@
 
 #include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
+#include "pdb/pdb_format.h"
 #include "pdb/pdb_reader.h"
 #include "platform/read_file.h"
 #include "tool/command.h"
@@ -29,7 +30,7 @@ int InspectPalmDatabase(const std::string& path) {
             failure = "cannot read '" + path + "'";
             break;
         case platform::FileRead::TooLarge:
-            failure = "'" + path + "' is larger than any song database can be";
+            failure = "'" + path + "' is larger than " + DatabaseSizeLimitText();
             break;
     }
     if (!failure.empty()) {

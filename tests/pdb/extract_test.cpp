@@ -3,6 +3,7 @@
 #include "pdb/extract.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "pdb/big.h"
 #include "pdb/build_book.h"
 #include "pdb/chunk_list_event.h"
+#include "pdb/free_song_names.h"
 #include "pdb/pdb_bytes.h"
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_format.h"
@@ -224,20 +226,47 @@ TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
         {"\x81", "?"},  // a code the character set leaves unassigned
     };
     for (const Row& row : rows) EXPECT_EQ(SongNameOfRecord(row.record), row.song) << row.record;
+}
 
-    std::vector<std::string> taken = {"JAZZ", "A VERY LONG", "A VERY LO 2", "ROCK, ROLL"};
-    auto isTaken = [&](const std::string& name) {
-        for (const std::string& t : taken) {
-            if (platform::EqualsIgnoreCase(t, name))
-                return true;
-        }
-        return false;
+// A name taken in the folder (by anything whose name ends in ".mid", in any letter case) or by
+// a song written before gets the first free number; the numbers a name has used up are not
+// looked at again, and a name that was not taken stays free.
+TEST_F(ExtractTest, ClashingNamesGetTheFirstFreeNumber) {
+    const std::string folder = home_ / "names";
+    test::MakeDirs(folder + "/Rock 2.MID");  // a folder holds the name as a file would
+    for (const char* file : {"JAZZ.mid", "A VERY LONG.mid", "A VERY LO 2.mid", "ROCK, ROLL.mid",
+                             "Blues 3.Mid", "notes.txt"})
+        midi_test::WriteFileBytes(folder + "/" + file, Ascii("x"));
+    FreeSongNames names(folder);
+    // Each name wanted, in order, and the name it gets; every name given is taken.
+    const std::vector<std::pair<std::string, std::string>> wanted = {
+        {"Blues", "Blues"},
+        {"jazz", "jazz 2"},
+        {"A Very Long", "A Very Lo 3"},
+        {"Rock, Roll", "Rock_ Rol 2"},  // a name Copy As takes: none of the characters it refuses
+        {"Rock", "Rock"},
+        {"rock", "rock 3"},
+        {"notes", "notes"},
+        {"Blues", "Blues 2"},
+        {"BLUES", "BLUES 4"},
+        // Names that are one once cut share their numbers.
+        {"A Very Lon", "A Very Lon"},
+        {"A Very Lon", "A Very Lo 4"},
+        {"A Very Long", "A Very Lo 5"},
     };
-    EXPECT_EQ(FreeSongName("Blues", isTaken), "Blues");
-    EXPECT_EQ(FreeSongName("jazz", isTaken), "jazz 2");
-    EXPECT_EQ(FreeSongName("A Very Long", isTaken), "A Very Lo 3");
-    // A name Copy As would take: none of the characters it refuses.
-    EXPECT_EQ(FreeSongName("Rock, Roll", isTaken), "Rock_ Rol 2");
+    for (const auto& [name, given] : wanted) {
+        EXPECT_EQ(names.Free(name), given) << name;
+        names.Take(given);
+    }
+    for (int i = 5; i <= 9; ++i) names.Take(names.Free("Blues"));
+    EXPECT_EQ(names.Free("Blues"), "Blues 10");
+    names.Take("Blues 10");
+    EXPECT_EQ(names.Free("A Very Long Song"), "A Very Long Song");  // not cut when free
+    names.Take("A Very Long Song");
+    EXPECT_EQ(names.Free("A Very Long Song"), "A Very Lo 6");
+    // Not taken (its song could not be written): the next song gets it.
+    EXPECT_EQ(names.Free("Blues"), "Blues 11");
+    EXPECT_EQ(names.Free("blues"), "blues 11");
 }
 
 // Names that clash once cut, or with a song already in the folder (letter case ignored), get
@@ -435,18 +464,30 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
         EXPECT_EQ(outcome.error, row.error);
         EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{});
     }
-    ExtractOutcome missing = ExtractSongDatabase(home_ / "nothing.pdb", "", home_.Path());
-    EXPECT_FALSE(missing.opened);
-    EXPECT_EQ(missing.error, "it cannot be opened (No such file or directory)");
-    // A FIFO named like a database is refused at once, not waited on.
+    // Files that are not there, or not files, or too large to be databases of this program:
+    // each refused with what it is, at once (a FIFO is not waited on).
     ASSERT_EQ(::mkfifo((home_ / "pipe.pdb").c_str(), 0600), 0);
-    EXPECT_EQ(ExtractSongDatabase(home_ / "pipe.pdb", "", home_.Path()).error,
-              "it cannot be opened (Invalid argument)");
-    ExtractOutcome namedBigChunks =
-        ExtractSongDatabase(SongDatabasePath("Rock"), home_ / "nothing.pdb", home_.Path());
-    EXPECT_FALSE(namedBigChunks.opened);
-    EXPECT_EQ(namedBigChunks.error, "the Big Chunks database '" + (home_ / "nothing.pdb") +
-                                        "' it cannot be opened (No such file or directory)");
+    test::MakeDirs(home_ / "folder.pdb");
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_ / "huge.pdb", {}));
+    ASSERT_EQ(::truncate((home_ / "huge.pdb").c_str(), (512 << 20) + 1), 0);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"nothing.pdb", "it cannot be opened (No such file or directory)"},
+        {"pipe.pdb", "it is a FIFO, not a file"},
+        {"folder.pdb", "it is a folder"},
+        {"huge.pdb", "it is larger than 512 MB"},
+    };
+    for (const auto& [file, error] : files) {
+        ExtractOutcome songs = ExtractSongDatabase(home_ / file, "", home_ / "out");
+        EXPECT_FALSE(songs.opened) << file;
+        EXPECT_FALSE(songs.bigChunksUnreadable) << file;
+        EXPECT_EQ(songs.error, error);
+        ExtractOutcome named =
+            ExtractSongDatabase(SongDatabasePath("Rock"), home_ / file, home_ / "out");
+        EXPECT_FALSE(named.opened) << file;
+        EXPECT_TRUE(named.bigChunksUnreadable) << file;
+        EXPECT_EQ(named.error, error);
+    }
+    EXPECT_FALSE(platform::Exists(home_ / "out"));
 }
 
 // Cut at every length, either database reads to a clear end: a song said to be whole is the
@@ -509,8 +550,9 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
     });
     ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
     ASSERT_TRUE(outcome.opened);
-    EXPECT_EQ(outcome.problems,
-              (std::vector<std::string>{"'A': '" + folder_ + "/A.mid' could not be written"}));
+    EXPECT_EQ(outcome.problems, (std::vector<std::string>{"'A': '" + folder_ +
+                                                          "/A.mid' could not be written "
+                                                          "(Input/output error)"}));
     EXPECT_EQ(outcome.written, (std::vector<std::string>{"Long"}));
     EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
 }
