@@ -29,14 +29,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// How a song is named in the lines that tell about it (its name as stored may hold control
-// characters, which are shown escaped).
-std::string Label(const DatabaseSong& song) {
-    if (song.recordName.empty())
-        return "record " + std::to_string(song.record + 1);
-    return "'" + platform::ShowControls(platform::FromWindows1252(song.recordName)) + "'";
-}
-
 // Why a path that is there cannot be opened as a file: what it is instead.
 std::string NotAFile(const std::string& path, int error) {
     struct stat st;
@@ -180,7 +172,7 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
     ui::Progress progress("Extracting songs", count);
     for (int i = 0; i < count; ++i) {
         DatabaseSong song = reader->Song(static_cast<std::size_t>(i));
-        const std::string label = Label(song);
+        const std::string label = SongLabel(song);
         if (!progress.Begin(i,
                             platform::ShowControls(platform::FromWindows1252(song.recordName)))) {
             outcome.cancelled = true;

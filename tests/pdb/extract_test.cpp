@@ -13,6 +13,7 @@
 #include "pdb/big.h"
 #include "pdb/build_book.h"
 #include "pdb/chunk_list_event.h"
+#include "pdb/database_builder.h"
 #include "pdb/free_song_names.h"
 #include "pdb/pdb_bytes.h"
 #include "pdb/pdb_fixture.h"
@@ -35,56 +36,6 @@ using midi_test::Cat;
 using midi_test::Vlq;
 
 using Songs = std::map<std::string, Bytes>;  // file name -> bytes
-
-// Every event of a MIDI file with its absolute time, as a player sees it; "damaged: ..." when
-// the file is not whole.
-std::vector<std::string> TimedEvents(const Bytes& midi) {
-    SmfFile smf = ReadSmf(midi);
-    if (!smf.Whole())
-        return {"damaged: " + smf.FirstProblem()};
-    std::vector<std::string> events;
-    for (const SmfTrack& t : smf.tracks) {
-        for (const SmfEvent& e : t.events)
-            events.push_back(std::to_string(e.time) + " " + midi_test::ToHex(e.Message()));
-    }
-    return events;
-}
-
-// A database written field by field: records of (name, MIDI bytes) one after another.
-Bytes Database(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& records,
-               const char* type = "smfr") {
-    Bytes header = HeaderBytes(name, 0, static_cast<std::uint16_t>(records.size()));
-    std::copy(type, type + 4, header.begin() + kPdbTypeOffset);
-    Bytes list;
-    Bytes data;
-    std::uint32_t offset = kPdbHeaderSize + kPdbRecordEntrySize * records.size();
-    for (std::size_t j = 0; j < records.size(); ++j) {
-        Append(list, EntryBytes(offset + static_cast<std::uint32_t>(data.size()),
-                                static_cast<std::uint32_t>(j)));
-        Append(data, Cat({RecordHeaderBytes(records[j].first), records[j].second}));
-    }
-    return Cat({header, list, data});
-}
-
-// The records of a database as (name, MIDI bytes).
-std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb) {
-    std::vector<std::pair<std::string, Bytes>> records;
-    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
-    for (const PdbRecord& r : file.value().records) {
-        MidiRecordView view = ParseMidiRecord(&pdb[r.entry.offset], r.size).value();
-        records.emplace_back(view.name, Bytes(pdb.begin() + r.entry.offset + view.dataOffset,
-                                              pdb.begin() + r.entry.offset + r.size));
-    }
-    return records;
-}
-
-// Without the two dates, which every build takes from the clock.
-Bytes WithoutDates(Bytes pdb) {
-    if (pdb.size() >= kPdbHeaderSize)
-        std::fill(pdb.begin() + kPdbCreationDateOffset,
-                  pdb.begin() + kPdbModificationDateOffset + 4, 0);
-    return pdb;
-}
 
 class ExtractTest : public PdbFixture {
   protected:
@@ -312,18 +263,8 @@ class DamagedDatabaseTest : public ExtractTest {
     }
     // Writes the two databases as given into a folder of their own and extracts them.
     ExtractOutcome ExtractBytes(const Bytes& songs, const std::optional<Bytes>& chunks) {
-        const std::string from = home_ / "from";
-        test::MakeDirs(from);
-        for (const std::string& name : test::ListNames(from))
-            platform::DeleteFile(from + "/" + name);
-        midi_test::WriteFileBytes(from + "/Rock.pdb", songs);
-        if (chunks)
-            midi_test::WriteFileBytes(from + "/Rock      data.pdb", *chunks);
-        const std::string to = home_ / ("out" + std::to_string(++runs_));
-        test::MakeDirs(to);
-        ExtractOutcome outcome = ExtractSongDatabase(from + "/Rock.pdb", "", to);
-        folder_ = to;
-        return outcome;
+        folder_ = home_ / ("out" + std::to_string(++runs_));
+        return ExtractDatabases("Rock", songs, chunks, home_ / "from", folder_);
     }
 
     Bytes long_;
