@@ -125,53 +125,67 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
     return std::nullopt;
 }
 
-ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
-                                   const std::string& bigChunksPath, const std::string& folder) {
-    ExtractOutcome outcome;
+bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
+                             const std::string& bigChunksPath) {
     std::optional<std::vector<unsigned char>> songBytes =
-        ReadDatabaseFile(songDatabasePath, &outcome.error);
+        ReadDatabaseFile(songDatabasePath, &error_);
     if (!songBytes)
-        return outcome;
+        return false;
+    songs_ = std::move(*songBytes);
     // Read once for the name by which the Big Chunks database is found.
-    std::optional<SongDatabaseReader> probe =
-        SongDatabaseReader::Open(*songBytes, nullptr, &outcome.error);
+    std::optional<SongDatabaseReader> probe = SongDatabaseReader::Open(songs_, nullptr, &error_);
     if (!probe)
-        return outcome;
+        return false;
 
-    outcome.bigChunksPath = bigChunksPath;
-    if (outcome.bigChunksPath.empty()) {
-        outcome.bigChunksPath =
+    bigChunksPath_ = bigChunksPath;
+    if (bigChunksPath_.empty()) {
+        bigChunksPath_ =
             FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(probe->Name()))
                 .value_or("");
     }
-    std::optional<std::vector<unsigned char>> chunkBytes;
-    if (!outcome.bigChunksPath.empty()) {
+    if (!bigChunksPath_.empty()) {
         std::string why;
-        chunkBytes = ReadDatabaseFile(outcome.bigChunksPath, &why);
-        if (!chunkBytes) {
+        chunks_ = ReadDatabaseFile(bigChunksPath_, &why);
+        if (!chunks_) {
             // One that was named must be read; one found beside is only a guess.
             if (!bigChunksPath.empty()) {
-                outcome.bigChunksUnreadable = true;
-                outcome.error = why;
-                return outcome;
+                bigChunksUnreadable_ = true;
+                error_ = why;
+                return false;
             }
-            outcome.problems.push_back("the Big Chunks database '" +
-                                       platform::ShowControls(outcome.bigChunksPath) +
-                                       "' cannot be read: " + why);
-            outcome.bigChunksPath.clear();
+            problems_.push_back("the Big Chunks database '" +
+                                platform::ShowControls(bigChunksPath_) +
+                                "' cannot be read: " + why);
+            bigChunksPath_.clear();
         }
     }
     std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(*songBytes, chunkBytes ? &*chunkBytes : nullptr, &outcome.error);
+        SongDatabaseReader::Open(songs_, chunks_ ? &*chunks_ : nullptr, &error_);
     if (!reader)
+        return false;
+    reader_.emplace(std::move(*reader));
+    return true;
+}
+
+ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
+                                   const std::string& bigChunksPath, const std::string& folder) {
+    ExtractOutcome outcome;
+    SongDatabaseFiles files;
+    if (!files.Read(songDatabasePath, bigChunksPath)) {
+        outcome.bigChunksUnreadable = files.BigChunksUnreadable();
+        outcome.error = files.Error();
         return outcome;
+    }
     outcome.opened = true;
+    outcome.bigChunksPath = files.BigChunksPath();
+    outcome.problems = files.Problems();
+    SongDatabaseReader& reader = files.Reader();
 
     FreeSongNames names(folder);
-    const int count = static_cast<int>(reader->SongCount());
+    const int count = static_cast<int>(reader.SongCount());
     ui::Progress progress("Extracting songs", count);
     for (int i = 0; i < count; ++i) {
-        DatabaseSong song = reader->Song(static_cast<std::size_t>(i));
+        DatabaseSong song = reader.Song(static_cast<std::size_t>(i));
         const std::string label = SongLabel(song);
         if (!progress.Begin(i,
                             platform::ShowControls(platform::FromWindows1252(song.recordName)))) {
