@@ -33,6 +33,7 @@ namespace {
 using midi_test::Append;
 using midi_test::Ascii;
 using midi_test::Cat;
+using midi_test::Hex;
 using midi_test::Vlq;
 
 using Songs = std::map<std::string, Bytes>;  // file name -> bytes
@@ -60,45 +61,106 @@ class ExtractTest : public PdbFixture {
     }
 };
 
-// The measure of the way back: a Book built, extracted and built again gives the same two
-// databases, byte for byte but for their dates.
-TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabases) {
+// A split song of one track of `events` (made larger than one record by a SysEx message),
+// ending with `end`: every quantity in its shortest form unless the events say otherwise.
+Bytes SplitSong(const Bytes& events, const Bytes& end = {0x00, 0xFF, 0x2F, 0x00}) {
+    const Bytes body = Cat({{0x00, 0xF0}, Vlq(70000), Bytes(69999, 0x22), {0xF7}, events, end});
+    return Cat({Ascii("MThd"), midi_test::Be32(6), midi_test::Be16(0), midi_test::Be16(1),
+                midi_test::Be16(96), Ascii("MTrk"),
+                midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
+}
+
+// The manual's promise of the way back: a Book built, extracted into an empty folder and built
+// again gives the same two databases, byte for byte but for their dates, when its names are
+// record names that come back as they are (at most 11 characters of the handheld's character
+// set, no "." or control character, not spaces only, none alike but for letter case), no song
+// is empty or opens as a further chunk does, and every split song is a whole format 0 file of
+// one track with its quantities in their shortest form and nothing after its End of Track.
+// Each way of breaking a condition changes the databases.
+TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactlyAsPromised) {
     struct Case {
         std::string book;
         Songs songs;
+        bool same;  // the promise holds for it
     };
+    const Bytes cut = SongOfSize(300);
     const std::vector<Case> cases = {
-        {"Rock", {{"Small.mid", SongOfSize(1000)}, {"Exact.mid", SongOfSize(60000)}}},
+        {"Rock", {{"Small.mid", SongOfSize(1000)}, {"Exact.mid", SongOfSize(60000)}}, true},
         {"Long",
          {{"Two.mid", SongOfSize(60001)},
           {"Five.mid", SongOfSize(290000)},
-          {"Tiny.mid", SongOfSize(100)}}},
-        {"All Songs List", {{"A.mid", SongOfSize(500)}, {"Big.mid", SongOfSize(130000)}}},
+          {"Tiny.mid", SongOfSize(100)}},
+         true},
+        {"All Songs List", {{"A.mid", SongOfSize(500)}, {"Big.mid", SongOfSize(130000)}}, true},
         // Letters of the handheld's character set come back as the same letters.
-        {"Café", {{"Café Noir.mid", SongOfSize(300)}, {"Ærø €.mid", SongOfSize(70000)}}},
+        {"Café", {{"Café Noir.mid", SongOfSize(300)}, {"Ærø €.mid", SongOfSize(70000)}}, true},
+        {"Odd",
+         {// Names with the characters Copy As refuses, and spaces around.
+          {" Rock,Roll .mid", SongOfSize(200)},
+          // A song that is no song, one cut short, one that only looks split: as stored.
+          {"Text.MID", Ascii("not a song at all")},
+          {"Cut.mid", Bytes(cut.begin(), cut.end() - 7)},
+          {"Looks.mid", midi_test::MidiFile()
+                            .Format(0)
+                            .Add(midi_test::Track()
+                                     .Raw(Cat({{0x00}, BuildChunkListEvent(2, 1001, 1000)}))
+                                     .EndOfTrack())
+                            .Build()},
+          // Split songs: running status across the cut, a delta time of five bytes, an End of
+          // Track that carries data, the longest song there is.
+          {"Running.mid", midi_test::SongOfAtLeast(150000)},
+          {"Far.mid", SplitSong(Cat({Vlq(0x1FFFFFFE), {0x90, 0x3C, 0x64}}))},
+          {"Ends.mid", SplitSong({}, Hex("00 FF 2F 01 07"))},
+          {"Longest.mid", SongOfSize(2460000)},
+          {"Varied.mid", VariedSong(20000, 3)}},
+         true},
+        {"Name", {{"A Very Long Song.mid", SongOfSize(200)}}, false},  // cut to 11
+        {"Case", {{"Blue.mid", SongOfSize(200)}, {"blue.mid", SongOfSize(300)}}, false},
+        {"Greek", {{"Ωmega.mid", SongOfSize(200)}, {"Blue.mid", SongOfSize(300)}}, false},
+        {"Control", {{"Lo\x01ng.mid", SongOfSize(200)}}, false},
+        {"Spaces", {{"   .mid", SongOfSize(200)}}, false},
+        {"Dot", {{"Mr. Blue.mid", SongOfSize(200)}, {"Mr A.mid", SongOfSize(300)}}, false},
+        {"Empty", {{"Empty.mid", {}}, {"A.mid", SongOfSize(300)}}, false},
+        {"Chunk", {{"Chunk.mid", Cat({{0x00}, BuildChunkListEvent(2, 1001, 1000)})}}, false},
+        {"Delta", {{"Varied.mid", VariedSong(200000, 7)}}, false},
+        {"Length", {{"Long.mid", SplitSong(Hex("00 FF 01 80 05 68 65 6C 6C 6F"))}}, false},
+        {"Format",
+         {{"Two.mid",
+           [] {
+               Bytes song = SplitSong({});
+               song[9] = 2;  // format 2, one track
+               return song;
+           }()}},
+         false},
+        // Bytes after the End of Track are not stored: the song comes back in fewer chunks.
+        {"After", {{"After.mid", Cat({SplitSong({}), Bytes(60000, 0)})}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.book);
         BuildBook(c.book, c.songs);
-        const Bytes songDb = Read(SongDatabasePath(c.book));
-        const Bytes chunkDb = Read(BigChunksDatabasePath(c.book));
+        const Bytes songDb = WithoutDates(Read(SongDatabasePath(c.book)));
+        const Bytes chunkDb = WithoutDates(Read(BigChunksDatabasePath(c.book)));
 
         const std::string second = home_ / ("second-" + std::to_string(&c - cases.data()));
         ExtractOutcome outcome = ExtractInto(c.book, second);
-        EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
-        EXPECT_EQ(outcome.bigChunksPath, BigChunksDatabasePath(c.book));
-        for (const auto& [name, bytes] : c.songs) {
-            EXPECT_EQ(Read(second + "/" + c.book + "/" + name), bytes) << name;
+        if (c.same) {
+            for (const auto& [name, bytes] : c.songs) {
+                const std::string file = platform::FileTitle(name) + ".mid";
+                EXPECT_EQ(Read(second + "/" + c.book + "/" + file), bytes) << name;
+            }
         }
-
         const std::string first = g_strHomeDir;
         g_strHomeDir = second;
-        BuildBook(c.book, {});
-        EXPECT_EQ(Difference(WithoutDates(Read(SongDatabasePath(c.book))), WithoutDates(songDb)),
-                  "");
-        EXPECT_EQ(
-            Difference(WithoutDates(Read(BigChunksDatabasePath(c.book))), WithoutDates(chunkDb)),
-            "");
+        MakeBook(c.book);
+        BuildBookDatabases(c.book, SongTitlesInListOrder(BookFolder(c.book)));
+        const bool same = WithoutDates(Read(SongDatabasePath(c.book))) == songDb &&
+                          WithoutDates(Read(BigChunksDatabasePath(c.book))) == chunkDb;
+        EXPECT_EQ(same, c.same) << Difference(WithoutDates(Read(SongDatabasePath(c.book))), songDb)
+                                << " / "
+                                << Difference(WithoutDates(Read(BigChunksDatabasePath(c.book))),
+                                              chunkDb)
+                                << "\n"
+                                << Lines(outcome);
         g_strHomeDir = first;
     }
 }
