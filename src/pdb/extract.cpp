@@ -56,15 +56,14 @@ void WriteSong(const DatabaseSong& song, const std::string& label, const std::st
             outcome.written.push_back(name);
             return;
         }
-        if (errno == EEXIST) {
+        const int error = errno;
+        if (error == EEXIST) {
             names.Take(name);
             continue;
         }
-        const std::string reason = platform::ErrorText();
-        // A failure's message, made once: clearer as one expression.
-        // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
-        outcome.problems.push_back(label + ": '" + platform::ShowControls(path) +
-                                   "' could not be written (" + reason + ")");
+        std::string problem = label + ": '" + platform::ShowControls(path);
+        problem += "' could not be written (" + platform::ErrorText(error) + ")";
+        outcome.problems.push_back(std::move(problem));
         return;
     }
 }

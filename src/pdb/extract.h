@@ -33,9 +33,10 @@ struct ExtractOutcome {
 // the song database that the Book's naming rule gives (see FindBigChunksBeside). A song's
 // file is its record name made a song name (SongNameOfRecord), another free name when that
 // clashes, ignoring case, with a song in the folder or one written before it (FreeSongNames).
-// A split song whose chunk is missing or damaged is written with the whole chunks before it;
-// one whose first chunk is damaged is not written. A progress window covers the songs; Cancel
-// stops between two songs and keeps those written.
+// A split song whose chunk is missing, damaged or used already (each chunk goes into one song
+// once, so the songs written hold no more bytes than the records read) is written with the
+// whole chunks before it; one whose first chunk is damaged is not written. A progress window
+// covers the songs; Cancel stops between two songs and keeps those written.
 ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
                                    const std::string& bigChunksPath, const std::string& folder);
 
