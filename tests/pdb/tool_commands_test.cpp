@@ -8,6 +8,7 @@
 #include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_fixture.h"
+#include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_builder.h"
 #include "platform/fs.h"
@@ -17,7 +18,20 @@
 namespace pdb_test {
 namespace {
 
-class ToolCommandsTest : public PdbFixture {};
+class ToolCommandsTest : public PdbFixture {
+  protected:
+    // Builds, with the build command, the Book `book` of a small song A and the song `large` of
+    // `size` bytes, split; gives its song database and its Big Chunks database.
+    std::pair<Bytes, Bytes> BuildBook(const std::string& book, const std::string& large,
+                                      std::size_t size) {
+        MakeBook(book);
+        AddSong(book, "A.mid", SongOfSize(200));
+        AddSong(book, large, SongOfSize(size));
+        EXPECT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / book}).status, 0)
+            << host_.Describe();
+        return {Read(SongDatabasePath(book)), Read(BigChunksDatabasePath(book))};
+    }
+};
 
 TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
     std::string folder = MakeBook("Jazz");
@@ -102,15 +116,8 @@ TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
 // inspect fails on every damage that extract reports, and says it as extract does: the song
 // database is read with its Big Chunks database beside, a Big Chunks database chunk by chunk.
 TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
-    MakeBook("Rock");
-    AddSong("Rock", "A.mid", SongOfSize(200));
-    AddSong("Rock", "Long.mid", SongOfSize(130000));
-    ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "Rock"}).status, 0)
-        << host_.Describe();
-    const Bytes songs = Read(home_ / "Rock/Rock.pdb");
-    const Bytes chunks = Read(home_ / "Rock/Rock      data.pdb");
+    const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
     const auto songRecords = Records(songs);
-    const auto chunkRecords = Records(chunks);
 
     struct Row {
         std::string name;
@@ -164,13 +171,7 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
 // Cut at any length, the song database (or its Big Chunks database) makes inspect fail exactly
 // when extract does not bring every song back whole.
 TEST_F(ToolCommandsTest, InspectAndExtractAgreeOnEveryCut) {
-    MakeBook("Cut");
-    AddSong("Cut", "A.mid", SongOfSize(200));
-    AddSong("Cut", "B.mid", SongOfSize(70000));
-    ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "Cut"}).status, 0)
-        << host_.Describe();
-    const Bytes songs = Read(home_ / "Cut/Cut.pdb");
-    const Bytes chunks = Read(home_ / "Cut/Cut       data.pdb");
+    const auto [songs, chunks] = BuildBook("Cut", "B.mid", 70000);
     const std::string folder = home_ / "pair";
     test::MakeDirs(folder);
     int run = 0;
