@@ -7,6 +7,7 @@
 #include "pdb/extract.h"
 #include "pdb/pdb_format.h"
 #include "pdb/reassemble.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -27,10 +28,13 @@ bool StartsWithMThd(const std::vector<unsigned char>& midi) {
 }
 
 // True for a Big Chunks database: its records hold chunks and no song, or it is the one-record
-// database of a Book without split songs (whose record is its own entry).
+// database of a Book without split songs (a record that is no song record, in a database of a
+// Big Chunks name, which ends in "data").
 bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
-    if (file.records.size() == 1 && file.records[0].entry.offset == kPdbRecordListOffset)
+    if (file.records.size() == 1 && !MidiOf(file, bytes, 0) &&
+        platform::EndsWithIgnoreCase(file.name, "data")) {
         return true;
+    }
     bool chunks = false;
     for (std::size_t i = 0; i < file.records.size(); ++i) {
         std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i);

@@ -166,6 +166,14 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         const std::string said = row.err.substr(row.err.find(": ") + 2);
         EXPECT_NE(run.out.find("\n  problem: " + said + "\n"), std::string::npos) << run.out;
     }
+    // A Book without split songs: its song database, and the one record of its Big Chunks one.
+    MakeBook("Small");
+    AddSong("Small", "A.mid", SongOfSize(200));
+    ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "Small"}).status, 0);
+    for (const std::string& path : {SongDatabasePath("Small"), BigChunksDatabasePath("Small")}) {
+        test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
+        EXPECT_EQ(run.status, 0) << path << ": " << run.err;
+    }
 }
 
 // Cut at any length, the song database (or its Big Chunks database) makes inspect fail exactly
