@@ -1,4 +1,5 @@
 // The Book Management dialog and its two name dialogs, through the scripted host.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -631,6 +632,33 @@ TEST_F(BookImportTest, AFileThatIsNoSongDatabaseIsRefusedBeforeANameIsAsked) {
                                                    "/Notes.pdb'.\n\nit is not a Palm database"}}));
     EXPECT_EQ(host_.PendingScripts(), 0);
     EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+}
+
+// A file of a name from outside and a record name holding control characters are shown with
+// them escaped; a FIFO picked is refused for what it is, not waited on.
+TEST_F(BookImportTest, NamesFromOutsideAreShownEscapedAndAFifoIsRefused) {
+    ASSERT_EQ(::mkfifo((backup_ + "/Pipe.pdb").c_str(), 0600), 0);
+    host_.AnswerFileDialog(backup_ + "/Pipe.pdb");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"Import Error", "Could not import '" + backup_ +
+                                                                      "/Pipe.pdb'.\n\nit is a "
+                                                                      "FIFO, not a file"}}));
+
+    MakeBook("Esc", {{"Lo\x1bng.mid", Song(40000)}});
+    ASSERT_EQ(BuildBookDatabases("Esc", {"Lo\x1bng"}), BuildResult::Built) << Why();
+    test::WriteFile(backup_ + "/Esc\n.pdb", test::ReadFile(home_ / "Esc/Esc.pdb"));
+    host_.AnswerFileDialog(backup_ + "/Esc\n.pdb");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Back");
+        Click(d, IDC_IMPORTBOOK);
+    });
+    ASSERT_EQ(BoxesSeen().size(), 2u) << Why();
+    EXPECT_EQ(BoxesSeen()[1],
+              (BoxSeen{"Import", "Not every song of '" + backup_ +
+                                     "/Esc\\n.pdb' came back whole into Book 'Back':\n\n'Lo\\x1bng"
+                                     "': chunk 1000 (2 of 3) is missing (there is no Big Chunks "
+                                     "database); only its first 1 chunk of 3 came back\n"}));
+    EXPECT_EQ(ListNames(home_ / "Back"), (V{"Lo_ng.mid"}));
 }
 
 TEST_F(BookImportTest, WhatDidNotComeBackWholeIsListedAndTheRestImported) {
