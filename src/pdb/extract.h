@@ -18,7 +18,6 @@ struct ExtractOutcome {
     bool bigChunksUnreadable = false;
     std::string error;
     std::string bigChunksPath;         // the Big Chunks database read, or empty when there was none
-    bool bigChunksNeeded = false;      // some song is split, so a Big Chunks database was needed
     std::vector<std::string> written;  // the song names written, in the database's order
     // One line for every song that did not come back whole or could not be written:
     // "'Jazz': chunk 1001 (2 of 3) is missing from the Big Chunks database; ...".
