@@ -1,7 +1,6 @@
 #include "platform/profile_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/error_text.h"
 #include "platform/fault.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
@@ -175,48 +175,6 @@ std::string Folder(const std::string& file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// Holds an exclusive advisory lock for writing `file` for its life, so that two programs
-// writing at once take turns and each rewrite starts from the other's result. The lock is on
-// the file's folder, which stays while the file itself is replaced by every write: a lock on
-// the file would be on the one a waiting writer opened, gone by the time it holds it.
-class WriteLock {
-  public:
-    explicit WriteLock(const std::string& file) {
-        fd_ = ::open(Folder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        int locked;
-        while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        // A file system without locks still takes the write, as it did before locks.
-        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
-            const int reason = errno;
-            ::close(fd_);
-            fd_ = -1;
-            errno = reason;
-            return;
-        }
-        // The settings keep the permissions they had; a new file gets the usual ones.
-        struct stat st;
-        if (::stat(file.c_str(), &st) == 0)
-            mode_ = st.st_mode & 07777;
-    }
-    ~WriteLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-
-    bool Held() const { return fd_ >= 0; }
-    // The permissions of the file as it was; nothing for a new file.
-    std::optional<mode_t> Mode() const { return mode_; }
-
-  private:
-    int fd_ = -1;
-    std::optional<mode_t> mode_;
-};
-
 // The partial files of `file` are named ".<name>.partial-..." beside it: hidden, and unique
 // to one write.
 std::string PartialPrefix(const std::string& file) {
@@ -288,9 +246,15 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
     const std::optional<std::string> target = FileToReplace(file, &why);
     if (!target)
         return fail(errno);
-    WriteLock lock(*target);
+    // Two programs writing at once take turns, each rewrite starting from the other's result.
+    FolderLock lock(Folder(*target));
     if (!lock.Held())
         return fail(errno);
+    // The settings keep the permissions they had; a new file gets the usual ones.
+    std::optional<mode_t> mode;
+    struct stat st;
+    if (::stat(target->c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
     std::optional<Lines> read = ReadLines(*target, &why);
     if (!read)
         return fail(errno);
@@ -299,7 +263,7 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
     for (const Line& line : read->lines) bytes += line.text + line.end;
     RemoveStalePartials(*target);
     std::optional<NewFile> replacement =
-        NewFile::Create(Folder(*target), PartialPrefix(*target), lock.Mode());
+        NewFile::Create(Folder(*target), PartialPrefix(*target), mode);
     if (!replacement || !replacement->Write(bytes.data(), bytes.size()) ||
         !replacement->LinkReplacing(*target)) {
         return fail(errno);

@@ -12,6 +12,7 @@
 #include "instaide_paths.h"
 #include "jpilot.h"
 #include "platform/error_text.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
@@ -118,6 +119,15 @@ int Change(const std::string& config, bool add, const std::string& key, const st
     const std::optional<std::string> file = platform::FileToReplace(config, &why);
     if (!file)
         return Fail("cannot change " + platform::ShowControls(config) + ": " + why);
+    const std::string fileFolder = file->substr(0, file->rfind('/'));
+    if (!instaide::MakeFolders(fileFolder))
+        return Fail("could not write " + platform::ShowControls(config) + ": " +
+                    platform::ErrorText());
+    // Two changes at once take turns, so that neither loses the other's line.
+    const platform::FolderLock lock(fileFolder);
+    if (!lock.Held())
+        return Fail("cannot change " + platform::ShowControls(config) + ": " +
+                    platform::ErrorText());
     const std::optional<std::string> old = ReadConfig(config, *file, &why);
     if (!old)
         return Fail(why);
@@ -128,13 +138,11 @@ int Change(const std::string& config, bool add, const std::string& key, const st
                     folder.c_str());
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    const std::string fileFolder = file->substr(0, file->rfind('/'));
     // The file keeps its permissions; a new one is readable by all, as the folders it names.
     struct stat st;
     const mode_t mode = ::stat(file->c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
-    std::optional<platform::NewFile> replacement;
-    if (instaide::MakeFolders(fileFolder))
-        replacement = platform::NewFile::Create(fileFolder, platform::kPartialPrefix, mode);
+    std::optional<platform::NewFile> replacement =
+        platform::NewFile::Create(fileFolder, platform::kPartialPrefix, mode);
     if (!replacement || !replacement->Write(text.data(), text.size()) ||
         !replacement->LinkReplacing(*file)) {
         return Fail("could not write " + platform::ShowControls(config) + ": " +

@@ -1,6 +1,11 @@
 // sorvane-tool targets: what it lists, and the configuration file it changes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "hotsync_fixture.h"
 #include "support/tool_run.h"
@@ -206,6 +211,29 @@ TEST_F(TargetsCommandTest, ALinkedConfigurationIsChangedThroughItsLinkAndADangli
                                "/config/../dotfiles/targets.conf', which does not exist\n");
     EXPECT_EQ(std::filesystem::read_symlink(config_), "../dotfiles/targets.conf");
     EXPECT_TRUE(test::ListNames(Root() + "/dotfiles").empty());
+}
+
+// Another writer that read the file before the change and writes it back after keeps its
+// line and the change's: the change waits for the folder's lock, and reads what was written.
+TEST_F(TargetsCommandTest, AChangeWaitsForAnotherWriterAndKeepsItsLine) {
+    std::filesystem::create_directories(Root() + "/autoload");
+    MakeFile("config/hotsync-targets.conf", "pose-autoload=/first\n");
+    const int folder = ::open((Root() + "/config").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const std::string before = test::ReadFile(config_);
+
+    Result added;
+    std::thread change([&] { added = Run({"--add", "pose-autoload", Root() + "/autoload"}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    test::WriteFile(config_, before + "pose-autoload=/second\n");
+    ::close(folder);  // the other writer is done
+    change.join();
+
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(
+        test::ReadFile(config_),
+        "pose-autoload=/first\npose-autoload=/second\npose-autoload=" + Root() + "/autoload\n");
 }
 
 }  // namespace
