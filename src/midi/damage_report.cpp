@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "midi/event_flaws.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "midi/song_details.h"
@@ -73,6 +74,7 @@ struct ReadTrack {
     std::uint64_t events = 0;  // all of them but End of Track: what a copy as it is holds
     std::uint64_t merged = 0;  // those the merge writes: it drops the text-like metas and the
                                // channel prefix
+    std::uint64_t flawed[kEventFlawKinds] = {};  // events read whole by each flaw they have
 };
 
 // Reads the events of [begin, end) by the rules of the merge's event copy: status bytes
@@ -109,6 +111,10 @@ ReadTrack ReadAsMerged(const std::vector<unsigned char>& bytes, std::size_t begi
         return true;
     };
     int running = 0;
+    EventFlawFinder flaws;
+    auto flaw = [&](EventFlaw f) { ++read.flawed[static_cast<int>(f)]; };
+    // The `count` bytes just read.
+    auto last = [&](std::size_t count) { return data + pos - count; };
     while (pos < end) {
         // The delta time: its value does not matter here, only where it ends.
         while (pos < end && (data[pos] & 0x80)) ++pos;
@@ -129,6 +135,9 @@ ReadTrack ReadAsMerged(const std::vector<unsigned char>& bytes, std::size_t begi
             }
             if (!skip(static_cast<std::uint64_t>(dataBytes)))
                 return stop(TrackEnd::CutInEvent);
+            const int status = (first & kStatusBit) ? first : running;
+            flaw(flaws.Channel((first & kStatusBit) != 0, status,
+                               last(static_cast<std::size_t>(DataBytesFor(status)))));
             ++read.events;
             ++read.merged;
             continue;
@@ -142,23 +151,29 @@ ReadTrack ReadAsMerged(const std::vector<unsigned char>& bytes, std::size_t begi
                 return stop(TrackEnd::CutInEvent);
             if (type == kMetaEndOfTrack)
                 return stop(TrackEnd::EndOfTrack);
+            flaw(EventFlawFinder::Meta(type, last(length), length));
             ++read.events;
             if ((type < kMetaFirstText || type > kMetaLastText) && type != kMetaChannelPrefix)
                 ++read.merged;
             continue;
         }
-        bool whole;
         if (first == kSysexStart || first == kSysexEnd) {
-            whole = varLen(length) && skip(length);
+            if (!varLen(length) || !skip(length))
+                return stop(TrackEnd::CutInEvent);
+            flaw(flaws.Sysex(first, last(length), length));
         } else if (first == kSongPosition || first == kSongSelect) {
-            whole = skip(first == kSongPosition ? 2 : 1);
+            const std::size_t count = first == kSongPosition ? 2 : 1;
+            if (!skip(count))
+                return stop(TrackEnd::CutInEvent);
+            flaw(flaws.SongPositionOrSelect(first, last(count)));
         } else {
             // The other system bytes are copied as channel events are.
             running = first;
-            whole = skip(static_cast<std::uint64_t>(DataBytesFor(first)));
+            const std::size_t count = static_cast<std::size_t>(DataBytesFor(first));
+            if (!skip(count))
+                return stop(TrackEnd::CutInEvent);
+            flaw(flaws.Channel(true, first, last(count)));
         }
-        if (!whole)
-            return stop(TrackEnd::CutInEvent);
         ++read.events;
         ++read.merged;
     }
@@ -192,6 +207,45 @@ void SayTrackEnd(const ReadTrack& track, const Chunk& chunk, int number, DamageR
     }
 }
 
+// The events of track `number` that were read whole though damaged, kind by kind.
+void SayFlaws(const ReadTrack& track, int number, DamageReport& report) {
+    for (int kind = 1; kind < kEventFlawKinds; ++kind) {
+        if (track.flawed[kind] > 0) {
+            report.losses.push_back("track " + std::to_string(number) + ": " +
+                                    FlawCount(static_cast<EventFlaw>(kind), track.flawed[kind]));
+        }
+    }
+}
+
+bool Flawed(const ReadTrack& track) {
+    return std::any_of(std::begin(track.flawed) + 1, std::end(track.flawed),
+                       [](std::uint64_t n) { return n > 0; });
+}
+
+// Where a track that ended with its End of Track does not end its chunk. The merge reads the
+// first track within its chunk, and leaves out what follows its End of Track; it reads every
+// later one to its End of Track, wherever that is, so its length is only wrong.
+void SayChunkEnd(const std::vector<unsigned char>& bytes, const ReadTrack& track,
+                 const Chunk& chunk, int number, DamageReport& report) {
+    if (track.how != TrackEnd::EndOfTrack)
+        return;
+    const std::string name = "track " + std::to_string(number);
+    if (number == 1) {
+        if (track.stop < chunk.end) {
+            report.losses.push_back(name + ": " + Plural(chunk.end - track.stop, "byte", "bytes") +
+                                    " after its End of Track left out");
+        }
+        return;
+    }
+    const std::uint32_t declared = Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize);
+    const std::uint64_t taken = track.stop - chunk.body;
+    if (declared != taken) {
+        report.losses.push_back(name + ": its chunk length says " +
+                                Plural(declared, "byte", "bytes") + ", its events take " +
+                                std::to_string(taken));
+    }
+}
+
 // A file copied as it is: damaged when a reader that goes by the chunks' lengths cannot read
 // it whole (End of Track may be missing: the player and most readers take the track as it is).
 DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
@@ -208,17 +262,22 @@ DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
             whole ? TrackChunks(bytes, static_cast<std::size_t>(headerEnd)) : std::vector<Chunk>{};
         whole = whole && chunks.size() >= trackCount && !chunks.empty();
         for (const Chunk& chunk : chunks) {
-            const TrackEnd how = ReadAsMerged(bytes, chunk.body, chunk.end).how;
+            const ReadTrack track = ReadAsMerged(bytes, chunk.body, chunk.end);
             whole = whole &&
                     Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize) <=
                         chunk.end - chunk.body &&
-                    (how == TrackEnd::EndOfTrack || how == TrackEnd::NoEndOfTrack);
+                    (track.how == TrackEnd::NoEndOfTrack ||
+                     (track.how == TrackEnd::EndOfTrack && track.stop == chunk.end)) &&
+                    !Flawed(track);
         }
     }
     if (whole)
         return report;
     report.damaged = true;
-    std::string problem = ReadSmf(bytes).FirstProblem();
+    const SmfFile smf = ReadSmf(bytes);
+    std::string problem = smf.FirstProblem();
+    if (problem.empty())
+        problem = smf.FirstFlaw();
     report.losses.push_back(problem.empty() ? "copied as it is" : "copied as it is: " + problem);
     return report;
 }
@@ -270,6 +329,7 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
                 ReadTrackEvents(bytes, first->body, first->end, runningStatus).problem;
             report.losses.push_back("copied as it is: track 1: " + problem);
         }
+        SayFlaws(tracks[0], 1, report);
     }
     std::uint64_t absorbed = 0;
     for (std::size_t i = 1; i < tracks.size(); ++i) {
@@ -292,6 +352,8 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
         std::uint64_t merged = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             merged += tracks[i].merged;
+            SayFlaws(tracks[i], static_cast<int>(i + 1), report);
+            SayChunkEnd(bytes, tracks[i], read[i], static_cast<int>(i + 1), report);
             SayTrackEnd(tracks[i], read[i], static_cast<int>(i + 1), report);
         }
         report.eventsKept = merged;
@@ -380,14 +442,12 @@ std::string DamageReport::LossText() const {
 }
 
 DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool sysex) {
-    if (bytes.size() > kMaxDetailsBytes)
-        return Unread(sysex);
     return sysex ? DescribeWrapping(bytes) : DescribeMerge(bytes);
 }
 
 DamageReport DescribeDamageOfConverted(const std::vector<unsigned char>& bytes, bool sysex,
                                        const ConversionFacts& facts) {
-    if (bytes.size() > kMaxDetailsBytes || !facts.whole)
+    if (!facts.whole)
         return DescribeDamageOfBytes(bytes, sysex);
     // What the readers above say of such a file: the merge or the wrapping lost nothing.
     DamageReport report;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 
+#include "midi/event_flaws.h"
 #include "midi/memory_stream.h"
 #include "midi/track_merge.h"
 
@@ -34,6 +35,9 @@ namespace {
 constexpr std::uint64_t kLastTime = 0xFFFFFFFEu;
 constexpr std::uint32_t kEnded = kLastTime + 1;
 constexpr int kNoStatus = 0;
+// A track's running status: its byte, and above it the mark of a system event after it.
+constexpr int kStatusBits = 0xFF;
+constexpr int kStatusEnded = 0x100;
 constexpr int kFirstPass = 2;
 // How many events go between two looks at the cancel check.
 constexpr unsigned kEventsPerCancelCheck = 1u << 16;
@@ -141,13 +145,15 @@ struct TrackState {
     const unsigned char* after = nullptr;  // the first byte of the event after it (its delta read)
     const unsigned char* end = nullptr;    // the end of its chunk
     std::uint32_t afterTime = 0;  // when the event after it comes; kEnded after the End of Track
-    int status = kNoStatus;       // the track's running status, that of its next event on
+    int status = kNoStatus;       // the track's running status (kStatusEnded marked), that of
+                                  // its next event on
     int pass = kFirstPass;        // the first pass that reads it
     EventKind kind = EventKind::Channel;
     unsigned char length = 0;             // a channel event's bytes in the source
     unsigned char hasStatus = 0;          // does a channel event carry its status byte?
     const unsigned char* data = nullptr;  // a kept event's data, after its type and length
     std::uint32_t dataLength = 0;
+    EventFlawFinder flaws;
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
@@ -176,9 +182,10 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
 // Makes the event at `track.after`, which comes at `time`, the track's next one: what it is,
 // and when the one after it comes. False where the track is damaged there: the event or the
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
-// End of Track, a time past kLastTime.
+// End of Track, a time past kLastTime. `flawed` becomes true where the event has a flaw
+// (event_flaws.h), or it is the End of Track of the first track and bytes follow it.
 inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
-                                                          std::uint32_t time) {
+                                                          std::uint32_t time, bool& flawed) {
     const unsigned char* p = track.after;
     const unsigned char* const end = track.end;
     track.event = p;
@@ -196,9 +203,15 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         if (status == kNoStatus)
             return false;
         track.kind = EventKind::Channel;
-        track.status = status;
+        track.status = status & kStatusBits;
         track.hasStatus = static_cast<unsigned char>(hasStatus);
-        track.length = static_cast<unsigned char>(hasStatus + DataBytesFor(status));
+        const int dataCount = DataBytesFor(status);
+        track.length = static_cast<unsigned char>(hasStatus + dataCount);
+        // Its flaws (event_flaws.h), without a branch: a system status, or a running status
+        // that a system event ended (both above 0xEF here), or a data byte of 0x80 or more
+        // (the second one read only as a mask allows).
+        const int second = p[hasStatus + 1] & -(dataCount - 1);
+        flawed |= (status >= kSysexStart) | (((p[hasStatus] | second) & kStatusBit) != 0);
         p += track.length;
     } else {
         std::uint32_t length;
@@ -227,10 +240,24 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         p += length;
         if (track.kind == EventKind::End) {
             // A later track must end where its chunk does, for the next one to be where the
-            // chunk lengths put it.
+            // chunk lengths put it; what follows the first track's is left out.
             track.afterTime = kEnded;
+            flawed |= p != end;
             return t == 0 || p == end;
         }
+        EventFlaw flaw;
+        if (b == kMetaEvent) {
+            flaw = EventFlawFinder::Meta(track.event[1], p - length, length);
+        } else {
+            flaw = b == kSongPosition || b == kSongSelect
+                       ? track.flaws.SongPositionOrSelect(b, p - length)
+                       : track.flaws.Sysex(b, p - length, length);
+            // They end running status: the merge takes the track's on all the same, and a data
+            // byte relying on it is a flaw, which the mark says.
+            if (track.status != kNoStatus)
+                track.status |= kStatusEnded;
+        }
+        flawed |= flaw != EventFlaw::None;
     }
     std::uint32_t delta;
     if (!ReadDelta(p, end, &delta) || std::uint64_t{time} + delta > kLastTime)
@@ -449,10 +476,11 @@ class BodyWriter {
     const std::size_t start_;
 };
 
-// The merge proper, for either way of keeping the passes' statuses.
+// The merge proper, for either way of keeping the passes' statuses. `*anyFlaw` says on true
+// whether an event read has a flaw, or the first track goes on after its End of Track.
 template <class PassStatus>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
-              std::size_t trackBytes, const CancelCheck& cancelled, int* result) {
+              std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
     // The merged body is at most half as long again as the tracks: it gains a status byte at
     // most for every event under running status, which takes two bytes at least with its
     // delta, and a delta grows only where a dropped event before it has gone. Room for that
@@ -488,11 +516,12 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
     };
     TrackTree next(n);
+    bool flawed = false;
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
         std::uint32_t delta;
         if (!ReadQuantity(track.after, track.end, &delta) || delta > kLastTime ||
-            !ReadEventAhead(track, t, delta))
+            !ReadEventAhead(track, t, delta, flawed))
             return damaged();
         next.Put(t, delta);
         // A track with nothing written is done from the start, when no pass has a status.
@@ -512,6 +541,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             if (cancelled && cancelled()) {
                 writer.Undo();
                 *result = kConvertCancelled;
+                *anyFlaw = flawed;
                 return true;
             }
         }
@@ -556,13 +586,14 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
                 !WrittenEventAhead(ahead, track.end))
                 markDone(t);
         }
-        if (!ReadEventAhead(track, t, track.afterTime))
+        if (!ReadEventAhead(track, t, track.afterTime, flawed))
             return damaged();
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
     room(sizeof kEndOfTrackEvent);
     writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
+    *anyFlaw = flawed;
     return true;
 }
 
@@ -571,7 +602,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
 bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                           const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                           std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result, bool* everyTrack) {
+                          int* result, bool* whole) {
     // The tracks, found by their chunk lengths: where every later track ends its chunk with its
     // End of Track (which the merge checks), that is where the pairwise merge finds them too.
     std::vector<TrackState> state(1);
@@ -596,15 +627,20 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         src.SetNext(AsOctets(at + length));
     }
     *result = kConverted;
-    if (everyTrack)
-        *everyTrack = state.size() - 1 == tracksLeft;
+    if (whole)
+        *whole = false;
     if (state.size() == 1) {
         body.insert(body.end(), first, first + firstSize);
         return true;
     }
     // A pass for every track but the first.
     const std::size_t bytes = firstSize + size;
-    if (state.size() <= PassStatusBits::kMostPasses)
-        return MergeAll<PassStatusBits>(state, body, bytes, cancelled, result);
-    return MergeAll<PassStatusStack>(state, body, bytes, cancelled, result);
+    bool flawed = false;
+    const bool merged =
+        state.size() <= PassStatusBits::kMostPasses
+            ? MergeAll<PassStatusBits>(state, body, bytes, cancelled, result, &flawed)
+            : MergeAll<PassStatusStack>(state, body, bytes, cancelled, result, &flawed);
+    if (merged && whole)
+        *whole = state.size() - 1 == tracksLeft && !flawed;
+    return merged;
 }

@@ -57,9 +57,10 @@ int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint
 // then takes.
 // `first` is the first track's body; the merged body is appended to `body` (so that it can go
 // straight after a file's header), which is left as it was on a cancel. `*result` is
-// kConverted or kConvertCancelled. `*everyTrack`, when given, says on true whether the source
-// held all `tracksLeft` tracks.
+// kConverted or kConvertCancelled. `*whole`, when given, says on true whether the source was
+// whole: all `tracksLeft` tracks there, no event with a flaw (event_flaws.h), nothing after the
+// first track's End of Track in its chunk.
 bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                           const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                           std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result, bool* everyTrack = nullptr);
+                          int* result, bool* whole = nullptr);

@@ -56,6 +56,10 @@ const Bytes kTwoTracks = MidiFile()
                              .Add(Track().Program(0x30, 0xC0, 0x05).EndOfTrack(0))
                              .Build();
 
+// A controller value of 192 in the second track.
+const Bytes kHighValue =
+    MidiFile().Add(Track().EndOfTrack()).Add(Track().Note(0, 0xB4, 10, 0xC0).EndOfTrack()).Build();
+
 TEST_F(ToolTest, ConvertMergesWrapsAndCopies) {
     struct Row {
         const char* name;
@@ -101,6 +105,10 @@ TEST_F(ToolTest, ConvertSaysWhatADamagedFileLostAndSucceeds) {
         {"dump.syx", Hex("00 F0 43 F7 F0 10"),
          "sorvane-tool convert: 'dump.syx' is damaged: 1 byte outside messages dropped; 1 message "
          "cut at the end\n"},
+        // Kept as it is, but no MIDI file holds it.
+        {"high.mid", kHighValue,
+         "sorvane-tool convert: 'high.mid' is damaged: track 2: 1 event with a data byte of 0x80 "
+         "or more\n"},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(WriteFileBytes(Path(row.in), row.source));
@@ -183,6 +191,15 @@ TEST_F(ToolTest, InspectFailures) {
     ASSERT_TRUE(WriteFileBytes(
         Path("long.mid"),
         MidiFile().Add(Track().Raw(Hex("00 FF 01 81 80 80 80 00")).EndOfTrack()).Build()));
+    ASSERT_TRUE(WriteFileBytes(Path("high.mid"), kHighValue));
+    // Three chunks as the header says, but one of them is no track: the file's reading takes it
+    // as a chunk of another kind, the merge misses a track.
+    ASSERT_TRUE(WriteFileBytes(Path("other.mid"), MidiFile()
+                                                      .TrackCount(3)
+                                                      .Add(Track().EndOfTrack())
+                                                      .Raw(Cat({Ascii("XTRA"), Be32(0)}))
+                                                      .Add(Track().EndOfTrack())
+                                                      .Build()));
     std::filesystem::create_directory(Path("folder"));
     ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);  // opened to read, it would wait
     // Files beyond what a song or a database can be, sparse so that they cost nothing.
@@ -219,14 +236,25 @@ TEST_F(ToolTest, InspectFailures) {
          1,
          "sorvane-tool inspect: 'long.mid' is damaged: track 1: a length longer than 4 bytes in "
          "the event at offset 22\n"},
+        {{"inspect", "high.mid"},
+         1,
+         "sorvane-tool inspect: 'high.mid' is damaged: track 2: a data byte of 0x80 or more in "
+         "the event at offset 34\n"},
+        {{"inspect", "other.mid"},
+         1,
+         "sorvane-tool inspect: 'other.mid' is damaged: 1 of 3 tracks missing\n"},
     };
     for (const Row& row : rows) {
         ToolRun run = Run(row.args);
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_EQ(run.err, row.err);
     }
-    // What could be read is still shown.
+    // What could be read is still shown, damage and all.
     EXPECT_NE(Run({"inspect", "cut.mid"}).out.find("Program Change ch 1 program 5"),
+              std::string::npos);
+    EXPECT_NE(Run({"inspect", "high.mid"})
+                  .out.find("Control Change ch 5 controller 10 value 192 (damaged: a data byte "
+                            "of 0x80 or more)"),
               std::string::npos);
 }
 
