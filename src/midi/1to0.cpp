@@ -392,8 +392,8 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
         out.insert(out.end(), body.begin(), body.end());
     } else {
-        // The one-pass merge takes whole tracks alone; with every declared one found and no
-        // event flawed, nothing of the file was lost or kept damaged.
+        // With every declared track found whole and no event flawed, nothing of the file was
+        // lost or kept damaged.
         facts.whole = whole;
     }
     if (result != kConverted)

@@ -20,12 +20,22 @@
 // event of track j needs no status byte when the top segment starts at or before max(j, 2),
 // holds its status, and no single pass from max(j, 2) up is without one. For a file of up to
 // 63 tracks, the usual one, the stack and the set are bits of one word each.
+//
+// Damage changes none of that. The pairwise merge reads a later track from its header to its
+// End of Track, wherever its chunk's length ends it; a track that breaks off (cut short, or at
+// a data byte with no status in force) ends after its last whole event, the event it broke
+// off in taken back with the status as it was, and is the last track merged. So a damaged
+// file's tracks are taken as merge_reading finds them, each up to its last whole event, and
+// where one breaks off it is cut, which changes no status.
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <span>
 
 #include "midi/event_flaws.h"
 #include "midi/memory_stream.h"
+#include "midi/merge_reading.h"
 #include "midi/track_merge.h"
 
 namespace {
@@ -138,7 +148,24 @@ enum class EventKind : unsigned char {
     Kept,     // SysEx, song position or select, a kept meta event: written, no status after
     Dropped,  // a text-like meta or a channel prefix: read only
     End,      // the End of Track: read only, the track has ended
+    Cut,      // where a damaged track ends short of its End of Track: nothing, the track has
+              // ended (TrackSpans::Readings only)
 };
+
+// Where the tracks' events are taken from.
+enum class TrackSpans {
+    // Each track's chunk, by its length: right for a file whose later tracks end their chunks
+    // with their End of Track; anything else, damage included, makes the merge give up.
+    ChunkLengths,
+    // Each track up to its last whole event, as merge_reading finds it where the pairwise merge
+    // does: every event there is whole, and a track that ends short of its End of Track is cut
+    // there. The bytes are in a copy of the file that has kReadPast more after its end.
+    Readings,
+};
+
+// The most bytes the merge reads past the end of an event at the end of the data: a channel
+// event of one byte is read as three.
+constexpr std::size_t kReadPast = 2;
 
 struct TrackState {
     const unsigned char* event = nullptr;  // the next event's first byte
@@ -157,10 +184,12 @@ struct TrackState {
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
-// the End of Track. A rest that is not whole counts as written: the merge meets the damage
-// there.
+// the End of Track, or the end of the track's span. A rest that is not whole counts as written:
+// the merge meets the damage there.
 bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
     for (;;) {
+        if (p == end)
+            return false;
         if (end - p < 2 || p[0] != kMetaEvent)
             return true;
         const int type = p[1];
@@ -174,6 +203,8 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
             return true;
         p += length;
         std::uint32_t delta;
+        if (p == end)
+            return false;
         if (!ReadQuantity(p, end, &delta))
             return true;
     }
@@ -184,6 +215,11 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
 // End of Track, a time past kLastTime. `flawed` becomes true where the event has a flaw
 // (event_flaws.h), or it is the End of Track of the first track and bytes follow it.
+//
+// With the spans of TrackSpans::Readings every event is whole, and the span's end is where the
+// track ends: the event there is a cut, and an event right before it has a cut after it, at its
+// own time. Only a time past kLastTime is false.
+template <TrackSpans kSpans>
 inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
                                                           std::uint32_t time, bool& flawed) {
     const unsigned char* p = track.after;
@@ -191,9 +227,16 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
     track.event = p;
     // Every event of a whole track takes three bytes at least with what follows it (its End of
     // Track does), so the two bytes after its first can be read before they are known to
-    // belong to it.
-    if (end - p < 3)
-        return false;
+    // belong to it. A span as read may end with a shorter one, but kReadPast bytes follow it.
+    if (end - p < 3) {
+        if (kSpans == TrackSpans::ChunkLengths)
+            return false;
+        if (p == end) {
+            track.kind = EventKind::Cut;
+            track.afterTime = kEnded;
+            return true;
+        }
+    }
     const int b = *p;
     if (!IsSystemEvent(b)) {
         // With its status byte or under running status: the two come in no order the
@@ -258,6 +301,11 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
                 track.status |= kStatusEnded;
         }
         flawed |= flaw != EventFlaw::None;
+    }
+    if (kSpans == TrackSpans::Readings && p == end) {
+        track.after = p;
+        track.afterTime = time;
+        return true;
     }
     std::uint32_t delta;
     if (!ReadDelta(p, end, &delta) || std::uint64_t{time} + delta > kLastTime)
@@ -476,9 +524,10 @@ class BodyWriter {
     const std::size_t start_;
 };
 
-// The merge proper, for either way of keeping the passes' statuses. `*anyFlaw` says on true
-// whether an event read has a flaw, or the first track goes on after its End of Track.
-template <class PassStatus>
+// The merge proper, for either way of keeping the passes' statuses and of finding the tracks.
+// `*anyFlaw` says on true whether an event read has a flaw, or the first track goes on after
+// its End of Track.
+template <class PassStatus, TrackSpans kSpans>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
               std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
     // The merged body is at most half as long again as the tracks: it gains a status byte at
@@ -519,9 +568,11 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     bool flawed = false;
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
-        std::uint32_t delta;
-        if (!ReadQuantity(track.after, track.end, &delta) || delta > kLastTime ||
-            !ReadEventAhead(track, t, delta, flawed))
+        std::uint32_t delta = 0;
+        // A span as read may hold no event at all: it is cut at once.
+        const bool empty = kSpans == TrackSpans::Readings && track.after == track.end;
+        if ((!empty && !ReadQuantity(track.after, track.end, &delta)) || delta > kLastTime ||
+            !ReadEventAhead<kSpans>(track, t, delta, flawed))
             return damaged();
         next.Put(t, delta);
         // A track with nothing written is done from the start, when no pass has a status.
@@ -574,6 +625,9 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             out = Copy(data, track.dataLength, out);
             passes.Set(pass, kNoStatus);
         } else {
+            // A cut changes nothing: the pairwise merge takes back what it began of the event.
+            if (track.kind == EventKind::Cut)
+                continue;
             passes.ClearRange(pass, pass);
             if (track.kind == EventKind::End)
                 continue;
@@ -582,11 +636,11 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             // A written event.
             lastTime = time;
             const unsigned char* const ahead = track.after;
-            if (ahead != track.end && *ahead == kMetaEvent && !done[t] &&
-                !WrittenEventAhead(ahead, track.end))
+            if (!done[t] && (ahead == track.end ||
+                             (*ahead == kMetaEvent && !WrittenEventAhead(ahead, track.end))))
                 markDone(t);
         }
-        if (!ReadEventAhead(track, t, track.afterTime, flawed))
+        if (!ReadEventAhead<kSpans>(track, t, track.afterTime, flawed))
             return damaged();
     }
     // End of Track right after the last event written, as every pass ends its body.
@@ -597,14 +651,24 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     return true;
 }
 
-}  // namespace
+// The merge with the statuses kept as fits the number of passes, one for every track but the
+// first.
+template <TrackSpans kSpans>
+bool MergeBy(std::vector<TrackState>& state, std::vector<unsigned char>& body,
+             std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
+    if (state.size() <= PassStatusBits::kMostPasses)
+        return MergeAll<PassStatusBits, kSpans>(state, body, trackBytes, cancelled, result,
+                                                anyFlaw);
+    return MergeAll<PassStatusStack, kSpans>(state, body, trackBytes, cancelled, result, anyFlaw);
+}
 
-bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
-                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
-                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result, bool* whole) {
-    // The tracks, found by their chunk lengths: where every later track ends its chunk with its
-    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+// The tracks by their chunk lengths, the first's `first` with `firstSize` bytes, the later
+// ones found in the `size` bytes at `tracks`; nothing when a later chunk runs past the end.
+std::optional<std::vector<TrackState>> TracksByChunkLengths(const unsigned char* first,
+                                                            std::size_t firstSize,
+                                                            const unsigned char* tracks,
+                                                            std::size_t size,
+                                                            std::uint32_t tracksLeft) {
     std::vector<TrackState> state(1);
     state[0].after = first;
     state[0].end = first + firstSize;
@@ -617,7 +681,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         const std::uint32_t length =
             (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
         if (static_cast<std::size_t>(tracks + size - at) < length)
-            return false;
+            return std::nullopt;
         // Track i + 2 of the file, first read by pass i + 2.
         TrackState track;
         track.after = at;
@@ -626,21 +690,63 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         state.push_back(track);
         src.SetNext(AsOctets(at + length));
     }
+    return state;
+}
+
+// The tracks as the pairwise merge reads them, in `copy`: the first track's body and the bytes
+// after its chunk, one after the other, and kReadPast bytes more.
+std::vector<TrackState> TracksAsRead(const unsigned char* first, std::size_t firstSize,
+                                     const unsigned char* tracks, std::size_t size,
+                                     std::uint32_t tracksLeft, std::vector<unsigned char>& copy) {
+    copy.assign(first, first + firstSize);
+    copy.insert(copy.end(), tracks, tracks + size);
+    copy.resize(copy.size() + kReadPast);
+    const std::span<const unsigned char> data(copy.data(), firstSize + size);
+    const std::vector<MergedTrack> read = ReadTracksAsMerged(data, {0, firstSize}, tracksLeft + 1);
+    std::vector<TrackState> state(read.size());
+    for (std::size_t t = 0; t < read.size(); ++t) {
+        state[t].after = copy.data() + read[t].chunk.body;
+        state[t].end = copy.data() + read[t].read.wholeEnd;
+        state[t].pass = std::max(static_cast<int>(t) + 1, kFirstPass);
+    }
+    return state;
+}
+
+}  // namespace
+
+bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                          int* result, bool* whole) {
     *result = kConverted;
     if (whole)
         *whole = false;
+    const std::size_t bytes = firstSize + size;
+    // The tracks found by their chunk lengths: where every later track ends its chunk with its
+    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+    if (std::optional<std::vector<TrackState>> state =
+            TracksByChunkLengths(first, firstSize, tracks, size, tracksLeft)) {
+        if (state->size() == 1) {
+            body.insert(body.end(), first, first + firstSize);
+            if (whole)
+                *whole = tracksLeft == 0;
+            return true;
+        }
+        bool flawed = false;
+        if (MergeBy<TrackSpans::ChunkLengths>(*state, body, bytes, cancelled, result, &flawed)) {
+            if (whole)
+                *whole = state->size() - 1 == tracksLeft && !flawed;
+            return true;
+        }
+    }
+    // Damage, or a length that is not where a track's End of Track is: the tracks where the
+    // pairwise merge finds them, each up to where it stops reading.
+    std::vector<unsigned char> copy;
+    std::vector<TrackState> state = TracksAsRead(first, firstSize, tracks, size, tracksLeft, copy);
     if (state.size() == 1) {
         body.insert(body.end(), first, first + firstSize);
         return true;
     }
-    // A pass for every track but the first.
-    const std::size_t bytes = firstSize + size;
     bool flawed = false;
-    const bool merged =
-        state.size() <= PassStatusBits::kMostPasses
-            ? MergeAll<PassStatusBits>(state, body, bytes, cancelled, result, &flawed)
-            : MergeAll<PassStatusStack>(state, body, bytes, cancelled, result, &flawed);
-    if (merged && whole)
-        *whole = state.size() - 1 == tracksLeft && !flawed;
-    return merged;
+    return MergeBy<TrackSpans::Readings>(state, body, bytes, cancelled, result, &flawed);
 }
