@@ -40,10 +40,16 @@
 
 namespace {
 
-// The latest time an event may have: a pass keeps its pending deltas in 32 bits, and one more
-// is left for a track that has ended (kEnded below).
-constexpr std::uint64_t kLastTime = 0xFFFFFFFEu;
-constexpr std::uint32_t kEnded = kLastTime + 1;
+// Times in ticks from the start of the song. A pass of the pairwise merge keeps only the time
+// from the last event it wrote to the next one of each track, in 32 bits, which is exact as
+// long as that fits; the times themselves may go far beyond. The one pass keys an event by its
+// time and track in 64 bits (TrackTree), 48 of them for the time: the latest one an event may
+// have, with one more left for a track that has ended (kEnded).
+using Ticks = std::uint64_t;
+constexpr Ticks kLastTime = (Ticks{1} << 48) - 2;
+constexpr Ticks kEnded = kLastTime + 1;
+// The longest time a pass keeps from one event to the next.
+constexpr Ticks kLongestDelta = 0xFFFFFFFFu;
 constexpr int kNoStatus = 0;
 // A track's running status: its byte, and above it the mark of a system event after it.
 constexpr int kStatusBits = 0xFF;
@@ -163,6 +169,10 @@ enum class TrackSpans {
     Readings,
 };
 
+// The top bits of a channel event's bytes after its first, read as the two bytes p[1] and
+// p[2] (low, high), by the event's length.
+constexpr unsigned kDataBitsAfterFirst[4] = {0, 0, 0x0080, 0x8080};
+
 // The most bytes the merge reads past the end of an event at the end of the data: a channel
 // event of one byte is read as three.
 constexpr std::size_t kReadPast = 2;
@@ -171,10 +181,11 @@ struct TrackState {
     const unsigned char* event = nullptr;  // the next event's first byte
     const unsigned char* after = nullptr;  // the first byte of the event after it (its delta read)
     const unsigned char* end = nullptr;    // the end of its chunk
-    std::uint32_t afterTime = 0;  // when the event after it comes; kEnded after the End of Track
-    int status = kNoStatus;       // the track's running status (kStatusEnded marked), that of
-                                  // its next event on
-    int pass = kFirstPass;        // the first pass that reads it
+    Ticks afterTime = 0;     // when the event after it comes; kEnded after the End of Track
+    Ticks writtenTime = 0;   // before a dropped event: when its track's last written one came
+    int status = kNoStatus;  // the track's running status (kStatusEnded marked), that of
+                             // its next event on
+    int pass = kFirstPass;   // the first pass that reads it
     EventKind kind = EventKind::Channel;
     unsigned char length = 0;             // a channel event's bytes in the source
     unsigned char hasStatus = 0;          // does a channel event carry its status byte?
@@ -210,18 +221,42 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
     }
 }
 
+// Reads the time of the event after one that came at `time`, which ends before `p`: false
+// when the delta time there is cut short or makes the time pass kLastTime. With spans as read,
+// the end of the span there is a cut that comes at once.
+template <TrackSpans kSpans>
+inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, const unsigned char* p,
+                                                         Ticks time) {
+    if (kSpans == TrackSpans::Readings && p == track.end) {
+        track.after = p;
+        track.afterTime = time;
+        return true;
+    }
+    std::uint32_t delta;
+    if (!ReadDelta(p, track.end, &delta) || time + delta > kLastTime)
+        return false;
+    track.after = p;
+    track.afterTime = time + delta;
+    return true;
+}
+
 // Makes the event at `track.after`, which comes at `time`, the track's next one: what it is,
 // and when the one after it comes. False where the track is damaged there: the event or the
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
-// End of Track, a time past kLastTime. `flawed` becomes true where the event has a flaw
-// (event_flaws.h), or it is the End of Track of the first track and bytes follow it.
+// End of Track; and for a time the merge cannot take: past kLastTime, or more than
+// kLongestDelta after the track's last written event with only dropped ones between. `flawed`
+// becomes true where the event has a flaw (event_flaws.h), or it is the End of Track of the
+// first track and bytes follow it.
 //
 // With the spans of TrackSpans::Readings every event is whole, and the span's end is where the
 // track ends: the event there is a cut, and an event right before it has a cut after it, at its
-// own time. Only a time past kLastTime is false.
+// own time. Only a time the merge cannot take is false.
+//
+// `previousTime` is when the track's event before this one came (0 for its first).
 template <TrackSpans kSpans>
 inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
-                                                          std::uint32_t time, bool& flawed) {
+                                                          Ticks time, Ticks previousTime,
+                                                          unsigned& flawed) {
     const unsigned char* p = track.after;
     const unsigned char* const end = track.end;
     track.event = p;
@@ -251,12 +286,15 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         const int dataCount = DataBytesFor(status);
         track.length = static_cast<unsigned char>(hasStatus + dataCount);
         // Its flaws (event_flaws.h), without a branch: a system status, or a running status
-        // that a system event ended (both above 0xEF here), or a data byte of 0x80 or more
-        // (the second one read only as a mask allows).
-        const int second = p[hasStatus + 1] & -(dataCount - 1);
-        flawed |= (status >= kSysexStart) | (((p[hasStatus] | second) & kStatusBit) != 0);
+        // that a system event ended (both 0xF0 or above here, so that 0x10 more carries into
+        // bit 8), or a data byte of 0x80 or more among the event's bytes after its first (the
+        // first one is a data byte only under running status, and below 0x80 then).
+        const unsigned afterFirst = p[1] | (unsigned{p[2]} << 8);
+        flawed |= (afterFirst & kDataBitsAfterFirst[track.length]) |
+                  ((static_cast<unsigned>(status) + 0x10) >> 8);
         p += track.length;
     } else {
+        const EventKind previous = track.kind;
         std::uint32_t length;
         if (b == kMetaEvent) {
             const int type = p[1];
@@ -285,7 +323,7 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
             // A later track must end where its chunk does, for the next one to be where the
             // chunk lengths put it; what follows the first track's is left out.
             track.afterTime = kEnded;
-            flawed |= p != end;
+            flawed |= static_cast<unsigned>(p != end);
             return t == 0 || p == end;
         }
         EventFlaw flaw;
@@ -300,19 +338,17 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
             if (track.status != kNoStatus)
                 track.status |= kStatusEnded;
         }
-        flawed |= flaw != EventFlaw::None;
+        flawed |= static_cast<unsigned>(flaw != EventFlaw::None);
+        if (track.kind == EventKind::Dropped) {
+            // A pass adds up the times around the dropped events that follow a written one in
+            // 32 bits: a sum that does not fit would wrap there.
+            const Ticks written = previous == EventKind::Dropped ? track.writtenTime : previousTime;
+            track.writtenTime = written;
+            return ReadTimeAfter<kSpans>(track, p, time) &&
+                   track.afterTime - written <= kLongestDelta;
+        }
     }
-    if (kSpans == TrackSpans::Readings && p == end) {
-        track.after = p;
-        track.afterTime = time;
-        return true;
-    }
-    std::uint32_t delta;
-    if (!ReadDelta(p, end, &delta) || std::uint64_t{time} + delta > kLastTime)
-        return false;
-    track.after = p;
-    track.afterTime = time + delta;
-    return true;
+    return ReadTimeAfter<kSpans>(track, p, time);
 }
 
 // The status in force in every pass 2..N: a stack of segments and a set of single passes with
@@ -449,7 +485,7 @@ class TrackTree {
         while (leaves_ < tracks) leaves_ *= 2;
         tree_.assign(2 * leaves_, kNone);
     }
-    void Put(std::size_t track, std::uint32_t time) { tree_[leaves_ + track] = Key(time, track); }
+    void Put(std::size_t track, Ticks time) { tree_[leaves_ + track] = Key(time, track); }
     // After the Puts.
     void Start() {
         for (std::size_t node = leaves_ - 1; node >= 1; --node)
@@ -457,18 +493,16 @@ class TrackTree {
         smallest_ = tree_[1];
     }
     // False when every track has ended: an ended track's key is above every other's.
-    bool Next(std::size_t* track, std::uint32_t* time) const {
+    bool Next(std::size_t* track, Ticks* time) const {
         *track = static_cast<std::size_t>(smallest_ & 0xFFFF);
-        *time = static_cast<std::uint32_t>(smallest_ >> 16);
+        *time = smallest_ >> 16;
         return *time != kEnded;
     }
-    void Moved(std::size_t track, std::uint32_t time) { Replace(track, Key(time, track)); }
+    void Moved(std::size_t track, Ticks time) { Replace(track, Key(time, track)); }
 
   private:
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    static std::uint64_t Key(std::uint32_t time, std::size_t track) {
-        return (std::uint64_t{time} << 16) | track;
-    }
+    static std::uint64_t Key(Ticks time, std::size_t track) { return (time << 16) | track; }
     // The minimum climbs in a register, so no step waits for the store of the one before,
     // and the root's stays there for the next choice.
     void Replace(std::size_t track, std::uint64_t key) {
@@ -565,14 +599,14 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
     };
     TrackTree next(n);
-    bool flawed = false;
+    unsigned flawed = 0;
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
         std::uint32_t delta = 0;
         // A span as read may hold no event at all: it is cut at once.
         const bool empty = kSpans == TrackSpans::Readings && track.after == track.end;
-        if ((!empty && !ReadQuantity(track.after, track.end, &delta)) || delta > kLastTime ||
-            !ReadEventAhead<kSpans>(track, t, delta, flawed))
+        if ((!empty && !ReadQuantity(track.after, track.end, &delta)) ||
+            !ReadEventAhead<kSpans>(track, t, delta, 0, flawed))
             return damaged();
         next.Put(t, delta);
         // A track with nothing written is done from the start, when no pass has a status.
@@ -581,18 +615,20 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
     next.Start();
 
-    std::uint32_t lastTime = 0;
+    // When the last written event came: the time from it to the next one is what the last pass
+    // writes, and fits in 32 bits (see ReadEventAhead).
+    Ticks lastTime = 0;
     unsigned untilCancelCheck = 1;  // the first look at once
 
     std::size_t t;
-    std::uint32_t time;
+    Ticks time;
     while (next.Next(&t, &time)) {
         if (--untilCancelCheck == 0) {
             untilCancelCheck = kEventsPerCancelCheck;
             if (cancelled && cancelled()) {
                 writer.Undo();
                 *result = kConvertCancelled;
-                *anyFlaw = flawed;
+                *anyFlaw = flawed != 0;
                 return true;
             }
         }
@@ -606,7 +642,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             // Under running status, the status byte goes in where a pass would insert it.
             const int status = track.status;
             const bool insert = !track.hasStatus & !passes.Holds(pass, status);
-            out = WriteDelta(time - lastTime, out);
+            out = WriteDelta(static_cast<std::uint32_t>(time - lastTime), out);
             *out = static_cast<Octet>(status);
             out += insert;
             out = CopyChannelEvent(p, track.length, out);
@@ -614,7 +650,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         } else if (track.kind == EventKind::Kept) {
             // A meta event's type kept, a meta or SysEx length written anew.
             const int b = p[0];
-            out = WriteQuantity(time - lastTime, out);
+            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
             *out++ = static_cast<Octet>(b);
             if (b == kMetaEvent)
                 *out++ = static_cast<Octet>(p[1]);
@@ -636,18 +672,20 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             // A written event.
             lastTime = time;
             const unsigned char* const ahead = track.after;
-            if (!done[t] && (ahead == track.end ||
-                             (*ahead == kMetaEvent && !WrittenEventAhead(ahead, track.end))))
+            // The end of a span as read is the end of its track (WrittenEventAhead says so).
+            const bool spanEnds = kSpans == TrackSpans::Readings && ahead == track.end;
+            if ((spanEnds || *ahead == kMetaEvent) && !done[t] &&
+                !WrittenEventAhead(ahead, track.end))
                 markDone(t);
         }
-        if (!ReadEventAhead<kSpans>(track, t, track.afterTime, flawed))
+        if (!ReadEventAhead<kSpans>(track, t, track.afterTime, time, flawed))
             return damaged();
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
     room(sizeof kEndOfTrackEvent);
     writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
-    *anyFlaw = flawed;
+    *anyFlaw = flawed != 0;
     return true;
 }
 

@@ -54,7 +54,9 @@ int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint
 // their chunk with their End of Track is merged by the chunks' lengths; any other, damaged or
 // with a length that is not where a track's End of Track is, by the tracks as the pairwise
 // merge finds them (merge_reading.h), at a few times the cost. False, with `body` as it was,
-// only for a time past 32 bits, which the pairwise merge then takes.
+// only for a time the one pass cannot take, which the pairwise merge then takes: 2^48 - 1
+// ticks or more, or dropped events (text-like metas, channel prefixes) that span 2^32 ticks or
+// more from their track's last written event, where a pass of the pairwise merge wraps.
 // `first` is the first track's body; the merged body is appended to `body` (so that it can go
 // straight after a file's header), which is left as it was on a cancel. `*result` is
 // kConverted or kConvertCancelled. `*whole`, when given, says on true whether the source was

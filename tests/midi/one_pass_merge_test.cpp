@@ -123,15 +123,19 @@ TEST(OnePassMergeTest, DamagedFilesAreMergedInOnePass) {
     }
 }
 
-// The latest times: an event at 2^32 - 2 ticks is merged in one pass, one at 2^32 - 1 goes to
-// the pairwise merge (the one pass keeps that value for an ended track); the bytes are the
-// pairwise merge's either way.
+// The latest times: an event at 2^48 - 2 ticks is merged in one pass, one at 2^48 - 1 goes to
+// the pairwise merge (the one pass keys an event's time in 48 bits, and keeps that value for an
+// ended track); the bytes are the pairwise merge's either way. Times past 32 bits are none of
+// its concern: each delta time fits.
 TEST(OnePassMergeTest, TheLatestTimesGiveThePairwiseBytes) {
-    for (std::uint32_t last : {0x0Eu, 0x0Fu}) {
+    // 65,536 deltas of 2^32 - 1 (five bytes each, which the merge reads as their low 32 bits):
+    // 2^48 - 2^16 ticks.
+    const Bytes longest = Hex("8F FF FF FF 7F");
+    for (std::uint32_t beyond : {0x0FFFEu, 0x0FFFFu, 0x0u}) {
         Track late;
         late.Note(0, 0x91, 40, 90);
-        for (int i = 0; i < 16; ++i) late.Running(0x0FFFFFFF, 40 + i, 0);
-        late.Running(last, 60, 1).EndOfTrack();
+        for (int i = 0; i < 65536; ++i) late.Raw(longest).Raw(Hex("28 00"));
+        late.Running(beyond, 60, 1).EndOfTrack();
         const Bytes song =
             MidiFile().Add(Track().Note(0, 0x90, 60, 100).EndOfTrack(5)).Add(late).Build();
         const Tracks t = TracksOf(song);
@@ -139,8 +143,34 @@ TEST(OnePassMergeTest, TheLatestTimesGiveThePairwiseBytes) {
         int result = -1;
         EXPECT_EQ(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
                                        onePass, {}, &result),
-                  last == 0x0E)
-            << "last delta " << last;
+                  beyond != 0x0FFFF)
+            << "last delta " << beyond;
+        EXPECT_EQ(ToHex(Convert(song, MergeMethod::OnePass)),
+                  ToHex(Convert(song, MergeMethod::Pairwise)));
+    }
+}
+
+// Dropped events between two written ones: a pass adds up their delta times in 32 bits, so
+// where the sum does not fit it wraps, and the one pass leaves the file to the pairwise merge;
+// where it fits, however late, the one pass takes it.
+TEST(OnePassMergeTest, TimesAroundDroppedEventsGiveThePairwiseBytes) {
+    // From the note at 2^32 - 1 ticks to the last one: 2^32 - 2 ticks, and `after` more.
+    for (std::uint32_t after : {1u, 2u}) {
+        Track track;
+        track.Note(0, 0x90, 60, 100).Raw(Hex("8F FF FF FF 7F")).Raw(Hex("3C 00"));
+        track.Meta(0x7FFFFFFF, 0x01, "words").Meta(0x7FFFFFFF, 0x06, "mark");
+        track.Running(after, 62, 100).EndOfTrack();
+        const Bytes song = MidiFile()
+                               .Add(Track().Note(0, 0x91, 61, 100).EndOfTrack(0x0FFFFFFF))
+                               .Add(track)
+                               .Build();
+        const Tracks t = TracksOf(song);
+        std::vector<unsigned char> onePass;
+        int result = -1;
+        EXPECT_EQ(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
+                                       onePass, {}, &result),
+                  after == 1)
+            << "after " << after;
         EXPECT_EQ(ToHex(Convert(song, MergeMethod::OnePass)),
                   ToHex(Convert(song, MergeMethod::Pairwise)));
     }
