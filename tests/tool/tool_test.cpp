@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "midi/song_details.h"
@@ -152,6 +153,9 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
          1,
          "sorvane-tool convert: 'none.mid' could not be converted: its header declares no "
          "track\n"},
+        {{"convert", "song.mid", "nowhere/out.mid"},
+         1,
+         "sorvane-tool convert: could not write 'nowhere/out.mid': No such file or directory\n"},
     };
     for (const Row& row : rows) {
         ToolRun run = Run(row.args);
@@ -161,6 +165,35 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         EXPECT_TRUE(NoWorkFilesLeft()) << row.args[1];
     }
     EXPECT_EQ(ReadFileBytes(Path("taken.mid")), Ascii("already here"));
+}
+
+// Ctrl-C in a long conversion: it stops, says so, and leaves nothing. The song has a text event
+// spanning 2^32 ticks, which only the pairwise merge takes, and 10,000 tracks for it to merge
+// one after another: some 15 seconds of work, stopped after half a second.
+TEST_F(ToolTest, ConvertStopsOnCtrlCAndLeavesNothing) {
+    MidiFile file;
+    file.Add(Track()
+                 .Note(0, 0x90, 60, 100)
+                 .Raw(Hex("8F FF FF FF 7F FF 01 00"))
+                 .Running(1, 62, 100)
+                 .EndOfTrack());
+    Track notes;
+    for (int i = 0; i < 100; ++i) notes.Note(1, 0x91, 60, 100);
+    notes.EndOfTrack();
+    for (int t = 1; t < 10000; ++t) file.Add(notes);
+    ASSERT_TRUE(WriteFileBytes(Path("long.mid"), file.Build()));
+    const std::string command = "cd '" + dir_ + "' && timeout --preserve-status -s INT 0.5 '" +
+                                SORVANE_TOOL "' convert long.mid out.mid 2>stderr";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_EQ(test::ReadFile(Path("stderr")),
+              "sorvane-tool convert: interrupted: 'out.mid' was not written\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"long.mid", "stderr", "tmp"}));
 }
 
 TEST_F(ToolTest, InspectPrintsHeaderTracksAndEvents) {
