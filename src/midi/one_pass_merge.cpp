@@ -672,9 +672,10 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             // A written event.
             lastTime = time;
             const unsigned char* const ahead = track.after;
-            // The end of a span as read is the end of its track (WrittenEventAhead says so).
-            const bool spanEnds = kSpans == TrackSpans::Readings && ahead == track.end;
-            if ((spanEnds || *ahead == kMetaEvent) && !done[t] &&
+            // The end of a span as read is the end of its track, where WrittenEventAhead finds
+            // nothing; at the end of a chunk the track is damaged, which the next read meets.
+            const bool atEnd = ahead == track.end;
+            if ((atEnd ? kSpans == TrackSpans::Readings : *ahead == kMetaEvent) && !done[t] &&
                 !WrittenEventAhead(ahead, track.end))
                 markDone(t);
         }
