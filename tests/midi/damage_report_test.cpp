@@ -11,6 +11,7 @@
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/smf_reader.h"
+#include "midi/song_details.h"
 #include "song_generator.h"
 
 namespace midi_test {
@@ -224,6 +225,20 @@ TEST_F(ConversionTest, DamageReportSaysWhatTheConversionLost) {
             EXPECT_EQ(report.eventsKept, row.kept);
         }
     }
+}
+
+// Bytes in memory are described whatever their size: a song of 17 MB (a long SysEx message)
+// that lacks a track is damaged too, though the song's tooltip reads no file that large.
+TEST_F(ConversionTest, DamageReportReadsLargeSongsInMemory) {
+    Bytes message(std::size_t{17} << 20, 0x11);
+    message.push_back(0xF7);
+    const Bytes song = MidiFile()
+                           .TrackCount(3)
+                           .Add(Track().Sysex(0, message).EndOfTrack())
+                           .Add(Notes(1).EndOfTrack())
+                           .Build();
+    ASSERT_GT(song.size(), kMaxDetailsBytes);
+    EXPECT_EQ(DescribeDamageOfBytes(song, false).LossText(), "1 of 3 tracks missing");
 }
 
 // A good song cut at every length: whatever the conversion keeps, the report counted.
