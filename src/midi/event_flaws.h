@@ -1,6 +1,7 @@
 // Damage that leaves an event readable: the merge reads such an event whole and copies it as its
 // rules say, but no MIDI file holds it, and other programs refuse the file. Every reader of
-// tracks finds these the same way, with one EventFlawFinder per track fed its events in order.
+// tracks finds these the same way, with one EventFlawFinder per track fed its events in order
+// (the one-pass merge checks its channel events in line, by the same rules without a branch).
 #pragma once
 
 #include <cstddef>
