@@ -7,7 +7,11 @@
 //                          one-pass merge: its cost does not grow with the track count;
 //   PairwiseInMemory/N     the same by the pairwise merge, which re-reads all merged so far on
 //                          every pass;
+//   DamagedInMemory/N      MergeInMemory/N's song cut inside its last End of Track, merged in
+//                          one pass as the pairwise merge would merge it: a damaged song costs
+//                          what its whole twin does, and little more;
 //   ManyTracks             65,535 one-note tracks, in memory;
+//   ManyTracksDamaged      the same cut inside its last End of Track;
 //   DamageReport           the damage description of the 16-track song, which an add and the
 //                          convert command make of every song beside its conversion;
 //   SysexToMidi            the conversion of a bulk dump, file to file.
@@ -162,7 +166,18 @@ void BM_PairwiseInMemory(benchmark::State& state) {
     InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::Pairwise);
 }
 
-void BM_ManyTracks(benchmark::State& state) {
+// The song without its last two bytes: the last track's End of Track is cut, and its chunk
+// runs past the end of the file.
+Bytes Damaged(Bytes song) {
+    song.resize(song.size() - 2);
+    return song;
+}
+
+void BM_DamagedInMemory(benchmark::State& state) {
+    InMemory(state, Damaged(MakeSong(static_cast<int>(state.range(0)))), MergeMethod::OnePass);
+}
+
+Bytes MakeManyTracks() {
     Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0xFF, 0xFF, 0x01, 0xE0};
     for (int t = 0; t < 65535; ++t) {
         const unsigned char ch = static_cast<unsigned char>(t % 16);
@@ -170,7 +185,14 @@ void BM_ManyTracks(benchmark::State& state) {
                     {'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x00, static_cast<unsigned char>(0x90 | ch),
                      60, 100, 0x00, 0xFF, 0x2F, 0x00});
     }
-    InMemory(state, file, MergeMethod::OnePass);
+    return file;
+}
+
+void BM_ManyTracks(benchmark::State& state) {
+    InMemory(state, MakeManyTracks(), MergeMethod::OnePass);
+}
+void BM_ManyTracksDamaged(benchmark::State& state) {
+    InMemory(state, Damaged(MakeManyTracks()), MergeMethod::OnePass);
 }
 
 void BM_DamageReport(benchmark::State& state) {
@@ -196,7 +218,9 @@ BENCHMARK(BM_ReadAndWriteSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type1ToType0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairwiseInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DamagedInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyTracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyTracksDamaged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DamageReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);

@@ -380,21 +380,21 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     dst.Write(noLength, kChunkLengthSize);
     dst.Finish();
     int result = kConverted;
-    bool everyTrack = false;
+    bool whole = false;
     if (trackCount == 1) {
         // One track: copied as it is, text events included (and not read, so nothing is known
         // of its damage).
         out.insert(out.end(), firstBytes, firstBytes + firstLength);
     } else if (method == MergeMethod::Pairwise ||
                !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1, out,
-                                     cancelled, &result, &everyTrack)) {
+                                     cancelled, &result, &whole)) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
         out.insert(out.end(), body.begin(), body.end());
     } else {
-        // The one-pass merge takes whole tracks alone; with every declared one found, nothing
-        // of the file was lost.
-        facts.whole = everyTrack;
+        // With every declared track found whole and no event flawed, nothing of the file was
+        // lost or kept damaged.
+        facts.whole = whole;
     }
     if (result != kConverted)
         return result;

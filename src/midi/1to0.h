@@ -22,8 +22,8 @@ enum : int { kConvertFailed = 0, kConverted = 1, kNotType1 = 2, kConvertCancelle
 // Asked now and then while a long conversion runs; true stops it.
 using CancelCheck = std::function<bool()>;
 
-// How the tracks after the first are merged: in one pass over all of them where every track is
-// whole (the usual way), or pairwise, one track after another, as the format describes the
+// How the tracks after the first are merged: in one pass over all of them (the usual way, for
+// damaged files too), or pairwise, one track after another, as the format describes the
 // merge; both give the same bytes.
 enum class MergeMethod { OnePass, Pairwise };
 

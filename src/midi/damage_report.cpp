@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "midi/event_flaws.h"
+#include "midi/merge_reading.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "midi/song_details.h"
@@ -31,142 +33,8 @@ std::uint32_t Big(const std::vector<unsigned char>& bytes, std::size_t at, int w
     return value;
 }
 
-struct Chunk {
-    std::size_t body;  // where its body starts
-    std::size_t end;   // where its declared length ends it, at most the end of the file
-};
-
-// The track chunk whose header is at `pos` or after it, chunks of other types skipped by their
-// length as the file standard asks; nothing when no whole track chunk header follows.
-std::optional<Chunk> NextTrackChunk(const std::vector<unsigned char>& bytes, std::size_t pos) {
-    while (bytes.size() - pos >= kChunkHeaderSize) {
-        std::uint64_t length = Big(bytes, pos + kChunkTypeSize, kChunkLengthSize);
-        std::size_t body = pos + kChunkHeaderSize;
-        std::uint64_t end = body + length;
-        if (std::memcmp(&bytes[pos], "MTrk", kChunkTypeSize) == 0)
-            return Chunk{body,
-                         static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()))};
-        if (end > bytes.size())
-            return std::nullopt;
-        pos = static_cast<std::size_t>(end);
-    }
-    return std::nullopt;
-}
-
-// The track chunks as a reader that goes by their lengths finds them.
-std::vector<Chunk> TrackChunks(const std::vector<unsigned char>& bytes, std::size_t pos) {
-    std::vector<Chunk> chunks;
-    while (std::optional<Chunk> chunk = NextTrackChunk(bytes, pos)) {
-        chunks.push_back(*chunk);
-        pos = chunk->end;
-    }
-    return chunks;
-}
-
-// How the merge's reading of a track ended.
-enum class TrackEnd { EndOfTrack, NoEndOfTrack, CutInDelta, CutInEvent, NoStatus };
-
-// A track as the merge reads it, its events counted as they pass.
-struct ReadTrack {
-    TrackEnd how = TrackEnd::NoEndOfTrack;
-    std::size_t stop = 0;      // where the reading stopped: after End of Track, or the damage
-    std::uint64_t events = 0;  // all of them but End of Track: what a copy as it is holds
-    std::uint64_t merged = 0;  // those the merge writes: it drops the text-like metas and the
-                               // channel prefix
-};
-
-// Reads the events of [begin, end) by the rules of the merge's event copy: status bytes
-// 0x80..0xEF and the system bytes it copies like them take one or two data bytes and become the
-// running status; 0xF0/0xF7 and meta events carry a variable-length count, 0xF2 has 2 data
-// bytes and 0xF3 one; variable-length values are as long as their bytes say. Every byte is
-// looked at once and nothing is kept: adding a song reads it again only for this.
-ReadTrack ReadAsMerged(const std::vector<unsigned char>& bytes, std::size_t begin,
-                       std::size_t end) {
-    const unsigned char* data = bytes.data();
-    std::size_t pos = begin;
-    ReadTrack read;
-    auto stop = [&](TrackEnd how) {
-        read.how = how;
-        read.stop = pos;
-        return read;
-    };
-    // A variable-length value, wrapping at 32 bits as the merge's does; false when cut.
-    auto varLen = [&](std::uint32_t& value) {
-        value = 0;
-        for (;;) {
-            if (pos == end)
-                return false;
-            const unsigned char b = data[pos++];
-            value = (value << 7) + (b & 0x7Fu);
-            if ((b & 0x80) == 0)
-                return true;
-        }
-    };
-    auto skip = [&](std::uint64_t count) {
-        if (count > end - pos)
-            return false;
-        pos += static_cast<std::size_t>(count);
-        return true;
-    };
-    int running = 0;
-    while (pos < end) {
-        // The delta time: its value does not matter here, only where it ends.
-        while (pos < end && (data[pos] & 0x80)) ++pos;
-        if (end - pos < 2)
-            return stop(TrackEnd::CutInDelta);
-        ++pos;
-        const int first = data[pos++];
-        // Channel events are nearly all of a song: they go first.
-        if (first < kSysexStart) {
-            int dataBytes;
-            if (first & kStatusBit) {
-                running = first;
-                dataBytes = DataBytesFor(first);
-            } else if (running == 0) {
-                return stop(TrackEnd::NoStatus);
-            } else {
-                dataBytes = DataBytesFor(running) - 1;
-            }
-            if (!skip(static_cast<std::uint64_t>(dataBytes)))
-                return stop(TrackEnd::CutInEvent);
-            ++read.events;
-            ++read.merged;
-            continue;
-        }
-        std::uint32_t length;
-        if (first == kMetaEvent) {
-            if (pos == end)
-                return stop(TrackEnd::CutInEvent);
-            const int type = data[pos++];
-            if (!varLen(length) || !skip(length))
-                return stop(TrackEnd::CutInEvent);
-            if (type == kMetaEndOfTrack)
-                return stop(TrackEnd::EndOfTrack);
-            ++read.events;
-            if ((type < kMetaFirstText || type > kMetaLastText) && type != kMetaChannelPrefix)
-                ++read.merged;
-            continue;
-        }
-        bool whole;
-        if (first == kSysexStart || first == kSysexEnd) {
-            whole = varLen(length) && skip(length);
-        } else if (first == kSongPosition || first == kSongSelect) {
-            whole = skip(first == kSongPosition ? 2 : 1);
-        } else {
-            // The other system bytes are copied as channel events are.
-            running = first;
-            whole = skip(static_cast<std::uint64_t>(DataBytesFor(first)));
-        }
-        if (!whole)
-            return stop(TrackEnd::CutInEvent);
-        ++read.events;
-        ++read.merged;
-    }
-    return stop(TrackEnd::NoEndOfTrack);
-}
-
 // What ended track `number` other than its own End of Track, as the merge meets it.
-void SayTrackEnd(const ReadTrack& track, const Chunk& chunk, int number, DamageReport& report) {
+void SayTrackEnd(const TrackReading& track, const Chunk& chunk, int number, DamageReport& report) {
     const std::string name = "track " + std::to_string(number);
     switch (track.how) {
         case TrackEnd::EndOfTrack:
@@ -192,6 +60,40 @@ void SayTrackEnd(const ReadTrack& track, const Chunk& chunk, int number, DamageR
     }
 }
 
+// The events of track `number` that were read whole though damaged, kind by kind.
+void SayFlaws(const TrackReading& track, int number, DamageReport& report) {
+    for (int kind = 1; kind < kEventFlawKinds; ++kind) {
+        if (track.flawed[kind] > 0) {
+            report.losses.push_back("track " + std::to_string(number) + ": " +
+                                    FlawCount(static_cast<EventFlaw>(kind), track.flawed[kind]));
+        }
+    }
+}
+
+// Where a track that ended with its End of Track does not end its chunk. The merge reads the
+// first track within its chunk, and leaves out what follows its End of Track; it reads every
+// later one to its End of Track, wherever that is, so its length is only wrong.
+void SayChunkEnd(const std::vector<unsigned char>& bytes, const TrackReading& track,
+                 const Chunk& chunk, int number, DamageReport& report) {
+    if (track.how != TrackEnd::EndOfTrack)
+        return;
+    const std::string name = "track " + std::to_string(number);
+    if (number == 1) {
+        if (track.stop < chunk.end) {
+            report.losses.push_back(name + ": " + Plural(chunk.end - track.stop, "byte", "bytes") +
+                                    " after its End of Track left out");
+        }
+        return;
+    }
+    const std::uint32_t declared = Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize);
+    const std::uint64_t taken = track.stop - chunk.body;
+    if (declared != taken) {
+        report.losses.push_back(name + ": its chunk length says " +
+                                Plural(declared, "byte", "bytes") + ", its events take " +
+                                std::to_string(taken));
+    }
+}
+
 // A file copied as it is: damaged when a reader that goes by the chunks' lengths cannot read
 // it whole (End of Track may be missing: the player and most readers take the track as it is).
 DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
@@ -208,17 +110,22 @@ DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
             whole ? TrackChunks(bytes, static_cast<std::size_t>(headerEnd)) : std::vector<Chunk>{};
         whole = whole && chunks.size() >= trackCount && !chunks.empty();
         for (const Chunk& chunk : chunks) {
-            const TrackEnd how = ReadAsMerged(bytes, chunk.body, chunk.end).how;
+            const TrackReading track = ReadTrackAsMerged(bytes, chunk.body, chunk.end);
             whole = whole &&
                     Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize) <=
                         chunk.end - chunk.body &&
-                    (how == TrackEnd::EndOfTrack || how == TrackEnd::NoEndOfTrack);
+                    (track.how == TrackEnd::NoEndOfTrack ||
+                     (track.how == TrackEnd::EndOfTrack && track.stop == chunk.end)) &&
+                    !track.Flawed();
         }
     }
     if (whole)
         return report;
     report.damaged = true;
-    std::string problem = ReadSmf(bytes).FirstProblem();
+    const SmfFile smf = ReadSmf(bytes);
+    std::string problem = smf.FirstProblem();
+    if (problem.empty())
+        problem = smf.FirstFlaw();
     report.losses.push_back(problem.empty() ? "copied as it is" : "copied as it is: " + problem);
     return report;
 }
@@ -243,42 +150,29 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
         first->end - first->body < Big(bytes, first->body - kChunkLengthSize, kChunkLengthSize))
         return report;  // the first track is copied whole or the conversion fails
 
-    // The tracks as the merge reads them: the first within its chunk, each later one from its
-    // chunk header on to its End of Track, its header looked for from there on (after the
-    // first track's chunk for the second).
-    std::vector<ReadTrack> tracks{ReadAsMerged(bytes, first->body, first->end)};
-    std::vector<Chunk> read{*first};
-    std::size_t pos = first->end;
-    while (tracks.size() < trackCount) {
-        std::optional<Chunk> chunk = NextTrackChunk(bytes, pos);
-        if (!chunk)
-            break;
-        tracks.push_back(ReadAsMerged(bytes, chunk->body, bytes.size()));
-        read.push_back(*chunk);
-        if (tracks.back().how != TrackEnd::EndOfTrack)
-            break;
-        pos = tracks.back().stop;
-    }
+    const std::vector<MergedTrack> tracks = ReadTracksAsMerged(bytes, *first, trackCount);
 
     if (tracks.size() == 1) {
         // No merge ran: the first track is the song's as it is.
-        report.eventsKept = tracks[0].events;
+        report.eventsKept = tracks[0].read.events;
         // Said in the words of the MIDI file reader, which is only asked when there is damage.
-        if (tracks[0].how != TrackEnd::EndOfTrack || tracks[0].stop != first->end) {
+        if (tracks[0].read.how != TrackEnd::EndOfTrack || tracks[0].read.stop != first->end) {
             int runningStatus = 0;
             const std::string problem =
                 ReadTrackEvents(bytes, first->body, first->end, runningStatus).problem;
             report.losses.push_back("copied as it is: track 1: " + problem);
         }
+        SayFlaws(tracks[0].read, 1, report);
     }
     std::uint64_t absorbed = 0;
     for (std::size_t i = 1; i < tracks.size(); ++i) {
         // A track read on past its chunk (it has no End of Track) takes the chunks it ran into:
         // those whose headers start before its reading stopped.
         auto byBody = [](const Chunk& c, std::size_t at) { return c.body < at; };
-        auto after = std::lower_bound(chunks.begin(), chunks.end(), read[i].body + 1, byBody);
+        auto after =
+            std::lower_bound(chunks.begin(), chunks.end(), tracks[i].chunk.body + 1, byBody);
         auto reached = std::lower_bound(chunks.begin(), chunks.end(),
-                                        tracks[i].stop + kChunkHeaderSize, byBody);
+                                        tracks[i].read.stop + kChunkHeaderSize, byBody);
         const std::uint64_t into =
             reached > after ? static_cast<std::uint64_t>(reached - after) : 0;
         if (into > 0) {
@@ -291,8 +185,11 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
     if (tracks.size() > 1) {
         std::uint64_t merged = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
-            merged += tracks[i].merged;
-            SayTrackEnd(tracks[i], read[i], static_cast<int>(i + 1), report);
+            const int number = static_cast<int>(i + 1);
+            merged += tracks[i].read.merged;
+            SayFlaws(tracks[i].read, number, report);
+            SayChunkEnd(bytes, tracks[i].read, tracks[i].chunk, number, report);
+            SayTrackEnd(tracks[i].read, tracks[i].chunk, number, report);
         }
         report.eventsKept = merged;
     }
@@ -380,14 +277,12 @@ std::string DamageReport::LossText() const {
 }
 
 DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool sysex) {
-    if (bytes.size() > kMaxDetailsBytes)
-        return Unread(sysex);
     return sysex ? DescribeWrapping(bytes) : DescribeMerge(bytes);
 }
 
 DamageReport DescribeDamageOfConverted(const std::vector<unsigned char>& bytes, bool sysex,
                                        const ConversionFacts& facts) {
-    if (bytes.size() > kMaxDetailsBytes || !facts.whole)
+    if (!facts.whole)
         return DescribeDamageOfBytes(bytes, sysex);
     // What the readers above say of such a file: the merge or the wrapping lost nothing.
     DamageReport report;

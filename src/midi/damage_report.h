@@ -12,11 +12,16 @@
 //   a SysEx dump       read as the wrapping reads it: bytes outside a message, a message broken
 //                      off by a new 0xF0 and one cut at the end are not written;
 //   any other file     copied as it is, damage and all: damaged when it cannot be read whole
-//                      by its chunks' lengths.
+//                      by its chunks' lengths, or a chunk goes on after its End of Track.
 //
 // "Damaged" is said only of a file the add flow would take; one the conversion refuses is
-// reported by the conversion's own message. Reading is bounded as the tooltip's is: a file
-// that cannot be read or is larger than kMaxDetailsBytes is described as undamaged.
+// reported by the conversion's own message. Besides what is lost, a report names what is kept
+// damaged: events read whole that no MIDI file holds (see event_flaws.h), a later track whose
+// chunk length is not where its End of Track ends it.
+//
+// Bytes in memory are described whatever their size (the add and the convert command have read
+// them already); a file read from its path is bounded as the tooltip's is: one that cannot be
+// read or is larger than kMaxDetailsBytes is described as undamaged.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +37,8 @@ struct DamageReport {
     Conversion conversion = Conversion::Copied;
     bool damaged = false;
     // What was lost or kept damaged, in file order: "1 event cut at the end of track 3",
-    // "2 of 5 tracks missing", "copied as it is: track 1: no End of Track".
+    // "2 of 5 tracks missing", "copied as it is: track 1: no End of Track", "track 2: 1 event
+    // with a data byte of 0x80 or more".
     std::vector<std::string> losses;
     // The events the song holds besides its closing End of Track (a format 1 file), or the
     // messages wrapped (a SysEx dump); 0 for a file copied as it is. Not counted (nothing) in

@@ -20,20 +20,40 @@
 // event of track j needs no status byte when the top segment starts at or before max(j, 2),
 // holds its status, and no single pass from max(j, 2) up is without one. For a file of up to
 // 63 tracks, the usual one, the stack and the set are bits of one word each.
+//
+// Damage changes none of that. The pairwise merge reads a later track from its header to its
+// End of Track, wherever its chunk's length ends it; a track that breaks off (cut short, or at
+// a data byte with no status in force) ends after its last whole event, the event it broke
+// off in taken back with the status as it was, and is the last track merged. So a damaged
+// file's tracks are taken as merge_reading finds them, each up to its last whole event, and
+// where one breaks off it is cut, which changes no status.
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <span>
 
+#include "midi/event_flaws.h"
 #include "midi/memory_stream.h"
+#include "midi/merge_reading.h"
 #include "midi/track_merge.h"
 
 namespace {
 
-// The latest time an event may have: a pass keeps its pending deltas in 32 bits, and one more
-// is left for a track that has ended (kEnded below).
-constexpr std::uint64_t kLastTime = 0xFFFFFFFEu;
-constexpr std::uint32_t kEnded = kLastTime + 1;
+// Times in ticks from the start of the song. A pass of the pairwise merge keeps only the time
+// from the last event it wrote to the next one of each track, in 32 bits, which is exact as
+// long as that fits; the times themselves may go far beyond. The one pass keys an event by its
+// time and track in 64 bits (TrackTree), 48 of them for the time: the latest one an event may
+// have, with one more left for a track that has ended (kEnded).
+using Ticks = std::uint64_t;
+constexpr Ticks kLastTime = (Ticks{1} << 48) - 2;
+constexpr Ticks kEnded = kLastTime + 1;
+// The longest time a pass keeps from one event to the next.
+constexpr Ticks kLongestDelta = 0xFFFFFFFFu;
 constexpr int kNoStatus = 0;
+// A track's running status: its byte, and above it the mark of a system event after it.
+constexpr int kStatusBits = 0xFF;
+constexpr int kStatusEnded = 0x100;
 constexpr int kFirstPass = 2;
 // How many events go between two looks at the cancel check.
 constexpr unsigned kEventsPerCancelCheck = 1u << 16;
@@ -134,27 +154,53 @@ enum class EventKind : unsigned char {
     Kept,     // SysEx, song position or select, a kept meta event: written, no status after
     Dropped,  // a text-like meta or a channel prefix: read only
     End,      // the End of Track: read only, the track has ended
+    Cut,      // where a damaged track ends short of its End of Track: nothing, the track has
+              // ended (TrackSpans::Readings only)
 };
+
+// Where the tracks' events are taken from.
+enum class TrackSpans {
+    // Each track's chunk, by its length: right for a file whose later tracks end their chunks
+    // with their End of Track; anything else, damage included, makes the merge give up.
+    ChunkLengths,
+    // Each track up to its last whole event, as merge_reading finds it where the pairwise merge
+    // does: every event there is whole, and a track that ends short of its End of Track is cut
+    // there. The bytes are in a copy of the file that has kReadPast more after its end.
+    Readings,
+};
+
+// The top bits of a channel event's bytes after its first, read as the two bytes p[1] and
+// p[2] (low, high), by the event's length.
+constexpr unsigned kDataBitsAfterFirst[4] = {0, 0, 0x0080, 0x8080};
+
+// The most bytes the merge reads past the end of an event at the end of the data: a channel
+// event of one byte is read as three.
+constexpr std::size_t kReadPast = 2;
 
 struct TrackState {
     const unsigned char* event = nullptr;  // the next event's first byte
     const unsigned char* after = nullptr;  // the first byte of the event after it (its delta read)
     const unsigned char* end = nullptr;    // the end of its chunk
-    std::uint32_t afterTime = 0;  // when the event after it comes; kEnded after the End of Track
-    int status = kNoStatus;       // the track's running status, that of its next event on
-    int pass = kFirstPass;        // the first pass that reads it
+    Ticks afterTime = 0;     // when the event after it comes; kEnded after the End of Track
+    Ticks writtenTime = 0;   // before a dropped event: when its track's last written one came
+    int status = kNoStatus;  // the track's running status (kStatusEnded marked), that of
+                             // its next event on
+    int pass = kFirstPass;   // the first pass that reads it
     EventKind kind = EventKind::Channel;
     unsigned char length = 0;             // a channel event's bytes in the source
     unsigned char hasStatus = 0;          // does a channel event carry its status byte?
     const unsigned char* data = nullptr;  // a kept event's data, after its type and length
     std::uint32_t dataLength = 0;
+    EventFlawFinder flaws;
 };
 
 // True when the events from `p` (an event, its delta read) hold one that is written before
-// the End of Track. A rest that is not whole counts as written: the merge meets the damage
-// there.
+// the End of Track, or the end of the track's span. A rest that is not whole counts as written:
+// the merge meets the damage there.
 bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
     for (;;) {
+        if (p == end)
+            return false;
         if (end - p < 2 || p[0] != kMetaEvent)
             return true;
         const int type = p[1];
@@ -168,25 +214,64 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
             return true;
         p += length;
         std::uint32_t delta;
+        if (p == end)
+            return false;
         if (!ReadQuantity(p, end, &delta))
             return true;
     }
 }
 
+// Reads the time of the event after one that came at `time`, which ends before `p`: false
+// when the delta time there is cut short or makes the time pass kLastTime. With spans as read,
+// the end of the span there is a cut that comes at once.
+template <TrackSpans kSpans>
+inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, const unsigned char* p,
+                                                         Ticks time) {
+    if (kSpans == TrackSpans::Readings && p == track.end) {
+        track.after = p;
+        track.afterTime = time;
+        return true;
+    }
+    std::uint32_t delta;
+    if (!ReadDelta(p, track.end, &delta) || time + delta > kLastTime)
+        return false;
+    track.after = p;
+    track.afterTime = time + delta;
+    return true;
+}
+
 // Makes the event at `track.after`, which comes at `time`, the track's next one: what it is,
 // and when the one after it comes. False where the track is damaged there: the event or the
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
-// End of Track, a time past kLastTime.
+// End of Track; and for a time the merge cannot take: past kLastTime, or more than
+// kLongestDelta after the track's last written event with only dropped ones between. `flawed`
+// becomes true where the event has a flaw (event_flaws.h), or it is the End of Track of the
+// first track and bytes follow it.
+//
+// With the spans of TrackSpans::Readings every event is whole, and the span's end is where the
+// track ends: the event there is a cut, and an event right before it has a cut after it, at its
+// own time. Only a time the merge cannot take is false.
+//
+// `previousTime` is when the track's event before this one came (0 for its first).
+template <TrackSpans kSpans>
 inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
-                                                          std::uint32_t time) {
+                                                          Ticks time, Ticks previousTime,
+                                                          unsigned& flawed) {
     const unsigned char* p = track.after;
     const unsigned char* const end = track.end;
     track.event = p;
     // Every event of a whole track takes three bytes at least with what follows it (its End of
     // Track does), so the two bytes after its first can be read before they are known to
-    // belong to it.
-    if (end - p < 3)
-        return false;
+    // belong to it. A span as read may end with a shorter one, but kReadPast bytes follow it.
+    if (end - p < 3) {
+        if (kSpans == TrackSpans::ChunkLengths)
+            return false;
+        if (p == end) {
+            track.kind = EventKind::Cut;
+            track.afterTime = kEnded;
+            return true;
+        }
+    }
     const int b = *p;
     if (!IsSystemEvent(b)) {
         // With its status byte or under running status: the two come in no order the
@@ -196,11 +281,20 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         if (status == kNoStatus)
             return false;
         track.kind = EventKind::Channel;
-        track.status = status;
+        track.status = status & kStatusBits;
         track.hasStatus = static_cast<unsigned char>(hasStatus);
-        track.length = static_cast<unsigned char>(hasStatus + DataBytesFor(status));
+        const int dataCount = DataBytesFor(status);
+        track.length = static_cast<unsigned char>(hasStatus + dataCount);
+        // Its flaws (event_flaws.h), without a branch: a system status, or a running status
+        // that a system event ended (both 0xF0 or above here, so that 0x10 more carries into
+        // bit 8), or a data byte of 0x80 or more among the event's bytes after its first (the
+        // first one is a data byte only under running status, and below 0x80 then).
+        const unsigned afterFirst = p[1] | (unsigned{p[2]} << 8);
+        flawed |= (afterFirst & kDataBitsAfterFirst[track.length]) |
+                  ((static_cast<unsigned>(status) + 0x10) >> 8);
         p += track.length;
     } else {
+        const EventKind previous = track.kind;
         std::uint32_t length;
         if (b == kMetaEvent) {
             const int type = p[1];
@@ -227,17 +321,34 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         p += length;
         if (track.kind == EventKind::End) {
             // A later track must end where its chunk does, for the next one to be where the
-            // chunk lengths put it.
+            // chunk lengths put it; what follows the first track's is left out.
             track.afterTime = kEnded;
+            flawed |= static_cast<unsigned>(p != end);
             return t == 0 || p == end;
         }
+        EventFlaw flaw;
+        if (b == kMetaEvent) {
+            flaw = EventFlawFinder::Meta(track.event[1], p - length, length);
+        } else {
+            flaw = b == kSongPosition || b == kSongSelect
+                       ? track.flaws.SongPositionOrSelect(b, p - length)
+                       : track.flaws.Sysex(b, p - length, length);
+            // They end running status: the merge takes the track's on all the same, and a data
+            // byte relying on it is a flaw, which the mark says.
+            if (track.status != kNoStatus)
+                track.status |= kStatusEnded;
+        }
+        flawed |= static_cast<unsigned>(flaw != EventFlaw::None);
+        if (track.kind == EventKind::Dropped) {
+            // A pass adds up the times around the dropped events that follow a written one in
+            // 32 bits: a sum that does not fit would wrap there.
+            const Ticks written = previous == EventKind::Dropped ? track.writtenTime : previousTime;
+            track.writtenTime = written;
+            return ReadTimeAfter<kSpans>(track, p, time) &&
+                   track.afterTime - written <= kLongestDelta;
+        }
     }
-    std::uint32_t delta;
-    if (!ReadDelta(p, end, &delta) || std::uint64_t{time} + delta > kLastTime)
-        return false;
-    track.after = p;
-    track.afterTime = time + delta;
-    return true;
+    return ReadTimeAfter<kSpans>(track, p, time);
 }
 
 // The status in force in every pass 2..N: a stack of segments and a set of single passes with
@@ -374,7 +485,7 @@ class TrackTree {
         while (leaves_ < tracks) leaves_ *= 2;
         tree_.assign(2 * leaves_, kNone);
     }
-    void Put(std::size_t track, std::uint32_t time) { tree_[leaves_ + track] = Key(time, track); }
+    void Put(std::size_t track, Ticks time) { tree_[leaves_ + track] = Key(time, track); }
     // After the Puts.
     void Start() {
         for (std::size_t node = leaves_ - 1; node >= 1; --node)
@@ -382,18 +493,16 @@ class TrackTree {
         smallest_ = tree_[1];
     }
     // False when every track has ended: an ended track's key is above every other's.
-    bool Next(std::size_t* track, std::uint32_t* time) const {
+    bool Next(std::size_t* track, Ticks* time) const {
         *track = static_cast<std::size_t>(smallest_ & 0xFFFF);
-        *time = static_cast<std::uint32_t>(smallest_ >> 16);
+        *time = smallest_ >> 16;
         return *time != kEnded;
     }
-    void Moved(std::size_t track, std::uint32_t time) { Replace(track, Key(time, track)); }
+    void Moved(std::size_t track, Ticks time) { Replace(track, Key(time, track)); }
 
   private:
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    static std::uint64_t Key(std::uint32_t time, std::size_t track) {
-        return (std::uint64_t{time} << 16) | track;
-    }
+    static std::uint64_t Key(Ticks time, std::size_t track) { return (time << 16) | track; }
     // The minimum climbs in a register, so no step waits for the store of the one before,
     // and the root's stays there for the next choice.
     void Replace(std::size_t track, std::uint64_t key) {
@@ -449,10 +558,12 @@ class BodyWriter {
     const std::size_t start_;
 };
 
-// The merge proper, for either way of keeping the passes' statuses.
-template <class PassStatus>
+// The merge proper, for either way of keeping the passes' statuses and of finding the tracks.
+// `*anyFlaw` says on true whether an event read has a flaw, or the first track goes on after
+// its End of Track.
+template <class PassStatus, TrackSpans kSpans>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
-              std::size_t trackBytes, const CancelCheck& cancelled, int* result) {
+              std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
     // The merged body is at most half as long again as the tracks: it gains a status byte at
     // most for every event under running status, which takes two bytes at least with its
     // delta, and a delta grows only where a dropped event before it has gone. Room for that
@@ -488,11 +599,14 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
     };
     TrackTree next(n);
+    unsigned flawed = 0;
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
-        std::uint32_t delta;
-        if (!ReadQuantity(track.after, track.end, &delta) || delta > kLastTime ||
-            !ReadEventAhead(track, t, delta))
+        std::uint32_t delta = 0;
+        // A span as read may hold no event at all: it is cut at once.
+        const bool empty = kSpans == TrackSpans::Readings && track.after == track.end;
+        if ((!empty && !ReadQuantity(track.after, track.end, &delta)) ||
+            !ReadEventAhead<kSpans>(track, t, delta, 0, flawed))
             return damaged();
         next.Put(t, delta);
         // A track with nothing written is done from the start, when no pass has a status.
@@ -501,17 +615,20 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     while (doneUpTo < n && done[doneUpTo]) ++doneUpTo;
     next.Start();
 
-    std::uint32_t lastTime = 0;
+    // When the last written event came: the time from it to the next one is what the last pass
+    // writes, and fits in 32 bits (see ReadEventAhead).
+    Ticks lastTime = 0;
     unsigned untilCancelCheck = 1;  // the first look at once
 
     std::size_t t;
-    std::uint32_t time;
+    Ticks time;
     while (next.Next(&t, &time)) {
         if (--untilCancelCheck == 0) {
             untilCancelCheck = kEventsPerCancelCheck;
             if (cancelled && cancelled()) {
                 writer.Undo();
                 *result = kConvertCancelled;
+                *anyFlaw = flawed != 0;
                 return true;
             }
         }
@@ -525,7 +642,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             // Under running status, the status byte goes in where a pass would insert it.
             const int status = track.status;
             const bool insert = !track.hasStatus & !passes.Holds(pass, status);
-            out = WriteDelta(time - lastTime, out);
+            out = WriteDelta(static_cast<std::uint32_t>(time - lastTime), out);
             *out = static_cast<Octet>(status);
             out += insert;
             out = CopyChannelEvent(p, track.length, out);
@@ -533,7 +650,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         } else if (track.kind == EventKind::Kept) {
             // A meta event's type kept, a meta or SysEx length written anew.
             const int b = p[0];
-            out = WriteQuantity(time - lastTime, out);
+            out = WriteQuantity(static_cast<std::uint32_t>(time - lastTime), out);
             *out++ = static_cast<Octet>(b);
             if (b == kMetaEvent)
                 *out++ = static_cast<Octet>(p[1]);
@@ -544,6 +661,9 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             out = Copy(data, track.dataLength, out);
             passes.Set(pass, kNoStatus);
         } else {
+            // A cut changes nothing: the pairwise merge takes back what it began of the event.
+            if (track.kind == EventKind::Cut)
+                continue;
             passes.ClearRange(pass, pass);
             if (track.kind == EventKind::End)
                 continue;
@@ -552,28 +672,42 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
             // A written event.
             lastTime = time;
             const unsigned char* const ahead = track.after;
-            if (ahead != track.end && *ahead == kMetaEvent && !done[t] &&
+            // The end of a span as read is the end of its track, where WrittenEventAhead finds
+            // nothing; at the end of a chunk the track is damaged, which the next read meets.
+            const bool atEnd = ahead == track.end;
+            if ((atEnd ? kSpans == TrackSpans::Readings : *ahead == kMetaEvent) && !done[t] &&
                 !WrittenEventAhead(ahead, track.end))
                 markDone(t);
         }
-        if (!ReadEventAhead(track, t, track.afterTime))
+        if (!ReadEventAhead<kSpans>(track, t, track.afterTime, time, flawed))
             return damaged();
     }
     // End of Track right after the last event written, as every pass ends its body.
     const unsigned char* eot = kEndOfTrackEvent;
     room(sizeof kEndOfTrackEvent);
     writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
+    *anyFlaw = flawed != 0;
     return true;
 }
 
-}  // namespace
+// The merge with the statuses kept as fits the number of passes, one for every track but the
+// first.
+template <TrackSpans kSpans>
+bool MergeBy(std::vector<TrackState>& state, std::vector<unsigned char>& body,
+             std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
+    if (state.size() <= PassStatusBits::kMostPasses)
+        return MergeAll<PassStatusBits, kSpans>(state, body, trackBytes, cancelled, result,
+                                                anyFlaw);
+    return MergeAll<PassStatusStack, kSpans>(state, body, trackBytes, cancelled, result, anyFlaw);
+}
 
-bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
-                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
-                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result, bool* everyTrack) {
-    // The tracks, found by their chunk lengths: where every later track ends its chunk with its
-    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+// The tracks by their chunk lengths, the first's `first` with `firstSize` bytes, the later
+// ones found in the `size` bytes at `tracks`; nothing when a later chunk runs past the end.
+std::optional<std::vector<TrackState>> TracksByChunkLengths(const unsigned char* first,
+                                                            std::size_t firstSize,
+                                                            const unsigned char* tracks,
+                                                            std::size_t size,
+                                                            std::uint32_t tracksLeft) {
     std::vector<TrackState> state(1);
     state[0].after = first;
     state[0].end = first + firstSize;
@@ -586,7 +720,7 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         const std::uint32_t length =
             (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
         if (static_cast<std::size_t>(tracks + size - at) < length)
-            return false;
+            return std::nullopt;
         // Track i + 2 of the file, first read by pass i + 2.
         TrackState track;
         track.after = at;
@@ -595,16 +729,63 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
         state.push_back(track);
         src.SetNext(AsOctets(at + length));
     }
+    return state;
+}
+
+// The tracks as the pairwise merge reads them, in `copy`: the first track's body and the bytes
+// after its chunk, one after the other, and kReadPast bytes more.
+std::vector<TrackState> TracksAsRead(const unsigned char* first, std::size_t firstSize,
+                                     const unsigned char* tracks, std::size_t size,
+                                     std::uint32_t tracksLeft, std::vector<unsigned char>& copy) {
+    copy.assign(first, first + firstSize);
+    copy.insert(copy.end(), tracks, tracks + size);
+    copy.resize(copy.size() + kReadPast);
+    const std::span<const unsigned char> data(copy.data(), firstSize + size);
+    const std::vector<MergedTrack> read = ReadTracksAsMerged(data, {0, firstSize}, tracksLeft + 1);
+    std::vector<TrackState> state(read.size());
+    for (std::size_t t = 0; t < read.size(); ++t) {
+        state[t].after = copy.data() + read[t].chunk.body;
+        state[t].end = copy.data() + read[t].read.wholeEnd;
+        state[t].pass = std::max(static_cast<int>(t) + 1, kFirstPass);
+    }
+    return state;
+}
+
+}  // namespace
+
+bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                          int* result, bool* whole) {
     *result = kConverted;
-    if (everyTrack)
-        *everyTrack = state.size() - 1 == tracksLeft;
+    if (whole)
+        *whole = false;
+    const std::size_t bytes = firstSize + size;
+    // The tracks found by their chunk lengths: where every later track ends its chunk with its
+    // End of Track (which the merge checks), that is where the pairwise merge finds them too.
+    if (std::optional<std::vector<TrackState>> state =
+            TracksByChunkLengths(first, firstSize, tracks, size, tracksLeft)) {
+        if (state->size() == 1) {
+            body.insert(body.end(), first, first + firstSize);
+            if (whole)
+                *whole = tracksLeft == 0;
+            return true;
+        }
+        bool flawed = false;
+        if (MergeBy<TrackSpans::ChunkLengths>(*state, body, bytes, cancelled, result, &flawed)) {
+            if (whole)
+                *whole = state->size() - 1 == tracksLeft && !flawed;
+            return true;
+        }
+    }
+    // Damage, or a length that is not where a track's End of Track is: the tracks where the
+    // pairwise merge finds them, each up to where it stops reading.
+    std::vector<unsigned char> copy;
+    std::vector<TrackState> state = TracksAsRead(first, firstSize, tracks, size, tracksLeft, copy);
     if (state.size() == 1) {
         body.insert(body.end(), first, first + firstSize);
         return true;
     }
-    // A pass for every track but the first.
-    const std::size_t bytes = firstSize + size;
-    if (state.size() <= PassStatusBits::kMostPasses)
-        return MergeAll<PassStatusBits>(state, body, bytes, cancelled, result);
-    return MergeAll<PassStatusStack>(state, body, bytes, cancelled, result);
+    bool flawed = false;
+    return MergeBy<TrackSpans::Readings>(state, body, bytes, cancelled, result, &flawed);
 }

@@ -35,10 +35,15 @@ constexpr int kSysexEnd = 0xF7;
 constexpr int kSongPosition = 0xF2;
 constexpr int kSongSelect = 0xF3;
 constexpr int kMetaEvent = 0xFF;
+constexpr int kMetaSequenceNumber = 0x00;
 constexpr int kMetaChannelPrefix = 0x20;
 constexpr int kMetaEndOfTrack = 0x2F;
 constexpr int kMetaFirstText = 0x01;  // text, copyright, names, lyric, marker, cue point
 constexpr int kMetaLastText = 0x07;
+constexpr int kMetaTempo = 0x51;
+constexpr int kMetaSmpteOffset = 0x54;
+constexpr int kMetaTimeSignature = 0x58;
+constexpr int kMetaKeySignature = 0x59;
 
 // 0x00 0xFF 0x2F 0x00: End of Track at delta 0.
 constexpr unsigned char kEndOfTrackEvent[] = {0x00, 0xFF, 0x2F, 0x00};

@@ -40,8 +40,10 @@ void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
     out.push_back(groups[0]);
 }
 
-// One event after its delta; false (with the problem set) when it cannot be read whole.
-bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLenBytes, SmfEvent& e,
+// One event after its delta; false (with the problem set) when it cannot be read whole. A whole
+// event gets its flaw from `flaws`.
+bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLenBytes,
+               EventFlawFinder& flaws, SmfEvent& e,
                std::string& problem) {
     auto first = c.Byte();
     if (!first) {
@@ -54,7 +56,8 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLe
         problem = "ends inside the event at offset " + std::to_string(e.offset);
         return false;
     };
-    // A SysEx or meta event's count and the bytes it counts.
+    // A SysEx or meta event's count and the bytes it counts, `bodyLength` of them.
+    std::size_t bodyLength = 0;
     auto counted = [&]() {
         auto length = c.VarLen(maxVarLenBytes);
         if (!length && VarLenTooLong(c, maxVarLenBytes)) {
@@ -65,11 +68,17 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLe
         if (!length)
             return cut();
         AppendVarLen(*length, e.data);
+        bodyLength = *length;
         return Take(c, *length, e.data) || cut();
     };
+    // The bytes `count` from the end of the event read.
+    auto last = [&](std::size_t count) { return e.data.data() + e.data.size() - count; };
     if (b == kSysexStart || b == kSysexEnd) {
         e.status = b;
-        return counted();
+        if (!counted())
+            return false;
+        e.flaw = flaws.Sysex(b, last(bodyLength), bodyLength);
+        return true;
     }
     if (b == kMetaEvent) {
         e.status = b;
@@ -77,11 +86,18 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLe
         if (!type)
             return cut();
         e.data.push_back(*type);
-        return counted();
+        if (!counted())
+            return false;
+        e.flaw = EventFlawFinder::Meta(*type, last(bodyLength), bodyLength);
+        return true;
     }
     if (b == kSongPosition || b == kSongSelect) {
         e.status = b;
-        return Take(c, b == kSongPosition ? 2 : 1, e.data) || cut();
+        const std::size_t count = b == kSongPosition ? 2 : 1;
+        if (!Take(c, count, e.data))
+            return cut();
+        e.flaw = flaws.SongPositionOrSelect(b, last(count));
+        return true;
     }
     int missing = DataBytesFor(b);
     if (b & kStatusBit) {
@@ -95,13 +111,18 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLe
         missing = DataBytesFor(runningStatus) - 1;
     }
     e.status = runningStatus;
-    return Take(c, static_cast<std::uint64_t>(missing), e.data) || cut();
+    if (!Take(c, static_cast<std::uint64_t>(missing), e.data))
+        return cut();
+    e.flaw = flaws.Channel(!e.runningStatus, e.status,
+                           last(static_cast<std::size_t>(DataBytesFor(e.status))));
+    return true;
 }
 
 void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
                 int& runningStatus, VarLenLimit limit, SmfTrack& track) {
     const std::size_t maxVarLenBytes = MaxVarLenBytes(limit);
     platform::ByteCursor c(bytes.data() + begin, end - begin);
+    EventFlawFinder flaws;
     std::uint64_t time = 0;
     while (!c.AtEnd()) {
         SmfEvent e;
@@ -117,7 +138,7 @@ void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std:
         e.delta = *delta;
         time += *delta;
         e.time = time;
-        if (!ReadEvent(c, runningStatus, maxVarLenBytes, e, track.problem))
+        if (!ReadEvent(c, runningStatus, maxVarLenBytes, flaws, e, track.problem))
             return;
         e.end = begin + c.Position();
         bool isEnd = e.IsMeta(kMetaEndOfTrack);
@@ -157,6 +178,17 @@ std::string SmfFile::FirstProblem() const {
     if (tracks.size() != trackCount) {
         return "the header declares " + std::to_string(trackCount) + " tracks, the file holds " +
                std::to_string(tracks.size());
+    }
+    return {};
+}
+
+std::string SmfFile::FirstFlaw() const {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        for (const SmfEvent& e : tracks[i].events) {
+            if (e.flaw != EventFlaw::None)
+                return "track " + std::to_string(i + 1) + ": " + FlawName(e.flaw) +
+                       " in the event at offset " + std::to_string(e.offset);
+        }
     }
     return {};
 }

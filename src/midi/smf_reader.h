@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "midi/event_flaws.h"
+
 struct SmfEvent {
     std::size_t offset = 0;  // of the event's delta time in the file
     std::size_t end = 0;     // just past the event's last byte
     std::uint32_t delta = 0;
-    std::uint64_t time = 0;           // absolute, in ticks
-    std::vector<unsigned char> data;  // the event as written, without its delta
-    int status = 0;                   // the status in force: data[0] or the running status
-    bool runningStatus = false;       // the event leaves its status to the running status
+    std::uint64_t time = 0;            // absolute, in ticks
+    std::vector<unsigned char> data;   // the event as written, without its delta
+    int status = 0;                    // the status in force: data[0] or the running status
+    bool runningStatus = false;        // the event leaves its status to the running status
+    EventFlaw flaw = EventFlaw::None;  // what is wrong with it though it reads whole
 
     // The event with its status byte, as a player sees it.
     std::vector<unsigned char> Message() const;
@@ -48,9 +51,13 @@ struct SmfFile {
     std::vector<SmfTrack> tracks;  // every chunk after the header, in file order
     std::string problem;           // a problem of the header or between chunks
 
+    // Whole when every chunk reads to its end (flaws aside).
     bool Whole() const;
     // The first problem found, or empty.
     std::string FirstProblem() const;
+    // The first event with a flaw (see event_flaws.h), "track 2: a data byte of 0x80 or more in
+    // the event at offset 40", or empty.
+    std::string FirstFlaw() const;
 };
 
 // How long a variable-length quantity may be: the file standard's four bytes, or any length.

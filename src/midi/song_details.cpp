@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kSysexExtension = ".syx";
 constexpr int kChunkTypeAndLength = 8;
 constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000;
-constexpr int kMetaTempo = 0x51;
 constexpr int kTempoDataSize = 3;
 constexpr int kHighestFormat = 2;
 // Division with bit 15 set: the high byte is minus the frames per second, the low byte the

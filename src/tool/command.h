@@ -17,3 +17,5 @@ int RunUsersCommand(int argc, char** argv);
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// Stopped by Ctrl-C (or SIGTERM), as a shell counts a command that SIGINT ended.
+constexpr int kExitInterrupted = 128 + 2;

@@ -2,6 +2,7 @@
 // (any letter case) is wrapped into a MIDI file, a format 1 file is merged into format 0, any
 // other file is copied unchanged. OUT is written only when complete and never replaces a file.
 // A damaged file is converted as adding it does, and what it lost is said on standard error.
+// Ctrl-C stops the conversion before OUT is written, and nothing is left of it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,22 +12,25 @@
 #include "midi/conversion_files.h"
 #include "midi/damage_report.h"
 #include "midi/smf_reader.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
+#include "tool/interrupt_catcher.h"
 
 namespace {
 
-int Fail(const std::string& reason) {
-    return tool::Fail("convert", reason);
+int Fail(const std::string& reason, int status = kExitFailed) {
+    return tool::Fail("convert", reason, status);
 }
 
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
+    tool::InterruptCatcher interrupts;
     if (argc != 3) {
         std::fputs("usage: sorvane-tool convert IN OUT\n", stderr);
         return kExitUsage;
@@ -46,7 +50,8 @@ int RunConvertCommand(int argc, char** argv) {
         case SourceRead::TooLarge:
             return Fail("'" + in + "' is larger than 64 MB, too large for a song");
         case SourceRead::NotReadable:
-            return Fail("'" + in + "' could not be converted: it cannot be read");
+            return Fail("'" + in +
+                        "' could not be converted: it cannot be read: " + platform::ErrorText());
     }
     std::vector<unsigned char> converted;
     ConversionFacts facts;
@@ -55,15 +60,18 @@ int RunConvertCommand(int argc, char** argv) {
     if (sysex) {
         ConvertSysexToMidi(source, converted, &facts);
     } else {
-        result = ConvertType1ToType0(source, converted, {}, MergeMethod::OnePass, &facts);
+        result = ConvertType1ToType0(source, converted, tool::InterruptCatcher::Caught,
+                                     MergeMethod::OnePass, &facts);
     }
+    if (result == kConvertCancelled || tool::InterruptCatcher::Caught())
+        return Fail("interrupted: '" + out + "' was not written", kExitInterrupted);
     if (result == kConvertFailed) {
         const std::string why = WhyNotConverted(source);
         return Fail("'" + in + "' could not be converted" + (why.empty() ? "" : ": " + why));
     }
     const std::vector<unsigned char>& song = result == kConverted ? converted : source;
     if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
-        return Fail("could not write '" + out + "'");
+        return Fail("could not write '" + out + "': " + platform::ErrorText());
     if (DamageReport damage = DescribeDamageOfConverted(source, sysex, facts); damage.damaged) {
         // Converted all the same, as adding it to a Book does: what was lost is said, not failed.
         std::fprintf(stderr, "sorvane-tool convert: '%s' is damaged: %s\n", in.c_str(),

@@ -1,12 +1,13 @@
 // The MIDI part of `sorvane-tool inspect`: the header, then per track its chunk header and its
 // events (delta, absolute time, kind, bytes), and any damage found, so a person can see what a
-// conversion will read.
+// conversion will read. Whatever damage `convert` would report of the file makes it fail too.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "midi/conversion_files.h"
+#include "midi/damage_report.h"
 #include "midi/smf_reader.h"
 #include "platform/read_file.h"
 #include "tool/command.h"
@@ -58,6 +59,8 @@ void PrintTrack(std::size_t number, const SmfTrack& t) {
         std::string kind = DescribeEvent(e);
         if (e.runningStatus)
             kind += " (running status)";
+        if (e.flaw != EventFlaw::None)
+            kind += std::string(" (damaged: ") + FlawName(e.flaw) + ")";
         std::printf("  %8u %10llu  %-44s %s\n", e.delta, static_cast<unsigned long long>(e.time),
                     kind.c_str(), Hex(e.data).c_str());
     }
@@ -98,7 +101,13 @@ int InspectMidiFile(const std::string& path) {
     if (!smf.problem.empty())
         std::printf("problem: %s\n", smf.problem.c_str());
     std::fflush(stdout);
-    if (std::string problem = smf.FirstProblem(); !problem.empty()) {
+    // In the words of the file's reading where they tell it, else in those of the conversion.
+    std::string problem = smf.FirstProblem();
+    if (problem.empty())
+        problem = smf.FirstFlaw();
+    if (problem.empty())
+        problem = DescribeDamageOfBytes(file.bytes, false).LossText();
+    if (!problem.empty()) {
         std::fprintf(stderr, "sorvane-tool inspect: '%s' is damaged: %s\n", path.c_str(),
                      problem.c_str());
         return kExitFailed;

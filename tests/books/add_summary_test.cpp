@@ -30,6 +30,10 @@ Bytes Format1Cut() {
     bytes.resize(bytes.size() - 6);
     return bytes;
 }
+// Whole, but a controller's value is 192.
+Bytes Format1High() {
+    return MidiFile().Add(kNotes).Add(Track().Note(0, 0xB0, 7, 0xC0).EndOfTrack()).Build();
+}
 Bytes Dump() {
     return midi_test::SysexMessage(Hex("41 10 42"));
 }
@@ -51,22 +55,25 @@ TEST_F(AddSummaryTest, DamagedFilesAreSaidWithWhatTheyLost) {
     MakeBook("Book1", {{"Taken.mid", "old"}});
     MakeSource("Broken.mid", Format1Cut());
     MakeSource("Dump.syx", midi_test::Cat({Hex("00 01 02"), Dump()}));
+    MakeSource("High.mid", Format1High());
     MakeSource("Merged.mid", Format1());
     MakeSource("Plain.mid", Format0());
     MakeSource("Taken.mid", Format0());
     OpenWindow("Book1");
     host_.OnDialog(IDD_DUPFILE, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
-    Add({"Broken.mid", "Dump.syx", "Merged.mid", "Plain.mid", "Taken.mid"});
+    Add({"Broken.mid", "Dump.syx", "High.mid", "Merged.mid", "Plain.mid", "Taken.mid"});
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{
-                  Summary("Songs added: 4 (format 1 merged: 2, SysEx wrapped: 1)\n"
+                  Summary("Songs added: 5 (format 1 merged: 3, SysEx wrapped: 1)\n"
                           "Files skipped: 1\n"
                           "\n"
                           "Damaged: 'Broken.mid' (1 event cut at the end of track 3; 2 of 5 tracks "
                           "missing)\n"
-                          "Damaged: 'Dump.syx' (3 bytes outside messages dropped)")}))
+                          "Damaged: 'Dump.syx' (3 bytes outside messages dropped)\n"
+                          "Damaged: 'High.mid' (track 2: 1 event with a data byte of 0x80 or "
+                          "more)")}))
         << Why();
-    EXPECT_EQ(Songs(), (V{"Broken", "Dump", "Merged", "Plain", "Taken"}));
+    EXPECT_EQ(Songs(), (V{"Broken", "Dump", "High", "Merged", "Plain", "Taken"}));
     EXPECT_EQ(test::ReadFile(home_ / "Book1/Taken.mid"), "old");
 }
 

@@ -11,6 +11,7 @@
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/smf_reader.h"
+#include "midi/song_details.h"
 #include "song_generator.h"
 
 namespace midi_test {
@@ -100,11 +101,96 @@ std::vector<Row> Rows() {
         // After a later track's End of Track the merge looks for the next chunk header: bytes
         // there of another type are skipped by their length...
         {"a chunk inside a track's chunk after its End of Track",
-         MidiFile().Add(good).Add(Track(good).Raw(other)).Add(good).Build(), false, 1, "", 9},
+         MidiFile().Add(good).Add(Track(good).Raw(other)).Add(good).Build(), false, 1,
+         "track 2: its chunk length says 26 bytes, its events take 16", 9},
         // ... and a length that runs past the end leaves no further track.
         {"bytes after a track's End of Track that are no chunk",
          MidiFile().Add(good).Add(Track(good).Raw(Hex("00 00"))).Add(good).Build(), false, 1,
-         "1 track after track 2 not merged", 6},
+         "track 2: its chunk length says 18 bytes, its events take 16; "
+         "1 track after track 2 not merged",
+         6},
+        // A later track is read to its End of Track, whatever its length says.
+        {"a later track's length too short",
+         MidiFile().Add(good).Add(Track(good).Length(10)).Add(good).Build(), false, 1,
+         "track 2: its chunk length says 10 bytes, its events take 16", 9},
+        // The first is read within its chunk, and what follows its End of Track is lost.
+        {"a note after the first track's End of Track",
+         MidiFile().Add(Track(good).Raw(Hex("00 90 3C 40"))).Add(good).Build(), false, 1,
+         "track 1: 4 bytes after its End of Track left out", 6},
+        // Events read whole though no file may hold them: kept as the merge's rules copy them.
+        {"data bytes of 0x80 or more",
+         MidiFile()
+             .Add(good)
+             .Add(Track()
+                      .Note(0, 0xB4, 10, 0xC0)
+                      .Running(0, 10, 0x90)
+                      .Program(0, 0xC0, 0x90)
+                      .EndOfTrack())
+             .Build(),
+         false, 1, "track 2: 3 events with a data byte of 0x80 or more", 6},
+        {"a song position with a data byte of 0x80 or more",
+         MidiFile().Add(Track().Event(0, Hex("F2 01 80")).EndOfTrack()).Add(good).Build(), false, 1,
+         "track 1: 1 event with a data byte of 0x80 or more", 4},
+        // Inside a message, up to its 0xF7, also one continued by 0xF7 events; an escape (an 0xF7
+        // event with no message open) is sent as it is, whatever its bytes.
+        {"SysEx bytes of 0x80 or more",
+         MidiFile()
+             .Add(Track()
+                      .Sysex(0, Hex("43 90 F7"))
+                      .Sysex(0, Hex("43 10"))
+                      .Event(0, Hex("F7 02 01 85"))
+                      .Event(0, Hex("F7 02 02 F7"))
+                      .Event(0, Hex("F7 02 F3 01"))
+                      .EndOfTrack())
+             .Add(good)
+             .Build(),
+         false, 1, "track 1: 2 SysEx events with a byte of 0x80 or more inside", 8},
+        {"system messages in a track",
+         MidiFile()
+             .Add(good)
+             .Add(Track().Note(0, 0xF8, 1, 2).Running(0, 3, 4).EndOfTrack())
+             .Build(),
+         false, 1,
+         "track 2: 2 events of a status that a MIDI file cannot hold (0xF1, 0xF4 to 0xF6, 0xF8 to "
+         "0xFE)",
+         5},
+        // The merge takes the track's running status on; no other reader does.
+        {"running status after a SysEx, a song position or a song select",
+         MidiFile()
+             .Add(Track()
+                      .Note(0, 0x90, 60, 1)
+                      .Sysex(0, Hex("01 F7"))
+                      .Running(0, 61, 1)
+                      .Note(0, 0x90, 62, 1)
+                      .Event(0, Hex("F3 01"))
+                      .Meta(0, 0x06, "cue")
+                      .Running(0, 63, 1)
+                      .EndOfTrack())
+             .Add(good)
+             .Build(),
+         false, 1,
+         "track 1: 2 events under running status after a SysEx, song position or song select "
+         "event, which ends it",
+         9},
+        {"meta events too short or out of range",
+         MidiFile()
+             .Add(Track()
+                      .Meta(0, 0x51, Hex("07 A1"))
+                      .Meta(0, 0x58, Hex("04 09 18 08"))
+                      .Meta(0, 0x59, Hex("08 00"))
+                      .Meta(0, 0x59, Hex("FF 02"))
+                      .Meta(0, 0x00, Hex("01"))
+                      .Meta(0, 0x54, Hex("60 00 00 00"))
+                      .Meta(0, 0x20, Bytes{})
+                      // Whole: an empty sequence number, the most a key and a time signature
+                      // may be.
+                      .Meta(0, 0x00, Bytes{})
+                      .Meta(0, 0x59, Hex("F9 01"))
+                      .Meta(0, 0x58, Hex("04 08 18 08"))
+                      .EndOfTrack())
+             .Add(good)
+             .Build(),
+         false, 1, "track 1: 7 meta events too short or out of range for their types", 12},
         {"format 0 cut: copied as it is", Cut(MidiFile().Format(0).Add(good), 2), false, 2,
          "copied as it is: track 1: ends inside the event at offset 34; length 16 runs past the "
          "end",
@@ -139,6 +225,20 @@ TEST_F(ConversionTest, DamageReportSaysWhatTheConversionLost) {
             EXPECT_EQ(report.eventsKept, row.kept);
         }
     }
+}
+
+// Bytes in memory are described whatever their size: a song of 17 MB (a long SysEx message)
+// that lacks a track is damaged too, though the song's tooltip reads no file that large.
+TEST_F(ConversionTest, DamageReportReadsLargeSongsInMemory) {
+    Bytes message(std::size_t{17} << 20, 0x11);
+    message.push_back(0xF7);
+    const Bytes song = MidiFile()
+                           .TrackCount(3)
+                           .Add(Track().Sysex(0, message).EndOfTrack())
+                           .Add(Notes(1).EndOfTrack())
+                           .Build();
+    ASSERT_GT(song.size(), kMaxDetailsBytes);
+    EXPECT_EQ(DescribeDamageOfBytes(song, false).LossText(), "1 of 3 tracks missing");
 }
 
 // A good song cut at every length: whatever the conversion keeps, the report counted.
@@ -223,6 +323,9 @@ TEST_F(ConversionTest, WholeByTheConversionsFactsIsUndamagedByTheReader) {
                                          .everyKind = seed % 2 == 0}),
                            true);
     }
+    // Songs of every kind may hold system bytes copied like channel events, which no MIDI file
+    // holds: those are damaged.
+    for (auto& [name, song, takenWhole] : songs) takenWhole = ReadSmf(song).FirstFlaw().empty();
     const Track good = Notes(2).EndOfTrack();
     songs.emplace_back(
         "more tracks than declared",
@@ -244,7 +347,8 @@ TEST_F(ConversionTest, WholeByTheConversionsFactsIsUndamagedByTheReader) {
     songs.emplace_back("bytes after the last track",
                        Cat({MidiFile().Add(good).Add(good).Build(), Hex("00 01 02")}), true);
     songs.emplace_back("bytes after the first track's End of Track",
-                       MidiFile().Add(Track(good).Raw(Hex("00 90 3C 40"))).Add(good).Build(), true);
+                       MidiFile().Add(Track(good).Raw(Hex("00 90 3C 40"))).Add(good).Build(),
+                       false);
     for (const auto& [name, song, takenWhole] : songs) {
         whole = 0;
         ExpectFactsAgree(song, false, name, whole);

@@ -1,6 +1,5 @@
 // The merge in one pass against the pairwise merge, which stays the reference: thousands of
-// generated files of every event kind give the same bytes both ways, and damaged ones (which
-// go to the pairwise merge) too.
+// generated files of every event kind give the same bytes both ways, and damaged ones too.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -86,15 +85,57 @@ TEST(OnePassMergeTest, DamagedFilesGiveThePairwiseBytes) {
     }
 }
 
-// The latest times: an event at 2^32 - 2 ticks is merged in one pass, one at 2^32 - 1 goes to
-// the pairwise merge (the one pass keeps that value for an ended track); the bytes are the
-// pairwise merge's either way.
+// A damaged file is merged in one pass too, where the pairwise merge finds its tracks: cut after
+// its first track at every length, and with every later byte changed to a data byte, each
+// gives the pairwise bytes without the pairwise merge. (A data byte cannot make a time long
+// enough for the one pass to hand it on.)
+TEST(OnePassMergeTest, DamagedFilesAreMergedInOnePass) {
+    for (std::uint32_t seed : {2u, 7u, 25u}) {
+        const Bytes song =
+            GenerateSong({.tracks = 4, .eventsPerTrack = 12, .seed = seed, .everyKind = seed != 7});
+        const std::size_t later = 22 + TracksOf(song).firstSize;
+        std::vector<std::pair<std::string, Bytes>> damaged;
+        for (std::size_t length = later; length < song.size(); ++length)
+            damaged.emplace_back("cut at " + std::to_string(length),
+                                 Bytes(song.begin(), song.begin() + static_cast<long>(length)));
+        for (std::size_t at = 22; at < song.size(); ++at) {
+            for (unsigned char to : {0x00, 0x3C, 0x7F}) {
+                Bytes changed = song;
+                changed[at] = to;
+                damaged.emplace_back(std::to_string(at) + " changed to " + std::to_string(to),
+                                     changed);
+            }
+        }
+        for (const auto& [what, bytes] : damaged) {
+            const Tracks t = TracksOf(bytes);
+            if (t.firstSize > bytes.size() - 22)
+                continue;  // the first track's length changed past the end: not converted
+            std::vector<unsigned char> onePass;
+            int result = -1;
+            ASSERT_TRUE(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
+                                             onePass, {}, &result))
+                << "seed " << seed << ", " << what;
+            std::vector<unsigned char> pairwise(t.first, t.first + t.firstSize);
+            ASSERT_EQ(MergeTracksPairwise(t.rest, t.restSize, t.count - 1, pairwise, {}),
+                      kConverted);
+            ASSERT_EQ(ToHex(onePass), ToHex(pairwise)) << "seed " << seed << ", " << what;
+        }
+    }
+}
+
+// The latest times: an event at 2^48 - 2 ticks is merged in one pass, one at 2^48 - 1 goes to
+// the pairwise merge (the one pass keys an event's time in 48 bits, and keeps that value for an
+// ended track); the bytes are the pairwise merge's either way. Times past 32 bits are none of
+// its concern: each delta time fits.
 TEST(OnePassMergeTest, TheLatestTimesGiveThePairwiseBytes) {
-    for (std::uint32_t last : {0x0Eu, 0x0Fu}) {
+    // 65,536 deltas of 2^32 - 1 (five bytes each, which the merge reads as their low 32 bits):
+    // 2^48 - 2^16 ticks.
+    const Bytes longest = Hex("8F FF FF FF 7F");
+    for (std::uint32_t beyond : {0x0FFFEu, 0x0FFFFu, 0x0u}) {
         Track late;
         late.Note(0, 0x91, 40, 90);
-        for (int i = 0; i < 16; ++i) late.Running(0x0FFFFFFF, 40 + i, 0);
-        late.Running(last, 60, 1).EndOfTrack();
+        for (int i = 0; i < 65536; ++i) late.Raw(longest).Raw(Hex("28 00"));
+        late.Running(beyond, 60, 1).EndOfTrack();
         const Bytes song =
             MidiFile().Add(Track().Note(0, 0x90, 60, 100).EndOfTrack(5)).Add(late).Build();
         const Tracks t = TracksOf(song);
@@ -102,8 +143,34 @@ TEST(OnePassMergeTest, TheLatestTimesGiveThePairwiseBytes) {
         int result = -1;
         EXPECT_EQ(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
                                        onePass, {}, &result),
-                  last == 0x0E)
-            << "last delta " << last;
+                  beyond != 0x0FFFF)
+            << "last delta " << beyond;
+        EXPECT_EQ(ToHex(Convert(song, MergeMethod::OnePass)),
+                  ToHex(Convert(song, MergeMethod::Pairwise)));
+    }
+}
+
+// Dropped events between two written ones: a pass adds up their delta times in 32 bits, so
+// where the sum does not fit it wraps, and the one pass leaves the file to the pairwise merge;
+// where it fits, however late, the one pass takes it.
+TEST(OnePassMergeTest, TimesAroundDroppedEventsGiveThePairwiseBytes) {
+    // From the note at 2^32 - 1 ticks to the last one: 2^32 - 2 ticks, and `after` more.
+    for (std::uint32_t after : {1u, 2u}) {
+        Track track;
+        track.Note(0, 0x90, 60, 100).Raw(Hex("8F FF FF FF 7F")).Raw(Hex("3C 00"));
+        track.Meta(0x7FFFFFFF, 0x01, "words").Meta(0x7FFFFFFF, 0x06, "mark");
+        track.Running(after, 62, 100).EndOfTrack();
+        const Bytes song = MidiFile()
+                               .Add(Track().Note(0, 0x91, 61, 100).EndOfTrack(0x0FFFFFFF))
+                               .Add(track)
+                               .Build();
+        const Tracks t = TracksOf(song);
+        std::vector<unsigned char> onePass;
+        int result = -1;
+        EXPECT_EQ(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1,
+                                       onePass, {}, &result),
+                  after == 1)
+            << "after " << after;
         EXPECT_EQ(ToHex(Convert(song, MergeMethod::OnePass)),
                   ToHex(Convert(song, MergeMethod::Pairwise)));
     }
@@ -121,6 +188,23 @@ TEST(OnePassMergeTest, SixtyFiveThousandTracks) {
     Append(expected, Hex("00 FF 2F 00"));
     ASSERT_GE(out.size(), 22u);
     EXPECT_EQ(Bytes(out.begin() + 22, out.end()), expected);
+}
+
+// The same cut inside its last End of Track: in one pass still, every note kept.
+TEST(OnePassMergeTest, SixtyFiveThousandTracksTheLastCut) {
+    MidiFile file;
+    for (int i = 0; i < 65535; ++i) file.Add(Track().Note(0, 0x90, 60, 100).EndOfTrack());
+    Bytes song = file.Build();
+    song.resize(song.size() - 2);
+    const Tracks t = TracksOf(song);
+    std::vector<unsigned char> body;
+    int result = -1;
+    ASSERT_TRUE(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1, body,
+                                     {}, &result));
+    Bytes expected;
+    for (int i = 0; i < 65535; ++i) Append(expected, Hex("00 90 3C 64"));
+    Append(expected, Hex("00 FF 2F 00"));
+    EXPECT_EQ(Bytes(body.begin(), body.end()), expected);
 }
 
 // A cancel stops the merge and leaves nothing of it.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "midi/song_details.h"
@@ -56,6 +57,10 @@ const Bytes kTwoTracks = MidiFile()
                              .Add(Track().Program(0x30, 0xC0, 0x05).EndOfTrack(0))
                              .Build();
 
+// A controller value of 192 in the second track.
+const Bytes kHighValue =
+    MidiFile().Add(Track().EndOfTrack()).Add(Track().Note(0, 0xB4, 10, 0xC0).EndOfTrack()).Build();
+
 TEST_F(ToolTest, ConvertMergesWrapsAndCopies) {
     struct Row {
         const char* name;
@@ -101,6 +106,10 @@ TEST_F(ToolTest, ConvertSaysWhatADamagedFileLostAndSucceeds) {
         {"dump.syx", Hex("00 F0 43 F7 F0 10"),
          "sorvane-tool convert: 'dump.syx' is damaged: 1 byte outside messages dropped; 1 message "
          "cut at the end\n"},
+        // Kept as it is, but no MIDI file holds it.
+        {"high.mid", kHighValue,
+         "sorvane-tool convert: 'high.mid' is damaged: track 2: 1 event with a data byte of 0x80 "
+         "or more\n"},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(WriteFileBytes(Path(row.in), row.source));
@@ -144,6 +153,9 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
          1,
          "sorvane-tool convert: 'none.mid' could not be converted: its header declares no "
          "track\n"},
+        {{"convert", "song.mid", "nowhere/out.mid"},
+         1,
+         "sorvane-tool convert: could not write 'nowhere/out.mid': No such file or directory\n"},
     };
     for (const Row& row : rows) {
         ToolRun run = Run(row.args);
@@ -153,6 +165,35 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         EXPECT_TRUE(NoWorkFilesLeft()) << row.args[1];
     }
     EXPECT_EQ(ReadFileBytes(Path("taken.mid")), Ascii("already here"));
+}
+
+// Ctrl-C in a long conversion: it stops, says so, and leaves nothing. The song has a text event
+// spanning 2^32 ticks, which only the pairwise merge takes, and 10,000 tracks for it to merge
+// one after another: some 15 seconds of work, stopped after half a second.
+TEST_F(ToolTest, ConvertStopsOnCtrlCAndLeavesNothing) {
+    MidiFile file;
+    file.Add(Track()
+                 .Note(0, 0x90, 60, 100)
+                 .Raw(Hex("8F FF FF FF 7F FF 01 00"))
+                 .Running(1, 62, 100)
+                 .EndOfTrack());
+    Track notes;
+    for (int i = 0; i < 100; ++i) notes.Note(1, 0x91, 60, 100);
+    notes.EndOfTrack();
+    for (int t = 1; t < 10000; ++t) file.Add(notes);
+    ASSERT_TRUE(WriteFileBytes(Path("long.mid"), file.Build()));
+    const std::string command = "cd '" + dir_ + "' && timeout --preserve-status -s INT 0.5 '" +
+                                SORVANE_TOOL "' convert long.mid out.mid 2>stderr";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_EQ(test::ReadFile(Path("stderr")),
+              "sorvane-tool convert: interrupted: 'out.mid' was not written\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"long.mid", "stderr", "tmp"}));
 }
 
 TEST_F(ToolTest, InspectPrintsHeaderTracksAndEvents) {
@@ -183,6 +224,15 @@ TEST_F(ToolTest, InspectFailures) {
     ASSERT_TRUE(WriteFileBytes(
         Path("long.mid"),
         MidiFile().Add(Track().Raw(Hex("00 FF 01 81 80 80 80 00")).EndOfTrack()).Build()));
+    ASSERT_TRUE(WriteFileBytes(Path("high.mid"), kHighValue));
+    // Three chunks as the header says, but one of them is no track: the file's reading takes it
+    // as a chunk of another kind, the merge misses a track.
+    ASSERT_TRUE(WriteFileBytes(Path("other.mid"), MidiFile()
+                                                      .TrackCount(3)
+                                                      .Add(Track().EndOfTrack())
+                                                      .Raw(Cat({Ascii("XTRA"), Be32(0)}))
+                                                      .Add(Track().EndOfTrack())
+                                                      .Build()));
     std::filesystem::create_directory(Path("folder"));
     ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);  // opened to read, it would wait
     // Files beyond what a song or a database can be, sparse so that they cost nothing.
@@ -219,14 +269,25 @@ TEST_F(ToolTest, InspectFailures) {
          1,
          "sorvane-tool inspect: 'long.mid' is damaged: track 1: a length longer than 4 bytes in "
          "the event at offset 22\n"},
+        {{"inspect", "high.mid"},
+         1,
+         "sorvane-tool inspect: 'high.mid' is damaged: track 2: a data byte of 0x80 or more in "
+         "the event at offset 34\n"},
+        {{"inspect", "other.mid"},
+         1,
+         "sorvane-tool inspect: 'other.mid' is damaged: 1 of 3 tracks missing\n"},
     };
     for (const Row& row : rows) {
         ToolRun run = Run(row.args);
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_EQ(run.err, row.err);
     }
-    // What could be read is still shown.
+    // What could be read is still shown, damage and all.
     EXPECT_NE(Run({"inspect", "cut.mid"}).out.find("Program Change ch 1 program 5"),
+              std::string::npos);
+    EXPECT_NE(Run({"inspect", "high.mid"})
+                  .out.find("Control Change ch 5 controller 10 value 192 (damaged: a data byte "
+                            "of 0x80 or more)"),
               std::string::npos);
 }
 
