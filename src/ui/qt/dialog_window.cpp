@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/button.h"
 #include "ui/images.h"
@@ -154,9 +156,14 @@ void DialogWindow::FitTexts() {
         if (peer->Model().Kind() != ControlKind::Static || !label)
             continue;
         labels.push_back(label);
+        // One line, never broken: the text is laid out in fractions of a pixel, so the width
+        // it needs is the fractional advance rounded up, and a pixel more for the last glyph's
+        // overhang.
+        label->setWordWrap(false);
         const int margins = 2 * (label->margin() + label->frameWidth());
-        extra = std::max(extra, label->fontMetrics().horizontalAdvance(label->text()) + margins -
-                                    label->width());
+        const int needed = static_cast<int>(
+            std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+        extra = std::max(extra, needed + 1 + margins - label->width());
         textsEnd = std::min(textsEnd, label->geometry().right() + 1);
     }
     if (extra <= 0)
