@@ -183,6 +183,46 @@ void ReplaceSong(CMidiplayDlg& dlg, const std::string& entry, const SongSource& 
     }
 }
 
+// The song of `source` added under `songName`, or, when the Book has a song of that name, what
+// the Duplicate Filename dialog (or "Overwrite All") says.
+void AddOrAskAboutClash(CMidiplayDlg& dlg, const std::string& entry, const SongSource& source,
+                        const std::string& songName) {
+    const std::string& book = dlg.m_strCurrentBook;
+    if (dlg.m_songList.FindExact(songName) < 0) {
+        const std::string destination = SongPath(book, songName);
+        if (platform::FindFile(destination)) {
+            Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
+                   &dlg);
+        } else if (AddSong(dlg, source, destination, NameCheck::Done) == 1) {
+            dlg.m_songList.InsertSorted(songName);
+            dlg.MarkBookChanged(book, true);
+        }
+        return;
+    }
+    if (dlg.m_overwriteAll)
+        return ReplaceSong(dlg, entry, source);
+    dlg.m_dupFileDlg.m_name = songName;
+    switch (dlg.m_dupFileDlg.DoModal()) {
+        case IDC_COPYAS: {
+            const std::string newName = dlg.m_dupFileDlg.m_newName;
+            if (AddSong(dlg, source, SongPath(book, newName), NameCheck::Needed) == 1) {
+                dlg.m_songList.InsertSorted(newName);
+                dlg.MarkBookChanged(book, true);
+            }
+            break;
+        }
+        case IDC_OVERWRITE:
+            ReplaceSong(dlg, entry, source);
+            break;
+        case IDC_OVERWRITEALL:
+            dlg.m_overwriteAll = 1;
+            ReplaceSong(dlg, entry, source);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 void CMidiplayDlg::OnAdd() {
@@ -225,47 +265,13 @@ void CMidiplayDlg::AddFileToBook(const std::string& entry) {
     std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
         ReportNotFound(*this, entry);
-    } else {
-        std::string songName = SongNameOf(file->entry.name);
-        std::string destination = SongPath(m_strCurrentBook, songName);
-        if (AddSummary::SkipsHiddenName(entry, songName)) {
-            // Added, it would be no song of the Book: never listed, never installed.
-        } else if (const SongSource source = ReadSongSource(file->entry.name);
-                   SkipsNoSong(entry, source)) {
-            // Nothing is asked for it, and no song is replaced by it.
-        } else if (m_songList.FindExact(songName) < 0) {
-            if (platform::FindFile(destination)) {
-                Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
-                       this);
-            } else if (AddSong(*this, source, destination, NameCheck::Done) == 1) {
-                m_songList.InsertSorted(songName);
-                MarkBookChanged(m_strCurrentBook, true);
-            }
-        } else if (m_overwriteAll) {
-            ReplaceSong(*this, entry, source);
-        } else {
-            m_dupFileDlg.m_name = songName;
-            switch (m_dupFileDlg.DoModal()) {
-                case IDC_COPYAS: {
-                    const std::string newName = m_dupFileDlg.m_newName;
-                    if (AddSong(*this, source, SongPath(m_strCurrentBook, newName),
-                                NameCheck::Needed) == 1) {
-                        m_songList.InsertSorted(newName);
-                        MarkBookChanged(m_strCurrentBook, true);
-                    }
-                    break;
-                }
-                case IDC_OVERWRITE:
-                    ReplaceSong(*this, entry, source);
-                    break;
-                case IDC_OVERWRITEALL:
-                    m_overwriteAll = 1;
-                    ReplaceSong(*this, entry, source);
-                    break;
-                default:
-                    break;
-            }
-        }
+    } else if (std::string songName = SongNameOf(file->entry.name);
+               !AddSummary::SkipsHiddenName(entry, songName)) {
+        // (A hidden song name would be no song of the Book: never listed, never installed.)
+        const SongSource source = ReadSongSource(file->entry.name);
+        // A file that holds no song is neither asked about nor put in a song's place.
+        if (!SkipsNoSong(entry, source))
+            AddOrAskAboutClash(*this, entry, source, songName);
     }
     m_addButton.SetEnabled(false);
     m_fileList.SelectRange(0, m_fileList.Count() - 1, false);
