@@ -18,6 +18,7 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/host.h"
 #include "ui/list_box.h"
 
 class CAboutDlg : public ui::Dialog {
@@ -103,8 +104,12 @@ class CMidiplayDlg : public ui::Dialog {
     void SetUpSongExtras();
     std::string SongFilePath(int songIndex) const;
     void Play(const std::string& path);
+    // The player has ended: it is reaped, and a failure is said.
+    void OnPlayerEnded();
 
     platform::PreviewPlayer m_player;
+    // Watches the player for its whole run. Declared after it, so that it goes first.
+    ui::ReadWatch m_playerWatch;
 
     std::vector<std::string> m_changedBooks;
     int m_hIcon;
