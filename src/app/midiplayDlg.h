@@ -56,6 +56,8 @@ class CMidiplayDlg : public ui::Dialog {
     // Files and folders dropped on the song list, added as "Add -->" adds them; a folder
     // brings its ".mid" and ".syx" files.
     void AddDroppedFiles(const std::vector<std::string>& paths);
+    // Files (absolute paths) added as a drop of them is, once the window is on screen.
+    void AddFilesOnceShown(std::vector<std::string> paths) { m_filesOnceShown = std::move(paths); }
     // Removing and renaming songs (books/).
     void OnDelete();
     bool DeleteSong(int position);
@@ -112,6 +114,7 @@ class CMidiplayDlg : public ui::Dialog {
     ui::ReadWatch m_playerWatch;
 
     std::vector<std::string> m_changedBooks;
+    std::vector<std::string> m_filesOnceShown;
     int m_hIcon;
     std::vector<ui::Accelerator> m_hAccel;
 };

@@ -77,6 +77,10 @@ QtHost::~QtHost() {
     delete helpWindow_.data();
 }
 
+void QtHost::Later(std::function<void()> run) {
+    QTimer::singleShot(0, qApp, std::move(run));
+}
+
 int QtHost::WatchReadable(int fd, std::function<void()> ready) {
     const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0)
