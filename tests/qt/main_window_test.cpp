@@ -276,5 +276,33 @@ TEST_F(MainWindowQtTest, TheSelectionSpansTheTreeAfterTheWindowGrows) {
     g_pMainDlg = nullptr;
 }
 
+// To the window manager the main window is a normal window, not a modal dialog; the dialogs
+// over it are modal. The control with the focus at start (Exit) shows that it has it.
+TEST_F(MainWindowQtTest, IsAPlainWindowWhoseFocusShowsFromTheStart) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow& window) {
+        EXPECT_EQ(window.windowType(), Qt::Window);
+        EXPECT_FALSE(window.isModal());
+        EXPECT_EQ(window.windowModality(), Qt::NonModal);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* exit = WidgetAs<QPushButton>(dlg, IDC_EXIT);
+        ASSERT_EQ(QApplication::focusWidget(), exit);
+        const QImage shown = exit->grab().toImage();
+        // The same button drawn as the styles draw a focus the mouse gave.
+        window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        EXPECT_NE(exit->grab().toImage(), shown) << "the focus does not show";
+        window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+
+        WhenOpen(IDD_ABOUTBOX, [&](ui::Dialog& about) {
+            EXPECT_TRUE(ui::qt::WindowOf(about)->isModal());
+            about.EndDialog(ui::IDOK);
+        });
+        dlg.SysCommand(IDM_ABOUTBOX);
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
 }  // namespace
 }  // namespace qttest

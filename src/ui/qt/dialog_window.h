@@ -59,6 +59,8 @@ class DialogWindow : public QDialog {
     void AddShortcuts();
     // Widens the static texts of a kFitText dialog to their text.
     void FitTexts();
+    // Widens a window of a fixed size so that the title bar has room for its whole caption.
+    void FitCaption();
     void Place();
 
     QtHost& host_;
