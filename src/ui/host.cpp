@@ -42,10 +42,10 @@ Host* SetHost(Host* host) {
     return previous;
 }
 
-void ReadWatch::Start(int fd, std::function<void()> ready) {
+void ReadWatch::Start(int fd, const std::function<void()>& ready) {
     Cancel();
     host_ = &CurrentHost();
-    id_ = host_->WatchReadable(fd, std::move(ready));
+    id_ = host_->WatchReadable(fd, ready);
 }
 
 void ReadWatch::Cancel() {

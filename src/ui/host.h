@@ -58,13 +58,13 @@ class Host {
 
     // Runs `run` on the host's loop once the events queued before it are through: a dialog
     // being opened is on screen by then. A host without a loop runs it at once.
-    virtual void Later(std::function<void()> run) { run(); }
+    virtual void Later(const std::function<void()>& run) { run(); }
     // Runs `ready` once, on the host's loop, when `fd` can be read (a process's pidfd can when
     // the process has ended). The host watches a duplicate of `fd`, so the caller may close its
     // own whenever it likes. Returns the watch's id for CancelWatch; 0 when the host runs no
     // loop between commands (the command-line tool, the scripted tests), which never runs
     // `ready`.
-    virtual int WatchReadable(int fd, std::function<void()> ready) {
+    virtual int WatchReadable(int fd, const std::function<void()>& ready) {
         (void)fd, (void)ready;
         return 0;
     }
@@ -81,7 +81,7 @@ class ReadWatch {
     ReadWatch(const ReadWatch&) = delete;
     ReadWatch& operator=(const ReadWatch&) = delete;
 
-    void Start(int fd, std::function<void()> ready);
+    void Start(int fd, const std::function<void()>& ready);
     void Cancel();
 
   private:

@@ -77,11 +77,11 @@ QtHost::~QtHost() {
     delete helpWindow_.data();
 }
 
-void QtHost::Later(std::function<void()> run) {
-    QTimer::singleShot(0, qApp, std::move(run));
+void QtHost::Later(const std::function<void()>& run) {
+    QTimer::singleShot(0, qApp, run);
 }
 
-int QtHost::WatchReadable(int fd, std::function<void()> ready) {
+int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
     const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0)
         return 0;
@@ -96,7 +96,7 @@ int QtHost::WatchReadable(int fd, std::function<void()> ready) {
         DropWatch(watch);
         ready();
     });
-    watches_[id] = Watch{own, notifier, std::move(ready)};
+    watches_[id] = Watch{own, notifier, ready};
     return id;
 }
 

@@ -52,8 +52,8 @@ class QtHost : public Host {
     bool ProgressCancelled() override;
     void CloseProgress() override;
     std::optional<std::string> ChooseFileToOpen(const OpenFileRequest& request) override;
-    void Later(std::function<void()> run) override;
-    int WatchReadable(int fd, std::function<void()> ready) override;
+    void Later(const std::function<void()>& run) override;
+    int WatchReadable(int fd, const std::function<void()>& ready) override;
     void CancelWatch(int id) override;
 
     // The innermost open dialog's window, or nullptr.
