@@ -2,10 +2,10 @@
 # Builds the loader and saves a picture of its main window as it first shows, then closes it.
 #   scripts/screenshot.sh [--xvfb] [--maximized] [out.png]   default: build/screenshot.png
 # It runs on Qt's offscreen platform, so no display is needed; with --xvfb it runs under a
-# virtual X server of 1280x800 instead (xvfb-run, from the set-up's packages). --maximized
-# opens the window maximised. The window asks the program
-# for the picture itself (SORVANE_SCREENSHOT, see src/ui/qt/qt_host.h). The home folder is a
-# fresh temporary one unless SORVANE_HOME is set, so your own Books are never touched.
+# virtual X server of 1280x800 instead (xvfb-run, which the set-up's screen group installs).
+# --maximized opens the window maximised. The window asks the program for the picture itself
+# (SORVANE_SCREENSHOT, see src/ui/qt/qt_host.h). The home folder is a fresh temporary one unless
+# SORVANE_HOME is set, so your own Books are never touched.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 xvfb=0
@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
 done
 out="$(realpath -m "${1:-$root/build/screenshot.png}")"
 
-"$root/scripts/setup.sh"
+if [ "$xvfb" = 1 ]; then "$root/scripts/setup.sh" run screen; else "$root/scripts/setup.sh" run; fi
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target sorvane-loader >/dev/null
 

@@ -1,18 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages that a part of the work needs, when they are missing:
+#   scripts/setup.sh [run] [test] [screen]
+#     run     building and running the loader and the tool (the default)
+#     test    and the test suite: GoogleTest, the sanitizers' and fuzzers' clang, clang-tidy,
+#             the independent readers that check our output, the packaging checks
+#     screen  a virtual X server, for scripts/screenshot.sh --xvfb
+# scripts/run.sh asks for run, scripts/test.sh for run and test.
 set -euo pipefail
 
-packages=(
+# To build and run: the compiler and CMake, Qt 6 Widgets (with the OpenGL headers its CMake
+# files look for), and python3, which draws the icons at build time. Playing a song needs a
+# synthesizer (fluidsynth with fluid-soundfont-gm, or timidity), opening a queue folder needs
+# xdg-utils: the window says so when they are missing, and runs without them.
+run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
+  python3
+)
+# To test: GoogleTest and Google Benchmark; clang with its sanitizer and fuzzer runtimes, and
+# clang-tidy; python3-mido, midicsv and Palm::PDB, which read what we write without our code;
+# hyperfine for the benchmarks of whole runs; the validators of the desktop files and
+# dpkg-deb for the package check.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy
-  python3 python3-mido midicsv
+  python3-mido midicsv libpalm-pdb-perl
   hyperfine
-  libpalm-pdb-perl
-  xvfb xauth
   desktop-file-utils appstream dpkg-dev
 )
+screen_packages=(xvfb xauth)
+
+[ $# -eq 0 ] && set -- run
+packages=()
+for group in "$@"; do
+  case "$group" in
+    run) packages+=("${run_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    screen) packages+=("${screen_packages[@]}") ;;
+    *) echo "setup.sh: unknown group '$group' (run, test or screen)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,10 +47,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# (The test group's tools from other registries than Debian's are set up after this point.)

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "resources/templates.h"
 #include "ui/font.h"
 #include "ui/message_box.h"
@@ -13,6 +14,7 @@ bool CMidiplayApp::InitInstance() {
     static const ui::Font kDialogFont{"MS Sans Serif", 10};
     g_dialogFont = &kDialogFont;
     auto dlg = std::make_unique<CMidiplayDlg>();
+    dlg->AddFilesOnceShown(std::move(m_filesToAdd));
     g_pMainDlg = dlg.get();
     dlg->DoModal();
     g_pMainDlg = nullptr;
@@ -21,12 +23,18 @@ bool CMidiplayApp::InitInstance() {
     return false;
 }
 
-int RunMidiplayApp() {
+int RunMidiplayApp(const std::vector<std::string>& arguments) {
     std::string name = platform::BaseName(platform::ExecutablePath());
     std::size_t dot = name.rfind('.');
     ui::SetAppTitle(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
     RegisterImages();
     CMidiplayApp app;
+    // Made absolute now: the window makes the folder shown in its tree the working directory.
+    const std::string started = platform::GetWorkingDir().value_or("/");
+    for (const std::string& file : arguments) {
+        if (!file.empty())
+            app.m_filesToAdd.push_back(file[0] == '/' ? file : platform::JoinPath(started, file));
+    }
     app.InitInstance();
     return 0;
 }

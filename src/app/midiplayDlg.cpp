@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/book_songs.h"
 #include "app/book_store.h"
@@ -124,6 +125,13 @@ bool CMidiplayDlg::OnInitDialog() {
         IDC_INSTALL, *this, m_installButton.m_clrDefFace, m_installButton.m_clrDefText,
         m_installButton.m_clrDefDisabled, m_installButton.m_nDefEdge);
     UpdateData(false);
+    if (!m_filesOnceShown.empty()) {
+        // Over the window, as a drop on it: its progress, questions and summary need it shown.
+        host.Later([this, files = std::exchange(m_filesOnceShown, {})] {
+            if (IsOpen() && !HasEnded())
+                AddDroppedFiles(files);
+        });
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/host.h"
 #include "ui/list_box.h"
 
 class CAboutDlg : public ui::Dialog {
@@ -55,6 +56,8 @@ class CMidiplayDlg : public ui::Dialog {
     // Files and folders dropped on the song list, added as "Add -->" adds them; a folder
     // brings its ".mid" and ".syx" files.
     void AddDroppedFiles(const std::vector<std::string>& paths);
+    // Files (absolute paths) added as a drop of them is, once the window is on screen.
+    void AddFilesOnceShown(std::vector<std::string> paths) { m_filesOnceShown = std::move(paths); }
     // Removing and renaming songs (books/).
     void OnDelete();
     bool DeleteSong(int position);
@@ -103,10 +106,15 @@ class CMidiplayDlg : public ui::Dialog {
     void SetUpSongExtras();
     std::string SongFilePath(int songIndex) const;
     void Play(const std::string& path);
+    // The player has ended: it is reaped, and a failure is said.
+    void OnPlayerEnded();
 
     platform::PreviewPlayer m_player;
+    // Watches the player for its whole run. Declared after it, so that it goes first.
+    ui::ReadWatch m_playerWatch;
 
     std::vector<std::string> m_changedBooks;
+    std::vector<std::string> m_filesOnceShown;
     int m_hIcon;
     std::vector<ui::Accelerator> m_hAccel;
 };

@@ -1,7 +1,8 @@
 // What the window offers around the song lists, beside the commands of the window: a tooltip
 // with a song's format, tracks, duration and size, and a preview through a software
 // synthesizer from the context menu, and HotSync Now there when pilot-link is installed.
-// Playing never waits for the song to end.
+// Playing never waits for the song to end: the player is watched on the window's loop, reaped
+// as soon as it ends, and a player that fails, however long after it started, is said once.
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "hotsync/hotsync_now.h"
@@ -38,6 +39,21 @@ std::string CMidiplayDlg::SongFilePath(int songIndex) const {
 
 void CMidiplayDlg::Play(const std::string& path) {
     std::string problem = m_player.Play(path);
-    if (!problem.empty())
-        ui::MessageBox(problem, std::nullopt, ui::Buttons::Ok, ui::Icon::Information, this);
+    if (problem.empty()) {
+        m_playerWatch.Start(m_player.EndFd(), [this] { OnPlayerEnded(); });
+        return;
+    }
+    // A synthesizer that would not start is a failure; nothing to play, or none installed,
+    // is advice.
+    const bool failed = problem.rfind(platform::kSynthesizerFailedMessage, 0) == 0;
+    ui::MessageBox(problem, std::nullopt, ui::Buttons::Ok,
+                   failed ? ui::Icon::Error : ui::Icon::Information, this);
+}
+
+void CMidiplayDlg::OnPlayerEnded() {
+    // "" while it plays on, or when it ended well.
+    const std::string failure = m_player.Ended().value_or(std::string());
+    // Over whichever window is open now: the player ends when it will.
+    if (!failure.empty())
+        ui::MessageBox(failure, std::nullopt, ui::Buttons::Ok, ui::Icon::Error);
 }

@@ -11,6 +11,7 @@
 #include "app/midiplayDlg.h"
 #include "books/add_summary.h"
 #include "books/name_rules.h"
+#include "books/song_source.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/conversion_files.h"
@@ -71,25 +72,22 @@ struct MadeSong {
 };
 
 // The song made of `source` (converted where it needs to be), complete in `folder` but not
-// yet named; nothing when it could not be made, which has then been reported. The source is
-// read once, and the song written once.
-std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const std::string& source,
+// yet named; nothing when it could not be made, which has then been reported. The source was
+// read once, and the song is written once.
+std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const SongSource& source,
                                  const std::string& folder) {
-    std::vector<unsigned char> bytes;
-    SourceRead read = ReadSourceFile(source, bytes);
-    if (read == SourceRead::TooLarge) {
-        Report("Could not add file '" + source +
+    if (source.read == SourceRead::TooLarge) {
+        Report("Could not add file '" + source.name +
                    "'.\n\n It is larger than 64 MB, too large for a song.",
                "ERROR", &dlg);
         return std::nullopt;
     }
-    const std::string unreadable = read == SourceRead::NotReadable ? platform::ErrorText() : "";
-    const bool sysex = platform::EndsWithIgnoreCase(source, g_strSyxExt);
+    const std::vector<unsigned char>& bytes = source.bytes;
     std::vector<unsigned char> converted;
     ConversionFacts facts;
     int result = kConvertFailed;
-    if (read == SourceRead::Read) {
-        if (sysex) {
+    if (source.read == SourceRead::Read) {
+        if (source.sysex) {
             ConvertSysexToMidi(bytes, converted, &facts);
             result = kConverted;
         } else {
@@ -102,19 +100,29 @@ std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const std::string& source,
         return std::nullopt;
     }
     if (result == kConvertFailed) {
-        Report("MIDI file type1 to type0 conversion failed on file " + source, "ERROR", &dlg,
-               read == SourceRead::Read ? WhyNotConverted(bytes) : unreadable);
+        Report("MIDI file type1 to type0 conversion failed on file " + source.name, "ERROR", &dlg,
+               source.read == SourceRead::Read ? WhyNotConverted(bytes) : source.unreadable);
         return std::nullopt;
     }
     // A file that is not format 1 is the song as it is.
     const std::vector<unsigned char>& song = result == kConverted ? converted : bytes;
     std::optional<platform::NewFile> file = platform::NewFile::Create(folder);
     if (!file || !file->Write(song.data(), song.size())) {
-        ReportNotCopied(dlg, source, platform::ErrorText());
+        ReportNotCopied(dlg, source.name, platform::ErrorText());
         return std::nullopt;
     }
-    AddSummary::Made(bytes, sysex, facts);
+    AddSummary::Made(bytes, source.sysex, facts);
     return MadeSong{std::move(*file), song.size()};
+}
+
+// Skips a source that holds no song at all, so that it neither becomes a song nor replaces
+// one; true when it did.
+bool SkipsNoSong(const std::string& entry, const SongSource& source) {
+    const std::string why = WhyNoSong(source);
+    if (why.empty())
+        return false;
+    AddSummary::Skipped(entry, "not a song: " + why);
+    return true;
 }
 
 // Whether the song's name is looked up in the Book's folder before the song takes it.
@@ -143,10 +151,76 @@ int PlaceSong(CMidiplayDlg& dlg, MadeSong song, const std::string& source,
 }
 
 // The song of `source` added to the Book as `destination`; 1 when it was.
-int AddSong(CMidiplayDlg& dlg, const std::string& source, const std::string& destination,
+int AddSong(CMidiplayDlg& dlg, const SongSource& source, const std::string& destination,
             NameCheck check) {
     std::optional<MadeSong> song = MakeSong(dlg, source, BookFolder(dlg));
-    return song ? PlaceSong(dlg, std::move(*song), source, destination, check) : 0;
+    return song ? PlaceSong(dlg, std::move(*song), source.name, destination, check) : 0;
+}
+
+// The Book's song that clashes with the file of `entry` replaced by the song of `source`.
+void ReplaceSong(CMidiplayDlg& dlg, const std::string& entry, const SongSource& source) {
+    // The song is named as the add names it: the title before the last ".".
+    int position = dlg.m_songList.FindExact(SongNameOf(entry));
+    if (position < 0)
+        return;
+    // The new song is made in full before the old one goes: a failed conversion or a full
+    // disk leaves the Book's song as it was.
+    std::optional<MadeSong> song = MakeSong(dlg, source, BookFolder(dlg));
+    if (!song)
+        return;
+    // A song that cannot be removed has been reported once; with "Overwrite All" the file is
+    // skipped, for asking again would come straight back here.
+    if (!dlg.DeleteSong(position)) {
+        if (!dlg.m_overwriteAll)
+            dlg.AddFileToBook(entry);
+        return;
+    }
+    std::string songName = SongNameOf(source.name);
+    if (PlaceSong(dlg, std::move(*song), source.name, SongPath(dlg.m_strCurrentBook, songName)) ==
+        1) {
+        dlg.m_songList.InsertSorted(songName);
+        dlg.MarkBookChanged(dlg.m_strCurrentBook, true);
+    }
+}
+
+// The song of `source` added under `songName`, or, when the Book has a song of that name, what
+// the Duplicate Filename dialog (or "Overwrite All") says.
+void AddOrAskAboutClash(CMidiplayDlg& dlg, const std::string& entry, const SongSource& source,
+                        const std::string& songName) {
+    const std::string& book = dlg.m_strCurrentBook;
+    if (dlg.m_songList.FindExact(songName) < 0) {
+        const std::string destination = SongPath(book, songName);
+        if (platform::FindFile(destination)) {
+            Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
+                   &dlg);
+        } else if (AddSong(dlg, source, destination, NameCheck::Done) == 1) {
+            dlg.m_songList.InsertSorted(songName);
+            dlg.MarkBookChanged(book, true);
+        }
+        return;
+    }
+    if (dlg.m_overwriteAll)
+        return ReplaceSong(dlg, entry, source);
+    dlg.m_dupFileDlg.m_name = songName;
+    switch (dlg.m_dupFileDlg.DoModal()) {
+        case IDC_COPYAS: {
+            const std::string newName = dlg.m_dupFileDlg.m_newName;
+            if (AddSong(dlg, source, SongPath(book, newName), NameCheck::Needed) == 1) {
+                dlg.m_songList.InsertSorted(newName);
+                dlg.MarkBookChanged(book, true);
+            }
+            break;
+        }
+        case IDC_OVERWRITE:
+            ReplaceSong(dlg, entry, source);
+            break;
+        case IDC_OVERWRITEALL:
+            dlg.m_overwriteAll = 1;
+            ReplaceSong(dlg, entry, source);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -191,53 +265,20 @@ void CMidiplayDlg::AddFileToBook(const std::string& entry) {
     std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
         ReportNotFound(*this, entry);
-    } else {
-        const std::string& source = file->entry.name;
-        std::string songName = SongNameOf(source);
-        std::string destination = SongPath(m_strCurrentBook, songName);
-        if (AddSummary::SkipsHiddenName(entry, songName)) {
-            // Added, it would be no song of the Book: never listed, never installed.
-        } else if (m_songList.FindExact(songName) < 0) {
-            if (platform::FindFile(destination)) {
-                Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
-                       this);
-            } else if (AddSong(*this, source, destination, NameCheck::Done) == 1) {
-                m_songList.InsertSorted(songName);
-                MarkBookChanged(m_strCurrentBook, true);
-            }
-        } else if (m_overwriteAll) {
-            OverwriteSong(entry);
-        } else {
-            m_dupFileDlg.m_name = songName;
-            switch (m_dupFileDlg.DoModal()) {
-                case IDC_COPYAS: {
-                    const std::string newName = m_dupFileDlg.m_newName;
-                    if (CopyFileToBook(source, SongPath(m_strCurrentBook, newName)) == 1) {
-                        m_songList.InsertSorted(newName);
-                        MarkBookChanged(m_strCurrentBook, true);
-                    }
-                    break;
-                }
-                case IDC_OVERWRITE:
-                    OverwriteSong(entry);
-                    break;
-                case IDC_OVERWRITEALL:
-                    m_overwriteAll = 1;
-                    OverwriteSong(entry);
-                    break;
-                default:
-                    break;
-            }
-        }
+    } else if (std::string songName = SongNameOf(file->entry.name);
+               !AddSummary::SkipsHiddenName(entry, songName)) {
+        // (A hidden song name would be no song of the Book: never listed, never installed.)
+        const SongSource source = ReadSongSource(file->entry.name);
+        // A file that holds no song is neither asked about nor put in a song's place.
+        if (!SkipsNoSong(entry, source))
+            AddOrAskAboutClash(*this, entry, source, songName);
     }
     m_addButton.SetEnabled(false);
     m_fileList.SelectRange(0, m_fileList.Count() - 1, false);
 }
 
 void CMidiplayDlg::OverwriteSong(const std::string& entry) {
-    // The song is named as the add names it: the title before the last ".".
-    int position = m_songList.FindExact(SongNameOf(entry));
-    if (position < 0)
+    if (m_songList.FindExact(SongNameOf(entry)) < 0)
         return;
     std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
@@ -245,26 +286,14 @@ void CMidiplayDlg::OverwriteSong(const std::string& entry) {
         ReportNotFound(*this, entry);
         return;
     }
-    const std::string& source = file->entry.name;
-    // The new song is made in full before the old one goes: a failed conversion or a full
-    // disk leaves the Book's song as it was.
-    std::optional<MadeSong> song = MakeSong(*this, source, BookFolder(*this));
-    if (!song)
-        return;
-    // A song that cannot be removed has been reported once; with "Overwrite All" the file is
-    // skipped, for asking again would come straight back here.
-    if (!DeleteSong(position)) {
-        if (!m_overwriteAll)
-            AddFileToBook(entry);
-        return;
-    }
-    std::string songName = SongNameOf(source);
-    if (PlaceSong(*this, std::move(*song), source, SongPath(m_strCurrentBook, songName)) == 1) {
-        m_songList.InsertSorted(songName);
-        MarkBookChanged(m_strCurrentBook, true);
-    }
+    const SongSource source = ReadSongSource(file->entry.name);
+    if (!SkipsNoSong(entry, source))
+        ReplaceSong(*this, entry, source);
 }
 
 int CMidiplayDlg::CopyFileToBook(const std::string& source, const std::string& destination) {
-    return AddSong(*this, source, destination, NameCheck::Needed);
+    const SongSource read = ReadSongSource(source);
+    if (SkipsNoSong(source, read))
+        return 0;
+    return AddSong(*this, read, destination, NameCheck::Needed);
 }

@@ -24,6 +24,6 @@ void OfferQueueFolder(const std::string& book, const std::string& user, const ui
     const std::string opener = platform::FindProgram(kFileManagerOpener, path ? path : "");
     if (opener.empty() || !platform::StartDetached({opener, folder})) {
         ui::MessageBox("The file manager could not be started. The queued files are in " + folder,
-                       std::nullopt, ui::Buttons::Ok, ui::Icon::Information, owner);
+                       std::nullopt, ui::Buttons::Ok, ui::Icon::Error, owner);
     }
 }

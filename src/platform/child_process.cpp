@@ -54,7 +54,7 @@ void EndChildrenThenEnd(int signal) {
 }
 
 // Where the program's standard error goes: an unnamed file in the temporary folder, read back
-// by FirstErrorLine; -1 when none can be made (standard error then goes to /dev/null).
+// by ErrorText; -1 when none can be made (standard error then goes to /dev/null).
 int OpenErrorFile() {
     const std::string dir = SystemTempDir();
     int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -171,7 +171,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int outputFd, int
         return false;
     }
     pid_ = pid;
-    // The caller reads what it gave; FirstErrorLine reads only the unnamed file.
+    // The caller reads what it gave; ErrorText reads only the unnamed file.
     if (errorFd >= 0) {
         if (errorFile >= 0)
             ::close(errorFile);
@@ -200,17 +200,21 @@ std::optional<int> ChildProcess::EndedWithin(std::chrono::milliseconds limit) {
     }
 }
 
-std::string ChildProcess::FirstErrorLine() const {
+std::string ChildProcess::ErrorText(std::size_t limit) const {
     if (errors_ < 0)
         return {};
-    char buffer[512];
-    const ssize_t n = ::pread(errors_, buffer, sizeof buffer, 0);
-    if (n <= 0)
-        return {};
-    std::string line(buffer, static_cast<std::size_t>(n));
-    line = line.substr(0, line.find('\n'));
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    return line;
+    std::string text(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::pread(errors_, text.data() + got, limit - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
 }
 
 bool ChildProcess::IsRunning() {

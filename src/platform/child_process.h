@@ -1,7 +1,7 @@
 // Another program run beside ours without waiting for it: started with fork and exec (no shell,
 // so no argument is ever parsed as a command), in a process group of its own, with standard
-// input and output on /dev/null and standard error in an unnamed temporary file, whose first
-// line FirstErrorLine reads. At most one program per object; it is stopped and reaped when the
+// input and output on /dev/null and standard error in an unnamed temporary file, which
+// ErrorText reads back. At most one program per object; it is stopped and reaped when the
 // object goes, and it never outlives this program: the kernel kills it when this program ends
 // however it ends, and EndChildrenOnTerminationSignals ends its whole group on the signals of
 // a terminal or a logout.
@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,8 +46,9 @@ class ChildProcess {
     // Waits at most `limit` for the program to end; its exit status (128 + the signal for one
     // killed) when it has, nothing while it runs on. The program is not reaped here.
     std::optional<int> EndedWithin(std::chrono::milliseconds limit);
-    // The first line the program wrote to its standard error, "" when none.
-    std::string FirstErrorLine() const;
+    // What the program wrote to its standard error, its first `limit` bytes at most; "" when
+    // none.
+    std::string ErrorText(std::size_t limit) const;
 
   private:
     pid_t pid_ = -1;

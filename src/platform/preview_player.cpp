@@ -1,10 +1,13 @@
 #include "platform/preview_player.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -12,8 +15,32 @@
 namespace platform {
 namespace {
 
-// How long Play watches a synthesizer it started for an error that ends it at once.
-constexpr std::chrono::milliseconds kFailureWindow{300};
+// How much of a synthesizer's standard error is read for its reason: the sound libraries'
+// lines before its own take a few hundred bytes.
+constexpr std::size_t kErrorTextRead = std::size_t{16} * 1024;
+
+// Lines that the sound libraries under a synthesizer write on its standard error before the
+// synthesizer's own, when there is no sound device. As fluidsynth 2.3.1 printed them here:
+//   ALSA lib confmisc.c:855:(parse_card) cannot find card '0'
+//   ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default
+//   fluidsynth: error: Failed to open the "default" audio device
+// and timidity 2.14.0, through the JACK client library:
+//   jack_client_new: deprecated
+//   Cannot connect to server socket err = No such file or directory
+//   Cannot connect to server request channel
+//   jack server is not running or cannot be started
+//   JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock
+//   Couldn't open output device
+const std::string_view kSoundLibraryLines[] = {"ALSA lib ", "jack_", "jack server ", "Jack",
+                                               "Cannot connect to server "};
+
+bool IsSoundLibraryLine(std::string_view line) {
+    for (std::string_view start : kSoundLibraryLines) {
+        if (line.substr(0, start.size()) == start)
+            return true;
+    }
+    return false;
+}
 
 // The sound fonts Debian's General MIDI packages install (fluid-soundfont-gm,
 // musescore-general-soundfont), best first.
@@ -83,17 +110,65 @@ std::string PreviewPlayer::Play(const std::string& file) {
     std::optional<std::vector<std::string>> command = SynthesizerCommand(search_, path);
     if (!command)
         return kNoSynthesizerMessage;
+    CloseEndFd();
     if (!process_.Start(*command))
         return kSynthesizerFailedMessage + command->front();
-    // A synthesizer that cannot play (no sound device, a broken sound font) ends at once with
-    // an error; one that plays runs well past this.
-    if (std::optional<int> status = process_.EndedWithin(kFailureWindow); status && *status) {
-        std::string line = process_.FirstErrorLine();
-        process_.Stop();
-        return kSynthesizerStoppedMessage +
-               (line.empty() ? "exit status " + std::to_string(*status) : line);
-    }
+    // A player that has ended already is still ours to reap, so its id names it here.
+    // (The system call directly: this C library's header declares it without C linkage.)
+    endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, process_.Pid(), 0));
     return {};
+}
+
+void PreviewPlayer::Stop() {
+    CloseEndFd();
+    process_.Stop();
+}
+
+bool PreviewPlayer::IsPlaying() {
+    if (process_.IsRunning())
+        return true;
+    CloseEndFd();
+    return false;
+}
+
+std::optional<std::string> PreviewPlayer::Ended() {
+    const std::optional<int> status = process_.EndedWithin(std::chrono::milliseconds(0));
+    if (!status)
+        return std::nullopt;
+    const std::string errors = *status ? process_.ErrorText(kErrorTextRead) : "";
+    Stop();
+    if (!*status)
+        return std::string();
+    const std::string reason = PlayerReason(errors);
+    return kSynthesizerStoppedMessage +
+           (reason.empty() ? "exit status " + std::to_string(*status) : reason);
+}
+
+void PreviewPlayer::CloseEndFd() {
+    if (endFd_ >= 0)
+        ::close(endFd_);
+    endFd_ = -1;
+}
+
+std::string PlayerReason(const std::string& errors) {
+    std::string first;
+    std::size_t begin = 0;
+    while (begin < errors.size()) {
+        std::size_t end = errors.find('\n', begin);
+        if (end == std::string::npos)
+            end = errors.size();
+        std::string line = errors.substr(begin, end - begin);
+        begin = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty())
+            continue;
+        if (!IsSoundLibraryLine(line))
+            return line;
+        if (first.empty())
+            first = line;
+    }
+    // Nothing of its own: the libraries' first line is still better than nothing.
+    return first;
 }
 
 }  // namespace platform

@@ -8,6 +8,9 @@
 //
 // The song's path is one argument of the program, never part of a shell command. One song
 // plays at a time: playing another stops the first, and the player stops when this object goes.
+// Play returns as soon as the player runs; the player is watched for its whole run through
+// EndFd, which becomes readable when it ends, and Ended then reaps it and says whether it
+// failed.
 //
 // The texts below are shown to the user as they are; each has its entry in the manual's
 // troubleshooting section (the names k...Message mark them for its check).
@@ -25,8 +28,8 @@ inline constexpr const char* kNoSynthesizerMessage =
     "Install the Debian package fluidsynth with fluid-soundfont-gm, or timidity, to play songs.";
 // Followed by the program's path.
 inline constexpr const char* kSynthesizerFailedMessage = "The synthesizer could not be started: ";
-// Followed by the synthesizer's first error line (or its exit status when it wrote none).
-inline constexpr const char* kSynthesizerStoppedMessage = "The synthesizer stopped at once: ";
+// Followed by the synthesizer's own error line (or its exit status when it wrote none).
+inline constexpr const char* kSynthesizerStoppedMessage = "The synthesizer stopped: ";
 // Followed by the file's path.
 inline constexpr const char* kNothingToPlayMessage = "There is no song to play in ";
 
@@ -49,22 +52,39 @@ class PreviewPlayer {
   public:
     PreviewPlayer() : search_(SynthesizerSearch::FromEnvironment()) {}
     explicit PreviewPlayer(SynthesizerSearch search) : search_(std::move(search)) {}
+    ~PreviewPlayer() { Stop(); }
+    PreviewPlayer(const PreviewPlayer&) = delete;
+    PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
     // Starts playing `file` (a path relative to the working directory, or absolute), after
     // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
     // (a SysEx dump, a missing file or one that is no regular file; the song playing plays
-    // on), no synthesizer installed, the synthesizer did not start, or it stopped at once with
-    // an error (no usable sound device, say), which waits a moment to see.
+    // on), no synthesizer installed, or the synthesizer did not start.
     std::string Play(const std::string& file);
-    void Stop() { process_.Stop(); }
+    void Stop();
     // True while a song plays; a player that has finished is reaped here.
-    bool IsPlaying() { return process_.IsRunning(); }
+    bool IsPlaying();
     // The running player's process id, or -1.
     pid_t Pid() const { return process_.Pid(); }
+    // A descriptor of the running player that becomes readable when it ends (a pidfd); -1
+    // when nothing plays, or when the system gives none.
+    int EndFd() const { return endFd_; }
+    // Once the player has ended: reaps it, with anything it left running, and returns "" when
+    // it ended well, else kSynthesizerStoppedMessage and its reason: the first line of its
+    // standard error that is its own (the sound libraries under it write lines of their own
+    // first), or its exit status when it wrote none. Nothing while it plays or when none was
+    // started.
+    std::optional<std::string> Ended();
 
   private:
+    void CloseEndFd();
+
     SynthesizerSearch search_;
     ChildProcess process_;
+    int endFd_ = -1;
 };
+
+// The line of a synthesizer's standard error that says why it stopped, as Ended chooses it.
+std::string PlayerReason(const std::string& errors);
 
 }  // namespace platform

@@ -42,4 +42,16 @@ Host* SetHost(Host* host) {
     return previous;
 }
 
+void ReadWatch::Start(int fd, const std::function<void()>& ready) {
+    Cancel();
+    host_ = &CurrentHost();
+    id_ = host_->WatchReadable(fd, ready);
+}
+
+void ReadWatch::Cancel() {
+    if (id_ != 0)
+        host_->CancelWatch(id_);
+    id_ = 0;
+}
+
 }  // namespace ui

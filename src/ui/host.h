@@ -3,6 +3,7 @@
 // the scripted host of the tests.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,38 @@ class Host {
     virtual int TextWidth(const Control& control, const std::string& text);
     // The width in pixels of a window's three-dimensional edge.
     virtual int GetEdgeWidth() { return 2; }
+
+    // Runs `run` on the host's loop once the events queued before it are through: a dialog
+    // being opened is on screen by then. A host without a loop runs it at once.
+    virtual void Later(const std::function<void()>& run) { run(); }
+    // Runs `ready` once, on the host's loop, when `fd` can be read (a process's pidfd can when
+    // the process has ended). The host watches a duplicate of `fd`, so the caller may close its
+    // own whenever it likes. Returns the watch's id for CancelWatch; 0 when the host runs no
+    // loop between commands (the command-line tool, the scripted tests), which never runs
+    // `ready`.
+    virtual int WatchReadable(int fd, const std::function<void()>& ready) {
+        (void)fd, (void)ready;
+        return 0;
+    }
+    // Drops a watch that has not run yet.
+    virtual void CancelWatch(int id) { (void)id; }
+};
+
+// One watch at a time of a descriptor on the host that made it, cancelled when it is replaced
+// and when the object goes.
+class ReadWatch {
+  public:
+    ReadWatch() = default;
+    ~ReadWatch() { Cancel(); }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    void Start(int fd, const std::function<void()>& ready);
+    void Cancel();
+
+  private:
+    Host* host_ = nullptr;
+    int id_ = 0;
 };
 
 // The host in charge; the console host until another is set.

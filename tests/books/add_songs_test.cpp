@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "books/name_rules.h"
 #include "books_fixture.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
@@ -48,6 +49,21 @@ Bytes Format1() {
                  .Running(0, 64, 0)
                  .EndOfTrack())
         .Add(Track().Program(0, 0xC1, 5).Note(24, 0x91, 40, 90).Note(96, 0x81, 40, 0).EndOfTrack())
+        .Build();
+}
+
+// Format 1 files that hold a song but that the merge cannot take: the first track cut after
+// its first note, and a header that declares no track.
+Bytes Format1FirstTrackCut() {
+    Bytes bytes = MidiFile().Format(1).Add(Track().Note(0, 0x90, 60, 100).EndOfTrack()).Build();
+    bytes.resize(bytes.size() - 2);
+    return bytes;
+}
+Bytes Format1NoTrackDeclared() {
+    return MidiFile()
+        .Format(1)
+        .TrackCount(0)
+        .Add(Track().Note(0, 0x90, 60, 100).EndOfTrack())
         .Build();
 }
 
@@ -251,7 +267,7 @@ TEST_F(AddSongsTest, OverwriteFindsTheClashIgnoringCaseAndTakesTheNewLetterCase)
 // takes no new file (a full disk), leaves the old song and the same messages as a plain add.
 TEST_F(AddSongsTest, OverwriteKeepsTheOldSongWhenTheNewOneCannotBeMade) {
     MakeBook("Book1", {{"Broken.mid", "old broken"}, {"Merged.mid", "old merged"}});
-    MakeSource("Broken.mid", midi_test::Ascii("MThd\0\0"));
+    MakeSource("Broken.mid", Format1FirstTrackCut());
     MakeSource("Merged.mid", Format1());
     OpenWindow("Book1");
     DupDialog(Press(IDC_OVERWRITE));
@@ -462,19 +478,21 @@ TEST_F(AddSongsTest, ASongFileInTheBookButNotInTheListIsLeftAloneInAnyCase) {
 
 TEST_F(AddSongsTest, AFailedConversionAddsNothingAndLeavesNoTemporaryFile) {
     MakeBook("Book1");
-    MakeSource("Broken.mid", midi_test::Ascii("MThd\0\0"));
-    MakeSource("Empty.mid", {});
+    MakeSource("Broken.mid", Format1FirstTrackCut());
+    MakeSource("Undeclared.mid", Format1NoTrackDeclared());
     OpenWindow("Book1");
-    Add({"Broken.mid", "Empty.mid"});
+    Add({"Broken.mid", "Undeclared.mid"});
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{
                   {"ERROR", "MIDI file type1 to type0 conversion failed on file Broken.mid"},
-                  {"ERROR", "MIDI file type1 to type0 conversion failed on file Empty.mid"}}))
+                  {"ERROR", "MIDI file type1 to type0 conversion failed on file Undeclared.mid"}}))
         << Why();
     // Each box says why, as far as the file's bytes tell.
     ASSERT_EQ(host_.Boxes().size(), 2u);
-    EXPECT_EQ(host_.Boxes()[0].detail, "it is damaged: ends inside the header");
-    EXPECT_EQ(host_.Boxes()[1].detail, "it is damaged: ends inside the header");
+    EXPECT_EQ(host_.Boxes()[0].detail,
+              "it is damaged: track 1: ends inside the event at offset 26; length 8 runs past "
+              "the end");
+    EXPECT_EQ(host_.Boxes()[1].detail, "its header declares no track");
     EXPECT_TRUE(ListNames(home_ / "Book1").empty()) << Why();
     EXPECT_TRUE(Songs().empty());
     EXPECT_EQ(SizeText(), "  0.00 kbytes");
@@ -564,6 +582,90 @@ TEST_F(AddSongsTest, ADoubleClickAddsTheFileAndClearsOverwriteAll) {
     test::DoubleClick(dlg_, IDC_FILELIST, 1);
     EXPECT_EQ(Songs(), (V{"One", "Two"}));
     ExpectAddReset();
+}
+
+// A file that holds no song at all is skipped with its reason: nothing is asked, no song is
+// replaced, nothing is made. A damaged file that holds one complete event is a song.
+TEST_F(AddSongsTest, AFileThatHoldsNoSongNeverReplacesOne) {
+    struct NoSong {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    };
+    const Bytes header = midi_test::Hex("4D 54 68 64 00 00 00 06 00 00 00 01 00 60");
+    const std::vector<NoSong> table = {
+        {"Empty.mid", {}, "the file is empty"},
+        {"Start.mid", Bytes(header.begin(), header.begin() + 10), "no complete MThd header"},
+        {"Short.mid", midi_test::Cat({header, midi_test::Hex("4D 54 72 6B 00 00")}),
+         "no track holds a complete event"},
+        {"CutNote.mid",
+         midi_test::Cat({header, midi_test::Hex("4D 54 72 6B 00 00 00 04 00 90 3C")}),
+         "no track holds a complete event"},
+        {"Text.mid", midi_test::Ascii("This is no song.\n"), "not a MIDI file"},
+        {"Loose.syx", midi_test::Hex("41 10 F7 F0 42"), "no complete SysEx message"},
+    };
+    const std::string good = AsString(Format0());
+    std::vector<std::pair<std::string, std::string>> songs;
+    V names;
+    for (const NoSong& row : table) {
+        songs.emplace_back(SongNameOf(row.name) + ".mid", good);
+        MakeSource(row.name, row.bytes);
+        names.push_back(row.name);
+    }
+    MakeBook("Book1", songs);
+    // One complete event, then the file ends: damaged, but a song; also when that event is
+    // long (a track name of 128 letters).
+    MakeSource("OneNote.mid",
+               midi_test::Cat({header, midi_test::Hex("4D 54 72 6B 00 00 00 08 00 90 3C 64")}));
+    MakeSource("LongName.mid", midi_test::Cat({header, midi_test::Hex("4D 54 72 6B 00 00 02 00"),
+                                               midi_test::Hex("00 FF 03 81 00"), Bytes(128, 'A')}));
+    OpenWindow("Book1");
+    names.push_back("OneNote.mid");
+    names.push_back("LongName.mid");
+    Add(names);
+    // No Duplicate Filename dialog was scripted: one opening would fail the test.
+    EXPECT_TRUE(host_.DialogsRun().empty());
+    ASSERT_EQ(host_.Boxes().size(), 1u) << Why();
+    const std::string& summary = host_.Boxes()[0].text;
+    EXPECT_EQ(summary.substr(0, summary.find("\n\n")),
+              "Songs added: 2 (format 1 merged: 0, SysEx wrapped: 0)\nFiles skipped: 6")
+        << summary;
+    for (const NoSong& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(summary.find(std::string("Skipped: '") + row.name +
+                               "' (not a song: " + row.reason + ")"),
+                  std::string::npos)
+            << summary;
+        EXPECT_EQ(test::ReadFile(home_ / ("Book1/" + SongNameOf(row.name) + ".mid")), good);
+    }
+    for (const char* song : {"LongName.mid", "OneNote.mid"}) {
+        EXPECT_NE(summary.find(std::string("Damaged: '") + song + "' (copied as it is: "),
+                  std::string::npos)
+            << summary;
+    }
+    EXPECT_EQ(Songs().size(), table.size() + 2);
+    EXPECT_EQ(Changed(), (V{"Book1"}));
+    ExpectAddReset();
+}
+
+// Asked through Overwrite All, the same: the old song stays.
+TEST_F(AddSongsTest, OverwriteAllNeverPutsAFileThatHoldsNoSongInASongsPlace) {
+    const std::string good = AsString(Format0());
+    MakeBook("Book1", {{"A.mid", good}, {"B.mid", good}});
+    MakeSource("A.mid", Format0(62));
+    MakeSource("B.mid", midi_test::Hex("4D 54 68 64 00 00 00 06 00 00"));
+    OpenWindow("Book1");
+    DupDialog(Press(IDC_OVERWRITEALL));
+    Add({"A.mid", "B.mid"});
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{"Add Summary",
+                                     "Songs added: 1 (format 1 merged: 0, SysEx wrapped: 0)\n"
+                                     "Files skipped: 1\n\n"
+                                     "Skipped: 'B.mid' (not a song: no complete MThd header)"}}))
+        << Why();
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/A.mid"), AsString(Format0(62)));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/B.mid"), good);
+    EXPECT_EQ(Songs(), (V{"A", "B"}));
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ def read_entry(path):
 def check_entry(desktop):
     entry = read_entry(desktop)
     app_id = os.path.basename(desktop)[:-len(".desktop")]
-    expected = {"Type": "Application", "Exec": "sorvane-loader", "Icon": app_id,
+    # The files a desktop opens with the program are its arguments, each one its own (%F).
+    expected = {"Type": "Application", "Exec": "sorvane-loader %F", "Icon": app_id,
                 "Categories": "AudioVideo;Audio;", "MimeType": "audio/midi;", "Terminal": "false"}
     for key, value in expected.items():
         if entry.get(key) != value:
@@ -69,7 +70,7 @@ def check_metainfo(metainfo, desktop):
         fail("metainfo icon %r differs from the entry's %r" % (root.findtext("icon"),
                                                                entry.get("Icon")))
     binaries = [b.text for b in root.iter("binary")]
-    if entry.get("Exec") not in binaries:
+    if entry.get("Exec", "").split(" ")[0] not in binaries:
         fail("metainfo provides %s, not the entry's program" % binaries)
     release = root.find("releases/release")
     if release is None or "@" in release.get("version", "@") or not release.get("date"):

@@ -102,6 +102,7 @@ TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
     ASSERT_EQ(scripted_->Boxes().size(), 2u);
     EXPECT_EQ(scripted_->Boxes()[1].text,
               "The file manager could not be started. The queued files are in " + queue);
+    EXPECT_EQ(scripted_->Boxes()[1].icon, ui::Icon::Error);
 }
 
 }  // namespace

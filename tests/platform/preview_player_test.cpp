@@ -3,6 +3,7 @@
 #include "platform/preview_player.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -241,25 +243,78 @@ TEST_F(PreviewPlayerTest, TheSongStopsWithThePlayer) {
     EXPECT_FALSE(ProcessExists(pid));
 }
 
-// A synthesizer that cannot play ends at once: its own first error line is the message, and
-// nothing is left running. One that ends at once without an error simply played a short song.
-TEST_F(PreviewPlayerTest, APlayerThatFailsAtOnceIsSaidWithItsFirstErrorLine) {
-    FakeSynth("timidity",
-              "echo 'timidity: Couldn'\\''t open output device' >&2\necho 'second line' >&2\n"
-              "exit 1");
+// True once `fd` can be read, within `limit`.
+bool ReadableWithin(int fd, std::chrono::milliseconds limit) {
+    pollfd p{fd, POLLIN, 0};
+    return fd >= 0 && ::poll(&p, 1, static_cast<int>(limit.count())) == 1;
+}
+
+// A synthesizer that cannot play ends with an error: Play has returned long before; its end
+// descriptor tells it has ended, and Ended reaps it (nothing is left, not even a zombie) and
+// says why in its own words. One that ends without an error simply played its song.
+TEST_F(PreviewPlayerTest, APlayerThatFailsIsSaidWithItsOwnErrorLineWhenItEnds) {
+    struct Ending {
+        const char* script;
+        std::optional<std::string> said;
+    };
+    const Ending endings[] = {
+        {"echo 'ALSA lib confmisc.c:855:(parse_card) cannot find card '\\''0'\\' >&2\n"
+         "echo 'timidity: Couldn'\\''t open output device' >&2\necho 'second line' >&2\nexit 1",
+         "The synthesizer stopped: timidity: Couldn't open output device"},
+        {"exit 3", "The synthesizer stopped: exit status 3"},
+        {"echo 'Playing Song.mid' >&2", ""},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.script);
+        std::filesystem::remove(Record());
+        FakeSynth("timidity", ending.script);
+        PreviewPlayer player(Search());
+        ASSERT_EQ(player.Play(song_), "");
+        const pid_t pid = player.Pid();
+        ASSERT_TRUE(ReadableWithin(player.EndFd(), 10s)) << "the end was never told";
+        EXPECT_EQ(player.Ended(), ending.said);
+        EXPECT_FALSE(ProcessExists(pid)) << "the player was not reaped";
+        EXPECT_EQ(player.Pid(), -1);
+        EXPECT_EQ(player.EndFd(), -1);
+        EXPECT_EQ(player.Ended(), std::nullopt) << "said twice";
+    }
+}
+
+TEST_F(PreviewPlayerTest, APlayerThatPlaysHasNotEnded) {
+    FakeSynth("timidity", "exec sleep 30");
     PreviewPlayer player(Search());
-    EXPECT_EQ(player.Play(song_),
-              "The synthesizer stopped at once: timidity: Couldn't open output device");
-    EXPECT_FALSE(player.IsPlaying());
-    EXPECT_EQ(player.Pid(), -1);
+    EXPECT_EQ(player.Ended(), std::nullopt);
+    ASSERT_EQ(player.Play(song_), "");
+    RecordedArgs();
+    EXPECT_FALSE(ReadableWithin(player.EndFd(), 50ms));
+    EXPECT_EQ(player.Ended(), std::nullopt);
+    EXPECT_TRUE(player.IsPlaying());
+}
 
-    std::filesystem::remove(Record());
-    FakeSynth("timidity", "exit 3");
-    EXPECT_EQ(player.Play(song_), "The synthesizer stopped at once: exit status 3");
-
-    std::filesystem::remove(Record());
-    FakeSynth("timidity", "echo 'Playing Song.mid' >&2");
-    EXPECT_EQ(player.Play(song_), "");
+// The reason is the player's own line, not the sound libraries' lines before it.
+TEST(PlayerReasonTest, TheFirstLineThatIsThePlayersOwn) {
+    const std::pair<std::string, std::string> table[] = {
+        {"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
+         "ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned "
+         "error: No such file or directory\n"
+         "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+         "fluidsynth: error: Failed to open the \"default\" audio device\n"
+         "Failed to create the audio driver. Giving up.\n",
+         "fluidsynth: error: Failed to open the \"default\" audio device"},
+        {"jack_client_new: deprecated\n"
+         "Cannot connect to server socket err = No such file or directory\n"
+         "Cannot connect to server request channel\n"
+         "jack server is not running or cannot be started\n"
+         "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
+         "Couldn't open output device\r\n",
+         "Couldn't open output device"},
+        {"\n  \nfluidsynth: error: fluid_is_soundfont(): expected RIFF chunk id\n",
+         "fluidsynth: error: fluid_is_soundfont(): expected RIFF chunk id"},
+        {"ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n",
+         "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default"},
+        {"", ""},
+    };
+    for (const auto& [errors, reason] : table) EXPECT_EQ(PlayerReason(errors), reason) << errors;
 }
 
 TEST_F(PreviewPlayerTest, NothingToPlayLeavesTheSongPlaying) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "main_window_fixture.h"
@@ -156,6 +157,32 @@ TEST_F(AddBatchQtTest, AFileNotFoundBoxIsAnsweredAndTheBatchGoesOn) {
     EXPECT_EQ(text,
               "Could not add file 'a.mid'.\n\n File does not exist in " + home_.Songs() + ".");
     EXPECT_TRUE(Replaced("c", "c.mid"));
+}
+
+// The Duplicate Filename dialog is wide enough for its caption, the longest a song name makes,
+// with its controls centred in it; a short caption leaves it at its template's size.
+TEST_F(AddBatchQtTest, TheClashDialogIsWideEnoughForItsCaption) {
+    for (const std::string name : {"WWWWWWWWWWW", "a"}) {
+        SCOPED_TRACE(name);
+        CDupFileDlg dup;
+        dup.m_name = name;
+        Run(dup, [&](ui::qt::DialogWindow& window) {
+            QFont title = QApplication::font();
+            title.setBold(true);
+            const int caption = QFontMetrics(title).horizontalAdvance(window.windowTitle());
+            const int furniture =
+                5 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+            EXPECT_GE(window.width(), caption + furniture);
+            EXPECT_GE(window.width(), window.Units().X(kDupFileTemplate.width));
+            if (caption + furniture <= window.Units().X(kDupFileTemplate.width)) {
+                EXPECT_EQ(window.width(), window.Units().X(kDupFileTemplate.width));
+            }
+            const QRect edit = WidgetAs<QLineEdit>(dup, IDC_DUP_NEWNAME)->geometry();
+            const QRect copyAs = WidgetAs<QPushButton>(dup, IDC_COPYAS)->geometry();
+            EXPECT_NEAR(edit.left(), window.width() - 1 - copyAs.right(), 1);
+            dup.EndDialog(ui::IDCANCEL);
+        });
+    }
 }
 
 }  // namespace

@@ -272,5 +272,99 @@ TEST_F(MainWindowQtTest, TheSongListTakesDragsOfSongsAndFoldersAndRefusesOthers)
     g_pMainDlg = nullptr;
 }
 
+// A sibling of the songs' folder with a name far wider than the tree: the tree can scroll
+// sideways. Opening the songs' folder scrolls it up or down only; sideways it stands where the
+// settings say ("Scroll HPos", 1 on a fresh home), and Exit saves where it stands.
+TEST_F(MainWindowQtTest, TheTreeScrollsSidewaysOnlyWhereTheSettingsSay) {
+    const std::string parent = home_.Songs().substr(0, home_.Songs().rfind('/'));
+    test::MakeDirs(parent + "/" + std::string(120, 'w'));
+    for (const char* saved : {"", "37"}) {
+        SCOPED_TRACE(std::string("Scroll HPos ") + (*saved ? saved : "absent"));
+        if (*saved)
+            platform::WriteProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll HPos",
+                                         saved);
+        const int expected = *saved ? 37 : 1;
+        CMidiplayDlg dlg;
+        g_pMainDlg = &dlg;
+        Run(dlg, [&](ui::qt::DialogWindow&) {
+            auto* tree = WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE);
+            QScrollBar* across = tree->horizontalScrollBar();
+            ASSERT_GT(across->maximum(), 100) << "the tree is not wider than its view";
+            EXPECT_EQ(across->value(), expected);
+            ASSERT_NE(tree->currentItem(), nullptr);
+            EXPECT_EQ(tree->currentItem()->text(0),
+                      QString::fromStdString(platform::BaseName(home_.Songs())));
+            EXPECT_TRUE(ui::qt::ItemInView(tree, tree->currentItem()));
+            // The root's row, with its icon, begins where the position puts it.
+            EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(0)).left(),
+                      tree->indentation() - expected);
+            // The user's selection moves the tree up or down only.
+            QTreeWidgetItem* other = tree->currentItem()->parent();
+            const QRect otherRow = tree->visualItemRect(other);
+            ClickAsUser(tree->viewport(), QPoint(otherRow.left() + 10, otherRow.center().y()));
+            EXPECT_EQ(tree->currentItem(), other);
+            EXPECT_EQ(across->value(), expected);
+            ClickAsUser(WidgetAs<QPushButton>(dlg, IDC_EXIT));
+        });
+        g_pMainDlg = nullptr;
+        EXPECT_EQ(platform::ReadProfileString(home_ / "loader.ini", "Sorvane loader", "Scroll HPos",
+                                              "<absent>", 64),
+                  std::to_string(expected));
+        platform::WriteProfileString(home_ / "loader.ini", "Sorvane loader", "Current Folder",
+                                     home_.Songs());
+    }
+}
+
+// Grown far wider than its names, the tree highlights the selected row across the whole view.
+TEST_F(MainWindowQtTest, TheSelectionSpansTheTreeAfterTheWindowGrows) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow& window) {
+        auto* tree = WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE);
+        window.resize(window.size() + QSize(900, 0));
+        Settle();
+        QTreeWidgetItem* selected = tree->currentItem();
+        ASSERT_NE(selected, nullptr);
+        const QRect row = tree->visualItemRect(selected);
+        EXPECT_GE(row.right(), tree->viewport()->width() - 1);
+        const QImage shown = tree->viewport()->grab().toImage();
+        const QColor highlight = tree->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor inactive = tree->palette().color(QPalette::Inactive, QPalette::Highlight);
+        const QColor atTheRight = shown.pixelColor(tree->viewport()->width() - 4, row.center().y());
+        EXPECT_TRUE(atTheRight == highlight || atTheRight == inactive)
+            << atTheRight.name().toStdString();
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
+// To the window manager the main window is a normal window, not a modal dialog; the dialogs
+// over it are modal. The control with the focus at start (Exit) shows that it has it.
+TEST_F(MainWindowQtTest, IsAPlainWindowWhoseFocusShowsFromTheStart) {
+    CMidiplayDlg dlg;
+    g_pMainDlg = &dlg;
+    Run(dlg, [&](ui::qt::DialogWindow& window) {
+        EXPECT_EQ(window.windowType(), Qt::Window);
+        EXPECT_FALSE(window.isModal());
+        EXPECT_EQ(window.windowModality(), Qt::NonModal);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* exit = WidgetAs<QPushButton>(dlg, IDC_EXIT);
+        ASSERT_EQ(QApplication::focusWidget(), exit);
+        const QImage shown = exit->grab().toImage();
+        // The same button drawn as the styles draw a focus the mouse gave.
+        window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        EXPECT_NE(exit->grab().toImage(), shown) << "the focus does not show";
+        window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+
+        WhenOpen(IDD_ABOUTBOX, [&](ui::Dialog& about) {
+            EXPECT_TRUE(ui::qt::WindowOf(about)->isModal());
+            about.EndDialog(ui::IDOK);
+        });
+        dlg.SysCommand(IDM_ABOUTBOX);
+        dlg.EndDialog(ui::IDCANCEL);
+    });
+    g_pMainDlg = nullptr;
+}
+
 }  // namespace
 }  // namespace qttest

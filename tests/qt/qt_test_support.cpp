@@ -37,6 +37,13 @@ QApplication& TestApp() {
     return *app;
 }
 
+// True when the window's own loop is the one running: a modal dialog is the active modal
+// widget itself; the main window, which is not modal, has none over it.
+bool ItsLoopRuns(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return window->isModal() ? modal == window : modal == nullptr;
+}
+
 }  // namespace
 
 const ui::DialogTemplate& TestTemplate() {
@@ -142,7 +149,7 @@ int QtHostTest::Run(ui::Dialog& dialog, std::function<void(ui::qt::DialogWindow&
         if (!*alive || !dialog.IsOpen())
             return;
         ui::qt::DialogWindow* window = ui::qt::WindowOf(dialog);
-        if (!window || !window->isVisible() || QApplication::activeModalWidget() != window) {
+        if (!window || !window->isVisible() || !ItsLoopRuns(window)) {
             Later([again = weak.lock()] {
                 if (again)
                     (*again)();
@@ -189,8 +196,7 @@ void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 void QtHostTest::WhenOpen(int templateId, std::function<void(ui::Dialog&)> step) {
     Later([this, templateId, step] {
         ui::qt::DialogWindow* w = Host().ActiveWindow();
-        if (w && w->Model().Template().id == templateId && w->isVisible() &&
-            QApplication::activeModalWidget() == w) {
+        if (w && w->Model().Template().id == templateId && w->isVisible() && ItsLoopRuns(w)) {
             step(w->Model());
         } else {
             WhenOpen(templateId, step);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QStyle>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/button.h"
 #include "ui/images.h"
@@ -28,11 +31,15 @@
 namespace ui::qt {
 namespace {
 
+// A window shown in the task bar, over no other, is the program's main window: to the window
+// manager a normal top-level window, neither a dialog nor modal.
+bool IsMainWindow(const Dialog& dialog, const QWidget* parent) {
+    return (dialog.Template().style & dialog_style::kInTaskbar) && !parent;
+}
+
 Qt::WindowFlags FlagsFor(const Dialog& dialog, QWidget* parent) {
     const DialogTemplate& t = dialog.Template();
-    // A window shown in the task bar is a main window to the window manager.
-    Qt::WindowFlags flags =
-        (t.style & dialog_style::kInTaskbar) && !parent ? Qt::Window : Qt::Dialog;
+    Qt::WindowFlags flags = IsMainWindow(dialog, parent) ? Qt::Window : Qt::Dialog;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t.style & dialog_style::kSystemMenu) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -107,7 +114,8 @@ DialogWindow::DialogWindow(QtHost& host, Dialog& dialog, QWidget* parent)
       font_(ToQFont(dialog.Template().font)),
       units_(font_) {
     setFont(font_);
-    setModal(true);
+    // Nothing lies under the main window for it to block; the dialogs over it block it.
+    setModal(!IsMainWindow(dialog, parent));
     const QSize templateSize(units_.X(dialog.Template().width), units_.Y(dialog.Template().height));
     if (dialog.Stretch().empty()) {
         setFixedSize(templateSize);
@@ -141,7 +149,31 @@ void DialogWindow::Initialized() {
     ShowFrame();
     AddShortcuts();
     FitTexts();
+    FitCaption();
     Place();
+}
+
+void DialogWindow::FitCaption() {
+    // A window that can grow can be made wide enough by the user.
+    if (!dialog_.Stretch().empty())
+        return;
+    // The window manager draws the caption, in a bold face of about the application's font,
+    // beside the window's icon and up to three buttons, each about as wide as the bar is high.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    const int furniture = 5 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int needed =
+        static_cast<int>(std::ceil(QFontMetricsF(title).horizontalAdvance(windowTitle()))) +
+        furniture;
+    const int extra = needed - width();
+    if (extra <= 0)
+        return;
+    // The controls stay centred in the wider window.
+    for (const auto& peer : peers_) {
+        QWidget* widget = peer->Widget();
+        widget->move(widget->x() + extra / 2, widget->y());
+    }
+    setFixedSize(width() + extra, height());
 }
 
 void DialogWindow::FitTexts() {
@@ -156,9 +188,14 @@ void DialogWindow::FitTexts() {
         if (peer->Model().Kind() != ControlKind::Static || !label)
             continue;
         labels.push_back(label);
+        // One line, never broken: the text is laid out in fractions of a pixel, so the width
+        // it needs is the fractional advance rounded up, and a pixel more for the last glyph's
+        // overhang.
+        label->setWordWrap(false);
         const int margins = 2 * (label->margin() + label->frameWidth());
-        extra = std::max(extra, label->fontMetrics().horizontalAdvance(label->text()) + margins -
-                                    label->width());
+        const int needed = static_cast<int>(
+            std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+        extra = std::max(extra, needed + 1 + margins - label->width());
         textsEnd = std::min(textsEnd, label->geometry().right() + 1);
     }
     if (extra <= 0)
@@ -253,7 +290,15 @@ bool DialogWindow::RestoreWithinScreen(const QByteArray& saved) {
 int DialogWindow::Run() {
     if (dialog_.HasEnded())
         return dialog_.Result();
-    return exec();
+    if (isModal())
+        return exec();
+    // QDialog::exec would make the window modal: the main window runs a loop of its own, which
+    // ends as exec's does, when the dialog is done or the application quits.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void DialogWindow::End(int result) {
@@ -339,6 +384,10 @@ void DialogWindow::setVisible(bool visible) {
     showing_ = true;
     QDialog::setVisible(true);
     showing_ = false;
+    // The control that has the focus shows it from the start, as after a Tab: the styles draw
+    // the focus only once the keyboard has moved it, and a dialog is worked from the keyboard.
+    // (Showing the window clears the flag: it is set after.)
+    setAttribute(Qt::WA_KeyboardFocusChange);
     // Now the widgets have their final size: state that needs it goes in.
     for (const auto& peer : peers_) peer->Shown();
     host_.WindowShown(*this);

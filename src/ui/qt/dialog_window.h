@@ -61,6 +61,8 @@ class DialogWindow : public QDialog {
     void AddShortcuts();
     // Widens the static texts of a kFitText dialog to their text.
     void FitTexts();
+    // Widens a window of a fixed size so that the title bar has room for its whole caption.
+    void FitCaption();
     void Place();
     // Takes the size, place and state `saved` holds, fitted into the available area of the
     // screen they lie on; false when `saved` is no saved geometry.

@@ -1,5 +1,9 @@
-// sorvane-loader: the window. No command line; the program is its main dialog.
+// sorvane-loader [FILE...]: the window, the program's main dialog. Each argument names a file
+// or folder added to the current Book once the window is up, as a drop of it is (a desktop's
+// "Open With" passes the files so); there are no options.
 #include <QApplication>
+#include <string>
+#include <vector>
 
 #include "app/midiplayApp.h"
 #include "platform/child_process.h"
@@ -17,7 +21,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sorvane.SongLoader"));
     ui::qt::QtHost host;
     ui::SetHost(&host);
-    const int status = RunMidiplayApp();
+    // After Qt has taken the arguments that are its own (-platform, -display ...).
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    const int status = RunMidiplayApp(files);
     ui::SetHost(nullptr);
     return status;
 }

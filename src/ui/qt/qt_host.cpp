@@ -1,5 +1,8 @@
 #include "ui/qt/qt_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -70,7 +73,44 @@ QtHost::QtHost()
 }
 
 QtHost::~QtHost() {
+    while (!watches_.empty()) DropWatch(watches_.begin());
     delete helpWindow_.data();
+}
+
+void QtHost::Later(const std::function<void()>& run) {
+    QTimer::singleShot(0, qApp, run);
+}
+
+int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
+    const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0)
+        return 0;
+    const int id = ++lastWatch_;
+    auto* notifier = new QSocketNotifier(own, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, id] {
+        auto watch = watches_.find(id);
+        if (watch == watches_.end())
+            return;
+        // Once: the watch is gone before `ready` runs, which may watch anew.
+        std::function<void()> ready = std::move(watch->second.ready);
+        DropWatch(watch);
+        ready();
+    });
+    watches_[id] = Watch{own, notifier, ready};
+    return id;
+}
+
+void QtHost::CancelWatch(int id) {
+    if (auto watch = watches_.find(id); watch != watches_.end())
+        DropWatch(watch);
+}
+
+void QtHost::DropWatch(std::map<int, Watch>::iterator watch) {
+    // The notifier may be the one whose signal runs now: it goes once that has returned.
+    watch->second.notifier->setEnabled(false);
+    watch->second.notifier->deleteLater();
+    ::close(watch->second.fd);
+    watches_.erase(watch);
 }
 
 void QtHost::OpenProgress(const std::string& title, int total) {

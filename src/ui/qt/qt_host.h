@@ -14,10 +14,12 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ class QtHost : public Host {
     bool ProgressCancelled() override;
     void CloseProgress() override;
     std::optional<std::string> ChooseFileToOpen(const OpenFileRequest& request) override;
+    void Later(const std::function<void()>& run) override;
+    int WatchReadable(int fd, const std::function<void()>& ready) override;
+    void CancelWatch(int id) override;
 
     // The innermost open dialog's window, or nullptr.
     DialogWindow* ActiveWindow() const;
@@ -72,6 +77,13 @@ class QtHost : public Host {
   private:
     // Keeps count of the dialogs and boxes open while work runs.
     class OpenOverWork;
+    // A descriptor watched for WatchReadable: our own duplicate and its notifier.
+    struct Watch {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        std::function<void()> ready;
+    };
+    void DropWatch(std::map<int, Watch>::iterator watch);
 
     void ShowManualWindow(const QString& path);
     // The parent of a new dialog or box that would have `wanted`: the progress window instead
@@ -89,6 +101,8 @@ class QtHost : public Host {
     int openOverWork_ = 0;
     QString screenshotPath_;
     bool screenshotMaximized_ = false;
+    std::map<int, Watch> watches_;
+    int lastWatch_ = 0;
 };
 
 // The program's manual: docs/manual.html installed under <prefix>/share/sorvane-loader/,

@@ -1,8 +1,10 @@
 #include "ui/qt/tree_view_peer.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <algorithm>
 #include <utility>
 
 #include "ui/qt/dialog_window.h"
@@ -20,7 +22,46 @@ bool AncestorsExpanded(const TreeItem& item) {
     }
     return true;
 }
+
+// True when the item's row lies between the top and the bottom of the view.
+bool RowInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
+    const QRect row = tree->visualItemRect(item);
+    const QRect view = tree->viewport()->rect();
+    return !row.isEmpty() && row.top() >= view.top() && row.bottom() <= view.bottom();
+}
+
 }  // namespace
+
+// The tree's widget. Bringing an item into view (the program's selection, the user's click or
+// arrow key) scrolls up or down only, never sideways: the widget would otherwise scroll a
+// deep or long name into view and push the top of the tree, its icons and expand buttons off
+// the left edge. Its one column is never narrower than the view, so that a selected row is
+// highlighted across the whole view however wide the window grows.
+class TreeWidget : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+
+    // QTreeWidget::scrollToItem does not go through scrollTo, which this class overrides.
+    void ScrollToItem(const QTreeWidgetItem* item, ScrollHint hint = EnsureVisible) {
+        scrollTo(indexFromItem(item), hint);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        QScrollBar* across = horizontalScrollBar();
+        const int x = across->value();
+        QTreeWidget::scrollTo(index, hint);
+        across->setValue(x);
+    }
+
+  protected:
+    int sizeHintForColumn(int column) const override {
+        return std::max(QTreeWidget::sizeHintForColumn(column), viewport()->width());
+    }
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            header()->resizeSections(QHeaderView::ResizeToContents);
+        return QTreeWidget::viewportEvent(event);
+    }
+};
 
 bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
     // The row as a whole, and where its text begins: the row's rectangle runs to the end of
@@ -32,7 +73,7 @@ bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
 }
 
 TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
-    : ControlPeerBase(window, control), tree_(new QTreeWidget(&window)) {
+    : ControlPeerBase(window, control), tree_(new TreeWidget(&window)) {
     tree_->setColumnCount(1);
     tree_->setHeaderHidden(true);
     tree_->header()->setStretchLastSection(false);
@@ -202,7 +243,7 @@ void TreeViewPeer::ApplySelection() {
     // A selected item is brought into view, unless that would open branches the model keeps
     // closed.
     if (tree_->isVisible() && AncestorsExpanded(*selected))
-        tree_->scrollToItem(widgetItem);
+        tree_->ScrollToItem(widgetItem);
 }
 
 void TreeViewPeer::ApplyScroll() {
@@ -231,10 +272,10 @@ void TreeViewPeer::BringIntoView(const TreeItem& item) {
     QTreeWidgetItem* widgetItem = WidgetItemOf(&item);
     if (!tree || !widgetItem || !AncestorsExpanded(item))
         return;
-    // Only when it lies outside: a folder already in view keeps the saved positions.
-    if (ItemInView(tree_, widgetItem))
+    // Only when it lies above or below: a folder already in view keeps the saved positions.
+    if (RowInView(tree_, widgetItem))
         return;
-    tree_->scrollToItem(widgetItem, QAbstractItemView::PositionAtCenter);
+    tree_->ScrollToItem(widgetItem, QAbstractItemView::PositionAtCenter);
     tree->UserScrolled(ScrollBar::Horizontal, tree_->horizontalScrollBar()->value());
     tree->UserScrolled(ScrollBar::Vertical, tree_->verticalScrollBar()->value());
 }

@@ -12,6 +12,8 @@
 
 namespace ui::qt {
 
+class TreeWidget;
+
 // True when the item's row shows in the tree's view, from where its text begins.
 bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item);
 
@@ -45,7 +47,7 @@ class TreeViewPeer : public ControlPeerBase {
     void UserScrolled(ScrollBar bar, int value);
     void ShowContextMenu(const QPoint& pos);
 
-    QTreeWidget* tree_;
+    TreeWidget* tree_;
     std::unordered_map<const TreeItem*, QTreeWidgetItem*> items_;
     std::map<std::pair<int, int>, QIcon> icons_;
     // An item to bring into view once the tree is on screen.
