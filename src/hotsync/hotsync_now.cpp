@@ -91,9 +91,9 @@ std::optional<instaide::Target> FindListedTarget(const std::string& user,
 std::string WithAdvice(const std::string& reason, const std::string& port,
                        const HotSyncSetup& setup) {
     if (reason == kNoPortReason)
-        return reason + ": " + setup.portAdvice;
+        return reason + " (" + setup.portAdvice + ")";
     if (port == kBareUsbPort && reason == std::string("Unable to bind to port: ") + kBareUsbPort)
-        return reason + ": " + kNoUsbAdvice;
+        return reason + " (" + kNoUsbAdvice + ")";
     return reason;
 }
 

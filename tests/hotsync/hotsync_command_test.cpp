@@ -112,12 +112,12 @@ TEST_F(HotSyncCommandTest, PilotLinksReasonsWhenItCannotListen) {
         {"no port at all",
          {"--user", "Alice"},
          std::nullopt,
-         "pilot-install-user: Unable to determine port to bind: give --port or set PILOTPORT"},
+         "pilot-install-user: Unable to determine port to bind (give --port or set PILOTPORT)"},
         {"usb: without USB support",
          {"--user", "Alice", "--port", "usb:"},
          "net:any",
-         "pilot-install-user: Unable to bind to port: usb:: this pilot-link has no USB support: "
-         "try /dev/ttyUSB0 or net:any"},
+         "pilot-install-user: Unable to bind to port: usb: (this pilot-link has no USB support: "
+         "try /dev/ttyUSB0 or net:any)"},
         {"a serial port that is not there",
          {"--user", "Alice", "--port", "/dev/ttyS9"},
          "net:any",

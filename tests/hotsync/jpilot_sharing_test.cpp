@@ -229,12 +229,21 @@ TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
 // J-Pilot's HotSync pass, as its sync.c does it: the list read under its lock (a read lock, or
 // an flock it waits for), the lines it installed left out of jpilot.install.tmp, both files
 // closed (which lets the locks go), and only then the .tmp renamed over the list. An install
-// of ours in the middle of it keeps its line, and brings back none of the installed ones.
+// of ours in the middle of it keeps its line, and brings back none of the installed ones; also
+// when it is let in between J-Pilot's closing and its rename (a gap the machine's load can
+// widen, here to 50 ms).
 TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) {
     const std::vector<std::string> rock = Book("Rock", "r");
     const std::string installed = "/their/Installed.prc\n";
-    for (Kind kind : {Kind::FcntlRead, Kind::Flock}) {
-        SCOPED_TRACE(kind == Kind::Flock ? "flock" : "fcntl");
+    struct Row {
+        Kind kind;
+        std::chrono::milliseconds gap;
+    };
+    for (const Row row : {Row{Kind::FcntlRead, 0ms}, Row{Kind::Flock, 0ms},
+                          Row{Kind::FcntlRead, 50ms}, Row{Kind::Flock, 50ms}}) {
+        const Kind kind = row.kind;
+        SCOPED_TRACE((kind == Kind::Flock ? "flock, gap " : "fcntl, gap ") +
+                     std::to_string(row.gap.count()));
         int revived = 0, lost = 0;
         for (int run = 0; run < RaceRuns(); ++run) {
             test::WriteFile(List(), installed + kTheirs);
@@ -252,6 +261,7 @@ TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) 
                 (void)!::write(out, kTheirs, std::strlen(kTheirs));
                 ::close(in);
                 ::close(out);
+                std::this_thread::sleep_for(row.gap);
                 ::rename(tmp.c_str(), list.c_str());
             });
             char byte = 0;
