@@ -219,7 +219,8 @@ void RemoveLeftoverPartials(const std::string& folder) {
     }
     for (const std::string& name : names) {
         struct stat st;
-        const std::string path = folder + "/" + name;
+        std::string path = folder;
+        path.append("/").append(name);
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             ::unlink(path.c_str());
     }

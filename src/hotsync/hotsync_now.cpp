@@ -212,6 +212,7 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     send.push_back("-i");
     send.insert(send.end(), files.begin(), files.end());
     std::vector<std::string> names;
+    names.reserve(files.size());
     for (const std::string& file : files) names.push_back(instaide::BaseName(file));
     PilotLinkOutput sent(names);
     const platform::ProgramRun sendRun = RunPilotLink(send, &sent, setup, progress);
