@@ -1,5 +1,6 @@
 // sorvane-tool users: its output, exit status and one-line reasons.
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "hotsync_fixture.h"
@@ -101,6 +102,26 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, row.err);
+    }
+}
+
+// A library refused for its folder is said to be refused once, with the reason, in both
+// commands that bind it.
+TEST_F(UsersCommandTest, ARefusedLibraryIsSaidOnce) {
+    const std::string open = Root() + "/open";
+    std::filesystem::create_directories(open);
+    std::filesystem::copy_file(kFakes + "/full/libInstAide.so", open + "/libInstAide.so");
+    ::chmod(open.c_str(), 0777);
+    SetRegistryPath(open);
+    const std::string refusal = "The install library '" + open +
+                                "/libInstAide.so' was not loaded: its folder " + open +
+                                " can be changed by other users.";
+    for (const Result& r :
+         {Run({}), test::CallTool(RunInstallCommand, {"install", Root(), "--user", "Alice"})}) {
+        EXPECT_EQ(r.status, kExitFailed);
+        const std::size_t first = r.err.find(refusal);
+        EXPECT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(refusal, first + 1), std::string::npos) << r.err;
     }
 }
 
