@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace instaide {
@@ -74,6 +75,9 @@ std::int32_t FileToReplace(const std::string& path, std::string* file);
 
 // Appends what is left to read from `fd` to *bytes; false on a read error.
 bool ReadAllBytes(int fd, std::string* bytes);
+// The bytes of the regular file `path` (links followed), never waiting on something else (a
+// FIFO): nothing when it is missing (errno ENOENT), no regular file or cannot be read.
+std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Makes the renames and removals in `folder` last across a crash; a file system that cannot sync
 // a folder still has the files, so a failure here is no failure of the install.

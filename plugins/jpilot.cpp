@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "file_copy.h"
@@ -164,10 +163,13 @@ std::string InstallListPath(const std::string& home) {
 }
 
 std::optional<std::string> ReadJPilotUser(const std::string& home) {
-    std::ifstream in(JPilotFolder(home) + "/" + kRcFile, std::ios::binary);
+    const std::optional<std::string> rc = ReadRegularFile(JPilotFolder(home) + "/" + kRcFile);
     std::optional<std::string> user;
-    std::string line;
-    while (std::getline(in, line)) {
+    if (!rc)
+        return user;
+    for (std::string line : SplitLines(*rc)) {
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
         // The key after any blanks, then one blank, then the value to the line's end; a line
         // with no value sets nothing.
         const std::size_t key = line.find_first_not_of(' ');
@@ -285,20 +287,14 @@ std::int32_t RemoveFromInstallList(const std::string& home, const std::string& p
 }
 
 std::optional<std::vector<std::string>> ListedPaths(const std::string& home) {
-    const int fd = ::open(InstallListPath(home).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const std::optional<std::string> bytes = ReadRegularFile(InstallListPath(home));
+    if (!bytes) {
         if (errno == ENOENT)
             return std::vector<std::string>();
         return std::nullopt;
     }
-    struct stat st {};
-    std::string bytes;
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAllBytes(fd, &bytes);
-    ::close(fd);
-    if (!read)
-        return std::nullopt;
     std::vector<std::string> paths;
-    for (const std::string& line : SplitLines(bytes)) paths.push_back(WithoutLineEnd(line));
+    for (const std::string& line : SplitLines(*bytes)) paths.push_back(WithoutLineEnd(line));
     return paths;
 }
 

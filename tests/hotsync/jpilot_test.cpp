@@ -75,6 +75,10 @@ TEST(JPilotUserTest, NameFromJPilotRc) {
             test::WriteFile(home + "/.jpilot/jpilot.rc", *row.rc);
         EXPECT_EQ(instaide::ReadJPilotUser(home), row.user);
     }
+    // A FIFO in its place is never waited on.
+    std::filesystem::remove(home + "/.jpilot/jpilot.rc");
+    ASSERT_EQ(::mkfifo((home + "/.jpilot/jpilot.rc").c_str(), 0600), 0);
+    EXPECT_EQ(instaide::ReadJPilotUser(home), std::nullopt);
     std::filesystem::remove_all(home);
 }
 
