@@ -229,8 +229,11 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
         if (sendRun.end == platform::ProgramRun::End::Cancelled)
             return cancelled();
         const std::size_t kept = files.size() - result.sent.size();
-        if (result.sent.empty())
-            return fail("nothing was sent, the " + Files(kept) + " stay queued: " + problem);
+        if (result.sent.empty()) {
+            return fail(kept == 1
+                            ? "nothing was sent, the file stays queued: " + problem
+                            : "nothing was sent, the " + Files(kept) + " stay queued: " + problem);
+        }
         return fail(std::to_string(kept) + " of the " + Files(files.size()) +
                     (kept == 1 ? " stays" : " stay") + " queued: " + problem);
     }

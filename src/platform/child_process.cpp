@@ -348,13 +348,17 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
     // One pipe per stream: a program's buffered output and its unbuffered errors would
     // otherwise mix within a line.
     int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0)
         return run;
-    if (::pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(err, O_CLOEXEC) != 0) {
         ::close(out[0]);
         ::close(out[1]);
         return run;
     }
+    // Only our ends wait for nothing: a program whose writes failed when the pipe is full
+    // would lose what it prints.
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
     StreamReader output(out[0], OutputStream::Output, &run.output, sink);
     StreamReader errors(err[0], OutputStream::Errors, &run.errors, sink);
     ChildProcess child;

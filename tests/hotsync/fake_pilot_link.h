@@ -64,7 +64,7 @@ if [ "$FAKE_XFER" = linger ]; then
   echo $! > "$FAKE_LOG/linger.pid"
 fi
 if [ "$FAKE_XFER" = burst ]; then
-  i=0; while [ $i -lt 20000 ]; do echo "   a line of pilot-link's own chatter $i"; i=$((i+1)); done >&2
+  yes "   a line of pilot-link's own chatter" | head -n 20000 >&2
 fi
 n=0
 total=0

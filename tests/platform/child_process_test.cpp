@@ -54,22 +54,23 @@ TEST(RunToEndTest, CancelStopsTheProgramAtOnce) {
     EXPECT_EQ(asked, 3);
 }
 
-// Everything a program prints reaches the sink, however much and however fast; only the end
-// of each stream is kept in the result.
+// Everything a program prints reaches the sink, however much and however fast (a burst that
+// fills the pipe makes the program wait, it loses nothing); only the end of each stream is kept
+// in the result.
 TEST(RunToEndTest, ReadsEverythingToTheEndAndKeepsOnlyTheTail) {
     std::string seen[2];
     const ProgramRun run =
         RunToEnd({"/bin/sh", "-c",
-                  "i=0; while [ $i -lt 100000 ]; do echo \"line $i\"; i=$((i+1)); done >&2; "
-                  "echo 'ERROR: the last word' >&2; echo done"},
+                  "yes 'line of a burst' | head -n 200000 >&2; echo 'ERROR: the last word' >&2; "
+                  "echo done"},
                  30s, {}, [&](OutputStream stream, std::string_view bytes) {
                      seen[stream == OutputStream::Output ? 0 : 1].append(bytes);
                  });
     EXPECT_EQ(run.end, ProgramRun::End::Exited);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(seen[0], "done\n");
-    EXPECT_EQ(seen[1].rfind("line 0\nline 1\n", 0), 0u);
-    EXPECT_EQ(std::count(seen[1].begin(), seen[1].end(), '\n'), 100001);
+    EXPECT_EQ(std::count(seen[1].begin(), seen[1].end(), '\n'), 200001);
+    EXPECT_EQ(seen[1].substr(seen[1].size() - 21), "ERROR: the last word\n");
     EXPECT_LE(run.errors.size(), 2 * kProgramRunTail);
     EXPECT_GE(run.errors.size(), kProgramRunTail);
     EXPECT_EQ(seen[1].substr(seen[1].size() - run.errors.size()), run.errors);
