@@ -22,6 +22,7 @@
 #include "support/midi_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
+#include "ui/qt/progress_window.h"
 
 namespace {
 
@@ -134,6 +135,18 @@ TEST_F(QtInstallTest, NewUserIsTypedAndChosenInTheRealDialogs) {
     EXPECT_EQ(selected, "Alice Smith");
     EXPECT_EQ(dlg.ChosenUser(), "Alice Smith");
     EXPECT_TRUE(std::filesystem::is_directory(outside_ + "/hotsync/Alice Smith/install"));
+}
+
+// What the progress window says: HotSync Now counts its two steps, and a wait (J-Pilot
+// syncing) shows its text alone, with a bar that has no end.
+TEST_F(QtInstallTest, ProgressWindowCountsStepsOrShowsAWait) {
+    ui::qt::ProgressWindow steps("HotSync Now", 2, ui::ProgressUnit::Step, nullptr);
+    steps.ShowStep(1, 2, "Press HotSync on the handheld again: sending 2 files");
+    EXPECT_EQ(steps.Label().toStdString(),
+              "Step 2 of 2: Press HotSync on the handheld again: sending 2 files");
+    ui::qt::ProgressWindow wait("Install", 0, ui::ProgressUnit::Wait, nullptr);
+    wait.ShowStep(0, 0, "J-Pilot is syncing: waiting for its install list");
+    EXPECT_EQ(wait.Label().toStdString(), "J-Pilot is syncing: waiting for its install list");
 }
 
 }  // namespace
