@@ -2,12 +2,16 @@
 // them: the first four bytes (big-endian, modulo what follows) say where the song database
 // ends and the Big Chunks database begins. Nothing may be read outside the bytes; a song said
 // to be whole is non-empty, a split song put back together is a whole format 0 file of one
-// track, and every song name is one the Book can hold.
+// track, all the songs together hold no more bytes than the two databases (each chunk goes
+// into one song once), and every song name is one the Book can hold. Each chunk record is also
+// checked by itself, as inspect checks a Big Chunks database.
 #include <cstdint>
 #include <vector>
 
 #include "books/name_rules.h"
 #include "midi/smf_reader.h"
+#include "pdb/pdb_reader.h"
+#include "pdb/reassemble.h"
 #include "pdb/song_database.h"
 #include "platform/byte_cursor.h"
 #include "platform/text.h"
@@ -29,15 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         return 0;
     }
+    std::size_t written = 0;
     for (std::size_t i = 0; i < reader->SongCount(); ++i) {
         DatabaseSong song = reader->Song(i);
         if (song.problem.empty() && song.midi.empty())
             __builtin_trap();
-        // A chunk list names at most 83 further chunks, each at most the whole input.
-        if (song.midi.size() > 84 * size + 64)
+        written += song.midi.size();
+        if (written > songs.size() + chunks.size())
             __builtin_trap();
         if (song.split && !song.midi.empty()) {
-            SmfFile smf = ReadSmf(song.midi);
+            SmfFile smf = ReadSmf(song.midi, VarLenLimit::None);
             if (!smf.Whole() || smf.format != 0 || smf.trackCount != 1)
                 __builtin_trap();
         }
@@ -45,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name.empty() || platform::Utf8Length(name) > kSongNameLimit ||
             name.find('/') != std::string::npos || name.starts_with('.'))
             __builtin_trap();
+    }
+    if (std::optional<PdbFile> file = ParsePdb(chunks.data(), chunks.size(), nullptr)) {
+        for (const PdbRecord& r : file->records) {
+            const unsigned char* record = chunks.data() + r.entry.offset;
+            if (std::optional<MidiRecordView> view = ParseMidiRecord(record, r.size)) {
+                FurtherChunkProblem(
+                    std::vector<unsigned char>(record + view->dataOffset, record + r.size));
+            }
+        }
     }
     return 0;
 }

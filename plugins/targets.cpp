@@ -1,15 +1,17 @@
 #include "targets.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -18,6 +20,7 @@
 #include "instaide_paths.h"
 #include "jpilot.h"
 #include "last_failure.h"
+#include "text_bytes.h"
 
 namespace instaide {
 namespace {
@@ -97,21 +100,60 @@ std::string TargetsConfigFile() {
 
 TargetsConfig ReadTargetsConfig(const std::string& file) {
     TargetsConfig config;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    // Not blocking: a FIFO in the file's place is refused, not waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            config.problems.push_back({0, "", std::strerror(errno)});
+        return config;
+    }
+    struct stat st;
+    std::string text;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool small = regular && static_cast<std::uint64_t>(st.st_size) <= kMaxTargetsConfigBytes;
+    const bool read = small && ReadAllBytes(fd, &text);
+    const int error = errno;
+    ::close(fd);
+    if (!regular) {
+        config.problems.push_back({0, "", "it is not a regular file"});
+    } else if (!small || text.size() > kMaxTargetsConfigBytes) {  // or it grew as it was read
+        config.problems.push_back({0, "", "it is larger than 1 MB"});
+    } else if (!read) {
+        config.problems.push_back({0, "", std::strerror(error)});
+    }
+    if (!config.problems.empty())
+        return config;
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        std::size_t equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos)
+        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#')
             continue;
-        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-        if (value.empty() || value[0] != '/')
-            continue;
-        if (key == kJPilotHomeKey)
+        const std::size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        const char* why = nullptr;
+        if (equals == std::string::npos)
+            why = "it is not KEY=FOLDER";
+        else if (key != kJPilotHomeKey && key != kPoseAutoloadKey)
+            why = "its key is neither jpilot-home nor pose-autoload";
+        else if (HasControlCharacter(value))
+            why = "the folder's name holds a control character";
+        else if (value.empty() || value[0] != '/')
+            why = "the folder is not an absolute path";
+        if (why) {
+            config.problems.push_back({number, line, why});
+        } else if (key == kJPilotHomeKey) {
             config.jpilotHomes.push_back(value);
-        else if (key == kPoseAutoloadKey)
+        } else {
             config.poseFolders.push_back(value);
+        }
     }
     return config;
 }
@@ -121,6 +163,8 @@ std::string AddConfigLine(const std::string& text, const std::string& key,
     const std::string line = key + "=" + value;
     std::istringstream in(text);
     for (std::string existing; std::getline(in, existing);) {
+        if (!existing.empty() && existing.back() == '\r')
+            existing.pop_back();
         if (existing == line)
             return text;
     }

@@ -22,8 +22,13 @@
 //   # lines of KEY=VALUE; "#" starts a comment line; values are absolute folders
 //   jpilot-home=/home/me/palm-m505
 //   pose-autoload=/opt/pose/Autoload
+//
+// One line is one setting, whole: a line that is not one (no "=", another key, a folder that is
+// not absolute or whose name holds a control character) is left out and said, never taken in
+// part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,16 +50,31 @@ struct Target {
 inline constexpr const char* kJPilotHomeKey = "jpilot-home";
 inline constexpr const char* kPoseAutoloadKey = "pose-autoload";
 
+// A configuration file is a few lines: a larger one is none of ours, and is not read.
+inline constexpr std::size_t kMaxTargetsConfigBytes = std::size_t{1} << 20;
+
+// What the configuration's reader could not take: one line, or the whole file (line 0).
+struct ConfigProblem {
+    std::size_t line;  // counted from 1
+    std::string text;  // the line as it is, control characters and all
+    std::string why;
+};
+
 struct TargetsConfig {
     std::vector<std::string> jpilotHomes;
     std::vector<std::string> poseFolders;
+    std::vector<ConfigProblem> problems;  // in file order
 };
 
 // The configuration file's path, or "" when none can be named.
 std::string TargetsConfigFile();
-// Its settings; a missing file is an empty configuration. Relative values are left out.
+// Its settings; a missing file is an empty configuration. A file that is no regular file or is
+// larger than kMaxTargetsConfigBytes is not read (and never waited on), and every line that is
+// not one setting is left out; each is in `problems`.
 TargetsConfig ReadTargetsConfig(const std::string& file);
 // The file's text with `value` added under `key` (once), or taken out; other lines as they were.
+// `value` holds no control character: the caller refuses a folder whose name does, which would
+// otherwise make a line of its own.
 std::string AddConfigLine(const std::string& text, const std::string& key,
                           const std::string& value);
 std::string RemoveConfigLine(const std::string& text, const std::string& key,

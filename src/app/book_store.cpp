@@ -19,7 +19,7 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
         if (IsHiddenName(e.name))
             continue;
         std::string title = platform::FileTitle(e.name);
-        if (title == "manual")
+        if (title == g_szManualFolder)
             continue;
         books.push_back(std::move(title));
     }

@@ -26,6 +26,8 @@ inline constexpr const char* g_szKeyScrollVPos = "Scroll VPos";
 inline constexpr const char* g_szKeyPalmUser = "Palm User";
 
 // File and folder names.
+// The home's folder of that name holds the manual, never songs: it is not a Book.
+inline constexpr const char* g_szManualFolder = "manual";
 extern const std::string g_strMidExt;        // ".mid"
 extern const std::string g_strMidPattern;    // "*.mid"
 extern const std::string g_strSyxExt;        // ".syx"

@@ -1,8 +1,8 @@
 #include "app/settings.h"
 
 #include "app/globals.h"
-#include "platform/error_text.h"
 #include "platform/profile_file.h"
+#include "platform/text.h"
 #include "ui/message_box.h"
 
 std::string ReadSettingString(const char* key, const std::string& defaultValue,
@@ -19,14 +19,15 @@ void WriteSetting(const char* key, const std::string& value) {
     // a setting, and one box says all there is to say about a file that cannot be written.
     static std::string toldAbout;
     const std::string path = IniPath();
-    if (platform::WriteProfileString(path, g_szIniSection, key, value)) {
+    std::string reason;
+    if (platform::WriteProfileString(path, g_szIniSection, key, value, &reason)) {
         toldAbout.clear();
         return;
     }
-    const std::string reason = platform::ErrorText();
     if (toldAbout == path)
         return;
     toldAbout = path;
-    ui::MessageBoxWithDetail("The settings could not be saved in '" + path + "'.", reason,
-                             "WARNING!", ui::Buttons::Ok, ui::Icon::Warning);
+    ui::MessageBoxWithDetail(
+        "The settings could not be saved in '" + platform::ShowControls(path) + "'.", reason,
+        "WARNING!", ui::Buttons::Ok, ui::Icon::Warning);
 }

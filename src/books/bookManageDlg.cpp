@@ -3,16 +3,12 @@
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/name_rules.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
-
-namespace {
-// A folder of this title holds the manual, never songs.
-const std::string kManualFolder = "manual";
-}  // namespace
 
 CBookManageDlg::CBookManageDlg() : ui::Dialog(kBookManageTemplate) {
     OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });
@@ -38,7 +34,7 @@ bool CBookManageDlg::OnInitDialog() {
         std::string text = platform::FileTitle(e.name);
         if (text != g_strAllSongsList)
             text = platform::Utf8Left(text, kBookNameLimit);
-        if (text != kManualFolder)
+        if (text != g_szManualFolder)
             AddBookEntry(text, e.name);
     }
     const std::string& current = g_pMainDlg->m_strCurrentBook;
@@ -126,22 +122,31 @@ bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepte
 
 bool CBookManageDlg::MakeBookFolder(const std::string& name) const {
     std::string path = BookFolder(name);
-    // A folder whose name differs only in letter case is the same Book to the program.
-    platform::MakeDirResult made =
-        platform::FindFile(path) ? platform::MakeDirResult::AlreadyExists : platform::MakeDir(path);
+    // A folder whose name differs only in letter case is the same Book to the program; the
+    // manual's folder is taken whether it is there or not, or the Book would vanish from the
+    // list at the next start.
+    const bool manual = IsManualFolderName(name);
+    platform::MakeDirResult made = manual || platform::FindFile(path)
+                                       ? platform::MakeDirResult::AlreadyExists
+                                       : platform::MakeDir(path);
+    const std::string reason = platform::ErrorText();
     switch (made) {
         case platform::MakeDirResult::Made:
             return true;
         case platform::MakeDirResult::AlreadyExists:
-            ui::MessageBox("Book '" + name + "' could not be created.\n" +
-                               "A directory with that name already exists.",
-                           std::nullopt, ui::Buttons::Ok, ui::Icon::Warning, this);
+            ui::MessageBoxWithDetail(
+                "Book '" + platform::ShowControls(name) + "' could not be created.\n" +
+                    "A directory with that name already exists.",
+                manual
+                    ? "The name manual (in any letter case) is kept for the folder of the manual."
+                    : "",
+                std::nullopt, ui::Buttons::Ok, ui::Icon::Warning, this);
             return false;
         case platform::MakeDirResult::Failed:
             break;
     }
-    ui::MessageBox("Book '" + name + "' could not be created", "ERROR", ui::Buttons::Ok,
-                   ui::Icon::None, this);
+    ui::MessageBoxWithDetail("Book '" + platform::ShowControls(name) + "' could not be created",
+                             reason, "ERROR", ui::Buttons::Ok, ui::Icon::None, this);
     return false;
 }
 

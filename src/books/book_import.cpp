@@ -38,8 +38,10 @@ void CBookManageDlg::OnImportBook() {
         ui::ChooseFileToOpen("Import Book", "Palm databases", "*.pdb", this);
     if (!path)
         return;
+    // A file's name may hold control characters: they are shown escaped.
+    const std::string shownPath = platform::ShowControls(*path);
     auto refuse = [&](const std::string& why) {
-        ui::MessageBox("Could not import '" + *path + "'.\n\n" + why, "Import Error",
+        ui::MessageBox("Could not import '" + shownPath + "'.\n\n" + why, "Import Error",
                        ui::Buttons::Ok, ui::Icon::Warning, this);
     };
     std::string offered;
@@ -49,7 +51,9 @@ void CBookManageDlg::OnImportBook() {
     }
 
     std::string name;
-    if (!AskNameAndMakeBook(IsAcceptableTypedName(offered) ? offered : std::string(), name))
+    const bool offerable =
+        IsAcceptableTypedName(offered) && !platform::HasControlCharacter(offered);
+    if (!AskNameAndMakeBook(offerable ? offered : std::string(), name))
         return;
     int position = AddNewBook(name);
 
@@ -63,7 +67,7 @@ void CBookManageDlg::OnImportBook() {
         if (outcome.problems.size() > kProblemsShown)
             list +=
                 "... and " + std::to_string(outcome.problems.size() - kProblemsShown) + " more\n";
-        ui::MessageBox("Not every song of '" + *path + "' came back whole into Book '" + name +
+        ui::MessageBox("Not every song of '" + shownPath + "' came back whole into Book '" + name +
                            "':\n\n" + list,
                        "Import", ui::Buttons::Ok, ui::Icon::Warning, this);
     }

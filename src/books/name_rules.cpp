@@ -16,6 +16,10 @@ bool IsAcceptableTypedName(const std::string& trimmed) {
     return !trimmed.empty() && !HasInvalidNameChar(trimmed);
 }
 
+bool IsManualFolderName(const std::string& name) {
+    return platform::EqualsIgnoreCase(name, g_szManualFolder);
+}
+
 std::string SongNameOfRecord(const std::string& recordName) {
     std::string name = platform::FromWindows1252(recordName);
     for (char& c : name) {
@@ -28,22 +32,4 @@ std::string SongNameOfRecord(const std::string& recordName) {
         name[0] = '_';
     // Spaces are kept, as adding a song keeps them, unless nothing else is left.
     return platform::Trim(name).empty() ? "Song" : name;
-}
-
-std::string FreeSongName(const std::string& name,
-                         const std::function<bool(const std::string&)>& taken) {
-    if (!taken(name))
-        return name;
-    std::string base = name;
-    for (char& c : base) {
-        if (HasInvalidNameChar(std::string(1, c)))
-            c = '_';
-    }
-    for (unsigned number = 2;; ++number) {
-        std::string suffix = " " + std::to_string(number);
-        std::string candidate =
-            platform::Trim(platform::Utf8Left(base, kSongNameLimit - suffix.size())) + suffix;
-        if (!taken(candidate))
-            return candidate;
-    }
 }

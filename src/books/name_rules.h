@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 #include "app/globals.h"
@@ -24,11 +23,10 @@ std::string SongNameOf(const std::string& fileName);
 // "Song" when nothing but white space is left.
 std::string SongNameOfRecord(const std::string& recordName);
 
-// `name` when `taken` (which ignores letter case, as the song list does) refuses it not;
-// otherwise the first of "name 2", "name 3", ... that is free, the name cut to make room and
-// its InvalidNameChars made "_", so that it is a name Copy As would accept.
-std::string FreeSongName(const std::string& name,
-                         const std::function<bool(const std::string&)>& taken);
-
 // A typed name, already trimmed, that is not empty and holds none of InvalidNameChars.
 bool IsAcceptableTypedName(const std::string& trimmed);
+
+// "manual" in any letter case: the name of the manual's folder, which no new Book may take (a
+// folder "manual" is never listed as a Book, and another spelling of it is the same folder
+// where letter case is ignored).
+bool IsManualFolderName(const std::string& name);

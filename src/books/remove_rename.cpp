@@ -83,8 +83,9 @@ void CMidiplayDlg::OnRename() {
     if (std::optional<platform::FoundFile> found = platform::FindFile(from))
         from = found->path;
     if (!platform::MoveFileNoOverwrite(from, SongPath(m_strCurrentBook, newName))) {
-        ui::MessageBox("File not renamed.\n\nPossible bad filename.\n\n", newName, ui::Buttons::Ok,
-                       ui::Icon::None, this);
+        ui::MessageBoxWithDetail("File not renamed.\n\nPossible bad filename.\n\n",
+                                 platform::ErrorText(), platform::ShowControls(newName),
+                                 ui::Buttons::Ok, ui::Icon::None, this);
         return;
     }
     SetRedraw(false);

@@ -1,6 +1,7 @@
 #include "midi/smf_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -17,10 +18,15 @@ bool Take(platform::ByteCursor& c, std::uint64_t count, std::vector<unsigned cha
     return taken.has_value();
 }
 
-// After a variable-length quantity could not be read: true when it had more bytes than the file
-// standard allows, false when the bytes ended inside it.
-bool VarLenTooLong(const platform::ByteCursor& c) {
-    return c.Remaining() > platform::kMaxVarLenBytes;
+// The most bytes a variable-length quantity may have.
+std::size_t MaxVarLenBytes(VarLenLimit limit) {
+    return limit == VarLenLimit::Standard ? platform::kMaxVarLenBytes : SIZE_MAX;
+}
+
+// After a variable-length quantity could not be read: true when it had more bytes than
+// `maxBytes`, false when the bytes ended inside it.
+bool VarLenTooLong(const platform::ByteCursor& c, std::size_t maxBytes) {
+    return c.Remaining() > maxBytes;
 }
 
 void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
@@ -35,7 +41,8 @@ void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
 }
 
 // One event after its delta; false (with the problem set) when it cannot be read whole.
-bool ReadEvent(platform::ByteCursor& c, int& runningStatus, SmfEvent& e, std::string& problem) {
+bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLenBytes, SmfEvent& e,
+               std::string& problem) {
     auto first = c.Byte();
     if (!first) {
         problem = "ends before the event at offset " + std::to_string(e.offset);
@@ -49,8 +56,8 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, SmfEvent& e, std::st
     };
     // A SysEx or meta event's count and the bytes it counts.
     auto counted = [&]() {
-        auto length = c.VarLen();
-        if (!length && VarLenTooLong(c)) {
+        auto length = c.VarLen(maxVarLenBytes);
+        if (!length && VarLenTooLong(c, maxVarLenBytes)) {
             problem =
                 "a length longer than 4 bytes in the event at offset " + std::to_string(e.offset);
             return false;
@@ -92,24 +99,27 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, SmfEvent& e, std::st
 }
 
 void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
-                int& runningStatus, SmfTrack& track) {
+                int& runningStatus, VarLenLimit limit, SmfTrack& track) {
+    const std::size_t maxVarLenBytes = MaxVarLenBytes(limit);
     platform::ByteCursor c(bytes.data() + begin, end - begin);
     std::uint64_t time = 0;
     while (!c.AtEnd()) {
         SmfEvent e;
         e.offset = begin + c.Position();
-        auto delta = c.VarLen();
+        auto delta = c.VarLen(maxVarLenBytes);
         if (!delta) {
-            track.problem = (VarLenTooLong(c) ? "a delta time longer than 4 bytes at offset "
-                                              : "ends inside the delta time at offset ") +
-                            std::to_string(e.offset);
+            track.problem =
+                (VarLenTooLong(c, maxVarLenBytes) ? "a delta time longer than 4 bytes at offset "
+                                                  : "ends inside the delta time at offset ") +
+                std::to_string(e.offset);
             return;
         }
         e.delta = *delta;
         time += *delta;
         e.time = time;
-        if (!ReadEvent(c, runningStatus, e, track.problem))
+        if (!ReadEvent(c, runningStatus, maxVarLenBytes, e, track.problem))
             return;
+        e.end = begin + c.Position();
         bool isEnd = e.IsMeta(kMetaEndOfTrack);
         track.events.push_back(std::move(e));
         if (isEnd) {
@@ -152,16 +162,16 @@ std::string SmfFile::FirstProblem() const {
 }
 
 SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
-                         std::size_t end, int& runningStatus) {
+                         std::size_t end, int& runningStatus, VarLenLimit limit) {
     SmfTrack track;
     track.offset = begin;
     track.type = "MTrk";
     end = std::min(end, bytes.size());
-    ReadEvents(bytes, std::min(begin, end), end, runningStatus, track);
+    ReadEvents(bytes, std::min(begin, end), end, runningStatus, limit, track);
     return track;
 }
 
-SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
+SmfFile ReadSmf(const std::vector<unsigned char>& bytes, VarLenLimit limit) {
     SmfFile f;
     f.size = bytes.size();
     platform::ByteCursor c(bytes);
@@ -209,7 +219,7 @@ SmfFile ReadSmf(const std::vector<unsigned char>& bytes) {
         std::size_t end = begin + std::min<std::size_t>(available, *chunkLength);
         if (t.type == "MTrk") {
             int runningStatus = 0;
-            ReadEvents(bytes, begin, end, runningStatus, t);
+            ReadEvents(bytes, begin, end, runningStatus, limit, t);
         }
         if (*chunkLength > available && t.problem.empty()) {
             t.problem = "length " + std::to_string(*chunkLength) + " runs past the end (" +

@@ -15,6 +15,7 @@
 
 struct SmfEvent {
     std::size_t offset = 0;  // of the event's delta time in the file
+    std::size_t end = 0;     // just past the event's last byte
     std::uint32_t delta = 0;
     std::uint64_t time = 0;           // absolute, in ticks
     std::vector<unsigned char> data;  // the event as written, without its delta
@@ -52,13 +53,20 @@ struct SmfFile {
     std::string FirstProblem() const;
 };
 
-SmfFile ReadSmf(const std::vector<unsigned char>& bytes);
+// How long a variable-length quantity may be: the file standard's four bytes, or any length.
+// The program itself writes longer ones: a merge keeps the time of dropped events, so two
+// delta times of 28 bits around a dropped text event become one of five bytes, and the stream
+// primitives read a quantity of any length. Extract reads back what the program wrote.
+enum class VarLenLimit { Standard, None };
+
+SmfFile ReadSmf(const std::vector<unsigned char>& bytes, VarLenLimit limit = VarLenLimit::Standard);
 
 // Reads events from bytes[begin, end) as the body of a track chunk, up to its End of Track.
 // `runningStatus` is the status in force before the first event (0 for none) and afterwards
 // the one in force after the last, so that a track cut into pieces reads as one.
 SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
-                         std::size_t end, int& runningStatus);
+                         std::size_t end, int& runningStatus,
+                         VarLenLimit limit = VarLenLimit::Standard);
 
 // "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
 std::string DescribeEvent(const SmfEvent& event);

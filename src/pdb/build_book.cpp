@@ -202,6 +202,16 @@ bool CheckInstallSongCount(std::size_t songs) {
     return true;
 }
 
+bool CheckDatabaseSize(const std::string& path, const std::string& fileName, std::uint64_t limit) {
+    if (platform::FileSize(path).value_or(0) <= limit)
+        return true;
+    ui::MessageBox("The database '" + fileName + "' would be larger than " +
+                       std::to_string(limit >> 20) +
+                       " MB.\n\n Please delete some large songs from the Book.",
+                   "ERROR");
+    return false;
+}
+
 void RemoveStaleBuilds(const std::string& bookFolder) {
     for (const platform::DirEntry& e : platform::ListDir(bookFolder, kStagingPrefix + "*")) {
         if (!e.name.starts_with(kStagingPrefix) || !IsStale(e.name))
@@ -260,6 +270,10 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
             // Nothing is replaced: the Book keeps its previous pair.
             return BuildResult::BigChunksFailed;
         }
+        // A pair that could not be read back is no Book: nothing is replaced or queued. (The
+        // song database, at most 400 records of one chunk, is always far smaller.)
+        if (!CheckDatabaseSize(places.databasePath, bigChunksFile))
+            return BuildResult::Failed;
     } else if (!WriteEmptyBigChunksPdb(places.databasePath, BigChunksDatabaseName(book))) {
         FileError("Unable to open output file '" + bigChunksFile + "' in module 'makepdb'");
         return BuildResult::Failed;

@@ -38,13 +38,13 @@ std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::si
     std::size_t length = bytes[2];
     if (length < 7 || (length - 4) % kIdSize != 0 || 3 + length > size)
         return {};
-    if (!std::equal(PlayerMakerId.begin(), PlayerMakerId.end(), bytes + 3))
-        return {};
-    if (bytes[6] != kChunkListKind)
+    // A one-byte maker id (not 0x00) would leave the event another layout.
+    if (bytes[3] != 0x00 || bytes[6] != kChunkListKind)
         return {};
     // The song id, then the further chunks' ids, to the end of the event.
     platform::ByteCursor ids(bytes + 7, length - 4);
     ChunkList list;
+    std::copy(bytes + 3, bytes + 6, list.makerId.begin());
     list.songId = *ids.BigEndian(kIdSize);
     while (!ids.AtEnd()) list.furtherChunkIds.push_back(*ids.BigEndian(kIdSize));
     list.eventSize = 3 + length;
@@ -63,5 +63,8 @@ std::optional<ChunkList> FindChunkList(const unsigned char* midi, std::size_t si
     }
     if (in.Byte() != 0x00)
         return {};
-    return ParseChunkListEvent(in.Rest().data(), in.Remaining());
+    std::optional<ChunkList> list = ParseChunkListEvent(in.Rest().data(), in.Remaining());
+    if (list)
+        list->eventOffset = in.Position();
+    return list;
 }

@@ -17,12 +17,17 @@ std::vector<unsigned char> BuildChunkListEvent(int chunks, std::uint32_t songId,
                                                std::uint32_t firstChunkId);
 
 struct ChunkList {
+    // The maker id the event carries: PlayerMakerId in what this program writes; a database
+    // another program wrote may carry another.
+    std::array<unsigned char, 3> makerId = {};
     std::uint32_t songId = 0;
     std::vector<std::uint32_t> furtherChunkIds;  // as stored (modulo 0xFFFFFF)
     std::size_t eventSize = 0;                   // bytes of the event, without its delta time
+    std::size_t eventOffset = 0;  // where FindChunkList found the event (after its delta time)
 };
 
-// Reads a chunk-list event at the start of `bytes` (the event itself, no delta time).
+// Reads a chunk-list event at the start of `bytes` (the event itself, no delta time), of any
+// three-byte maker id (first byte 0x00).
 std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::size_t size);
 
 // Finds the chunk-list event that opens a chunk: after the header and "MTrk" of a first

@@ -1,16 +1,18 @@
 #include "pdb/extract.h"
 
-#include <cstdio>
-#include <cstring>
-#include <set>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "app/globals.h"
 #include "books/name_rules.h"
+#include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
+#include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
@@ -27,32 +29,43 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The song names in a folder, folded for look-ups that ignore letter case.
-class TakenNames {
-  public:
-    explicit TakenNames(const std::string& folder) : folder_(folder) {
-        for (const platform::DirEntry& e : ListMidFiles(folder))
-            folded_.insert(platform::ToUpper(platform::FileTitle(e.name)));
+// Why a path that is there cannot be opened as a file: what it is instead.
+std::string NotAFile(const std::string& path, int error) {
+    struct stat st;
+    if (error == EINVAL && ::stat(path.c_str(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode))
+            return "it is a FIFO, not a file";
+        if (S_ISSOCK(st.st_mode))
+            return "it is a socket, not a file";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return "it is a device, not a file";
     }
-    bool Taken(const std::string& name) const {
-        return folded_.count(platform::ToUpper(name)) > 0 ||
-               platform::FindFile(SongFile(name)).has_value();
-    }
-    void Take(const std::string& name) { folded_.insert(platform::ToUpper(name)); }
-    std::string SongFile(const std::string& name) const {
-        return platform::JoinPath(folder_, name + g_strMidExt);
-    }
+    return "it cannot be opened (" + platform::ErrorText(error) + ")";
+}
 
-  private:
-    std::string folder_;
-    std::set<std::string> folded_;
-};
-
-// How a song is named in the lines that tell about it.
-std::string Label(const DatabaseSong& song) {
-    if (song.recordName.empty())
-        return "record " + std::to_string(song.record + 1);
-    return "'" + platform::FromWindows1252(song.recordName) + "'";
+// Writes the song under the name its record gives, or the first free one; a name that a file
+// took since the folder was looked at is passed over.
+void WriteSong(const DatabaseSong& song, const std::string& label, const std::string& folder,
+               FreeSongNames& names, ExtractOutcome& outcome) {
+    const std::string wanted = SongNameOfRecord(song.recordName);
+    for (;;) {
+        const std::string name = names.Free(wanted);
+        const std::string path = platform::JoinPath(folder, name + g_strMidExt);
+        if (platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
+            names.Take(name);
+            outcome.written.push_back(name);
+            return;
+        }
+        const int error = errno;
+        if (error == EEXIST) {
+            names.Take(name);
+            continue;
+        }
+        std::string problem = label + ": '" + platform::ShowControls(path);
+        problem += "' could not be written (" + platform::ErrorText(error) + ")";
+        outcome.problems.push_back(std::move(problem));
+        return;
+    }
 }
 
 }  // namespace
@@ -71,13 +84,13 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
         case platform::FileRead::Read:
             return std::move(file.bytes);
         case platform::FileRead::CannotOpen:
-            return fail(std::string("it cannot be opened (") + std::strerror(file.error) + ")");
+            return fail(NotAFile(path, file.error));
         case platform::FileRead::TooLarge:
-            return fail("it is larger than any song database can be");
+            return fail("it is larger than " + DatabaseSizeLimitText());
         case platform::FileRead::CannotRead:
             break;
     }
-    return fail("it cannot be read");
+    return fail("it cannot be read (" + platform::ErrorText(file.error) + ")");
 }
 
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
@@ -111,54 +124,70 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
     return std::nullopt;
 }
 
-ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
-                                   const std::string& bigChunksPath, const std::string& folder) {
-    ExtractOutcome outcome;
+bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
+                             const std::string& bigChunksPath) {
     std::optional<std::vector<unsigned char>> songBytes =
-        ReadDatabaseFile(songDatabasePath, &outcome.error);
+        ReadDatabaseFile(songDatabasePath, &error_);
     if (!songBytes)
-        return outcome;
+        return false;
+    songs_ = std::move(*songBytes);
     // Read once for the name by which the Big Chunks database is found.
-    std::optional<SongDatabaseReader> probe =
-        SongDatabaseReader::Open(*songBytes, nullptr, &outcome.error);
+    std::optional<SongDatabaseReader> probe = SongDatabaseReader::Open(songs_, nullptr, &error_);
     if (!probe)
-        return outcome;
+        return false;
 
-    outcome.bigChunksPath = bigChunksPath;
-    if (outcome.bigChunksPath.empty()) {
-        outcome.bigChunksPath =
+    bigChunksPath_ = bigChunksPath;
+    if (bigChunksPath_.empty()) {
+        bigChunksPath_ =
             FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(probe->Name()))
                 .value_or("");
     }
-    std::optional<std::vector<unsigned char>> chunkBytes;
-    if (!outcome.bigChunksPath.empty()) {
+    if (!bigChunksPath_.empty()) {
         std::string why;
-        chunkBytes = ReadDatabaseFile(outcome.bigChunksPath, &why);
-        if (!chunkBytes) {
-            const std::string text =
-                "the Big Chunks database '" + outcome.bigChunksPath + "' " + why;
+        chunks_ = ReadDatabaseFile(bigChunksPath_, &why);
+        if (!chunks_) {
             // One that was named must be read; one found beside is only a guess.
             if (!bigChunksPath.empty()) {
-                outcome.error = text;
-                return outcome;
+                bigChunksUnreadable_ = true;
+                error_ = why;
+                return false;
             }
-            outcome.problems.push_back(text);
-            outcome.bigChunksPath.clear();
+            problems_.push_back("the Big Chunks database '" +
+                                platform::ShowControls(bigChunksPath_) +
+                                "' cannot be read: " + why);
+            bigChunksPath_.clear();
         }
     }
     std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(*songBytes, chunkBytes ? &*chunkBytes : nullptr, &outcome.error);
+        SongDatabaseReader::Open(songs_, chunks_ ? &*chunks_ : nullptr, &error_);
     if (!reader)
-        return outcome;
-    outcome.opened = true;
+        return false;
+    reader_.emplace(std::move(*reader));
+    return true;
+}
 
-    TakenNames taken(folder);
-    const int count = static_cast<int>(reader->SongCount());
+ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
+                                   const std::string& bigChunksPath, const std::string& folder) {
+    ExtractOutcome outcome;
+    SongDatabaseFiles files;
+    if (!files.Read(songDatabasePath, bigChunksPath)) {
+        outcome.bigChunksUnreadable = files.BigChunksUnreadable();
+        outcome.error = files.Error();
+        return outcome;
+    }
+    outcome.opened = true;
+    outcome.bigChunksPath = files.BigChunksPath();
+    outcome.problems = files.Problems();
+    SongDatabaseReader& reader = files.Reader();
+
+    FreeSongNames names(folder);
+    const int count = static_cast<int>(reader.SongCount());
     ui::Progress progress("Extracting songs", count);
     for (int i = 0; i < count; ++i) {
-        DatabaseSong song = reader->Song(static_cast<std::size_t>(i));
-        const std::string label = Label(song);
-        if (!progress.Begin(i, platform::FromWindows1252(song.recordName))) {
+        DatabaseSong song = reader.Song(static_cast<std::size_t>(i));
+        const std::string label = SongLabel(song);
+        if (!progress.Begin(i,
+                            platform::ShowControls(platform::FromWindows1252(song.recordName)))) {
             outcome.cancelled = true;
             break;
         }
@@ -166,17 +195,7 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
             outcome.problems.push_back(label + ": " + song.problem);
         if (song.midi.empty())
             continue;
-        std::string name = FreeSongName(SongNameOfRecord(song.recordName),
-                                        [&](const std::string& n) { return taken.Taken(n); });
-        const std::string path = taken.SongFile(name);
-        if (!platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
-            // A failure's message, made once: clearer as one expression.
-            // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
-            outcome.problems.push_back(label + ": '" + path + "' could not be written");
-            continue;
-        }
-        taken.Take(name);
-        outcome.written.push_back(name);
+        WriteSong(song, label, folder, names, outcome);
     }
     return outcome;
 }

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "pdb/song_database.h"
+
 struct ExtractOutcome {
-    // False when the song database could not be read at all; `error` says why.
+    // False when the song database could not be read at all, or the Big Chunks database named
+    // (bigChunksUnreadable); `error` says why ("it is not a Palm database").
     bool opened = false;
+    bool bigChunksUnreadable = false;
     std::string error;
     std::string bigChunksPath;         // the Big Chunks database read, or empty when there was none
-    bool bigChunksNeeded = false;      // some song is split, so a Big Chunks database was needed
     std::vector<std::string> written;  // the song names written, in the database's order
     // One line for every song that did not come back whole or could not be written:
     // "'Jazz': chunk 1001 (2 of 3) is missing from the Big Chunks database; ...".
@@ -28,12 +31,43 @@ struct ExtractOutcome {
 // exist). The Big Chunks database is `bigChunksPath`, or, when that is empty, the file beside
 // the song database that the Book's naming rule gives (see FindBigChunksBeside). A song's
 // file is its record name made a song name (SongNameOfRecord), another free name when that
-// clashes, ignoring case, with a song in the folder or one written before it (FreeSongName).
-// A split song whose chunk is missing or damaged is written with the whole chunks before it;
-// one whose first chunk is damaged is not written. A progress window covers the songs; Cancel
-// stops between two songs and keeps those written.
+// clashes, ignoring case, with a song in the folder or one written before it (FreeSongNames).
+// A split song whose chunk is missing, damaged or used already (each chunk goes into one song
+// once, so the songs written hold no more bytes than the records read) is written with the
+// whole chunks before it; one whose first chunk is damaged is not written. A progress window
+// covers the songs; Cancel stops between two songs and keeps those written.
 ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
                                    const std::string& bigChunksPath, const std::string& folder);
+
+// A song database and its Big Chunks database read from their files, as extract reads them.
+class SongDatabaseFiles {
+  public:
+    SongDatabaseFiles() = default;
+    SongDatabaseFiles(const SongDatabaseFiles&) = delete;  // the reader points into it
+    SongDatabaseFiles& operator=(const SongDatabaseFiles&) = delete;
+
+    // Reads the song database at `songDatabasePath` and its Big Chunks database: the one at
+    // `bigChunksPath`, or, when that is empty, the one beside (FindBigChunksBeside), if any.
+    // False when the song database cannot be read, or the Big Chunks database named
+    // (BigChunksUnreadable); Error() says why. One found beside that cannot be read is left
+    // out, and Problems() says so.
+    bool Read(const std::string& songDatabasePath, const std::string& bigChunksPath);
+
+    SongDatabaseReader& Reader() { return *reader_; }  // after a Read that succeeded
+    const std::string& BigChunksPath() const { return bigChunksPath_; }  // empty: none read
+    const std::vector<std::string>& Problems() const { return problems_; }
+    bool BigChunksUnreadable() const { return bigChunksUnreadable_; }
+    const std::string& Error() const { return error_; }
+
+  private:
+    std::vector<unsigned char> songs_;
+    std::optional<std::vector<unsigned char>> chunks_;
+    std::optional<SongDatabaseReader> reader_;
+    std::string bigChunksPath_;
+    std::vector<std::string> problems_;
+    bool bigChunksUnreadable_ = false;
+    std::string error_;
+};
 
 // The Big Chunks database of the song database at `songDatabasePath` whose stored name is
 // `databaseName` (UTF-8): the file in the same folder named, ignoring letter case, by the
@@ -43,10 +77,7 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName);
 
-// A database larger than this is refused unread: a handheld's whole memory is far smaller.
-inline constexpr std::size_t kMaxDatabaseFileSize = std::size_t{512} << 20;
-
 // The bytes of a database file; nothing, with the reason in *error, when it cannot be read or
-// is larger than kMaxDatabaseFileSize.
+// is larger than kMaxDatabaseFileSize (which the build never writes).
 std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& path,
                                                            std::string* error);

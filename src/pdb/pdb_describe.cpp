@@ -51,13 +51,20 @@ std::string Attributes(std::uint16_t attributes) {
 }
 
 std::string Quoted(const char* text, std::size_t n) {
-    return "\"" + platform::FromWindows1252(std::string(text, n)) + "\"";
+    return "\"" + platform::ShowControls(platform::FromWindows1252(std::string(text, n))) + "\"";
+}
+
+std::string MakerId(const std::array<unsigned char, 3>& id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X", id[0], id[1], id[2]);
+    return text;
 }
 
 }  // namespace
 
 std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t size,
-                                       std::string* error) {
+                                       std::string* error,
+                                       const std::vector<std::string>* recordProblems) {
     std::optional<PdbFile> file = ParsePdb(bytes, size, error);
     if (!file)
         return std::nullopt;
@@ -82,6 +89,10 @@ std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t s
     line("unique id seed:    ", std::to_string(h.uniqueIdSeed));
     line("next record list:  ", std::to_string(h.nextRecordList));
     line("records:           ", std::to_string(file->records.size()));
+    auto problem = [&](std::size_t i) {
+        if (recordProblems && i < recordProblems->size() && !(*recordProblems)[i].empty())
+            out += "  problem: " + (*recordProblems)[i] + "\n";
+    };
     for (std::size_t i = 0; i < file->records.size(); ++i) {
         const PdbRecord& r = file->records[i];
         out += "record " + std::to_string(i) + ": offset " + std::to_string(r.entry.offset) +
@@ -91,6 +102,7 @@ std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t s
         std::optional<MidiRecordView> song = ParseMidiRecord(data, r.size);
         if (!song) {
             out += ", size " + std::to_string(r.size) + " (not a song record)\n";
+            problem(i);
             continue;
         }
         out += ", name " + Quoted(song->name.data(), song->name.size()) + ", size " +
@@ -101,8 +113,11 @@ std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t s
         if (list) {
             out += "  chunk list: song id " + std::to_string(list->songId) + ", further chunks";
             for (std::uint32_t id : list->furtherChunkIds) out += " " + std::to_string(id);
+            if (list->makerId != PlayerMakerId)
+                out += ", maker id " + MakerId(list->makerId);
             out += '\n';
         }
+        problem(i);
     }
     return out;
 }

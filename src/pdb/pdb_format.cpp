@@ -87,3 +87,7 @@ std::time_t FromPalmTime(std::uint32_t palmTime) {
 std::uint32_t PalmTimeNow() {
     return ToPalmTime(std::time(nullptr));
 }
+
+std::string DatabaseSizeLimitText() {
+    return std::to_string(kMaxDatabaseFileSize >> 20) + " MB";
+}

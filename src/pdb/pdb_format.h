@@ -38,8 +38,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 inline constexpr int kPdbHeaderSize = 78;
@@ -73,6 +75,12 @@ inline constexpr int kMidiRecordFixedSize = 6;
 // The data offset is one byte, so a name is at most 255 - 7 bytes; the program keeps record
 // names to the 15 bytes the handheld's name slots hold.
 inline constexpr int kMaxRecordNameLength = 15;
+
+// The largest database file the program builds or reads, far more than a handheld holds: the
+// build refuses a Book that needs a larger one, and a larger file is refused unread.
+inline constexpr std::size_t kMaxDatabaseFileSize = std::size_t{512} << 20;
+// The limit as messages give it: "512 MB".
+std::string DatabaseSizeLimitText();
 
 struct PdbHeader {
     char name[kPdbNameFieldSize] = {};

@@ -1,6 +1,7 @@
 #include "pdb/reassemble.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -15,6 +16,20 @@ namespace {
 std::uint32_t Be32At(const std::vector<unsigned char>& bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
            (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+// The bytes of the variable-length quantity at `at`, which the event reader has read whole.
+std::size_t VarLenSize(const std::vector<unsigned char>& bytes, std::size_t at) {
+    std::size_t size = 1;
+    while (bytes[at + size - 1] & 0x80) ++size;
+    return size;
+}
+
+// The events of a chunk from `begin`, read as the program writes them: a delta time the merge
+// made longer than 28 bits takes five bytes.
+SmfTrack ReadChunkEvents(const std::vector<unsigned char>& chunk, std::size_t begin,
+                         int& runningStatus) {
+    return ReadTrackEvents(chunk, begin, chunk.size(), runningStatus, VarLenLimit::None);
 }
 
 // False, with what is wrong, when the track of a chunk does not open with the song's own
@@ -40,21 +55,39 @@ bool CheckChunk(const SmfTrack& track, const std::vector<unsigned char>& opening
     return true;
 }
 
+// Writes the song's track from the events of its chunks, each as the chunk holds it.
 class TrackWriter {
   public:
     explicit TrackWriter(std::vector<unsigned char>& body) : body_(body) {}
 
-    // A chunk-list event or an End of Track that closed a chunk: only its time stays.
-    void Drop(const SmfEvent& event) { Delay(event.delta); }
-    void Keep(const SmfEvent& event) {
+    // A chunk-list event or an End of Track: only its time stays, and the data of an End of
+    // Track that has any (no chunk's closing one does), which then closes the song.
+    void Drop(const std::vector<unsigned char>& chunk, const SmfEvent& event) {
         Delay(event.delta);
-        WriteVarLenTo(pending_, *this);
-        body_.insert(body_.end(), event.data.begin(), event.data.end());
-        pending_ = 0;
+        if (!event.IsMeta(kMetaEndOfTrack))
+            return;
+        const auto from =
+            chunk.begin() + static_cast<long>(event.offset + VarLenSize(chunk, event.offset));
+        const auto to = chunk.begin() + static_cast<long>(event.end);
+        if (!std::equal(from, to, std::begin(kEndOfTrackEvent) + 1, std::end(kEndOfTrackEvent)))
+            endOfTrack_.assign(from, to);
+    }
+    // The event with its delta time as stored, or, after a dropped event whose time it takes
+    // on, with the two times as one.
+    void Keep(const std::vector<unsigned char>& chunk, const SmfEvent& event) {
+        std::size_t from = event.offset;
+        if (pending_ != 0) {
+            Delay(event.delta);
+            WriteVarLenTo(pending_, *this);
+            pending_ = 0;
+            from += VarLenSize(chunk, event.offset);
+        }
+        body_.insert(body_.end(), chunk.begin() + static_cast<long>(from),
+                     chunk.begin() + static_cast<long>(event.end));
     }
     void EndOfTrack() {
         WriteVarLenTo(pending_, *this);
-        body_.insert(body_.end(), kEndOfTrackEvent + 1, std::end(kEndOfTrackEvent));
+        body_.insert(body_.end(), endOfTrack_.begin(), endOfTrack_.end());
     }
     // One byte of the body: the writer's side of WriteVarLenTo.
     void Put(int value) { body_.push_back(static_cast<unsigned char>(value)); }
@@ -68,15 +101,18 @@ class TrackWriter {
 
     std::vector<unsigned char>& body_;
     std::uint32_t pending_ = 0;
+    std::vector<unsigned char> endOfTrack_{std::begin(kEndOfTrackEvent) + 1,
+                                           std::end(kEndOfTrackEvent)};
 };
 
-void KeepEvents(const SmfTrack& track, TrackWriter& writer) {
+void KeepEvents(const std::vector<unsigned char>& chunk, const SmfTrack& track,
+                TrackWriter& writer) {
     for (std::size_t i = 0; i < track.events.size(); ++i) {
         const SmfEvent& e = track.events[i];
         if (i == 0 || e.IsMeta(kMetaEndOfTrack)) {
-            writer.Drop(e);
+            writer.Drop(chunk, e);
         } else {
-            writer.Keep(e);
+            writer.Keep(chunk, e);
         }
     }
 }
@@ -107,35 +143,50 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     const std::size_t headerEnd = kChunkHeaderSize + headerLength;
     const std::size_t eventsStart = headerEnd + kChunkHeaderSize;
     const std::vector<unsigned char> opening(
-        firstChunk.begin() + static_cast<long>(eventsStart + 1),
-        firstChunk.begin() + static_cast<long>(eventsStart + 1 + list->eventSize));
+        firstChunk.begin() + static_cast<long>(list->eventOffset),
+        firstChunk.begin() + static_cast<long>(list->eventOffset + list->eventSize));
 
     std::vector<unsigned char> body;
     TrackWriter writer(body);
     int runningStatus = 0;
     std::string problem;
-    SmfTrack first = ReadTrackEvents(firstChunk, eventsStart, firstChunk.size(), runningStatus);
+    SmfTrack first = ReadChunkEvents(firstChunk, eventsStart, runningStatus);
     if (!CheckChunk(first, opening, list->songId, problem)) {
         song.problem = "its first chunk " + problem;  // nothing of the song is whole
         return song;
     }
-    KeepEvents(first, writer);
+    KeepEvents(firstChunk, first, writer);
     song.wholeChunks = 1;
     for (std::uint32_t id : list->furtherChunkIds) {
-        const std::vector<unsigned char>* chunk = furtherChunk(id);
         const std::string name = ChunkName(id, song.wholeChunks, song.chunks);
-        if (!chunk) {
+        const auto earlier =
+            std::find(song.furtherChunksUsed.begin(), song.furtherChunksUsed.end(), id);
+        if (earlier != song.furtherChunksUsed.end()) {
+            song.problem = name + " is chunk " +
+                           std::to_string(earlier - song.furtherChunksUsed.begin() + 2) +
+                           " of this song already";
+            break;
+        }
+        const FoundChunk found = furtherChunk(id);
+        if (!found.usedBy.empty()) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
+            song.problem = name + " is a chunk of " + found.usedBy + " already";
+            break;
+        }
+        if (!found.bytes) {
             song.problem = name + " is missing";
             break;
         }
-        SmfTrack track = ReadTrackEvents(*chunk, 0, chunk->size(), runningStatus);
+        const std::vector<unsigned char>& chunk = *found.bytes;
+        SmfTrack track = ReadChunkEvents(chunk, 0, runningStatus);
         if (!CheckChunk(track, opening, list->songId, problem)) {
             // A failure's message, made once: clearer as one expression.
             // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
             song.problem = name + " " + problem;
             break;
         }
-        KeepEvents(track, writer);
+        KeepEvents(chunk, track, writer);
+        song.furtherChunksUsed.push_back(id);
         ++song.wholeChunks;
     }
     writer.EndOfTrack();
@@ -150,4 +201,28 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     song.midi.insert(song.midi.end(), length, length + kChunkLengthSize);
     song.midi.insert(song.midi.end(), body.begin(), body.end());
     return song;
+}
+
+std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk) {
+    const bool header = chunk.size() >= kChunkTypeSize && std::memcmp(chunk.data(), "MThd", 4) == 0;
+    std::optional<ChunkList> list =
+        header ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
+    if (!list)
+        return "it does not open with a chunk list";
+    // Does the event after the chunk list begin with a data byte?
+    std::size_t next = list->eventOffset + list->eventSize;
+    while (next < chunk.size() && (chunk[next] & 0x80)) ++next;  // its delta time
+    const bool underRunningStatus = next + 1 < chunk.size() && (chunk[next + 1] & 0x80) == 0;
+    // A status of each length of message: two data bytes, one.
+    const std::vector<int> statuses =
+        underRunningStatus ? std::vector<int>{0x90, 0xC0} : std::vector<int>{0};
+    std::string problem;
+    for (int status : statuses) {
+        SmfTrack track = ReadChunkEvents(chunk, 0, status);
+        if (track.endOfTrack)
+            return {};
+        if (problem.empty())
+            problem = track.problem;
+    }
+    return "it is damaged (" + problem + ")";
 }

@@ -1,5 +1,6 @@
 #include "pdb/song_database.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/globals.h"
@@ -7,6 +8,7 @@
 #include "pdb/big.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/reassemble.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -80,7 +82,30 @@ void SongDatabaseReader::IndexChunks(const std::vector<unsigned char>* bigChunks
     }
 }
 
-DatabaseSong SongDatabaseReader::Song(std::size_t index) const {
+const std::vector<unsigned char>* SongDatabaseReader::Chunk(std::uint32_t id) {
+    auto it = chunks_.find(id);
+    if (it == chunks_.end())
+        return nullptr;
+    const unsigned char* from = bigChunks_->data() + it->second.offset;
+    chunk_.assign(from, from + it->second.size);
+    return &chunk_;
+}
+
+bool SongDatabaseReader::IsSplit(const std::vector<unsigned char>& midi, const ChunkList& list) {
+    if (list.furtherChunkIds.empty())
+        return false;
+    if (const std::vector<unsigned char>* chunk = Chunk(list.furtherChunkIds.front())) {
+        // The further chunk opens with delta 0 and the same event, byte for byte.
+        const auto event = midi.begin() + static_cast<long>(list.eventOffset);
+        if (chunk->size() > list.eventSize && chunk->front() == 0x00 &&
+            std::equal(event, event + static_cast<long>(list.eventSize), chunk->begin() + 1)) {
+            return true;
+        }
+    }
+    return !ReadSmf(midi, VarLenLimit::None).Whole();
+}
+
+DatabaseSong SongDatabaseReader::Song(std::size_t index) {
     DatabaseSong song;
     song.record = index;
     const PdbRecord& r = file_.records.at(index);
@@ -96,29 +121,36 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) const {
         song.problem = "it holds no MIDI bytes; nothing of it came back";
         return song;
     }
-    if (!FindChunkList(midi.data(), midi.size())) {
-        SmfFile smf = ReadSmf(midi);
-        if (!smf.Whole())
-            song.problem = "it is damaged (" + smf.FirstProblem() + "); it is kept as stored";
-        song.midi = std::move(midi);
-        return song;
-    }
-    if (!StartsWithMThd(midi)) {
+    std::optional<ChunkList> list = FindChunkList(midi.data(), midi.size());
+    if (list && !StartsWithMThd(midi)) {
         song.problem =
             "it is a further chunk of a split song, not a song (is this a Big Chunks database?); "
             "nothing of it came back";
         return song;
     }
+    if (!list || !IsSplit(midi, *list)) {
+        // Read as the program writes songs: a merge may have made a delta time of five bytes.
+        SmfFile smf = ReadSmf(midi, VarLenLimit::None);
+        if (!smf.Whole())
+            song.problem = "it is damaged (" + smf.FirstProblem() + "); it is kept as stored";
+        song.midi = std::move(midi);
+        return song;
+    }
     song.split = true;
-    std::vector<unsigned char> chunk;
+    // Names alike are common here (copies of one record): the record number tells them apart.
+    const std::string owner = song.recordName.empty()
+                                  ? SongLabel(song)
+                                  : SongLabel(song) + " (record " + std::to_string(index + 1) + ")";
     ReassembledSong joined = ReassembleSong(midi, [&](std::uint32_t id) {
-        auto it = chunks_.find(id);
-        if (it == chunks_.end())
-            return static_cast<const std::vector<unsigned char>*>(nullptr);
-        const unsigned char* from = bigChunks_->data() + it->second.offset;
-        chunk.assign(from, from + it->second.size);
-        return static_cast<const std::vector<unsigned char>*>(&chunk);
+        FoundChunk found;
+        if (auto used = usedBy_.find(id); used != usedBy_.end()) {
+            found.usedBy = used->second;
+        } else {
+            found.bytes = Chunk(id);
+        }
+        return found;
     });
+    for (std::uint32_t id : joined.furtherChunksUsed) usedBy_.emplace(id, owner);
     if (!joined.problem.empty()) {
         song.problem = joined.problem;
         if (joined.problem.ends_with(" is missing")) {
@@ -137,6 +169,12 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) const {
     }
     song.midi = std::move(joined.midi);
     return song;
+}
+
+std::string SongLabel(const DatabaseSong& song) {
+    if (song.recordName.empty())
+        return "record " + std::to_string(song.record + 1);
+    return "'" + platform::ShowControls(platform::FromWindows1252(song.recordName)) + "'";
 }
 
 std::string BookOfSongDatabase(const std::string& databaseName) {

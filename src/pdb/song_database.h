@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pdb/chunk_list_event.h"
 #include "pdb/pdb_reader.h"
 
 struct DatabaseSong {
@@ -34,13 +35,21 @@ class SongDatabaseReader {
     // The database's name as stored (in the handheld's character set).
     const std::string& Name() const { return file_.name; }
     std::size_t SongCount() const { return file_.records.size(); }
-    // The song of record `index`.
-    DatabaseSong Song(std::size_t index) const;
+    // The song of record `index`. Songs are read in the order of their records: a chunk that
+    // went into a song read before is not taken again (a chunk belongs to one song).
+    DatabaseSong Song(std::size_t index);
 
   private:
     SongDatabaseReader(const std::vector<unsigned char>& songs, PdbFile file)
         : songs_(songs), file_(std::move(file)) {}
     void IndexChunks(const std::vector<unsigned char>* bigChunks);
+    // The MIDI bytes of the chunk record of that id, or nullptr.
+    const std::vector<unsigned char>* Chunk(std::uint32_t id);
+    // True when the record's chunk list is one of a song that was split: it names further
+    // chunks, and the Big Chunks database holds the first of them opening with the same list,
+    // or the record is no whole song by itself (a first chunk's track length counts all the
+    // chunks). A song that only opens with an event of that shape is a song like any other.
+    bool IsSplit(const std::vector<unsigned char>& midi, const ChunkList& list);
 
     const std::vector<unsigned char>& songs_;
     PdbFile file_;
@@ -52,7 +61,14 @@ class SongDatabaseReader {
     const std::vector<unsigned char>* bigChunks_ = nullptr;
     // Where the MIDI bytes of each chunk record lie, by the chunk id its name gives.
     std::map<std::uint32_t, Span> chunks_;
+    std::vector<unsigned char> chunk_;  // the bytes Chunk gave last
+    // The chunks that went into the songs read so far, with the song they went into.
+    std::map<std::uint32_t, std::string> usedBy_;
 };
+
+// How a song is named in the lines that tell about it: "'Jazz'" (its control characters shown
+// escaped), or "record 3" when its record has no name.
+std::string SongLabel(const DatabaseSong& song);
 
 // The Book a song database belongs to, by its database name (UTF-8): "All Songs List" for
 // "Midi Song Files", the name itself for any other.

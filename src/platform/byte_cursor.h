@@ -32,13 +32,15 @@ class ByteCursor {
     }
 
     // A variable-length quantity: seven bits a byte, most significant first, every byte but
-    // the last with its top bit set. Nothing when the bytes end inside it or when its fourth
-    // byte still has the top bit set (a fifth byte makes damage, not a value). The cursor then
-    // stays where it was, and more than kMaxVarLenBytes remaining tells the second case.
-    std::optional<std::uint32_t> VarLen() {
+    // the last with its top bit set. Nothing when the bytes end inside it or when its byte
+    // number `maxBytes` still has the top bit set (by default the fourth: a fifth byte makes
+    // damage, not a value). The cursor then stays where it was, and more than `maxBytes`
+    // remaining tells the second case. Past 32 bits the highest bits are lost, as the stream
+    // primitives lose them.
+    std::optional<std::uint32_t> VarLen(std::size_t maxBytes = kMaxVarLenBytes) {
         std::uint32_t value = 0;
         const std::size_t left = Remaining();
-        for (std::size_t i = 0; i < kMaxVarLenBytes && i < left; ++i) {
+        for (std::size_t i = 0; i < maxBytes && i < left; ++i) {
             const unsigned char b = bytes_[position_ + i];
             value = (value << 7) | (b & 0x7Fu);
             if ((b & 0x80) == 0) {

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
+#include "platform/error_text.h"
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -166,6 +169,42 @@ bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t 
     std::optional<NewFile> file =
         NewFile::Create(slash == std::string::npos ? std::string() : to.substr(0, slash + 1));
     return file && file->Write(bytes, count) && file->Link(to);
+}
+
+std::optional<std::string> FileToReplace(const std::string& path, std::string* error) {
+    // As many links as the system itself follows on the way to a file.
+    constexpr int kMostLinks = 40;
+    std::string file = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0) {
+            if (errno == ENOENT && links == 0)
+                return file;
+            *error = errno == ENOENT ? "It is a symbolic link to '" + ShowControls(file) +
+                                           "', which does not exist"
+                                     : ErrorText();
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return file;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            if (n >= 0)
+                errno = ENAMETOOLONG;
+            *error = ErrorText();
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        // A relative target is relative to the link's own folder.
+        const std::size_t slash = file.rfind('/');
+        if (target.front() != '/' && slash != std::string::npos)
+            target.insert(0, file, 0, slash + 1);
+        file = std::move(target);
+    }
+    errno = ELOOP;
+    *error = ErrorText();
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -61,4 +61,12 @@ class NewFile {
 // Writes `count` bytes as the new file `to`, never replacing anything named `to` (see NewFile).
 bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t count);
 
+// The file a replacement of `path` must replace: `path` itself, or, when it is a symbolic link
+// (as a dotfile manager makes them), the file the link leads to through every link on the way,
+// so that the new file is made in that file's folder, takes its place in one step and the link
+// stays. A `path` that names nothing yet is its own. Nothing, with *error saying why, when a
+// link leads nowhere (a replacement would put a file in the link's place) or when the way
+// cannot be followed.
+std::optional<std::string> FileToReplace(const std::string& path, std::string* error);
+
 }  // namespace platform

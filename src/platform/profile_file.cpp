@@ -1,7 +1,6 @@
 #include "platform/profile_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/error_text.h"
 #include "platform/fault.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
@@ -20,7 +21,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// A settings file is a few lines; one larger than this is not read (nor written over).
+// A settings file is a few lines; one larger than this is not read (nor written over). The
+// reason a failed write gives names it.
 constexpr std::size_t kMostSettingsBytes = std::size_t{16} * 1024 * 1024;
 
 // One line of the file: its text and the line end it had ("\r\n", "\n", or none for a last
@@ -65,13 +67,21 @@ Lines SplitLines(std::string content) {
     return result;
 }
 
-// The file's lines; nullopt when the file exists but cannot be read. A missing file has none.
-std::optional<Lines> ReadLines(const std::string& file) {
+// The file's lines; nullopt, with *error saying why, when the file exists but cannot be read.
+// A missing file has none.
+std::optional<Lines> ReadLines(const std::string& file, std::string* error = nullptr) {
     const FileBytes read = ReadFileBytes(file, kMostSettingsBytes);
     if (read.result == FileRead::CannotOpen && !Exists(file))
         return Lines{};
-    if (read.result != FileRead::Read)
+    if (read.result != FileRead::Read) {
+        errno = read.result == FileRead::TooLarge ? EFBIG : read.error;
+        if (error) {
+            *error = read.result == FileRead::TooLarge
+                         ? "It is larger than 16 MB, too large for a settings file"
+                         : ErrorText();
+        }
         return std::nullopt;
+    }
     return SplitLines(std::string(read.bytes.begin(), read.bytes.end()));
 }
 
@@ -165,48 +175,6 @@ std::string Folder(const std::string& file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// Holds an exclusive advisory lock for writing `file` for its life, so that two programs
-// writing at once take turns and each rewrite starts from the other's result. The lock is on
-// the file's folder, which stays while the file itself is replaced by every write: a lock on
-// the file would be on the one a waiting writer opened, gone by the time it holds it.
-class WriteLock {
-  public:
-    explicit WriteLock(const std::string& file) {
-        fd_ = ::open(Folder(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        int locked;
-        while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        // A file system without locks still takes the write, as it did before locks.
-        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
-            const int reason = errno;
-            ::close(fd_);
-            fd_ = -1;
-            errno = reason;
-            return;
-        }
-        // The settings keep the permissions they had; a new file gets the usual ones.
-        struct stat st;
-        if (::stat(file.c_str(), &st) == 0)
-            mode_ = st.st_mode & 07777;
-    }
-    ~WriteLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-
-    bool Held() const { return fd_ >= 0; }
-    // The permissions of the file as it was; nothing for a new file.
-    std::optional<mode_t> Mode() const { return mode_; }
-
-  private:
-    int fd_ = -1;
-    std::optional<mode_t> mode_;
-};
-
 // The partial files of `file` are named ".<name>.partial-..." beside it: hidden, and unique
 // to one write.
 std::string PartialPrefix(const std::string& file) {
@@ -255,35 +223,52 @@ int ReadProfileInt(const std::string& file, const std::string& section, const st
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                        const std::string& value) {
+                        const std::string& value, std::string* reason) {
+    std::string why;
+    auto fail = [&](int error) {
+        if (reason)
+            *reason = why.empty() ? ErrorText(error) : why;
+        errno = error;
+        return false;
+    };
     // A line break in any part would start a line of its own: another key or section.
     for (const std::string* part : {&section, &key, &value}) {
-        if (part->find_first_of("\r\n") != std::string::npos) {
-            errno = EINVAL;
-            return false;
-        }
+        if (part->find_first_of("\r\n") != std::string::npos)
+            return fail(EINVAL);
     }
-    if (key.find('=') != std::string::npos) {
-        errno = EINVAL;
-        return false;
-    }
+    if (key.find('=') != std::string::npos)
+        return fail(EINVAL);
     // A file that exists but cannot be read is left alone rather than replaced by one key.
     if (ShouldFail(FileOp::Open, file))
-        return false;
-    WriteLock lock(file);
+        return fail(errno);
+    // A settings file that is a link to the user's own copy stays a link: the copy is what
+    // changes, in its own folder, which is also where writers take turns.
+    const std::optional<std::string> target = FileToReplace(file, &why);
+    if (!target)
+        return fail(errno);
+    // Two programs writing at once take turns, each rewrite starting from the other's result.
+    FolderLock lock(Folder(*target));
     if (!lock.Held())
-        return false;
-    std::optional<Lines> read = ReadLines(file);
+        return fail(errno);
+    // The settings keep the permissions they had; a new file gets the usual ones.
+    std::optional<mode_t> mode;
+    struct stat st;
+    if (::stat(target->c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    std::optional<Lines> read = ReadLines(*target, &why);
     if (!read)
-        return false;
+        return fail(errno);
     SetKey(*read, section, key, value);
     std::string bytes = read->byteOrderMark;
     for (const Line& line : read->lines) bytes += line.text + line.end;
-    RemoveStalePartials(file);
+    RemoveStalePartials(*target);
     std::optional<NewFile> replacement =
-        NewFile::Create(Folder(file), PartialPrefix(file), lock.Mode());
-    return replacement && replacement->Write(bytes.data(), bytes.size()) &&
-           replacement->LinkReplacing(file);
+        NewFile::Create(Folder(*target), PartialPrefix(*target), mode);
+    if (!replacement || !replacement->Write(bytes.data(), bytes.size()) ||
+        !replacement->LinkReplacing(*target)) {
+        return fail(errno);
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -22,11 +22,13 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 int ReadProfileInt(const std::string& file, const std::string& section, const std::string& key,
                    int defaultValue);
 
-// False, with the file untouched and errno saying why, when the file exists but cannot be
-// read, when it cannot be written, or when the section, key or value holds a line break (or the
-// key an "=") that would turn into a line of its own (EINVAL). Lines the write adds end as the
-// file's first line does.
+// False, with the file untouched, errno and *reason saying why, when the file exists but
+// cannot be read (or is larger than a settings file can be), when it cannot be written, when it
+// is a symbolic link that leads nowhere, or when the section, key or value holds a line break
+// (or the key an "=") that would turn into a line of its own (EINVAL). A file that is a link
+// stays one: the file it leads to is replaced (see FileToReplace). Lines the write adds end as
+// the file's first line does.
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                        const std::string& value);
+                        const std::string& value, std::string* reason = nullptr);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "pdb/extract.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 
@@ -33,18 +34,27 @@ int RunExtractCommand(int argc, char** argv) {
     const std::string folder = argv[argc - 1];
     if (!platform::IsDirectory(folder) &&
         platform::MakeDir(folder) != platform::MakeDirResult::Made) {
-        return Fail("'" + folder + "' is not a folder and cannot be made");
+        return Fail("'" + platform::ShowControls(folder) + "' is not a folder and cannot be made");
     }
 
     ExtractOutcome outcome = ExtractSongDatabase(songs, bigChunks, folder);
+    if (outcome.bigChunksUnreadable) {
+        return Fail("the Big Chunks database '" + platform::ShowControls(bigChunks) +
+                    "' cannot be read: " + outcome.error);
+    }
     if (!outcome.opened)
-        return Fail("'" + songs + "' cannot be read: " + outcome.error);
-    if (!outcome.bigChunksPath.empty())
-        std::printf("read Big Chunks database %s\n", outcome.bigChunksPath.c_str());
+        return Fail("'" + platform::ShowControls(songs) + "' cannot be read: " + outcome.error);
+    // Paths are shown with their control characters escaped: a name found on the disk (the
+    // Big Chunks database beside) or given may hold any.
+    if (!outcome.bigChunksPath.empty()) {
+        std::printf("read Big Chunks database %s\n",
+                    platform::ShowControls(outcome.bigChunksPath).c_str());
+    }
+    const std::string shownFolder = platform::ShowControls(folder);
     for (const std::string& name : outcome.written)
-        std::printf("wrote %s\n", platform::JoinPath(folder, name + ".mid").c_str());
+        std::printf("wrote %s\n", platform::JoinPath(shownFolder, name + ".mid").c_str());
     std::printf("%zu song%s written into %s\n", outcome.written.size(),
-                outcome.written.size() == 1 ? "" : "s", folder.c_str());
+                outcome.written.size() == 1 ? "" : "s", shownFolder.c_str());
     for (const std::string& problem : outcome.problems) Say(problem);
     if (outcome.problems.empty())
         return kExitOk;

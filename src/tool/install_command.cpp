@@ -88,7 +88,7 @@ int RunInstallCommand(int argc, char** argv) {
     if (ec || !std::filesystem::is_directory(folder, ec))
         return Fail("'" + args.bookDir + "' is not a folder");
     const std::string book = folder.filename().string();
-    if (book.empty() || book == "manual")
+    if (book.empty() || book == g_szManualFolder)
         return Fail("'" + args.bookDir + "' is not a Book folder");
     g_strHomeDir = folder.parent_path().string();
     if (g_strHomeDir == "/")

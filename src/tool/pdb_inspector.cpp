@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "pdb/database_check.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
+#include "pdb/pdb_format.h"
 #include "pdb/pdb_reader.h"
 #include "platform/read_file.h"
+#include "platform/text.h"
 #include "tool/command.h"
 #include "tool/file_inspectors.h"
 
@@ -23,13 +26,14 @@ int InspectPalmDatabase(const std::string& path) {
         case platform::FileRead::Read:
             break;
         case platform::FileRead::CannotOpen:
-            failure = "cannot open '" + path + "'";
+            failure = "cannot open '" + platform::ShowControls(path) + "'";
             break;
         case platform::FileRead::CannotRead:
-            failure = "cannot read '" + path + "'";
+            failure = "cannot read '" + platform::ShowControls(path) + "'";
             break;
         case platform::FileRead::TooLarge:
-            failure = "'" + path + "' is larger than any song database can be";
+            failure =
+                "'" + platform::ShowControls(path) + "' is larger than " + DatabaseSizeLimitText();
             break;
     }
     if (!failure.empty()) {
@@ -38,12 +42,23 @@ int InspectPalmDatabase(const std::string& path) {
     }
     const std::vector<unsigned char>& bytes = file.bytes;
     std::string error;
-    std::optional<std::string> text = DescribePdb(bytes.data(), bytes.size(), &error);
-    if (!text) {
+    std::optional<PdbFile> pdb = ParsePdb(bytes.data(), bytes.size(), &error);
+    if (!pdb) {
         std::fprintf(stderr, "sorvane-tool inspect: '%s' is a damaged Palm database: %s\n",
-                     path.c_str(), error.c_str());
+                     platform::ShowControls(path).c_str(), error.c_str());
         return kExitFailed;
     }
-    std::fputs(text->c_str(), stdout);
+    // Damaged as extract would find it: a song cut short, a chunk missing or used twice ...
+    const DatabaseDamage damage = CheckDatabase(path, *pdb, bytes);
+    std::optional<std::string> text =
+        DescribePdb(bytes.data(), bytes.size(), &error, &damage.records);
+    std::fputs(text.value_or("").c_str(), stdout);
+    for (const std::string& problem : damage.general) std::printf("problem: %s\n", problem.c_str());
+    std::fflush(stdout);
+    if (const std::string first = damage.First(); !first.empty()) {
+        std::fprintf(stderr, "sorvane-tool inspect: '%s' is damaged: %s\n",
+                     platform::ShowControls(path).c_str(), first.c_str());
+        return kExitFailed;
+    }
     return kExitOk;
 }

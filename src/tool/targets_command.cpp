@@ -1,6 +1,8 @@
 // sorvane-tool targets [--add|--remove jpilot-home|pose-autoload FOLDER]: what the install
 // library finds to queue for (see plugins/targets.h), and the folders its configuration file
 // adds: J-Pilot homes beyond $JPILOT_HOME and $HOME, and POSE Autoload folders.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -9,9 +11,12 @@
 
 #include "instaide_paths.h"
 #include "jpilot.h"
+#include "platform/error_text.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
+#include "platform/text.h"
 #include "targets.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
@@ -24,9 +29,6 @@ constexpr const char* kUsage =
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("targets", reason, status);
 }
-
-// A configuration file is a few lines: a larger one is not one of ours.
-constexpr std::size_t kMaxConfigSize = std::size_t{1} << 20;
 
 const char* Where(const instaide::Target& target) {
     switch (target.kind) {
@@ -41,21 +43,54 @@ const char* Where(const instaide::Target& target) {
 }
 
 int List(const std::string& config) {
-    std::printf("configuration: %s\n", config.empty() ? "(none: no home folder)" : config.c_str());
+    std::printf("configuration: %s\n",
+                config.empty() ? "(none: no home folder)" : platform::ShowControls(config).c_str());
+    const instaide::TargetsConfig read = instaide::ReadTargetsConfig(config);
+    // What the install library leaves out of the file is said here, where the user looks.
+    for (const instaide::ConfigProblem& problem : read.problems) {
+        if (problem.line == 0) {
+            std::printf("not read: %s\n", problem.why.c_str());
+        } else {
+            std::printf("line %zu left out: '%s': %s\n", problem.line,
+                        platform::ShowControls(problem.text).c_str(), problem.why.c_str());
+        }
+    }
     std::vector<instaide::Target> targets;
     instaide::ListTargets(&targets);
     for (const instaide::Target& target : targets) {
-        std::printf("%s\t%s %s\n", target.label.c_str(), Where(target), target.folder.c_str());
+        std::printf("%s\t%s %s\n", platform::ShowControls(target.label).c_str(), Where(target),
+                    platform::ShowControls(target.folder).c_str());
     }
     // The homes that name no user yet are said too: otherwise a user would wonder why their
     // J-Pilot is not offered.
-    for (const std::string& home : instaide::JPilotHomes(instaide::ReadTargetsConfig(config))) {
+    for (const std::string& home : instaide::JPilotHomes(read)) {
         if (instaide::IsJPilotHome(home) && !instaide::ReadJPilotUser(home)) {
             std::printf("(no user yet)\tJ-Pilot home %s: HotSync once with J-Pilot\n",
-                        home.c_str());
+                        platform::ShowControls(home).c_str());
         }
     }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+// The configuration's text, or why it cannot be changed: a file that is there but cannot be
+// read is not taken for an empty one, whose lines the changed text would lose.
+std::optional<std::string> ReadConfig(const std::string& config, const std::string& file,
+                                      std::string* why) {
+    const platform::FileBytes read =
+        platform::ReadFileBytes(file, instaide::kMaxTargetsConfigBytes);
+    if (read.result == platform::FileRead::Read)
+        return std::string(read.bytes.begin(), read.bytes.end());
+    if (read.result == platform::FileRead::TooLarge) {
+        *why = "'" + platform::ShowControls(config) +
+               "' is larger than 1 MB, too large for a configuration file";
+    } else if (platform::Exists(file)) {
+        *why = "cannot read " + platform::ShowControls(config) + ": " +
+               (platform::IsRegularFile(file) ? platform::ErrorText(read.error)
+                                              : std::string("it is not a regular file"));
+    } else {
+        return std::string();
+    }
+    return std::nullopt;
 }
 
 int Change(const std::string& config, bool add, const std::string& key, const std::string& given) {
@@ -64,33 +99,55 @@ int Change(const std::string& config, bool add, const std::string& key, const st
     std::error_code ec;
     std::string folder = std::filesystem::absolute(given, ec).lexically_normal().string();
     if (ec || folder.empty())
-        return Fail("'" + given + "' names no folder");
+        return Fail("'" + platform::ShowControls(given) + "' names no folder");
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
+    // A line break would end the line early and start one the user never wrote (the working
+    // folder a relative name is taken in may hold one too).
+    if (platform::HasControlCharacter(folder)) {
+        return Fail("'" + platform::ShowControls(folder) +
+                    "' holds a control character, which no folder of the configuration may hold");
+    }
     if (add && !std::filesystem::is_directory(folder, ec))
         return Fail("'" + folder + "' is not a folder");
     if (key == instaide::kJPilotHomeKey && add && !instaide::IsJPilotHome(folder))
         return Fail("'" + folder +
                     "' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" + folder + " once");
-    // A file that is there but cannot be read is not taken for an empty one: its lines would
-    // be lost when the changed text replaces it.
-    const platform::FileBytes read = platform::ReadFileBytes(config, kMaxConfigSize);
-    if (read.result != platform::FileRead::Read && platform::Exists(config))
-        return Fail("cannot read " + config);
-    const std::string old(read.bytes.begin(), read.bytes.end());
-    const std::string text = add ? instaide::AddConfigLine(old, key, folder)
-                                 : instaide::RemoveConfigLine(old, key, folder);
-    if (text == old) {
+    // A configuration that is a link (a dotfile manager's) stays one: the file it leads to is
+    // what changes.
+    std::string why;
+    const std::optional<std::string> file = platform::FileToReplace(config, &why);
+    if (!file)
+        return Fail("cannot change " + platform::ShowControls(config) + ": " + why);
+    const std::string fileFolder = file->substr(0, file->rfind('/'));
+    if (!instaide::MakeFolders(fileFolder))
+        return Fail("could not write " + platform::ShowControls(config) + ": " +
+                    platform::ErrorText());
+    // Two changes at once take turns, so that neither loses the other's line.
+    const platform::FolderLock lock(fileFolder);
+    if (!lock.Held())
+        return Fail("cannot change " + platform::ShowControls(config) + ": " +
+                    platform::ErrorText());
+    const std::optional<std::string> old = ReadConfig(config, *file, &why);
+    if (!old)
+        return Fail(why);
+    const std::string text = add ? instaide::AddConfigLine(*old, key, folder)
+                                 : instaide::RemoveConfigLine(*old, key, folder);
+    if (text == *old) {
         std::printf("%s %s=%s\n", add ? "already there:" : "not there:", key.c_str(),
                     folder.c_str());
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    const std::string configFolder = config.substr(0, config.rfind('/'));
-    std::optional<platform::NewFile> file;
-    if (instaide::MakeFolders(configFolder))
-        file = platform::NewFile::Create(configFolder, platform::kPartialPrefix, 0644);
-    if (!file || !file->Write(text.data(), text.size()) || !file->LinkReplacing(config))
-        return Fail("could not write " + config);
+    // The file keeps its permissions; a new one is readable by all, as the folders it names.
+    struct stat st;
+    const mode_t mode = ::stat(file->c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+    std::optional<platform::NewFile> replacement =
+        platform::NewFile::Create(fileFolder, platform::kPartialPrefix, mode);
+    if (!replacement || !replacement->Write(text.data(), text.size()) ||
+        !replacement->LinkReplacing(*file)) {
+        return Fail("could not write " + platform::ShowControls(config) + ": " +
+                    platform::ErrorText());
+    }
     std::printf("%s %s=%s\n", add ? "added" : "removed", key.c_str(), folder.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

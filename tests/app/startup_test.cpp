@@ -1,6 +1,10 @@
 // Start-up: the home, the Book chosen from the settings, "Book1" on a first run, and the
 // settings read at start.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "main_window_fixture.h"
 #include "platform/fault.h"
@@ -163,6 +167,71 @@ TEST_F(StartupTest, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_EQ(host_.Boxes()[0].caption, "WARNING!");
     EXPECT_EQ(host_.Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_FALSE(platform::Exists(ini));
+}
+
+// A loader.ini linked from a dotfiles folder is read and saved through its link, which stays.
+TEST_F(StartupTest, ALinkedSettingsFileIsSavedThroughItsLink) {
+    MakeBook("Rock");
+    MakeBook("Jazz");
+    test::MakeDirs(home_ / "dotfiles");
+    test::WriteFile(home_ / "dotfiles/loader.ini", "[Sorvane loader]\nCurrent Book Name=Rock\n");
+    ASSERT_EQ(::symlink("dotfiles/loader.ini", IniPath().c_str()), 0);
+    OpenWindow();
+    EXPECT_EQ(Dlg().m_strCurrentBook, "Rock");
+    Dlg().m_bookCombo.SetCurrentSelection(Dlg().m_bookCombo.FindExact("Jazz"));
+    Dlg().OnSelchangeBookCombo();
+    EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
+    EXPECT_TRUE(platform::IsSymbolicLink(IniPath()));
+    EXPECT_EQ(std::filesystem::read_symlink(IniPath()), "dotfiles/loader.ini");
+    EXPECT_NE(test::ReadFile(home_ / "dotfiles/loader.ini").find("\nCurrent Book Name=Jazz\n"),
+              std::string::npos);
+    EXPECT_EQ(test::ListNames(home_ / "dotfiles"), Names{"loader.ini"});
+}
+
+// A settings file the program cannot save in is told once with its true reason, and stays
+// as it was: a link that leads nowhere stays that link, a file too large stays whole.
+TEST_F(StartupTest, ASettingsFileThatCannotBeSavedInSaysWhyAndStaysAsItWas) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& ini)> make;
+        std::string detail;
+    };
+    test::TempDir elsewhere;
+    const std::vector<Row> rows = {
+        {"dangling link",
+         [&](const std::string& ini) {
+             ASSERT_EQ(::symlink((elsewhere / "gone.ini").c_str(), ini.c_str()), 0);
+         },
+         "It is a symbolic link to '" + (elsewhere / "gone.ini") + "', which does not exist"},
+        {"over 16 MB",
+         [](const std::string& ini) {
+             test::WriteFile(ini, "[Sorvane loader]\nCurrent Book Name=Jazz\n" +
+                                      std::string(std::size_t{16} << 20, '\n'));
+         },
+         "It is larger than 16 MB, too large for a settings file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A home of its own each time: the box is told once per settings file.
+        test::TempHome home;
+        test::MakeDirs(home / "Rock");
+        const std::string ini = home / "loader.ini";
+        row.make(ini);
+        const std::string link = platform::IsSymbolicLink(ini)
+                                     ? std::filesystem::read_symlink(ini).string()
+                                     : test::ReadFile(ini);
+        host_.ClearBoxes();
+        OpenWindow();
+        Dlg().OnExit();
+        ASSERT_EQ(host_.Boxes().size(), 1u) << host_.Describe();
+        EXPECT_EQ(host_.Boxes()[0].text, "The settings could not be saved in '" + ini + "'.");
+        EXPECT_EQ(host_.Boxes()[0].detail, row.detail);
+        EXPECT_EQ(platform::IsSymbolicLink(ini) ? std::filesystem::read_symlink(ini).string()
+                                                : test::ReadFile(ini),
+                  link);
+        EXPECT_EQ(test::ListNames(home.Path()), (Names{"Rock/", "loader.ini"}));
+        CloseWindow();
+    }
 }
 
 TEST_F(StartupTest, ScrollPositionsAndFolderComeFromTheSettings) {

@@ -1,4 +1,5 @@
 // The Book Management dialog and its two name dialogs, through the scripted host.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "pdb/build_book.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "support/midi_builder.h"
 #include "ui/dialog.h"
 
@@ -178,6 +180,37 @@ TEST_F(BookManageTest, CreateOverAnUnlistedFolderSaysItExistsInAnyLetterCase) {
     EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "loader.ini", "manual/"}));
     EXPECT_EQ(dlg_.m_strCurrentBook, "Book1");
     EXPECT_TRUE(Changed().empty());
+}
+
+// "manual" in any letter case is the manual's folder, there or not: Create New, Duplicate and
+// Import refuse it as they refuse a folder that exists, and make nothing. (A Book made under
+// that name would vanish from the list at the next start, its songs with it.)
+TEST_F(BookManageTest, ManualInAnyLetterCaseIsRefusedAsAnExistingFolder) {
+    MakeBook("Book1", {{"Song.mid", "x"}});
+    OpenWindow("Book1");
+    const std::string tail = "' could not be created.\nA directory with that name already exists.";
+    for (const char* typed : {"manual", "MANUAL", "Manual", "  mAnUaL "}) {
+        SCOPED_TRACE(typed);
+        host_.ClearBoxes();
+        Manage([&](ui::Dialog& d) {
+            NameDialog(typed);
+            Click(d, IDC_CREATEBOOK);
+            DuplicateDialog(typed, nullptr);
+            Click(d, IDC_DUPLICATEBOOK);
+        });
+        const std::string name = platform::Trim(typed);
+        EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{kTitle, "Book '" + name + tail},
+                                                     {kTitle, "Book '" + name + tail}}))
+            << Why();
+        for (const auto& box : host_.Boxes()) {
+            EXPECT_EQ(box.detail,
+                      "The name manual (in any letter case) is kept for the folder of the manual.");
+        }
+        EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "loader.ini"}));
+        EXPECT_EQ(Selector(), (V{"Book1"}));
+        EXPECT_EQ(dlg_.m_strCurrentBook, "Book1");
+        EXPECT_TRUE(Changed().empty());
+    }
 }
 
 TEST_F(BookManageTest, CreateReportsAFolderThatCannotBeMade) {
@@ -562,6 +595,21 @@ TEST_F(BookImportTest, ImportMakesANewBookFromTheDatabasesAndShowsItsSongs) {
         (V{"1/2 Long", "2/2 Small"}));
 }
 
+TEST_F(BookImportTest, ImportRefusesTheNameManualAsCreateNewDoes) {
+    host_.AnswerFileDialog(backup_ + "/Rock.pdb");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Manual");
+        Click(d, IDC_IMPORTBOOK);
+    });
+    EXPECT_EQ(BoxesSeen(),
+              (std::vector<BoxSeen>{{kTitle,
+                                     "Book 'Manual' could not be created.\nA directory with "
+                                     "that name already exists."}}))
+        << Why();
+    EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+    EXPECT_EQ(Selector(), (V{"Book1", "Rock"}));
+}
+
 TEST_F(BookImportTest, CancelAnywhereMakesNoBook) {
     Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });  // the file dialog cancelled
     host_.AnswerFileDialog(backup_ + "/Rock.pdb");
@@ -584,6 +632,33 @@ TEST_F(BookImportTest, AFileThatIsNoSongDatabaseIsRefusedBeforeANameIsAsked) {
                                                    "/Notes.pdb'.\n\nit is not a Palm database"}}));
     EXPECT_EQ(host_.PendingScripts(), 0);
     EXPECT_EQ(ListNames(home_.Path()), (V{"Book1/", "Rock/", "loader.ini"})) << Why();
+}
+
+// A file of a name from outside and a record name holding control characters are shown with
+// them escaped; a FIFO picked is refused for what it is, not waited on.
+TEST_F(BookImportTest, NamesFromOutsideAreShownEscapedAndAFifoIsRefused) {
+    ASSERT_EQ(::mkfifo((backup_ + "/Pipe.pdb").c_str(), 0600), 0);
+    host_.AnswerFileDialog(backup_ + "/Pipe.pdb");
+    Manage([&](ui::Dialog& d) { Click(d, IDC_IMPORTBOOK); });
+    EXPECT_EQ(BoxesSeen(), (std::vector<BoxSeen>{{"Import Error", "Could not import '" + backup_ +
+                                                                      "/Pipe.pdb'.\n\nit is a "
+                                                                      "FIFO, not a file"}}));
+
+    MakeBook("Esc", {{"Lo\x1bng.mid", Song(40000)}});
+    ASSERT_EQ(BuildBookDatabases("Esc", {"Lo\x1bng"}), BuildResult::Built) << Why();
+    test::WriteFile(backup_ + "/Esc\n.pdb", test::ReadFile(home_ / "Esc/Esc.pdb"));
+    host_.AnswerFileDialog(backup_ + "/Esc\n.pdb");
+    Manage([&](ui::Dialog& d) {
+        NameDialog("Back");
+        Click(d, IDC_IMPORTBOOK);
+    });
+    ASSERT_EQ(BoxesSeen().size(), 2u) << Why();
+    EXPECT_EQ(BoxesSeen()[1],
+              (BoxSeen{"Import", "Not every song of '" + backup_ +
+                                     "/Esc\\n.pdb' came back whole into Book 'Back':\n\n'Lo\\x1bng"
+                                     "': chunk 1000 (2 of 3) is missing (there is no Big Chunks "
+                                     "database); only its first 1 chunk of 3 came back\n"}));
+    EXPECT_EQ(ListNames(home_ / "Back"), (V{"Lo_ng.mid"}));
 }
 
 TEST_F(BookImportTest, WhatDidNotComeBackWholeIsListedAndTheRestImported) {

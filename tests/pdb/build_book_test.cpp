@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "pdb/extract.h"
 #include "pdb/makepdb.h"
 #include "pdb/pdb_bytes.h"
 #include "pdb/pdb_fixture.h"
@@ -350,6 +351,25 @@ TEST_F(BuildBookTest, ABookWhoseBigChunksNameWouldNotFitIsRefusedFirst) {
                                                     "data' is longer than 31 characters in "
                                                     "module 'makepdb'"}));
     EXPECT_EQ(test::ListNames(home_ / book), std::vector<std::string>{"A.mid"});
+}
+
+// One limit for both: the largest database a build keeps is the largest extract reads back.
+TEST_F(BuildBookTest, ADatabaseLargerThanExtractReadsBackIsRefused) {
+    const std::string path = home_ / "Rock      data.pdb";
+    ASSERT_TRUE(midi_test::WriteFileBytes(path, {}));
+    ASSERT_EQ(::truncate(path.c_str(), kMaxDatabaseFileSize), 0);  // sparse: no disk taken
+    EXPECT_TRUE(CheckDatabaseSize(path, "Rock      data.pdb"));
+    EXPECT_EQ(BoxLines(), std::vector<std::string>{});
+
+    ASSERT_EQ(::truncate(path.c_str(), kMaxDatabaseFileSize + 1), 0);
+    EXPECT_FALSE(CheckDatabaseSize(path, "Rock      data.pdb"));
+    EXPECT_EQ(BoxLines(), std::vector<std::string>{
+                              "[ERROR] The database 'Rock      data.pdb' would be larger than 512 "
+                              "MB.\n\n Please delete some large songs from the Book."});
+    test::MakeDirs(home_ / "out");
+    ExtractOutcome outcome = ExtractSongDatabase(path, "", home_ / "out");
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.error, "it is larger than 512 MB");
 }
 
 TEST(InstallSongCountTest, FourHundredSongsAtMost) {

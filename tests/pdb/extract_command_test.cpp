@@ -60,6 +60,27 @@ TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
     EXPECT_EQ(test::ListNames(home_ / "out"), (std::vector<std::string>{"Blue.mid", "Long.mid"}));
 }
 
+// Control characters in record names and paths reach the terminal escaped.
+TEST_F(ExtractCommandTest, NamesFromOutsideAreShownEscaped) {
+    MakeBook("Esc");
+    AddSong("Esc", "Lo\x1b[2Kng.mid", SongOfSize(130000));
+    ASSERT_EQ(BuildBookDatabases("Esc", {"Lo\x1b[2Kng"}), BuildResult::Built) << host_.Describe();
+    const std::string songs = home_ / "Esc\r.pdb";
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(SongDatabasePath("Esc"), songs));
+    const std::string out = home_ / "out";
+    test::ToolOutput run = Extract({songs, out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "wrote " + out + "/Lo_[2Kng.mid\n1 song written into " + out + "\n");
+    EXPECT_EQ(run.err,
+              "sorvane-tool extract: 'Lo\\x1b[2Kng': chunk 1000 (2 of 3) is missing (there is no "
+              "Big Chunks database); only its first 1 chunk of 3 came back\n"
+              "sorvane-tool extract: not every song came back whole\n");
+    test::ToolOutput missing = Extract({songs, home_ / "nothing\n.pdb", out});
+    EXPECT_EQ(missing.err, "sorvane-tool extract: the Big Chunks database '" + home_.Path() +
+                               "/nothing\\n.pdb' cannot be read: it cannot be opened (No such "
+                               "file or directory)\n");
+}
+
 TEST_F(ExtractCommandTest, RefusesWhatItCannotRead) {
     test::ToolOutput usage = Extract({"one"});
     EXPECT_EQ(usage.status, 2);

@@ -3,6 +3,7 @@
 #include "pdb/extract.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -12,6 +13,8 @@
 #include "pdb/big.h"
 #include "pdb/build_book.h"
 #include "pdb/chunk_list_event.h"
+#include "pdb/database_builder.h"
+#include "pdb/free_song_names.h"
 #include "pdb/pdb_bytes.h"
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_format.h"
@@ -30,59 +33,10 @@ namespace {
 using midi_test::Append;
 using midi_test::Ascii;
 using midi_test::Cat;
+using midi_test::Hex;
 using midi_test::Vlq;
 
 using Songs = std::map<std::string, Bytes>;  // file name -> bytes
-
-// Every event of a MIDI file with its absolute time, as a player sees it; "damaged: ..." when
-// the file is not whole.
-std::vector<std::string> TimedEvents(const Bytes& midi) {
-    SmfFile smf = ReadSmf(midi);
-    if (!smf.Whole())
-        return {"damaged: " + smf.FirstProblem()};
-    std::vector<std::string> events;
-    for (const SmfTrack& t : smf.tracks) {
-        for (const SmfEvent& e : t.events)
-            events.push_back(std::to_string(e.time) + " " + midi_test::ToHex(e.Message()));
-    }
-    return events;
-}
-
-// A database written field by field: records of (name, MIDI bytes) one after another.
-Bytes Database(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& records,
-               const char* type = "smfr") {
-    Bytes header = HeaderBytes(name, 0, static_cast<std::uint16_t>(records.size()));
-    std::copy(type, type + 4, header.begin() + kPdbTypeOffset);
-    Bytes list;
-    Bytes data;
-    std::uint32_t offset = kPdbHeaderSize + kPdbRecordEntrySize * records.size();
-    for (std::size_t j = 0; j < records.size(); ++j) {
-        Append(list, EntryBytes(offset + static_cast<std::uint32_t>(data.size()),
-                                static_cast<std::uint32_t>(j)));
-        Append(data, Cat({RecordHeaderBytes(records[j].first), records[j].second}));
-    }
-    return Cat({header, list, data});
-}
-
-// The records of a database as (name, MIDI bytes).
-std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb) {
-    std::vector<std::pair<std::string, Bytes>> records;
-    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
-    for (const PdbRecord& r : file.value().records) {
-        MidiRecordView view = ParseMidiRecord(&pdb[r.entry.offset], r.size).value();
-        records.emplace_back(view.name, Bytes(pdb.begin() + r.entry.offset + view.dataOffset,
-                                              pdb.begin() + r.entry.offset + r.size));
-    }
-    return records;
-}
-
-// Without the two dates, which every build takes from the clock.
-Bytes WithoutDates(Bytes pdb) {
-    if (pdb.size() >= kPdbHeaderSize)
-        std::fill(pdb.begin() + kPdbCreationDateOffset,
-                  pdb.begin() + kPdbModificationDateOffset + 4, 0);
-    return pdb;
-}
 
 class ExtractTest : public PdbFixture {
   protected:
@@ -107,45 +61,106 @@ class ExtractTest : public PdbFixture {
     }
 };
 
-// The measure of the way back: a Book built, extracted and built again gives the same two
-// databases, byte for byte but for their dates.
-TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabases) {
+// A split song of one track of `events` (made larger than one record by a SysEx message),
+// ending with `end`: every quantity in its shortest form unless the events say otherwise.
+Bytes SplitSong(const Bytes& events, const Bytes& end = {0x00, 0xFF, 0x2F, 0x00}) {
+    const Bytes body = Cat({{0x00, 0xF0}, Vlq(70000), Bytes(69999, 0x22), {0xF7}, events, end});
+    return Cat({Ascii("MThd"), midi_test::Be32(6), midi_test::Be16(0), midi_test::Be16(1),
+                midi_test::Be16(96), Ascii("MTrk"),
+                midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
+}
+
+// The manual's promise of the way back: a Book built, extracted into an empty folder and built
+// again gives the same two databases, byte for byte but for their dates, when its names are
+// record names that come back as they are (at most 11 characters of the handheld's character
+// set, no "." or control character, not spaces only, none alike but for letter case), no song
+// is empty or opens as a further chunk does, and every split song is a whole format 0 file of
+// one track with its quantities in their shortest form and nothing after its End of Track.
+// Each way of breaking a condition changes the databases.
+TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactlyAsPromised) {
     struct Case {
         std::string book;
         Songs songs;
+        bool same;  // the promise holds for it
     };
+    const Bytes cut = SongOfSize(300);
     const std::vector<Case> cases = {
-        {"Rock", {{"Small.mid", SongOfSize(1000)}, {"Exact.mid", SongOfSize(60000)}}},
+        {"Rock", {{"Small.mid", SongOfSize(1000)}, {"Exact.mid", SongOfSize(60000)}}, true},
         {"Long",
          {{"Two.mid", SongOfSize(60001)},
           {"Five.mid", SongOfSize(290000)},
-          {"Tiny.mid", SongOfSize(100)}}},
-        {"All Songs List", {{"A.mid", SongOfSize(500)}, {"Big.mid", SongOfSize(130000)}}},
+          {"Tiny.mid", SongOfSize(100)}},
+         true},
+        {"All Songs List", {{"A.mid", SongOfSize(500)}, {"Big.mid", SongOfSize(130000)}}, true},
         // Letters of the handheld's character set come back as the same letters.
-        {"Café", {{"Café Noir.mid", SongOfSize(300)}, {"Ærø €.mid", SongOfSize(70000)}}},
+        {"Café", {{"Café Noir.mid", SongOfSize(300)}, {"Ærø €.mid", SongOfSize(70000)}}, true},
+        {"Odd",
+         {// Names with the characters Copy As refuses, and spaces around.
+          {" Rock,Roll .mid", SongOfSize(200)},
+          // A song that is no song, one cut short, one that only looks split: as stored.
+          {"Text.MID", Ascii("not a song at all")},
+          {"Cut.mid", Bytes(cut.begin(), cut.end() - 7)},
+          {"Looks.mid", midi_test::MidiFile()
+                            .Format(0)
+                            .Add(midi_test::Track()
+                                     .Raw(Cat({{0x00}, BuildChunkListEvent(2, 1001, 1000)}))
+                                     .EndOfTrack())
+                            .Build()},
+          // Split songs: running status across the cut, a delta time of five bytes, an End of
+          // Track that carries data, the longest song there is.
+          {"Running.mid", midi_test::SongOfAtLeast(150000)},
+          {"Far.mid", SplitSong(Cat({Vlq(0x1FFFFFFE), {0x90, 0x3C, 0x64}}))},
+          {"Ends.mid", SplitSong({}, Hex("00 FF 2F 01 07"))},
+          {"Longest.mid", SongOfSize(2460000)},
+          {"Varied.mid", VariedSong(20000, 3)}},
+         true},
+        {"Name", {{"A Very Long Song.mid", SongOfSize(200)}}, false},  // cut to 11
+        {"Case", {{"Blue.mid", SongOfSize(200)}, {"blue.mid", SongOfSize(300)}}, false},
+        {"Greek", {{"Ωmega.mid", SongOfSize(200)}, {"Blue.mid", SongOfSize(300)}}, false},
+        {"Control", {{"Lo\x01ng.mid", SongOfSize(200)}}, false},
+        {"Spaces", {{"   .mid", SongOfSize(200)}}, false},
+        {"Dot", {{"Mr. Blue.mid", SongOfSize(200)}, {"Mr A.mid", SongOfSize(300)}}, false},
+        {"Empty", {{"Empty.mid", {}}, {"A.mid", SongOfSize(300)}}, false},
+        {"Chunk", {{"Chunk.mid", Cat({{0x00}, BuildChunkListEvent(2, 1001, 1000)})}}, false},
+        {"Delta", {{"Varied.mid", VariedSong(200000, 7)}}, false},
+        {"Length", {{"Long.mid", SplitSong(Hex("00 FF 01 80 05 68 65 6C 6C 6F"))}}, false},
+        {"Format",
+         {{"Two.mid",
+           [] {
+               Bytes song = SplitSong({});
+               song[9] = 2;  // format 2, one track
+               return song;
+           }()}},
+         false},
+        // Bytes after the End of Track are not stored: the song comes back in fewer chunks.
+        {"After", {{"After.mid", Cat({SplitSong({}), Bytes(60000, 0)})}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.book);
         BuildBook(c.book, c.songs);
-        const Bytes songDb = Read(SongDatabasePath(c.book));
-        const Bytes chunkDb = Read(BigChunksDatabasePath(c.book));
+        const Bytes songDb = WithoutDates(Read(SongDatabasePath(c.book)));
+        const Bytes chunkDb = WithoutDates(Read(BigChunksDatabasePath(c.book)));
 
         const std::string second = home_ / ("second-" + std::to_string(&c - cases.data()));
         ExtractOutcome outcome = ExtractInto(c.book, second);
-        EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
-        EXPECT_EQ(outcome.bigChunksPath, BigChunksDatabasePath(c.book));
-        for (const auto& [name, bytes] : c.songs) {
-            EXPECT_EQ(Read(second + "/" + c.book + "/" + name), bytes) << name;
+        if (c.same) {
+            for (const auto& [name, bytes] : c.songs) {
+                const std::string file = platform::FileTitle(name) + ".mid";
+                EXPECT_EQ(Read(second + "/" + c.book + "/" + file), bytes) << name;
+            }
         }
-
         const std::string first = g_strHomeDir;
         g_strHomeDir = second;
-        BuildBook(c.book, {});
-        EXPECT_EQ(Difference(WithoutDates(Read(SongDatabasePath(c.book))), WithoutDates(songDb)),
-                  "");
-        EXPECT_EQ(
-            Difference(WithoutDates(Read(BigChunksDatabasePath(c.book))), WithoutDates(chunkDb)),
-            "");
+        MakeBook(c.book);
+        BuildBookDatabases(c.book, SongTitlesInListOrder(BookFolder(c.book)));
+        const bool same = WithoutDates(Read(SongDatabasePath(c.book))) == songDb &&
+                          WithoutDates(Read(BigChunksDatabasePath(c.book))) == chunkDb;
+        EXPECT_EQ(same, c.same) << Difference(WithoutDates(Read(SongDatabasePath(c.book))), songDb)
+                                << " / "
+                                << Difference(WithoutDates(Read(BigChunksDatabasePath(c.book))),
+                                              chunkDb)
+                                << "\n"
+                                << Lines(outcome);
         g_strHomeDir = first;
     }
 }
@@ -224,20 +239,47 @@ TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
         {"\x81", "?"},  // a code the character set leaves unassigned
     };
     for (const Row& row : rows) EXPECT_EQ(SongNameOfRecord(row.record), row.song) << row.record;
+}
 
-    std::vector<std::string> taken = {"JAZZ", "A VERY LONG", "A VERY LO 2", "ROCK, ROLL"};
-    auto isTaken = [&](const std::string& name) {
-        for (const std::string& t : taken) {
-            if (platform::EqualsIgnoreCase(t, name))
-                return true;
-        }
-        return false;
+// A name taken in the folder (by anything whose name ends in ".mid", in any letter case) or by
+// a song written before gets the first free number; the numbers a name has used up are not
+// looked at again, and a name that was not taken stays free.
+TEST_F(ExtractTest, ClashingNamesGetTheFirstFreeNumber) {
+    const std::string folder = home_ / "names";
+    test::MakeDirs(folder + "/Rock 2.MID");  // a folder holds the name as a file would
+    for (const char* file : {"JAZZ.mid", "A VERY LONG.mid", "A VERY LO 2.mid", "ROCK, ROLL.mid",
+                             "Blues 3.Mid", "notes.txt"})
+        midi_test::WriteFileBytes(folder + "/" + file, Ascii("x"));
+    FreeSongNames names(folder);
+    // Each name wanted, in order, and the name it gets; every name given is taken.
+    const std::vector<std::pair<std::string, std::string>> wanted = {
+        {"Blues", "Blues"},
+        {"jazz", "jazz 2"},
+        {"A Very Long", "A Very Lo 3"},
+        {"Rock, Roll", "Rock_ Rol 2"},  // a name Copy As takes: none of the characters it refuses
+        {"Rock", "Rock"},
+        {"rock", "rock 3"},
+        {"notes", "notes"},
+        {"Blues", "Blues 2"},
+        {"BLUES", "BLUES 4"},
+        // Names that are one once cut share their numbers.
+        {"A Very Lon", "A Very Lon"},
+        {"A Very Lon", "A Very Lo 4"},
+        {"A Very Long", "A Very Lo 5"},
     };
-    EXPECT_EQ(FreeSongName("Blues", isTaken), "Blues");
-    EXPECT_EQ(FreeSongName("jazz", isTaken), "jazz 2");
-    EXPECT_EQ(FreeSongName("A Very Long", isTaken), "A Very Lo 3");
-    // A name Copy As would take: none of the characters it refuses.
-    EXPECT_EQ(FreeSongName("Rock, Roll", isTaken), "Rock_ Rol 2");
+    for (const auto& [name, given] : wanted) {
+        EXPECT_EQ(names.Free(name), given) << name;
+        names.Take(given);
+    }
+    for (int i = 5; i <= 9; ++i) names.Take(names.Free("Blues"));
+    EXPECT_EQ(names.Free("Blues"), "Blues 10");
+    names.Take("Blues 10");
+    EXPECT_EQ(names.Free("A Very Long Song"), "A Very Long Song");  // not cut when free
+    names.Take("A Very Long Song");
+    EXPECT_EQ(names.Free("A Very Long Song"), "A Very Lo 6");
+    // Not taken (its song could not be written): the next song gets it.
+    EXPECT_EQ(names.Free("Blues"), "Blues 11");
+    EXPECT_EQ(names.Free("blues"), "blues 11");
 }
 
 // Names that clash once cut, or with a song already in the folder (letter case ignored), get
@@ -283,18 +325,8 @@ class DamagedDatabaseTest : public ExtractTest {
     }
     // Writes the two databases as given into a folder of their own and extracts them.
     ExtractOutcome ExtractBytes(const Bytes& songs, const std::optional<Bytes>& chunks) {
-        const std::string from = home_ / "from";
-        test::MakeDirs(from);
-        for (const std::string& name : test::ListNames(from))
-            platform::DeleteFile(from + "/" + name);
-        midi_test::WriteFileBytes(from + "/Rock.pdb", songs);
-        if (chunks)
-            midi_test::WriteFileBytes(from + "/Rock      data.pdb", *chunks);
-        const std::string to = home_ / ("out" + std::to_string(++runs_));
-        test::MakeDirs(to);
-        ExtractOutcome outcome = ExtractSongDatabase(from + "/Rock.pdb", "", to);
-        folder_ = to;
-        return outcome;
+        folder_ = home_ / ("out" + std::to_string(++runs_));
+        return ExtractDatabases("Rock", songs, chunks, home_ / "from", folder_);
     }
 
     Bytes long_;
@@ -435,18 +467,30 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
         EXPECT_EQ(outcome.error, row.error);
         EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{});
     }
-    ExtractOutcome missing = ExtractSongDatabase(home_ / "nothing.pdb", "", home_.Path());
-    EXPECT_FALSE(missing.opened);
-    EXPECT_EQ(missing.error, "it cannot be opened (No such file or directory)");
-    // A FIFO named like a database is refused at once, not waited on.
+    // Files that are not there, or not files, or too large to be databases of this program:
+    // each refused with what it is, at once (a FIFO is not waited on).
     ASSERT_EQ(::mkfifo((home_ / "pipe.pdb").c_str(), 0600), 0);
-    EXPECT_EQ(ExtractSongDatabase(home_ / "pipe.pdb", "", home_.Path()).error,
-              "it cannot be opened (Invalid argument)");
-    ExtractOutcome namedBigChunks =
-        ExtractSongDatabase(SongDatabasePath("Rock"), home_ / "nothing.pdb", home_.Path());
-    EXPECT_FALSE(namedBigChunks.opened);
-    EXPECT_EQ(namedBigChunks.error, "the Big Chunks database '" + (home_ / "nothing.pdb") +
-                                        "' it cannot be opened (No such file or directory)");
+    test::MakeDirs(home_ / "folder.pdb");
+    ASSERT_TRUE(midi_test::WriteFileBytes(home_ / "huge.pdb", {}));
+    ASSERT_EQ(::truncate((home_ / "huge.pdb").c_str(), (512 << 20) + 1), 0);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"nothing.pdb", "it cannot be opened (No such file or directory)"},
+        {"pipe.pdb", "it is a FIFO, not a file"},
+        {"folder.pdb", "it is a folder"},
+        {"huge.pdb", "it is larger than 512 MB"},
+    };
+    for (const auto& [file, error] : files) {
+        ExtractOutcome songs = ExtractSongDatabase(home_ / file, "", home_ / "out");
+        EXPECT_FALSE(songs.opened) << file;
+        EXPECT_FALSE(songs.bigChunksUnreadable) << file;
+        EXPECT_EQ(songs.error, error);
+        ExtractOutcome named =
+            ExtractSongDatabase(SongDatabasePath("Rock"), home_ / file, home_ / "out");
+        EXPECT_FALSE(named.opened) << file;
+        EXPECT_TRUE(named.bigChunksUnreadable) << file;
+        EXPECT_EQ(named.error, error);
+    }
+    EXPECT_FALSE(platform::Exists(home_ / "out"));
 }
 
 // Cut at every length, either database reads to a clear end: a song said to be whole is the
@@ -509,8 +553,9 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
     });
     ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
     ASSERT_TRUE(outcome.opened);
-    EXPECT_EQ(outcome.problems,
-              (std::vector<std::string>{"'A': '" + folder_ + "/A.mid' could not be written"}));
+    EXPECT_EQ(outcome.problems, (std::vector<std::string>{"'A': '" + folder_ +
+                                                          "/A.mid' could not be written "
+                                                          "(Input/output error)"}));
     EXPECT_EQ(outcome.written, (std::vector<std::string>{"Long"}));
     EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
 }

@@ -4,17 +4,34 @@
 
 #include <algorithm>
 
+#include "pdb/database_builder.h"
+#include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_fixture.h"
+#include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_builder.h"
+#include "platform/fs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
 
 namespace pdb_test {
 namespace {
 
-class ToolCommandsTest : public PdbFixture {};
+class ToolCommandsTest : public PdbFixture {
+  protected:
+    // Builds, with the build command, the Book `book` of a small song A and the song `large` of
+    // `size` bytes, split; gives its song database and its Big Chunks database.
+    std::pair<Bytes, Bytes> BuildBook(const std::string& book, const std::string& large,
+                                      std::size_t size) {
+        MakeBook(book);
+        AddSong(book, "A.mid", SongOfSize(200));
+        AddSong(book, large, SongOfSize(size));
+        EXPECT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / book}).status, 0)
+            << host_.Describe();
+        return {Read(SongDatabasePath(book)), Read(BigChunksDatabasePath(book))};
+    }
+};
 
 TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
     std::string folder = MakeBook("Jazz");
@@ -94,6 +111,98 @@ TEST_F(ToolCommandsTest, InspectRefusesADamagedDatabase) {
         EXPECT_EQ(run.err, "sorvane-tool inspect: '" + path +
                                "' is a damaged Palm database: " + row.reason + "\n");
     }
+}
+
+// inspect fails on every damage that extract reports, and says it as extract does: the song
+// database is read with its Big Chunks database beside, a Big Chunks database chunk by chunk.
+TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
+    const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
+    const auto songRecords = Records(songs);
+
+    struct Row {
+        std::string name;
+        Bytes songs;
+        std::optional<Bytes> chunks;
+        bool ofChunks;    // inspect the Big Chunks database, not the song database
+        std::string err;  // empty: inspect succeeds
+    };
+    const std::string only1 = "; only its first 1 chunk of 3 came back";
+    const std::vector<Row> rows = {
+        {"whole", songs, chunks, false, ""},
+        {"whole, its chunks", songs, chunks, true, ""},
+        {"the song database cut inside its last song", Bytes(songs.begin(), songs.end() - 100),
+         chunks, false,
+         "record 1: its first chunk is damaged (no End of Track); nothing of it came back"},
+        {"no Big Chunks database beside", songs, std::nullopt, false,
+         "record 1: chunk 1000 (2 of 3) is missing (there is no Big Chunks database)" + only1},
+        {"the Big Chunks database cut inside its last chunk", songs,
+         Bytes(chunks.begin(), chunks.end() - 10), true,
+         "record 1: it is damaged (ends inside the event at offset 9981)"},
+        {"a song record copied",
+         Database("Rock", {songRecords[0], songRecords[1], {"Copy", songRecords[1].second}}),
+         chunks, false,
+         "record 2: chunk 1000 (2 of 3) is a chunk of 'Long' (record 2) already" + only1},
+        {"an address book", Database("Addresses", songRecords, "DATA"), std::nullopt, false, ""},
+    };
+    const std::string folder = home_ / "pair";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::MakeDirs(folder);
+        for (const std::string& name : test::ListNames(folder))
+            platform::DeleteFile(folder + "/" + name);
+        midi_test::WriteFileBytes(folder + "/Rock.pdb", row.songs);
+        if (row.chunks)
+            midi_test::WriteFileBytes(folder + "/Rock      data.pdb", *row.chunks);
+        const std::string path = folder + (row.ofChunks ? "/Rock      data.pdb" : "/Rock.pdb");
+        test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
+        if (row.err.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out.find("problem:"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "sorvane-tool inspect: '" + path + "' is damaged: " + row.err + "\n");
+        // The record's line is followed by what is wrong with it.
+        const std::string said = row.err.substr(row.err.find(": ") + 2);
+        EXPECT_NE(run.out.find("\n  problem: " + said + "\n"), std::string::npos) << run.out;
+    }
+    // A Book without split songs: its song database, and the one record of its Big Chunks one.
+    MakeBook("Small");
+    AddSong("Small", "A.mid", SongOfSize(200));
+    ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "Small"}).status, 0);
+    for (const std::string& path : {SongDatabasePath("Small"), BigChunksDatabasePath("Small")}) {
+        test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
+        EXPECT_EQ(run.status, 0) << path << ": " << run.err;
+    }
+}
+
+// Cut at any length, the song database (or its Big Chunks database) makes inspect fail exactly
+// when extract does not bring every song back whole.
+TEST_F(ToolCommandsTest, InspectAndExtractAgreeOnEveryCut) {
+    const auto [songs, chunks] = BuildBook("Cut", "B.mid", 70000);
+    const std::string folder = home_ / "pair";
+    test::MakeDirs(folder);
+    int run = 0;
+    auto agree = [&](const Bytes& songBytes, const Bytes& chunkBytes, std::size_t cut) {
+        midi_test::WriteFileBytes(folder + "/Cut.pdb", songBytes);
+        midi_test::WriteFileBytes(folder + "/Cut       data.pdb", chunkBytes);
+        const std::string out = home_ / ("out" + std::to_string(++run));
+        test::MakeDirs(out);
+        const bool whole = ExtractSongDatabase(folder + "/Cut.pdb", "", out).Whole();
+        test::ToolOutput inspect =
+            test::CallTool(RunInspectCommand, {"inspect", folder + "/Cut.pdb"});
+        ASSERT_EQ(inspect.status == 0, whole) << cut << ": " << inspect.err;
+        platform::RemoveTree(out);
+    };
+    // Every length up to the end of the small song's record and within 200 bytes of either
+    // database's end (inside the last song and the last chunk); a stride over the rest.
+    auto next = [](std::size_t cut, std::size_t size, std::size_t every) {
+        return cut < every || cut + 200 > size ? cut + 1 : cut + 1999;
+    };
+    for (std::size_t cut = 0; cut <= songs.size(); cut = next(cut, songs.size(), 320))
+        agree(Bytes(songs.begin(), songs.begin() + static_cast<long>(cut)), chunks, cut);
+    for (std::size_t cut = 0; cut <= chunks.size(); cut = next(cut, chunks.size(), 0))
+        agree(songs, Bytes(chunks.begin(), chunks.begin() + static_cast<long>(cut)), cut);
 }
 
 }  // namespace

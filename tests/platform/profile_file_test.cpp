@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "platform/fault.h"
@@ -274,5 +276,126 @@ TEST_F(ProfileFileTest, RewriteKeepsPermissionsAndClearsAKilledWritersPartialFil
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(test::ListNames(home_.Path()), std::vector<std::string>{"loader.ini"});
 }
+
+// A settings file that is a symbolic link, as a dotfile manager makes it, stays one: the file
+// it leads to (through every link on the way) is replaced in its own folder, keeping its
+// permissions, and no partial file is left in either folder.
+struct LinkRow {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link (in the home), its target
+    const char* file;                                        // the file they lead to
+};
+void PrintTo(const LinkRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const LinkRow kLinkRows[] = {
+    {"relative", {{"loader.ini", "dotfiles/loader.ini"}}, "dotfiles/loader.ini"},
+    {"absolute", {{"loader.ini", "@/dotfiles/loader.ini"}}, "dotfiles/loader.ini"},
+    {"chain",
+     {{"loader.ini", "dotfiles/next.ini"}, {"dotfiles/next.ini", "../store/loader.ini"}},
+     "store/loader.ini"},
+};
+
+class LinkedSettingsTest : public ProfileFileTest, public ::testing::WithParamInterface<LinkRow> {
+  protected:
+    // "@" at the start of a target stands for the home.
+    std::string Target(const std::string& target) const {
+        return target.starts_with('@') ? home_.Path() + target.substr(1) : target;
+    }
+};
+
+TEST_P(LinkedSettingsTest, WritesThroughTheLink) {
+    const LinkRow& row = GetParam();
+    test::MakeDirs(home_ / "dotfiles");
+    test::MakeDirs(home_ / "store");
+    test::WriteFile(home_ / row.file, "[Sorvane loader]\nK=old\n");
+    ASSERT_EQ(::chmod((home_ / row.file).c_str(), 0600), 0);
+    for (const auto& [link, target] : row.links)
+        ASSERT_EQ(::symlink(Target(target).c_str(), (home_ / link).c_str()), 0) << link;
+    const std::vector<std::string> names = test::ListNames(home_.Path());
+
+    std::string reason;
+    EXPECT_TRUE(platform::WriteProfileString(Ini(), kSection, "K", "new", &reason)) << reason;
+    EXPECT_EQ(test::ReadFile(home_ / row.file), "[Sorvane loader]\nK=new\n");
+    struct stat st;
+    ASSERT_EQ(::lstat((home_ / row.file).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const auto& [link, target] : row.links) {
+        char text[4096] = {};
+        ASSERT_GT(::readlink((home_ / link).c_str(), text, sizeof text - 1), 0) << link;
+        EXPECT_EQ(text, Target(target)) << link;
+    }
+    EXPECT_EQ(test::ListNames(home_.Path()), names);
+    EXPECT_EQ(test::ListNames(home_ / "dotfiles").size() + test::ListNames(home_ / "store").size(),
+              row.links.size());  // the file and the links between: no partial file
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkedSettingsTest, ::testing::ValuesIn(kLinkRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a write refuses, with the reason a message gives, leaving every file as it was.
+struct RefusalRow {
+    const char* name;
+    void (*make)(const std::string& home);
+    const char* reason;  // "@" stands for the home
+};
+void PrintTo(const RefusalRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const RefusalRow kRefusalRows[] = {
+    {"dangling_link",
+     [](const std::string& home) {
+         ASSERT_EQ(::symlink("dotfiles/gone.ini", (home + "/loader.ini").c_str()), 0);
+     },
+     "It is a symbolic link to '@/dotfiles/gone.ini', which does not exist"},
+    {"loop_of_links",
+     [](const std::string& home) {
+         ASSERT_EQ(::symlink("other.ini", (home + "/loader.ini").c_str()), 0);
+         ASSERT_EQ(::symlink("loader.ini", (home + "/other.ini").c_str()), 0);
+     },
+     "Too many levels of symbolic links"},
+    {"larger_than_16_MB",
+     [](const std::string& home) {
+         test::WriteFile(home + "/loader.ini",
+                         "[Sorvane loader]\nK=old\n" + std::string(std::size_t{16} << 20, '#'));
+     },
+     "It is larger than 16 MB, too large for a settings file"},
+};
+
+class RefusedWriteTest : public ProfileFileTest, public ::testing::WithParamInterface<RefusalRow> {
+  protected:
+    // Each name of the home with what it holds: a link's target, a file's bytes.
+    std::vector<std::string> Snapshot() const {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(home_.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_symlink())
+                out.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+            else
+                out.push_back(name + ": " + test::ReadFile(entry.path().string()));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_P(RefusedWriteTest, LeavesEveryFileAsItWas) {
+    const RefusalRow& row = GetParam();
+    row.make(home_.Path());
+    const std::vector<std::string> before = Snapshot();
+    std::string reason;
+    EXPECT_FALSE(platform::WriteProfileString(Ini(), kSection, "K", "new", &reason));
+    std::string expected = row.reason;
+    if (std::size_t at = expected.find('@'); at != std::string::npos)
+        expected.replace(at, 1, home_.Path());
+    EXPECT_EQ(reason, expected);
+    EXPECT_TRUE(Snapshot() == before) << "the home changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedWriteTest, ::testing::ValuesIn(kRefusalRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -134,7 +135,9 @@ TEST_F(MainWindowQtTest, BothListsScrollToTheEndOfTheirWidestEntry) {
 }
 
 TEST_F(MainWindowQtTest, GrowsWithTheListsTakingTheRoomAndRemembersItsSize) {
-    const QSize grown(300, 210);
+    // Grown within the test screen's 800 by 800 pixels: a window is never remembered larger
+    // than its screen.
+    const QSize grown(60, 210);
     QSize templateSize;
     {
         CMidiplayDlg dlg;
@@ -152,14 +155,14 @@ TEST_F(MainWindowQtTest, GrowsWithTheListsTakingTheRoomAndRemembersItsSize) {
             window.resize(templateSize + grown);
             Settle();
             // A third of the width each to the tree and the lists, all of the height.
-            EXPECT_EQ(place(IDC_DIRTREE), before[IDC_DIRTREE].adjusted(0, 0, 100, 210));
-            EXPECT_EQ(place(IDC_FILELIST), before[IDC_FILELIST].adjusted(100, 0, 200, 210));
-            EXPECT_EQ(place(IDC_SONGLIST), before[IDC_SONGLIST].adjusted(200, 0, 300, 210));
+            EXPECT_EQ(place(IDC_DIRTREE), before[IDC_DIRTREE].adjusted(0, 0, 20, 210));
+            EXPECT_EQ(place(IDC_FILELIST), before[IDC_FILELIST].adjusted(20, 0, 40, 210));
+            EXPECT_EQ(place(IDC_SONGLIST), before[IDC_SONGLIST].adjusted(40, 0, 60, 210));
             // The buttons stay between the lists, half way down the extra height.
-            EXPECT_EQ(place(IDC_ADD), before[IDC_ADD].translated(200, 105));
-            EXPECT_EQ(place(IDC_EXIT), before[IDC_EXIT].translated(200, 105));
-            EXPECT_EQ(place(ui::ID_HELP), before[ui::ID_HELP].translated(300, 0));
-            EXPECT_EQ(place(IDC_BOOKSIZE), before[IDC_BOOKSIZE].adjusted(200, 210, 300, 210));
+            EXPECT_EQ(place(IDC_ADD), before[IDC_ADD].translated(40, 105));
+            EXPECT_EQ(place(IDC_EXIT), before[IDC_EXIT].translated(40, 105));
+            EXPECT_EQ(place(ui::ID_HELP), before[ui::ID_HELP].translated(60, 0));
+            EXPECT_EQ(place(IDC_BOOKSIZE), before[IDC_BOOKSIZE].adjusted(40, 210, 60, 210));
 
             // Back at the template's size, the template's layout exactly.
             window.resize(templateSize);
@@ -182,6 +185,65 @@ TEST_F(MainWindowQtTest, GrowsWithTheListsTakingTheRoomAndRemembersItsSize) {
         again.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;
+}
+
+// A saved size and place that no screen holds (the file is the user's to edit, and screens
+// change) opens within the screen's available area, frame and all, never smaller than the
+// template; what is saved then is what was shown, so the next start shows it again.
+TEST_F(MainWindowQtTest, ASavedGeometryOffTheScreenOpensWithinItAndIsSavedAsShown) {
+    struct Row {
+        const char* name;
+        QRect saved;
+        bool maximized = false;
+    };
+    const Row rows[] = {
+        {"huge", QRect(0, 0, 100000, 100000)},
+        {"too wide", QRect(0, 0, 20000, 600)},
+        {"too tall", QRect(10, 10, 700, 20000)},
+        {"far left and up", QRect(-50000, -50000, 700, 500)},
+        {"far right and down", QRect(50000, 50000, 700, 500)},
+        {"smaller than the template", QRect(5, 5, 10, 10)},
+        {"maximised over a huge size", QRect(0, 0, 100000, 100000), true},
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    // Opens the window on what is saved; the size and place it showed at (back from maximised
+    // first), and whether it came maximised.
+    auto open = [&]() {
+        std::pair<QRect, bool> shown;
+        CMidiplayDlg dlg;
+        g_pMainDlg = &dlg;
+        Run(dlg, [&](ui::qt::DialogWindow& window) {
+            shown.second = window.isMaximized();
+            if (shown.second)
+                window.showNormal();
+            Settle();
+            shown.first = window.geometry();
+            const QRect frame = window.frameGeometry();
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_GE(window.width(), window.minimumWidth());
+            EXPECT_GE(window.height(), window.minimumHeight());
+            if (shown.second)
+                window.showMaximized();
+            dlg.EndDialog(ui::IDCANCEL);
+        });
+        g_pMainDlg = nullptr;
+        return shown;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget source;
+        source.setGeometry(row.saved);
+        if (row.maximized)
+            source.setWindowState(Qt::WindowMaximized);
+        Host().SaveGeometry(kMainTemplate.id, source.saveGeometry());
+        const std::pair<QRect, bool> first = open();
+        EXPECT_EQ(first.second, row.maximized);
+        EXPECT_EQ(open(), first);
+    }
+    Host().SaveGeometry(kMainTemplate.id, {});
 }
 
 TEST_F(MainWindowQtTest, TheSongListTakesDragsOfSongsAndFoldersAndRefusesOthers) {

@@ -203,7 +203,7 @@ TEST_F(ToolTest, InspectFailures) {
          "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
         {{"inspect", "huge.pdb"},
          1,
-         "sorvane-tool inspect: 'huge.pdb' is larger than any song database can be\n"},
+         "sorvane-tool inspect: 'huge.pdb' is larger than 512 MB\n"},
         {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
         {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
         {{"inspect", "pipe.mid"}, 1, "sorvane-tool inspect: cannot open 'pipe.mid'\n"},

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QWindow>
 #include <algorithm>
 
 #include "ui/button.h"
@@ -198,10 +200,10 @@ void DialogWindow::AddShortcuts() {
 }
 
 void DialogWindow::Place() {
-    // A window that can grow opens as it was left.
+    // A window that can grow opens as it was left, within the screen's room.
     if (!dialog_.Stretch().empty()) {
         const QByteArray saved = host_.SavedGeometry(dialog_.Template().id);
-        if (!saved.isEmpty() && restoreGeometry(saved))
+        if (!saved.isEmpty() && RestoreWithinScreen(saved))
             return;
     }
     if (!(dialog_.Template().style & dialog_style::kCentered))
@@ -210,6 +212,42 @@ void DialogWindow::Place() {
     if (!screen)
         return;
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+bool DialogWindow::RestoreWithinScreen(const QByteArray& saved) {
+    // Read through a stand-in that is never shown, so that this window never takes the saved
+    // size before it is fitted, not even for a moment.
+    QWidget stored;
+    if (!stored.restoreGeometry(saved))
+        return false;
+    constexpr Qt::WindowStates kFilling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates filling = stored.windowState() & kFilling;
+    QRect rect = filling ? stored.normalGeometry() : stored.geometry();
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        // A saved size larger than the screen, or a place off it, is no size the window was
+        // ever shown at (the file that holds it is the user's to edit, and screens change):
+        // the window would take memory for pixels nobody sees, and its controls would lie out
+        // of reach. The frame fits in too: where the window system tells it only once the
+        // window is shown, room is left for a title bar.
+        create();
+        QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (frame.isNull())
+            frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        const QRect area = screen->availableGeometry().marginsRemoved(frame);
+        rect.setSize(rect.size().boundedTo(area.size()).expandedTo(minimumSize()));
+        rect.moveTo(std::clamp(rect.x(), area.left(),
+                               std::max(area.left(), area.right() + 1 - rect.width())),
+                    std::clamp(rect.y(), area.top(),
+                               std::max(area.top(), area.bottom() + 1 - rect.height())));
+    }
+    setGeometry(rect);
+    // A window left maximised comes back so; the size it returns to is the one fitted above.
+    if (filling)
+        setWindowState(windowState() | filling);
+    return true;
 }
 
 int DialogWindow::Run() {

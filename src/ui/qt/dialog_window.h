@@ -42,6 +42,8 @@ class DialogWindow : public QDialog {
     // True while the window is being shown: what the widgets do then (an item view scrolling
     // to its current item, say) is not the user's doing.
     bool Showing() const { return showing_; }
+    // True once the window has been on screen.
+    bool Shown() const { return shown_; }
     void setVisible(bool visible) override;
 
   protected:
@@ -60,6 +62,9 @@ class DialogWindow : public QDialog {
     // Widens the static texts of a kFitText dialog to their text.
     void FitTexts();
     void Place();
+    // Takes the size, place and state `saved` holds, fitted into the available area of the
+    // screen they lie on; false when `saved` is no saved geometry.
+    bool RestoreWithinScreen(const QByteArray& saved);
 
     QtHost& host_;
     Dialog& dialog_;

@@ -136,7 +136,8 @@ int QtHost::RunModal(Dialog& dialog) {
         window->setWindowState(Qt::WindowMaximized);
     }
     window->Run();
-    if (!dialog.Stretch().empty())
+    // What is saved is what the user saw: a window that never showed keeps what it had.
+    if (!dialog.Stretch().empty() && window->Shown())
         SaveGeometry(dialog.Template().id, window->saveGeometry());
     // The loop can also end without the dialog (the application is quitting): Cancel then.
     if (!dialog.HasEnded())

@@ -1,0 +1,83 @@
+#include "pdb/database_check.h"
+
+#include <cstring>
+#include <optional>
+
+#include "pdb/chunk_list_event.h"
+#include "pdb/extract.h"
+#include "pdb/pdb_format.h"
+#include "pdb/reassemble.h"
+#include "platform/text.h"
+
+namespace {
+
+// The MIDI bytes of record `index`, or nothing when it is no song record.
+std::optional<std::vector<unsigned char>> MidiOf(const PdbFile& file,
+                                                 const std::vector<unsigned char>& bytes,
+                                                 std::size_t index) {
+    const PdbRecord& r = file.records[index];
+    const unsigned char* data = bytes.data() + r.entry.offset;
+    std::optional<MidiRecordView> view = ParseMidiRecord(data, r.size);
+    if (!view)
+        return std::nullopt;
+    return std::vector<unsigned char>(data + view->dataOffset, data + r.size);
+}
+
+bool StartsWithMThd(const std::vector<unsigned char>& midi) {
+    return midi.size() >= 4 && std::memcmp(midi.data(), "MThd", 4) == 0;
+}
+
+// True for a Big Chunks database: its records hold chunks and no song, or it is the one-record
+// database of a Book without split songs (a record that is no song record, in a database of a
+// Big Chunks name, which ends in "data").
+bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
+    if (file.records.size() == 1 && !MidiOf(file, bytes, 0) &&
+        platform::EndsWithIgnoreCase(file.name, "data")) {
+        return true;
+    }
+    bool chunks = false;
+    for (std::size_t i = 0; i < file.records.size(); ++i) {
+        std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i);
+        if (!midi)
+            continue;
+        if (StartsWithMThd(*midi))
+            return false;
+        chunks = chunks || FindChunkList(midi->data(), midi->size()).has_value();
+    }
+    return chunks;
+}
+
+}  // namespace
+
+std::string DatabaseDamage::First() const {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i].empty())
+            return "record " + std::to_string(i) + ": " + records[i];
+    }
+    return general.empty() ? std::string() : general.front();
+}
+
+DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
+                             const std::vector<unsigned char>& bytes) {
+    DatabaseDamage damage;
+    damage.records.resize(file.records.size());
+    if (std::memcmp(file.header.type, kPdbType, sizeof kPdbType) != 0)
+        return damage;
+    if (HoldsChunks(file, bytes)) {
+        for (std::size_t i = 0; i < file.records.size(); ++i) {
+            if (std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i))
+                damage.records[i] = FurtherChunkProblem(*midi);
+        }
+        return damage;
+    }
+    SongDatabaseFiles files;
+    if (!files.Read(path, "")) {
+        damage.general.push_back(files.Error());
+        return damage;
+    }
+    damage.general = files.Problems();
+    SongDatabaseReader& reader = files.Reader();
+    for (std::size_t i = 0; i < reader.SongCount() && i < damage.records.size(); ++i)
+        damage.records[i] = reader.Song(i).problem;
+    return damage;
+}
