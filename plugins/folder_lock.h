@@ -6,7 +6,10 @@
 //
 // The lock is an flock on the file ".sorvane-lock" in the folder: flock excludes every other
 // open file, in this process too, and it goes with the process however that ends. Where the
-// file system has no flock the folder goes unlocked, as it did before.
+// file system has no flock the folder goes unlocked, as it did before. (The program's own
+// platform::FolderLock is not used for the reason file_copy.h gives: the install libraries
+// depend on nothing but the C and C++ libraries. This one waits a bounded time, as a library
+// call must not hang its caller.)
 #pragma once
 
 #include <chrono>
