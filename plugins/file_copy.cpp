@@ -1,13 +1,18 @@
 #include "file_copy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include "hotsync/install_api.h"
 #include "instaide_paths.h"
+#include "last_failure.h"
 
 namespace instaide {
 namespace {
@@ -17,22 +22,30 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
             return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
-bool CopyBytes(int from, int to) {
+// Copies what is left of `from` to `to`; the errno of a failed read in *readError, so that the
+// caller can tell the source's fault from the copy's.
+bool CopyBytes(int from, int to, int* readError) {
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            *readError = errno;
             return false;
+        }
         if (n == 0)
             return true;
         if (!WriteAll(to, buffer, static_cast<std::size_t>(n)))
@@ -40,22 +53,8 @@ bool CopyBytes(int from, int to) {
     }
 }
 
-// Gives the partial file `out` (named `partial`) the name <folder>/<name> once its bytes are
-// written (`good`) and on the disk; the partial file is gone when anything fails.
-bool PlacePartial(int out, bool good, const std::string& partial, const std::string& folder,
-                  const std::string& name) {
-    good = good && ::fsync(out) == 0;
-    good = ::close(out) == 0 && good;
-    if (!good || ::rename(partial.c_str(), (folder + "/" + name).c_str()) != 0) {
-        ::unlink(partial.c_str());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
-}
-
-}  // namespace
-
+// Creates a new file under a hidden partial name in `folder`; its descriptor (the name in
+// *path), or -1 with errno set.
 int OpenPartial(const std::string& folder, mode_t mode, std::string* path) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -65,7 +64,202 @@ int OpenPartial(const std::string& folder, mode_t mode, std::string* path) {
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
+    errno = EEXIST;
     return -1;
+}
+
+// Flushes and closes the partial file; false with the failure recorded.
+bool FinishPartial(int fd, const std::string& partial) {
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        FailWithError(kInstallWriteFailed, "cannot write " + Quoted(partial), error);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        FailWithError(kInstallWriteFailed, "cannot write " + Quoted(partial), error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+StagedFile::~StagedFile() {
+    Discard();
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : folder_(std::move(other.folder_)), partial_(std::move(other.partial_)) {
+    other.partial_.clear();
+}
+
+void StagedFile::Discard() {
+    if (!partial_.empty())
+        ::unlink(partial_.c_str());
+    partial_.clear();
+}
+
+std::int32_t StagedFile::Copy(const std::string& source, const std::string& folder) {
+    Discard();
+    int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        const int error = errno;
+        return FailWithError(kInstallBadFile, "cannot read " + Quoted(source), error);
+    }
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return Fail(kInstallBadFile, Quoted(source) + " is not a regular file");
+    }
+    std::string partial;
+    int out = OpenPartial(folder, 0666, &partial);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return FailWithError(kInstallWriteFailed, "cannot write into " + Quoted(folder), error);
+    }
+    folder_ = folder;
+    partial_ = partial;
+    int readError = 0;
+    if (!CopyBytes(in, out, &readError)) {
+        const int error = readError != 0 ? readError : errno;
+        ::close(in);
+        ::close(out);
+        Discard();
+        return readError != 0
+                   ? FailWithError(kInstallBadFile, "cannot read " + Quoted(source), error)
+                   : FailWithError(kInstallWriteFailed, "cannot write " + Quoted(partial), error);
+    }
+    ::close(in);
+    if (!FinishPartial(out, partial)) {
+        Discard();
+        return kInstallWriteFailed;
+    }
+    return kInstallOk;
+}
+
+std::int32_t StagedFile::Write(const std::string& bytes, const std::string& folder, mode_t mode) {
+    Discard();
+    std::string partial;
+    int out = OpenPartial(folder, mode, &partial);
+    if (out < 0) {
+        const int error = errno;
+        return FailWithError(kInstallWriteFailed, "cannot write into " + Quoted(folder), error);
+    }
+    folder_ = folder;
+    partial_ = partial;
+    // The mode exactly, whatever the umask.
+    if (::fchmod(out, mode) != 0 || !WriteAll(out, bytes.data(), bytes.size())) {
+        const int error = errno;
+        FailWithError(kInstallWriteFailed, "cannot write " + Quoted(partial), error);
+        ::close(out);
+        Discard();
+        return kInstallWriteFailed;
+    }
+    if (!FinishPartial(out, partial)) {
+        Discard();
+        return kInstallWriteFailed;
+    }
+    return kInstallOk;
+}
+
+std::int32_t StagedFile::Place(const std::string& name) {
+    const std::string target = folder_ + "/" + name;
+    if (partial_.empty() || ::rename(partial_.c_str(), target.c_str()) != 0) {
+        const int error = partial_.empty() ? 0 : errno;
+        FailWithError(kInstallWriteFailed, "cannot write " + Quoted(target), error);
+        Discard();
+        return kInstallWriteFailed;
+    }
+    partial_.clear();
+    return kInstallOk;
+}
+
+std::int32_t CopyIntoFolder(const std::string& source, const std::string& folder,
+                            const std::string& name) {
+    StagedFile copy;
+    if (std::int32_t code = copy.Copy(source, folder); code != kInstallOk)
+        return code;
+    if (std::int32_t code = copy.Place(name); code != kInstallOk)
+        return code;
+    SyncFolder(folder);
+    return kInstallOk;
+}
+
+std::int32_t RemoveFromFolder(const std::string& folder, const std::string& name) {
+    const std::string target = folder + "/" + name;
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) {
+        // Nothing of that name: it is out, as asked.
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return kInstallOk;
+        return FailWithError(kInstallNoQueueFolder, "cannot read " + Quoted(folder), error);
+    }
+    if (S_ISDIR(st.st_mode))
+        return Fail(kInstallWriteFailed, Quoted(target) + " is a folder");
+    if (::unlink(target.c_str()) != 0) {
+        const int error = errno;
+        return FailWithError(kInstallWriteFailed, "cannot remove " + Quoted(target), error);
+    }
+    SyncFolder(folder);
+    return kInstallOk;
+}
+
+void RemoveLeftoverPartials(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* d = ::readdir(dir)) {
+            if (std::string(d->d_name).rfind(kPartialPrefix, 0) == 0)
+                names.push_back(d->d_name);
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& name : names) {
+        struct stat st;
+        std::string path = folder;
+        path.append("/").append(name);
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    }
+}
+
+std::int32_t FileToReplace(const std::string& path, std::string* file) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return FailWithError(kInstallWriteFailed, "cannot read " + Quoted(path), error);
+        *file = path;  // made new
+        return kInstallOk;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved)) {
+            const int error = errno;
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+            const std::string named = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "";
+            if (error == ENOENT) {
+                return Fail(kInstallListUnusable, Quoted(path) + " is a link to " + Quoted(named) +
+                                                      ", which does not exist");
+            }
+            return FailWithError(kInstallWriteFailed, "cannot follow the link " + Quoted(path),
+                                 error);
+        }
+        *file = resolved;
+        if (::stat(resolved, &st) != 0) {
+            const int error = errno;
+            return FailWithError(kInstallWriteFailed, "cannot read " + Quoted(*file), error);
+        }
+    } else {
+        *file = path;
+    }
+    if (!S_ISREG(st.st_mode))
+        return Fail(kInstallListUnusable, Quoted(*file) + " is not a regular file");
+    return kInstallOk;
 }
 
 bool ReadAllBytes(int fd, std::string* bytes) {
@@ -80,18 +274,17 @@ bool ReadAllBytes(int fd, std::string* bytes) {
     }
 }
 
-bool WriteAllBytes(int fd, const std::string& bytes) {
-    return WriteAll(fd, bytes.data(), bytes.size());
-}
-
-bool ReplaceFile(const std::string& folder, const std::string& name, const std::string& bytes,
-                 mode_t mode) {
-    std::string partial;
-    int out = OpenPartial(folder, mode, &partial);
-    if (out < 0)
-        return false;
-    return PlacePartial(out, ::fchmod(out, mode) == 0 && WriteAllBytes(out, bytes), partial, folder,
-                        name);
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    std::string bytes;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAllBytes(fd, &bytes);
+    ::close(fd);
+    if (!read)
+        return std::nullopt;
+    return bytes;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -102,39 +295,11 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-std::int32_t CopyIntoFolder(const std::string& source, const std::string& folder,
-                            const std::string& name) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return kInstallBadFile;
-    struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return kInstallBadFile;
-    }
-    // The usual permissions (0666 less the umask): the copy is like any file the user makes.
-    std::string partial;
-    int out = OpenPartial(folder, 0666, &partial);
-    if (out < 0) {
-        ::close(in);
-        return kInstallWriteFailed;
-    }
-    bool good = CopyBytes(in, out);
-    ::close(in);
-    return PlacePartial(out, good, partial, folder, name) ? kInstallOk : kInstallWriteFailed;
-}
-
-std::int32_t RemoveFromFolder(const std::string& folder, const std::string& name) {
-    const std::string target = folder + "/" + name;
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0) {
-        // Nothing of that name: it is out, as asked.
-        return errno == ENOENT || errno == ENOTDIR ? kInstallOk : kInstallNoQueueFolder;
-    }
-    if (S_ISDIR(st.st_mode) || ::unlink(target.c_str()) != 0)
-        return kInstallWriteFailed;
-    SyncFolder(folder);
-    return kInstallOk;
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace instaide

@@ -2,6 +2,8 @@
 // Autoload folder, the folder J-Pilot's install list points into): the bytes go to a hidden
 // partial name in that folder, are flushed to the disk, and only then take their own name, so a
 // reader never sees a file half-written and an earlier copy stays until the new one is whole.
+// A set of copies is staged first and placed only when every one of them is whole, so a set
+// (a Book's two databases) replaces the one before it together or not at all.
 //
 // The program writes its own files through platform::NewFile; the install libraries keep this
 // writer of their own. They are modules that any program may load, and they depend on nothing
@@ -10,18 +12,48 @@
 // a second copy of it. And their copies go to folders another program reads, maybe after a
 // crash, so each copy and its folder are flushed to the disk before the install counts as
 // done, which the program's own files do not need.
+//
+// Every failure is recorded with its reason (last_failure.h).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace instaide {
 
+// A file written whole under a partial name in a folder and flushed to the disk, waiting to
+// take its own name there. The partial file is removed when the object goes unplaced.
+class StagedFile {
+  public:
+    StagedFile() = default;
+    ~StagedFile();
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) = delete;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Copies the regular file `source` into `folder`, with the usual permissions (0666 less
+    // the umask). kInstallOk, kInstallBadFile (the source cannot be read or is no regular
+    // file) or kInstallWriteFailed.
+    std::int32_t Copy(const std::string& source, const std::string& folder);
+    // Writes `bytes` into `folder` with exactly `mode`. kInstallOk or kInstallWriteFailed.
+    std::int32_t Write(const std::string& bytes, const std::string& folder, mode_t mode);
+    // Gives the file the name <folder>/<name>, replacing a file of that name in one step.
+    // kInstallOk or kInstallWriteFailed (the partial file is then gone).
+    std::int32_t Place(const std::string& name);
+
+  private:
+    void Discard();
+
+    std::string folder_;
+    std::string partial_;  // "" once placed or discarded
+};
+
 // Copies the regular file `source` to <folder>/<name>, replacing a file of that name in one
-// step. kInstallOk, kInstallBadFile (the source cannot be read or is no regular file) or
-// kInstallWriteFailed (nothing changed in the folder).
+// step, and flushes the folder. The codes of StagedFile.
 std::int32_t CopyIntoFolder(const std::string& source, const std::string& folder,
                             const std::string& name);
 
@@ -30,20 +62,28 @@ std::int32_t CopyIntoFolder(const std::string& source, const std::string& folder
 // failed removal.
 std::int32_t RemoveFromFolder(const std::string& folder, const std::string& name);
 
-// Creates a new file under a hidden partial name in `folder`, with `mode` less the umask; its
-// descriptor (the name in *path), or -1.
-int OpenPartial(const std::string& folder, mode_t mode, std::string* path);
-bool WriteAllBytes(int fd, const std::string& bytes);
+// Removes the partial files that a copy cut short (a crash, a kill) left in `folder`. Only for
+// a folder whose copies are made under a lock the caller holds, so none of them is under way.
+void RemoveLeftoverPartials(const std::string& folder);
+
+// The file a replacement of `path` must replace: the path itself when it names a regular file
+// or nothing, the final target when it is a symbolic link to a regular file (so the link
+// stays, and the file it names gets the new bytes). kInstallOk; kInstallListUnusable when it
+// names something else (a folder, a FIFO) or is a link to nothing; kInstallWriteFailed when it
+// cannot be looked at.
+std::int32_t FileToReplace(const std::string& path, std::string* file);
+
 // Appends what is left to read from `fd` to *bytes; false on a read error.
 bool ReadAllBytes(int fd, std::string* bytes);
-
-// Writes `bytes` as <folder>/<name> through a partial name and a rename, with exactly `mode`;
-// false (and the file as it was) when that fails.
-bool ReplaceFile(const std::string& folder, const std::string& name, const std::string& bytes,
-                 mode_t mode);
+// The bytes of the regular file `path` (links followed), never waiting on something else (a
+// FIFO): nothing when it is missing (errno ENOENT), no regular file or cannot be read.
+std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Makes the renames and removals in `folder` last across a crash; a file system that cannot sync
 // a folder still has the files, so a failure here is no failure of the install.
 void SyncFolder(const std::string& folder);
+
+// The folder part of a path ("/" for a file at the root).
+std::string FolderOf(const std::string& path);
 
 }  // namespace instaide

@@ -1,10 +1,12 @@
 #include "instaide_paths.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +97,10 @@ bool MakeFolders(const std::string& path) {
         if (slash == std::string::npos)
             break;
     }
-    return IsFolder(path);
+    if (IsFolder(path))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 bool IsRegularFile(const char* path) {
@@ -106,6 +111,22 @@ bool IsRegularFile(const char* path) {
 std::string BaseName(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> VisibleFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* d = ::readdir(dir)) {
+            struct stat st;
+            if (d->d_name[0] != '.' && ::lstat((folder + "/" + d->d_name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode)) {
+                names.push_back(d->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace instaide

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace instaide {
 
@@ -24,6 +25,10 @@ bool IsFolder(const std::string& path);
 
 // The data folder, or "" when none can be named (no absolute setting and no home folder).
 std::string DataFolder();
+// Why there is none, for the user.
+inline constexpr const char* kNoDataFolderReason =
+    "there is no folder for the install queues: set SORVANE_HOTSYNC_DIR or HOME to an absolute "
+    "folder";
 
 // True for a name that can be one folder's name: not empty, not "." or "..", no "/", no control
 // characters, and no longer than a file name may be. User names come from outside the program.
@@ -47,5 +52,9 @@ bool IsRegularFile(const char* path);
 
 // The last component of a path.
 std::string BaseName(const std::string& path);
+
+// The names of the regular files in `folder` that are not hidden (hidden names are copies under
+// way and locks), in byte order; links are not followed.
+std::vector<std::string> VisibleFilesIn(const std::string& folder);
 
 }  // namespace instaide

@@ -1,94 +1,102 @@
-// Queueing a file for a Palm user: the user's target (see targets.h) decides where the copy
-// goes. Every copy is written whole under a partial name before it takes its own name, and a
-// file queued again replaces the one before.
+// Queueing files for a Palm user: the user's target (see targets.h) decides where the copies
+// go (see queue_install.h). A file queued again replaces the one before; a set of files goes in
+// together or not at all. Every failure leaves its reason for PltLastErrorText.
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "file_copy.h"
 #include "hotsync/install_api.h"
 #include "instaide_paths.h"
-#include "jpilot.h"
+#include "last_failure.h"
+#include "queue_install.h"
 #include "targets.h"
 
 namespace {
 
-// Checks the arguments shared by both calls and gives the file's base name and the user's
-// target. Only a file to be queued must exist: one that is taken out again may be gone from its
-// folder already (a build that failed), and its queued copy must still be removable.
-std::int32_t CheckArguments(const char* user, const char* path, bool mustExist, std::string* base,
-                            std::optional<instaide::Target>* target) {
-    if (!user || !path)
-        return kInstallBadArgument;
-    if (mustExist && !instaide::IsRegularFile(path))
-        return kInstallBadFile;
-    *base = instaide::BaseName(path);
-    if (!instaide::IsPlainName(base->c_str()))
-        return kInstallBadFile;
-    // A name of that form would pass for a copy under way.
-    if (base->rfind(instaide::kPartialPrefix, 0) == 0)
-        return kInstallBadFile;
+// The user's target. Only a file to be queued must exist (queue_install checks it): one that is
+// taken out again may be gone from its folder already (a build that failed), and its queued
+// copy must still be removable.
+std::int32_t FindUserTarget(const char* user, std::optional<instaide::Target>* target) {
+    if (!user)
+        return instaide::Fail(kInstallBadArgument, "no Palm user named");
     std::int32_t code = kInstallOk;
     *target = instaide::FindTarget(user, &code);
     return *target ? kInstallOk : code;
 }
 
-std::int32_t InstallIntoQueue(const instaide::Target& target, const char* path,
-                              const std::string& base) {
-    if (!instaide::MakeFolders(target.folder))
-        return kInstallNoQueueFolder;
-    const std::string name = instaide::QueuedFileName(base);
-    if (std::int32_t code = instaide::CopyIntoFolder(path, target.folder, name);
-        code != kInstallOk) {
-        return code;
-    }
-    // The earlier copies go only now that the new one is whole. One that cannot be removed
-    // would be sent beside the new one, so the install has failed.
-    return instaide::RemoveQueuedCopies(target.folder, base, name);
-}
-
-std::int32_t Install(const char* user, const char* path) {
-    std::string base;
+std::int32_t Install(const char* user, const std::vector<std::string>& paths) {
     std::optional<instaide::Target> target;
-    if (std::int32_t code = CheckArguments(user, path, true, &base, &target); code != kInstallOk)
+    if (std::int32_t code = FindUserTarget(user, &target); code != kInstallOk)
         return code;
-    switch (target->kind) {
-        case instaide::TargetKind::Queue:
-            return InstallIntoQueue(*target, path, base);
-        case instaide::TargetKind::Pose:
-            return instaide::CopyIntoFolder(path, target->folder, base);
-        case instaide::TargetKind::JPilot:
-            break;
-    }
-    if (!instaide::MakeFolders(target->copies))
-        return kInstallNoQueueFolder;
-    if (std::int32_t code = instaide::CopyIntoFolder(path, target->copies, base);
-        code != kInstallOk) {
-        return code;
-    }
-    return instaide::AddToInstallList(target->folder, target->copies + "/" + base);
+    return instaide::InstallSet(*target, paths);
 }
 
 std::int32_t Remove(const char* user, const char* path) {
-    std::string base;
+    if (!path)
+        return instaide::Fail(kInstallBadArgument, "no file named");
+    const std::string base = instaide::BaseName(path);
+    // A name of the partial form would pass for a copy under way.
+    if (!instaide::IsPlainName(base.c_str()) || base.rfind(instaide::kPartialPrefix, 0) == 0) {
+        return instaide::Fail(kInstallBadFile,
+                              instaide::Quoted(base) + " cannot be the name of a queued file");
+    }
     std::optional<instaide::Target> target;
-    if (std::int32_t code = CheckArguments(user, path, false, &base, &target); code != kInstallOk)
+    if (std::int32_t code = FindUserTarget(user, &target); code != kInstallOk)
         return code;
     return instaide::Unqueue(*target, base);
+}
+
+// Runs one exported call: its failure recorded afresh, nothing thrown past the library's edge.
+template <typename Call>
+std::int32_t Guarded(Call call) {
+    instaide::ClearFailure();
+    try {
+        return call();
+    } catch (...) {
+        return instaide::Fail(kInstallInternal, "the install library failed inside");
+    }
 }
 
 }  // namespace
 
 extern "C" std::int32_t PltInstallFile(const char* user, const char* path) {
-    try {
-        return Install(user, path);
-    } catch (...) {
-        return kInstallInternal;
-    }
+    return Guarded([&] {
+        if (!path)
+            return instaide::Fail(kInstallBadArgument, "no file named");
+        return Install(user, {path});
+    });
+}
+
+extern "C" std::int32_t PltInstallFiles(const char* user, const char* const* paths,
+                                        std::int32_t count) {
+    return Guarded([&] {
+        if (!paths || count < 1)
+            return instaide::Fail(kInstallBadArgument, "no file named");
+        std::vector<std::string> files;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (!paths[i])
+                return instaide::Fail(kInstallBadArgument, "no file named");
+            files.emplace_back(paths[i]);
+        }
+        return Install(user, files);
+    });
 }
 
 extern "C" std::int32_t PltRemoveInstallFile(const char* user, const char* path) {
-    try {
-        return Remove(user, path);
-    } catch (...) {
-        return kInstallInternal;
+    return Guarded([&] { return Remove(user, path); });
+}
+
+extern "C" std::int32_t PltLastErrorText(char* buffer, std::int32_t* size) {
+    if (!buffer || !size || *size < 1)
+        return kInstallBadArgument;
+    const std::string& text = instaide::LastFailure();
+    const std::int32_t needed = static_cast<std::int32_t>(text.size() + 1);
+    if (needed > *size) {
+        buffer[0] = '\0';
+        *size = needed;
+        return kInstallBufferTooSmall;
     }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    *size = needed;
+    return kInstallOk;
 }

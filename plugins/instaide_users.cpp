@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hotsync/install_api.h"
+#include "last_failure.h"
 #include "targets.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::int32_t ListUsers(std::vector<std::string>* users) {
 }  // namespace
 
 extern "C" std::int32_t PltGetUserCount() {
+    instaide::ClearFailure();
     try {
         std::vector<std::string> users;
         if (std::int32_t code = ListUsers(&users); code != kInstallOk)
@@ -35,6 +37,7 @@ extern "C" std::int32_t PltGetUser(std::int32_t index, char* buffer, std::int32_
         return kInstallBadArgument;
     if (*size > 0)
         buffer[0] = '\0';
+    instaide::ClearFailure();
     try {
         std::vector<std::string> users;
         if (std::int32_t code = ListUsers(&users); code != kInstallOk)

@@ -3,22 +3,32 @@
 // A J-Pilot home is the folder that holds ".jpilot" ($JPILOT_HOME, else $HOME). In it:
 //
 //   .jpilot/jpilot.rc        settings, one "KEY VALUE" per line; "user NAME" is the handheld's
-//                            user (with "user_id N"), written at the first HotSync
+//                            user (with "user_id N"), written at the first HotSync by J-Pilot's
+//                            window (jpilot-sync and the SQLite build never write it)
 //   .jpilot/jpilot.install   the files to install at the next HotSync: one absolute path per
 //                            line, each ending in "\n", no quoting
 //
 // J-Pilot reads each listed file in place at the HotSync (so it must stay where its line says)
 // and takes a line out once its file is installed. It reads the list with a 1000-byte line
-// buffer, so a path of 998 bytes or more would be cut into two lines and is refused here. It
-// rewrites the list through a file of its own and a rename, after a non-blocking fcntl lock on
-// the list, and skips the list when that lock fails: so we hold our lock only for the moment of
-// our write, and write through a partial name of our own and a rename, keeping mode 0600 and
-// every other line byte for byte.
+// buffer, so a path of 998 bytes or more would be cut into two lines and is refused here.
+//
+// How J-Pilot changes the list, and so how we must: it opens jpilot.install and takes a lock on
+// it, an fcntl lock (a read lock to read it) that it gives up on at once when another holds it,
+// or, built --with-flock, an flock it waits for. At a HotSync it holds that lock for the whole
+// pass over the list, writes the lines still to install into jpilot.install.tmp (locked the
+// same way), closes both, which lets both locks go, and only then renames the .tmp over the
+// list. So we take both kinds of lock; once we hold them we make sure the file we locked is
+// still the one the path names (a rename may have replaced it while we waited) and that no
+// .tmp is waiting to be renamed over it; and we write through a partial name of our own and a
+// rename, keeping mode 0600 and every other line byte for byte. Our locks are held only for the
+// read, the write of the partial, its flush and the rename.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace instaide {
 
@@ -28,21 +38,44 @@ inline constexpr std::size_t kJPilotLineBuffer = 1000;
 std::string JPilotFolder(const std::string& home);
 bool IsJPilotHome(const std::string& home);
 
-// The user named by <home>/.jpilot/jpilot.rc, as UTF-8: nothing when the file or its "user"
-// line is missing, the name is empty, or it holds a control character. A name that is not
-// UTF-8 is taken as the handheld's character set (Windows-1252), which is how a handheld
-// reports its user.
+// The user named by <home>/.jpilot/jpilot.rc, read as J-Pilot reads it (blanks before the key
+// skipped, the last "user" line with a name wins), as UTF-8: nothing when the file or such a
+// line is missing, or the name holds a control character. A name that is not UTF-8 is taken as
+// the handheld's character set (Windows-1252), which is how a handheld reports its user.
 std::optional<std::string> ReadJPilotUser(const std::string& home);
 
-// Adds `path` to the home's install list unless a line already names it exactly, or takes
-// every line naming it out. kInstallOk, kInstallBadFile (a path the list cannot hold: 998 bytes
-// or longer, or with a line break), kInstallNoQueueFolder (no .jpilot folder) or
-// kInstallWriteFailed (the list is locked by J-Pilot beyond a short wait, or could not be
-// written; it is then as it was).
+// <home>/.jpilot/jpilot.install.
+std::string InstallListPath(const std::string& home);
+
+// kInstallOk when `path` can be a line of the list: absolute, shorter than 998 bytes, without a
+// line break; else kInstallBadFile, with the failure recorded.
+std::int32_t CheckListPath(const std::string& path);
+
+// Changes the home's install list under J-Pilot's locks: `change` edits its lines (each with
+// its "\n" when it had one) and says whether they changed; `commit`, when given, runs while the
+// locks are held, after the new list is written and before it takes the list's place (a
+// failure there leaves the list as it was). kInstallOk, kInstallNoQueueFolder (no .jpilot
+// folder), kInstallListBusy (J-Pilot holds the list beyond a short wait), kInstallListUnusable
+// or kInstallWriteFailed, with the failure recorded; the list is as it was on any failure.
+std::int32_t UpdateInstallList(const std::string& home,
+                               const std::function<bool(std::vector<std::string>&)>& change,
+                               const std::function<std::int32_t()>& commit = {});
+
+// Whether a line of the list names `path`, whatever its line ending.
+bool LineNames(const std::string& line, const std::string& path);
+// Makes the lines name `path` once, as "PATH\n" (our own line turned into "PATH\r\n" by an
+// editor is mended: J-Pilot would look for a file whose name ends in "\r"); whether they
+// changed.
+bool AddListLine(std::vector<std::string>& lines, const std::string& path);
+
+// Adds `path` to the list unless a line already names it, or takes every line naming it out.
+// The codes of CheckListPath and UpdateInstallList.
 std::int32_t AddToInstallList(const std::string& home, const std::string& path);
 std::int32_t RemoveFromInstallList(const std::string& home, const std::string& path);
 
-// Whether the home's install list holds a line naming `path` exactly.
-bool IsInInstallList(const std::string& home, const std::string& path);
+// The paths the list names now, without their line endings (read without a lock: J-Pilot
+// replaces the list whole, so either version reads complete); none when there is no list.
+// Nothing when it cannot be read, or is no regular file (never waited on).
+std::optional<std::vector<std::string>> ListedPaths(const std::string& home);
 
 }  // namespace instaide

@@ -19,6 +19,7 @@
 #include "hotsync/install_api.h"
 #include "instaide_paths.h"
 #include "jpilot.h"
+#include "last_failure.h"
 #include "text_bytes.h"
 
 namespace instaide {
@@ -75,23 +76,6 @@ std::pair<std::string, std::string> SplitExtension(const std::string& base) {
     if (dot == std::string::npos || dot == 0)
         return {base, ""};
     return {base.substr(0, dot), base.substr(dot)};
-}
-
-std::vector<std::string> RegularFilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* d = ::readdir(dir)) {
-            struct stat st;
-            // Hidden names are copies under way.
-            if (d->d_name[0] != '.' && ::lstat((folder + "/" + d->d_name).c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode)) {
-                names.push_back(d->d_name);
-            }
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace
@@ -231,11 +215,10 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
     const TargetsConfig config = ReadTargetsConfig(TargetsConfigFile());
     std::vector<Candidate> candidates;
     for (const std::string& home : JPilotHomes(config)) {
-        if (!IsJPilotHome(home))
-            continue;
-        // A J-Pilot that never synced knows no handheld yet, and so no user to name.
-        if (std::optional<std::string> user = ReadJPilotUser(home))
-            candidates.push_back({TargetKind::JPilot, *user, home});
+        // A home that names no user (one that never synced, or synced only by jpilot-sync or
+        // the SQLite build) still takes files: its list needs no name.
+        if (IsJPilotHome(home))
+            candidates.push_back({TargetKind::JPilot, ReadJPilotUser(home).value_or(""), home});
     }
     for (const std::string& folder : config.poseFolders) {
         if (IsFolder(folder))
@@ -245,9 +228,14 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
     for (const Candidate& c : candidates) ++uses[{c.kind, c.name}];
     for (const Candidate& c : candidates) {
         std::string tool = ToolName(c.kind);
-        if (uses[{c.kind, c.name}] > 1)
-            tool += " " + c.folder;
-        Target target{c.kind, c.name + " (" + tool + ")", c.name, c.folder, c.folder};
+        std::string label;
+        if (c.name.empty())
+            label = tool + " (" + c.folder + ")";
+        else if (uses[{c.kind, c.name}] > 1)
+            label = c.name + " (" + tool + " " + c.folder + ")";
+        else
+            label = c.name + " (" + tool + ")";
+        Target target{c.kind, label, c.name, c.folder, c.folder};
         if (c.kind == TargetKind::JPilot) {
             if (data.empty())
                 continue;  // there is nowhere to keep the copies J-Pilot reads
@@ -256,14 +244,19 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
         targets->push_back(std::move(target));
     }
     if (data.empty())
-        return targets->empty() ? kInstallNoData : kInstallOk;
+        return targets->empty() ? Fail(kInstallNoData, kNoDataFolderReason) : kInstallOk;
     std::vector<std::string> users;
-    if (!ListQueueUsers(data, &users))
-        return kInstallNoQueueFolder;
+    if (!ListQueueUsers(data, &users)) {
+        const int error = errno;
+        return FailWithError(kInstallNoQueueFolder, "cannot read " + Quoted(data), error);
+    }
     if (users.empty() && targets->empty()) {
         std::string login = LoginName();
-        if (login.empty())
-            return kInstallNoData;
+        if (login.empty()) {
+            return Fail(kInstallNoData,
+                        "there is no Palm user yet, and the login name cannot be one: make one "
+                        "with sorvane-tool users --add NAME");
+        }
         users.push_back(login);
     }
     const std::size_t others = targets->size();
@@ -286,12 +279,13 @@ std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
             return target;
     }
     if (!IsUserFolderName(name.c_str())) {
-        *code = kInstallBadUser;
+        *code = Fail(kInstallBadUser, "no Palm user " + Quoted(name) + ", and " + Quoted(name) +
+                                          " cannot be the name of a queue folder");
         return std::nullopt;
     }
     std::string data = DataFolder();
     if (data.empty()) {
-        *code = kInstallNoData;
+        *code = Fail(kInstallNoData, kNoDataFolderReason);
         return std::nullopt;
     }
     std::string queue = QueueFolder(data, name);
@@ -327,53 +321,19 @@ std::vector<std::string> QueuedFiles(const Target& target) {
     std::vector<std::string> files;
     if (target.kind == TargetKind::Pose)
         return files;
-    for (const std::string& name : RegularFilesIn(target.copies)) {
+    // A list that cannot be read names nothing to send.
+    const std::vector<std::string> listed =
+        target.kind == TargetKind::JPilot
+            ? ListedPaths(target.folder).value_or(std::vector<std::string>())
+            : std::vector<std::string>();
+    for (const std::string& name : VisibleFilesIn(target.copies)) {
         std::string path = target.copies + "/" + name;
-        if (target.kind == TargetKind::Queue || IsInInstallList(target.folder, path))
+        if (target.kind == TargetKind::Queue ||
+            std::find(listed.begin(), listed.end(), path) != listed.end()) {
             files.push_back(path);
+        }
     }
     return files;
-}
-
-std::int32_t UnqueueCopy(const Target& target, const std::string& copy) {
-    if (target.kind == TargetKind::JPilot) {
-        // The line first: J-Pilot must never be left naming a copy that is gone.
-        std::int32_t code = RemoveFromInstallList(target.folder, copy);
-        if (code != kInstallOk && code != kInstallNoQueueFolder)
-            return code;
-    }
-    return RemoveFromFolder(target.copies, BaseName(copy));
-}
-
-std::int32_t Unqueue(const Target& target, const std::string& base) {
-    switch (target.kind) {
-        case TargetKind::JPilot:
-            return UnqueueCopy(target, target.copies + "/" + base);
-        case TargetKind::Pose:
-            return RemoveFromFolder(target.folder, base);
-        case TargetKind::Queue:
-            break;
-    }
-    return RemoveQueuedCopies(target.folder, base, "");
-}
-
-std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& base,
-                                const std::string& keep) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return errno == ENOENT || errno == ENOTDIR ? kInstallOk : kInstallNoQueueFolder;
-    std::vector<std::string> names;
-    while (const dirent* d = ::readdir(dir)) {
-        if (d->d_name != keep && IsQueuedCopyOf(d->d_name, base))
-            names.push_back(d->d_name);
-    }
-    ::closedir(dir);
-    std::int32_t result = kInstallOk;
-    for (const std::string& name : names) {
-        if (std::int32_t code = RemoveFromFolder(folder, name); code != kInstallOk)
-            result = code;
-    }
-    return result;
 }
 
 }  // namespace instaide

@@ -2,9 +2,10 @@
 //
 //   J-Pilot   one user per J-Pilot home (a folder holding .jpilot): $JPILOT_HOME, $HOME, and
 //             the homes of the configuration file, in that order. Named by its jpilot.rc and
-//             listed as "NAME (J-Pilot)". A queued file is copied into a folder of ours that
-//             stays put, <data folder>/.j-pilot/<key of the home>/, and that copy's path is put
-//             in the home's jpilot.install.
+//             listed as "NAME (J-Pilot)", or "J-Pilot (HOME)" when jpilot.rc names nobody. A
+//             queued file is copied into a folder of ours that stays put,
+//             <data folder>/.j-pilot/<key of the home>/, and that copy's path is put in the
+//             home's jpilot.install.
 //   POSE      each Autoload folder of the configuration file, listed as "Autoload (POSE)"; a
 //             queued file is copied into it, and POSE loads it at its next start.
 //   queue     our own queue folders, <data folder>/<user>/install/, listed by the user's plain
@@ -40,7 +41,8 @@ enum class TargetKind { JPilot, Pose, Queue };
 struct Target {
     TargetKind kind;
     std::string label;   // what the user list shows, and the name a caller queues for
-    std::string name;    // the handheld's user name as the tool knows it ("Autoload" for POSE)
+    std::string name;    // the handheld's user name as the tool knows it ("Autoload" for POSE,
+                         // "" for a J-Pilot home that names no user)
     std::string folder;  // the J-Pilot home, the Autoload folder, or the user's queue folder
     std::string copies;  // J-Pilot: the folder of ours the list points into; else = folder
 };
@@ -102,15 +104,5 @@ bool IsQueuedCopyOf(const std::string& name, const std::string& base);
 // complete copies in a queue folder, or the copies of ours a J-Pilot list still names. An
 // Autoload folder is no queue: nothing.
 std::vector<std::string> QueuedFiles(const Target& target);
-
-// Removes the copies of `base` from the queue folder `folder`, all but the one named `keep`.
-std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& base,
-                                const std::string& keep);
-
-// Takes one of the paths QueuedFiles gave out of the target's queue.
-std::int32_t UnqueueCopy(const Target& target, const std::string& copy);
-
-// Takes the file (of base name `base`) out of the target's queue; kInstallOk when it is out.
-std::int32_t Unqueue(const Target& target, const std::string& base);
 
 }  // namespace instaide

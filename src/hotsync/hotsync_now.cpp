@@ -1,53 +1,67 @@
 #include "hotsync/hotsync_now.h"
 
-#include <cstdlib>
-#include <optional>
+#include <arpa/inet.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "hotsync/pilot_link_output.h"
+#include "instaide_paths.h"
 #include "platform/child_process.h"
-#include "platform/fs.h"
 #include "platform/text.h"
+#include "queue_install.h"
 #include "targets.h"
 #include "text_bytes.h"
 
 namespace {
 
-constexpr const char* kUserLine = "Palm user: ";
-constexpr const char* kErrorLine = "ERROR:";
+constexpr const char* kNoPortReason = "Unable to determine port to bind";
+constexpr const char* kBareUsbPort = "usb:";
+constexpr const char* kNoUsbAdvice =
+    "this pilot-link has no USB support: try /dev/ttyUSB0 or net:any";
 
 std::string Seconds(std::chrono::milliseconds limit) {
     const long long seconds = (limit.count() + 999) / 1000;
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        begin = end + 1;
-    }
-    return lines;
+std::string Quoted(const std::string& name) {
+    return "'" + platform::ShowControls(name) + "'";
 }
 
-// The port as one argument of pilot-link, or why it cannot be one. pilot-link listens on a
-// network port and cannot bind another host's address.
+bool IsPortNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 5 &&
+           text.find_first_not_of("0123456789") == std::string::npos && std::stol(text) <= 65535;
+}
+
+// The port as one argument of pilot-link, or why it cannot be one. pilot-link listens on the
+// address after "net:": any address ("", "any", or "any:PORT", the only form that takes a
+// port), or one of this machine's own given as an IPv4 literal or "localhost" (then always on
+// its port 14238: "net:127.0.0.1:14238" would be taken as one host name, and fail).
 std::optional<std::string> PortProblem(const std::string& port) {
     if (port.empty())
         return std::nullopt;
-    if (port[0] == '-' || port.find_first_of("\r\n") != std::string::npos)
-        return "'" + port + "' is not a port";
-    if (port.rfind("net:", 0) == 0) {
-        std::string host = port.substr(4, port.find(':', 4) - 4);
-        if (!host.empty() && host != "any")
-            return "pilot-link cannot listen on '" + port + "': use net:any or net:any:PORT";
+    if (port[0] == '-' || platform::HasControlCharacter(port))
+        return Quoted(port) + " is not a port";
+    if (port.rfind("net:", 0) != 0)
+        return std::nullopt;
+    const std::string address = port.substr(4);
+    if (address.empty() || address == "any")
+        return std::nullopt;
+    if (address.rfind("any:", 0) == 0) {
+        if (IsPortNumber(address.substr(4)))
+            return std::nullopt;
+        return Quoted(port) + " names no port number: use net:any:PORT, as net:any:14238";
     }
-    return std::nullopt;
+    in_addr ip{};
+    if (address == "localhost" || ::inet_pton(AF_INET, address.c_str(), &ip) == 1)
+        return std::nullopt;
+    if (address.find(':') != std::string::npos) {
+        return "pilot-link takes a port only after \"any\": use net:any:PORT, or " +
+               Quoted("net:" + address.substr(0, address.find(':'))) + " for its usual port 14238";
+    }
+    return "pilot-link cannot listen on " + Quoted(port) +
+           ": use net:any, net:any:PORT, or an address of this machine (net:127.0.0.1)";
 }
 
 std::vector<std::string> PortArguments(const std::string& program, const std::string& port) {
@@ -60,9 +74,8 @@ std::vector<std::string> PortArguments(const std::string& program, const std::st
 }
 
 // The target listed under `user`: the same label first, else one that differs in letter case.
-std::optional<instaide::Target> FindListedTarget(const std::string& user) {
-    std::vector<instaide::Target> targets;
-    instaide::ListTargets(&targets);
+std::optional<instaide::Target> FindListedTarget(const std::string& user,
+                                                 const std::vector<instaide::Target>& targets) {
     for (const instaide::Target& target : targets) {
         if (target.label == user)
             return target;
@@ -74,24 +87,51 @@ std::optional<instaide::Target> FindListedTarget(const std::string& user) {
     return std::nullopt;
 }
 
-// Why a run did not end well, or "" when it exited with 0.
-std::string RunProblem(const platform::ProgramRun& run, const std::string& program,
-                       std::chrono::milliseconds limit) {
+// pilot-link's own reason, with what the user can do about it where that is clear.
+std::string WithAdvice(const std::string& reason, const std::string& port,
+                       const HotSyncSetup& setup) {
+    if (reason == kNoPortReason)
+        return reason + " (" + setup.portAdvice + ")";
+    if (port == kBareUsbPort && reason == std::string("Unable to bind to port: ") + kBareUsbPort)
+        return reason + " (" + kNoUsbAdvice + ")";
+    return reason;
+}
+
+// Why a run did not go well, or "" when it exited with 0 and printed no error.
+std::string RunProblem(const platform::ProgramRun& run, const PilotLinkOutput& said,
+                       const std::string& program, const std::string& port,
+                       const HotSyncSetup& setup) {
     switch (run.end) {
         case platform::ProgramRun::End::Exited:
-            return run.exitCode == 0
-                       ? std::string()
-                       : program + " ended with status " + std::to_string(run.exitCode);
+            if (run.exitCode == 0 && !said.SawError())
+                return {};
+            if (said.Reason().empty())
+                return program + " ended with status " + std::to_string(run.exitCode);
+            return program + ": " + platform::ShowControls(WithAdvice(said.Reason(), port, setup));
         case platform::ProgramRun::End::Signalled:
             return program + " was stopped by a signal";
         case platform::ProgramRun::End::TimedOut:
-            return "no handheld answered " + program + " within " + Seconds(limit);
+            return "no handheld answered " + program + " within " + Seconds(setup.limit);
         case platform::ProgramRun::End::Cancelled:
             return "cancelled";
         case platform::ProgramRun::End::NotStarted:
             break;
     }
     return program + " could not be started";
+}
+
+// Runs one pilot-link program, reading all it prints.
+platform::ProgramRun RunPilotLink(const std::vector<std::string>& argv, PilotLinkOutput* said,
+                                  const HotSyncSetup& setup, const HotSyncProgress& progress) {
+    platform::ProgramRun run = platform::RunToEnd(
+        argv, setup.limit, progress.keepWaiting,
+        [&](platform::OutputStream stream, std::string_view bytes) { said->Take(stream, bytes); });
+    said->Finish();
+    return run;
+}
+
+std::string Files(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files");
 }
 
 }  // namespace
@@ -114,6 +154,10 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
         result.reason = std::move(reason);
         return result;
     };
+    auto cancelled = [&] {
+        result.cancelled = true;
+        return fail("cancelled");
+    };
     const std::string xfer = platform::FindProgram(kPilotXfer, setup.path);
     const std::string installUser = platform::FindProgram(kPilotInstallUser, setup.path);
     if (xfer.empty() || installUser.empty()) {
@@ -122,55 +166,77 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     }
     if (std::optional<std::string> problem = PortProblem(port))
         return fail(*problem);
-    std::optional<instaide::Target> target = FindListedTarget(user);
+    std::vector<instaide::Target> targets;
+    instaide::ListTargets(&targets);
+    std::optional<instaide::Target> target = FindListedTarget(user, targets);
     if (!target)
-        return fail("no Palm user '" + user + "'");
+        return fail("no Palm user " + Quoted(user));
     if (target->kind == instaide::TargetKind::Pose)
-        return fail("'" + target->label + "' is an emulator's folder: start POSE to load it");
+        return fail(Quoted(target->label) + " is an emulator's folder: start POSE to load it");
     const std::vector<std::string> files = instaide::QueuedFiles(*target);
     if (files.empty())
-        return fail("nothing is queued for '" + target->label + "'");
+        return fail("nothing is queued for " + Quoted(target->label));
 
     // The handheld's user first: files meant for one handheld must not land on another.
     if (progress.begin && !progress.begin(0, "Press HotSync on the handheld: checking its user"))
-        return fail("cancelled");
+        return cancelled();
     std::vector<std::string> ask = PortArguments(installUser, port);
     ask.push_back("-l");
-    platform::ProgramRun asked = platform::RunToEnd(ask, setup.limit, progress.keepWaiting);
-    if (std::string problem = RunProblem(asked, kPilotInstallUser, setup.limit); !problem.empty())
-        return fail(problem);
-    std::optional<std::string> deviceUser;
-    for (const std::string& line : Lines(asked.output)) {
-        if (line.rfind(kUserLine, 0) == 0)
-            deviceUser = platform::Trim(line.substr(std::char_traits<char>::length(kUserLine)));
+    PilotLinkOutput asked;
+    const platform::ProgramRun askRun = RunPilotLink(ask, &asked, setup, progress);
+    if (std::string problem = RunProblem(askRun, asked, kPilotInstallUser, port, setup);
+        !problem.empty()) {
+        return askRun.end == platform::ProgramRun::End::Cancelled ? cancelled() : fail(problem);
     }
-    // The handheld reports its user in its own character set, as J-Pilot writes it down.
-    if (deviceUser && !instaide::IsUtf8(*deviceUser))
-        deviceUser = instaide::Windows1252ToUtf8(*deviceUser);
+    std::optional<std::string> deviceUser = asked.PalmUser();
     if (!deviceUser)
         return fail("pilot-install-user did not name the handheld's user");
-    if (*deviceUser != target->name) {
-        return fail("the handheld's user is '" + *deviceUser + "', not '" + target->name + "'");
+    // The handheld reports its user in its own character set, as J-Pilot writes it down.
+    if (!instaide::IsUtf8(*deviceUser))
+        deviceUser = instaide::Windows1252ToUtf8(*deviceUser);
+    // A J-Pilot home that names no user takes any handheld, as J-Pilot itself does.
+    if (!target->name.empty() && *deviceUser != target->name) {
+        const bool listed = std::any_of(targets.begin(), targets.end(),
+                                        [&](const auto& t) { return t.name == *deviceUser; });
+        if (!listed && !deviceUser->empty())
+            result.unlistedHandheldUser = *deviceUser;
+        return fail("the handheld's user is " + Quoted(*deviceUser) + ", not " +
+                    Quoted(target->name));
     }
 
-    if (progress.begin && !progress.begin(1, "Press HotSync on the handheld again: sending " +
-                                                 std::to_string(files.size()) +
-                                                 (files.size() == 1 ? " file" : " files"))) {
-        return fail("cancelled");
+    if (progress.begin &&
+        !progress.begin(1, "Press HotSync on the handheld again: sending " + Files(files.size()))) {
+        return cancelled();
     }
     std::vector<std::string> send = PortArguments(xfer, port);
     send.push_back("-i");
     send.insert(send.end(), files.begin(), files.end());
-    platform::ProgramRun sent = platform::RunToEnd(send, setup.limit, progress.keepWaiting);
-    // pilot-xfer says "ERROR:" and still exits 0: its lines count whatever the status.
-    for (const std::string& line : Lines(sent.errors + "\n" + sent.output)) {
-        if (line.rfind(kErrorLine, 0) == 0)
-            return fail("pilot-xfer: " + line);
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const std::string& file : files) names.push_back(instaide::BaseName(file));
+    PilotLinkOutput sent(names);
+    const platform::ProgramRun sendRun = RunPilotLink(send, &sent, setup, progress);
+    const std::string problem = RunProblem(sendRun, sent, kPilotXfer, port, setup);
+    // A run that went well took every file. Otherwise only what pilot-xfer says went over
+    // leaves the queue; the rest is sent again next time.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (problem.empty() || sent.Taken()[i]) {
+            instaide::UnqueueCopy(*target, files[i]);
+            result.sent.push_back(files[i]);
+        }
     }
-    if (std::string problem = RunProblem(sent, kPilotXfer, setup.limit); !problem.empty())
-        return fail(problem);
-    for (const std::string& file : files) instaide::UnqueueCopy(*target, file);
+    if (!problem.empty()) {
+        if (sendRun.end == platform::ProgramRun::End::Cancelled)
+            return cancelled();
+        const std::size_t kept = files.size() - result.sent.size();
+        if (result.sent.empty()) {
+            return fail(kept == 1
+                            ? "nothing was sent, the file stays queued: " + problem
+                            : "nothing was sent, the " + Files(kept) + " stay queued: " + problem);
+        }
+        return fail(std::to_string(kept) + " of the " + Files(files.size()) +
+                    (kept == 1 ? " stays" : " stay") + " queued: " + problem);
+    }
     result.ok = true;
-    result.sent = files;
     return result;
 }

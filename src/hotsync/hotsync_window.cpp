@@ -1,7 +1,9 @@
 #include "hotsync/hotsync_window.h"
 
 #include "hotsync/hotsync_now.h"
+#include "hotsync/new_queue_user.h"
 #include "hotsync/userDlg.h"
+#include "platform/text.h"
 #include "ui/host.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -16,7 +18,7 @@ void RunHotSyncNow(ui::Dialog* owner) {
     }
     HotSyncResult result;
     {
-        ui::Progress progress("HotSync Now", kHotSyncSteps);
+        ui::Progress progress("HotSync Now", kHotSyncSteps, ui::ProgressUnit::Step);
         HotSyncProgress report;
         report.begin = [&](int step, const std::string& label) {
             return progress.Begin(step, label);
@@ -25,11 +27,19 @@ void RunHotSyncNow(ui::Dialog* owner) {
         report.keepWaiting = [] { return !ui::CurrentHost().ProgressCancelled(); };
         result = HotSyncNow(user, "", HotSyncSetup::FromEnvironment(), report);
     }
+    const std::string shown = "'" + platform::ShowControls(user) + "'";
     if (result.ok) {
-        ui::MessageBox("The queued files are on the handheld of '" + user + "'.", std::nullopt,
+        ui::MessageBox("The queued files are on the handheld of " + shown + ".", std::nullopt,
                        ui::Buttons::Ok, ui::Icon::Information, owner);
+    } else if (result.cancelled) {
+        ui::MessageBox(
+            "HotSync Now for " + shown + " was cancelled. What was not sent stays queued.",
+            std::nullopt, ui::Buttons::Ok, ui::Icon::Information, owner);
     } else {
-        ui::MessageBox("HotSync Now failed for '" + user + "': " + result.reason + ".",
-                       std::string("HotSync Error"), ui::Buttons::Ok, ui::Icon::Error, owner);
+        ui::MessageBoxWithDetail("HotSync Now failed for " + shown + ".", result.reason,
+                                 std::string("HotSync Error"), ui::Buttons::Ok, ui::Icon::Error,
+                                 owner);
+        if (result.unlistedHandheldUser)
+            OfferQueueUserFor(*result.unlistedHandheldUser, owner);
     }
 }

@@ -9,6 +9,16 @@
 //                   PltInstallFile(user, path)            copies the file into the user's queue
 //                   PltRemoveInstallFile(user, path)      takes it out of the queue again
 //
+// Ours also offer two more, which the loader uses when a library has them:
+//
+//                   PltInstallFiles(user, paths, count)   queues a set of files (a Book's two
+//                                                         databases) together: all of them, or
+//                                                         none, and then the copies queued
+//                                                         before are as they were
+//                   PltLastErrorText(buffer, size)        why the last call on this thread
+//                                                         failed, with the file and the
+//                                                         system's reason; "" when it did not
+//
 // Buffers: *size holds the buffer's capacity in bytes on the way in. On success the buffer holds
 // a NUL-terminated text and *size its length with the terminator. When the text does not fit,
 // the buffer holds "" and *size the capacity it would need. Results: 0 for success, a negative
@@ -30,6 +40,9 @@ using PltGetUserCountFn = std::int32_t (*)();
 using PltGetUserFn = std::int32_t (*)(std::int32_t index, char* buffer, std::int32_t* size);
 using PltInstallFileFn = std::int32_t (*)(const char* user, const char* path);
 using PltRemoveInstallFileFn = std::int32_t (*)(const char* user, const char* path);
+using PltInstallFilesFn = std::int32_t (*)(const char* user, const char* const* paths,
+                                           std::int32_t count);
+using PltLastErrorTextFn = std::int32_t (*)(char* buffer, std::int32_t* size);
 
 SORVANE_INSTALL_EXPORT std::int32_t CmGetHotSyncExecPath(char* buffer, std::int32_t* size);
 SORVANE_INSTALL_EXPORT std::int32_t PltGetUserCount();
@@ -37,6 +50,9 @@ SORVANE_INSTALL_EXPORT std::int32_t PltGetUser(std::int32_t index, char* buffer,
                                                std::int32_t* size);
 SORVANE_INSTALL_EXPORT std::int32_t PltInstallFile(const char* user, const char* path);
 SORVANE_INSTALL_EXPORT std::int32_t PltRemoveInstallFile(const char* user, const char* path);
+SORVANE_INSTALL_EXPORT std::int32_t PltInstallFiles(const char* user, const char* const* paths,
+                                                    std::int32_t count);
+SORVANE_INSTALL_EXPORT std::int32_t PltLastErrorText(char* buffer, std::int32_t* size);
 
 }  // extern "C"
 
@@ -46,6 +62,8 @@ inline constexpr const char* kPltGetUserCount = "PltGetUserCount";
 inline constexpr const char* kPltGetUser = "PltGetUser";
 inline constexpr const char* kPltInstallFile = "PltInstallFile";
 inline constexpr const char* kPltRemoveInstallFile = "PltRemoveInstallFile";
+inline constexpr const char* kPltInstallFiles = "PltInstallFiles";
+inline constexpr const char* kPltLastErrorText = "PltLastErrorText";
 
 // Failure codes of our own install libraries.
 enum InstallLibError : std::int32_t {
@@ -58,4 +76,6 @@ enum InstallLibError : std::int32_t {
     kInstallBufferTooSmall = -6,
     kInstallNoData = -7,  // nothing to report (no data folder, no user name)
     kInstallInternal = -8,
+    kInstallListBusy = -9,       // the sync tool holds its install list: J-Pilot is syncing
+    kInstallListUnusable = -10,  // the install list is no regular file, or a link to nothing
 };

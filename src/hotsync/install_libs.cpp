@@ -67,6 +67,11 @@ void CInstallLibs::FindFolder() {
 }
 
 int CInstallLibs::Bind() {
+    m_nBindResult = BindFunctions();
+    return m_nBindResult;
+}
+
+int CInstallLibs::BindFunctions() {
     if (m_hInstAide.IsOpen() && m_pfnGetUser && m_pfnGetUserCount && m_pfnInstallFile &&
         m_pfnRemoveInstallFile) {
         return kBindOk;
@@ -94,6 +99,9 @@ int CInstallLibs::Bind() {
               m_hInstAide.Find<PltRemoveInstallFileFn>(kPltRemoveInstallFile))) {
         return kBindNoRemoveInstallFile;
     }
+    // Ours only: a library without them is used through the four alone.
+    m_pfnInstallFiles = m_hInstAide.Find<PltInstallFilesFn>(kPltInstallFiles);
+    m_pfnLastErrorText = m_hInstAide.Find<PltLastErrorTextFn>(kPltLastErrorText);
     return kBindOk;
 }
 
@@ -111,4 +119,32 @@ int CInstallLibs::RemoveInstallFile(const char* user, const char* path) {
 
 int CInstallLibs::InstallFile(const char* user, const char* path) {
     return m_pfnInstallFile ? m_pfnInstallFile(user, path) : kBindNoInstallFile;
+}
+
+int CInstallLibs::InstallFiles(const char* user, const std::vector<std::string>& paths) {
+    if (!m_pfnInstallFiles)
+        return kBindNoInstallFiles;
+    std::vector<const char*> texts;
+    texts.reserve(paths.size());
+    for (const std::string& path : paths) texts.push_back(path.c_str());
+    return m_pfnInstallFiles(user, texts.data(), static_cast<std::int32_t>(texts.size()));
+}
+
+std::string CInstallLibs::LastErrorText() {
+    if (!m_pfnLastErrorText)
+        return {};
+    std::vector<char> buffer(1024, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::int32_t size = static_cast<std::int32_t>(buffer.size());
+        const std::int32_t result = m_pfnLastErrorText(buffer.data(), &size);
+        if (result == kInstallOk) {
+            // Only a text that ends inside the buffer is taken.
+            auto end = std::find(buffer.begin(), buffer.end(), '\0');
+            return end == buffer.end() ? std::string() : std::string(buffer.begin(), end);
+        }
+        if (result != kInstallBufferTooSmall || size <= 0 || size > 65536)
+            return {};
+        buffer.assign(static_cast<std::size_t>(size), '\0');
+    }
+    return {};
 }

@@ -1,10 +1,14 @@
 // The binding of the HotSync install libraries: finds the folder of libInstAide.so, loads it and
 // binds its four functions. The wrappers return the function's own result, or the code of the
 // function when it is not bound.
+//
+// Our own libInstAide.so has two functions more (install_api.h), bound when present: one that
+// queues a set of files together, and one that says why a call failed.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hotsync/install_api.h"
 #include "platform/dynamic_library.h"
@@ -24,6 +28,8 @@ enum : int {
     kBindNoGetUserCount = -4,
     kBindNoInstallFile = -5,
     kBindNoRemoveInstallFile = -7,
+    // Not a result of Bind: what InstallFiles answers for a library without the function.
+    kBindNoInstallFiles = -100,
 };
 
 class CInstallLibs {
@@ -39,19 +45,37 @@ class CInstallLibs {
     void FindFolder();
     // 0 when all four functions are bound, else the code of the first step that failed.
     int Bind();
+    // What the last Bind gave (the one of the constructor, unless Bind was called again):
+    // asking it does not bind again, so a refusal is said once.
+    int BindResult() const { return m_nBindResult; }
 
     int GetUserCount();
     int GetUser(std::int32_t index, char* buffer, std::int32_t* size);
     int RemoveInstallFile(const char* user, const char* path);
     int InstallFile(const char* user, const char* path);
 
+    // Whether the library queues a set of files together; InstallFiles then queues them all or
+    // none (with the copies queued before left as they were), else it answers
+    // kBindNoInstallFiles without a call.
+    bool CanInstallFiles() const { return m_pfnInstallFiles != nullptr; }
+    bool CanInstallFile() const { return m_pfnInstallFile != nullptr; }
+    int InstallFiles(const char* user, const std::vector<std::string>& paths);
+    // Why the library's last call failed, in its own words (the file and the system's reason);
+    // "" when it cannot say.
+    std::string LastErrorText();
+
     const std::string& Folder() const { return m_strFolder; }
 
   private:
+    int BindFunctions();
+
     std::string m_strFolder;
     platform::DynamicLibrary m_hInstAide;
     PltGetUserFn m_pfnGetUser = nullptr;
     PltGetUserCountFn m_pfnGetUserCount = nullptr;
     PltInstallFileFn m_pfnInstallFile = nullptr;
     PltRemoveInstallFileFn m_pfnRemoveInstallFile = nullptr;
+    PltInstallFilesFn m_pfnInstallFiles = nullptr;
+    PltLastErrorTextFn m_pfnLastErrorText = nullptr;
+    int m_nBindResult = kBindNoFolder;
 };

@@ -2,12 +2,16 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "hotsync/newUserDlg.h"
+#include "hotsync/new_queue_user.h"
 #include "hotsync/palm_users.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
 
-CUserDlg::CUserDlg() : ui::Dialog(kUserTemplate) {}
+CUserDlg::CUserDlg() : ui::Dialog(kUserTemplate) {
+    OnCommand(IDC_NEWUSER, [this] { OnNewUser(); });
+}
 
 CUserDlg::~CUserDlg() = default;
 
@@ -17,7 +21,7 @@ void CUserDlg::DoDataExchange(ui::DataExchange& dx) {
 
 bool CUserDlg::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    for (const std::string& user : ListPalmUsers(m_installLibs)) m_userCombo.Add(user);
+    FillUsers();
 
     std::string saved = ReadSettingString(g_szKeyPalmUser, "User", kUserNameCapacity);
     int found = m_userCombo.FindExact(saved);
@@ -35,6 +39,27 @@ void CUserDlg::OnOK() {
     m_strUserName = m_userCombo.SelectedText();
     WriteSetting(g_szKeyPalmUser, m_strUserName);
     ui::Dialog::OnOK();
+}
+
+void CUserDlg::FillUsers() {
+    m_userCombo.Clear();
+    for (const std::string& user : ListPalmUsers(m_installLibs)) m_userCombo.Add(user);
+}
+
+void CUserDlg::OnNewUser() {
+    CNewUserDlg dlg;
+    if (dlg.DoModal() != ui::IDOK || !MakeQueueUserTellingWhy(dlg.m_strName, this))
+        return;
+    FillUsers();
+    // The new name as listed, exactly: another user may differ from it in letter case only.
+    for (int i = 0; i < m_userCombo.Count(); ++i) {
+        if (m_userCombo.TextAt(i) == dlg.m_strName)
+            m_userCombo.SetCurrentSelection(i);
+    }
+}
+
+QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths, const QueueWait& wait) {
+    return QueueBookFiles(m_installLibs, m_strUserName, paths, wait);
 }
 
 int CUserDlg::QueueFile(const std::string& path) {

@@ -1,12 +1,14 @@
 // The Choose Palm User dialog: lists the Palm users the install library knows, preselects the
 // one saved as "Palm User", saves the choice on OK, and then queues files for that user. A new
 // dialog is made for every install, so the library is found and bound afresh each time and let
-// go when the install ends.
+// go when the install ends. Its New User button makes a queue user named as the handheld.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "hotsync/install_libs.h"
+#include "hotsync/queue_book.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
 
@@ -22,6 +24,8 @@ class CUserDlg : public ui::Dialog {
     int QueueFile(const std::string& path);
     // Takes the file out of the chosen user's queue again; the library's code.
     int UnqueueFile(const std::string& path);
+    // Queues a Book's files for the chosen user as one (see queue_book.h).
+    QueueOutcome QueueFiles(const std::vector<std::string>& paths, const QueueWait& wait);
 
     // Empty until OK succeeded.
     const std::string& ChosenUser() const { return m_strUserName; }
@@ -32,6 +36,9 @@ class CUserDlg : public ui::Dialog {
     void OnOK() override;
 
   private:
+    void OnNewUser();
+    void FillUsers();
+
     std::string m_strUserName;
     CInstallLibs m_installLibs;
     ui::ComboBox m_userCombo;

@@ -1,5 +1,6 @@
 // The Install command: builds the current Book's two databases, asks whose HotSync queue they
 // go to, and queues them both, or neither.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -44,19 +46,27 @@ void CMidiplayDlg::OnInstall() {
     const std::string bigChunksDatabase = BigChunksDatabasePath(book);
     // Without its Big Chunks database a song database would send the handheld looking for
     // chunks it never gets, so it is not queued alone.
+    QueueOutcome outcome;
     if (built == BuildResult::Built) {
-        // Both are tried whatever the first gives, as the user is told of one failure only.
-        int songResult = dlg.QueueFile(songDatabase);
-        int bigChunksResult = dlg.QueueFile(bigChunksDatabase);
-        if (songResult == 0 && bigChunksResult == 0) {
+        std::optional<ui::ProgressWait> waiting;
+        QueueWait wait;
+        wait.begin = [&] { waiting.emplace("Install", kJPilotSyncingLabel); };
+        wait.keepWaiting = [&] { return !waiting || !waiting->Cancelled(); };
+        outcome = dlg.QueueFiles({songDatabase, bigChunksDatabase}, wait);
+        waiting.reset();
+        if (outcome.queued) {
             MarkBookChanged(book, false);
             OfferQueueFolder(book, dlg.ChosenUser(), this);
             return;
         }
+        // The user stopped the wait: nothing was queued, as when the user dialog is cancelled.
+        if (outcome.cancelled)
+            return;
+    } else {
+        // Neither file stays in the queue, nor an earlier copy that would pair with the other.
+        dlg.UnqueueFile(songDatabase);
+        dlg.UnqueueFile(bigChunksDatabase);
     }
-    // Neither file stays in the queue, nor an earlier copy that would pair with the other.
-    dlg.UnqueueFile(songDatabase);
-    dlg.UnqueueFile(bigChunksDatabase);
-    ui::MessageBox("Install of book '" + book + "'  failed.", "ERROR", ui::Buttons::Ok,
-                   ui::Icon::None, this);
+    ui::MessageBoxWithDetail("Install of book '" + book + "'  failed.", outcome.reason, "ERROR",
+                             ui::Buttons::Ok, ui::Icon::None, this);
 }

@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t kCopyBlockSize = 65536;
 // The unique id of the one record of an empty Big Chunks database ("QR" and a zero byte).
 constexpr std::uint32_t kEmptyBigChunksRecordId = 0x515200;
+// After its record list: the two bytes a reader may take for the list's padding.
+constexpr unsigned char kRecordListPadding[2] = {0, 0};
 
 void Error(const std::string& text) {
     ui::MessageBox(text, "ERROR");
@@ -264,7 +266,8 @@ bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& database
     entry.uniqueId = kEmptyBigChunksRecordId;
     PdbRecordEntryBytes bytes = EncodePdbRecordEntry(entry);
     if (!WriteAll(out.get(), header.data(), header.size()) ||
-        !WriteAll(out.get(), bytes.data(), bytes.size()) || !CloseChecked(out)) {
+        !WriteAll(out.get(), bytes.data(), bytes.size()) ||
+        !WriteAll(out.get(), kRecordListPadding, sizeof kRecordListPadding) || !CloseChecked(out)) {
         return false;
     }
     onFailure.Keep();

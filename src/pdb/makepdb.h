@@ -38,7 +38,10 @@ int MakePdb(int pdbType, const std::string& bookName,
 int MakePdbAt(int pdbType, const std::string& bookName,
               const std::vector<std::string>& songListOrder, const PdbPlaces& places);
 
-// Writes the 86-byte Big Chunks database of a Book without chunk files: a header naming
-// `databaseName` with one record, whose entry points at itself. False when the file cannot be
-// written (nothing is left behind) or the name does not fit the name field.
+// Writes the 88-byte Big Chunks database of a Book without chunk files: a header naming
+// `databaseName` with one record, whose entry points at itself, and two zero bytes after the
+// entry, so that the one record holds 10 bytes. Readers that take the two bytes after a record
+// list as its padding (palm-sync's) read the file whole; the handheld gets the same one record,
+// with the same attributes and unique id. False when the file cannot be written (nothing is
+// left behind) or the name does not fit the name field.
 bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& databaseName);

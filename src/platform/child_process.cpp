@@ -283,75 +283,131 @@ namespace {
 
 constexpr auto kRunPoll = std::chrono::milliseconds(25);
 
-// Reads what is there without waiting; false once the writing ends are all closed.
-bool Drain(int fd, std::string* output) {
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            output->append(buffer, static_cast<std::size_t>(n));
-            continue;
+// One of the program's two streams, read as it comes.
+class StreamReader {
+  public:
+    StreamReader(int fd, OutputStream stream, std::string* tail, const OutputSink& sink)
+        : fd_(fd), stream_(stream), tail_(tail), sink_(sink) {}
+    ~StreamReader() { ::close(fd_); }
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    bool Open() const { return open_; }
+    // The descriptor to poll, -1 once the stream has ended.
+    int PollFd() const { return open_ ? fd_ : -1; }
+
+    // Reads what is there without waiting, until the stream ends or has nothing more now.
+    void Read() {
+        char buffer[65536];
+        while (open_) {
+            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0) {
+                open_ = false;
+                return;
+            }
+            const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+            if (sink_)
+                sink_(stream_, bytes);
+            tail_->append(bytes);
+            // Only the end is kept: a program may print without end.
+            if (tail_->size() > 2 * kProgramRunTail)
+                tail_->erase(0, tail_->size() - kProgramRunTail);
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+
+  private:
+    int fd_;
+    OutputStream stream_;
+    std::string* tail_;
+    const OutputSink& sink_;
+    bool open_ = true;
+};
+
+// When the program has ended, its result in *run (the program left unreaped, so that its
+// process group can still be ended).
+bool EndedInto(pid_t pid, ProgramRun* run) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid) {
+        return false;
+    }
+    if (info.si_code == CLD_EXITED) {
+        run->end = ProgramRun::End::Exited;
+        run->exitCode = info.si_status;
+    } else {
+        run->end = ProgramRun::End::Signalled;
+    }
+    return true;
 }
 
 }  // namespace
 
 ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                    const std::function<bool()>& keepWaiting) {
+                    const std::function<bool()>& keepWaiting, const OutputSink& sink) {
     ProgramRun run;
     // One pipe per stream: a program's buffered output and its unbuffered errors would
     // otherwise mix within a line.
     int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0)
         return run;
-    if (::pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(err, O_CLOEXEC) != 0) {
         ::close(out[0]);
         ::close(out[1]);
         return run;
     }
+    // Only our ends wait for nothing: a program whose writes failed when the pipe is full
+    // would lose what it prints.
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    StreamReader output(out[0], OutputStream::Output, &run.output, sink);
+    StreamReader errors(err[0], OutputStream::Errors, &run.errors, sink);
     ChildProcess child;
     const bool started = child.Start(argv, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
+    if (!started)
+        return run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    bool outOpen = started, errOpen = started;
-    while (started) {
-        // The output first: a program that has ended may have left some unread.
-        outOpen = outOpen && Drain(out[0], &run.output);
-        errOpen = errOpen && Drain(err[0], &run.errors);
-        if (child.Finished(&status)) {
-            Drain(out[0], &run.output);
-            Drain(err[0], &run.errors);
-            break;
-        }
-        if (keepWaiting && !keepWaiting()) {
-            run.end = ProgramRun::End::Cancelled;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            run.end = ProgramRun::End::TimedOut;
-            break;
-        }
-        pollfd fds[] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-        ::poll(fds, 2, static_cast<int>(kRunPoll.count()));
-    }
-    ::close(out[0]);
-    ::close(err[0]);
-    if (!started || run.end != ProgramRun::End::NotStarted) {
+    bool ended = false;
+    const auto stopped = [&](ProgramRun::End why) {
+        run.end = why;
         child.Stop();
         return run;
+    };
+    // Until both streams end: what the program printed last comes after it exited.
+    while (output.Open() || errors.Open()) {
+        pollfd fds[] = {{output.PollFd(), POLLIN, 0}, {errors.PollFd(), POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(kRunPoll.count()));
+        output.Read();
+        errors.Read();
+        if (!ended && EndedInto(child.Pid(), &run)) {
+            ended = true;
+            // Whatever it started in its group goes with it (and may hold the streams open).
+            child.Stop();
+            continue;
+        }
+        if (!ended && keepWaiting && !keepWaiting())
+            return stopped(ProgramRun::End::Cancelled);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // A program of another group that kept the streams is not waited for.
+            if (ended)
+                return run;
+            return stopped(ProgramRun::End::TimedOut);
+        }
     }
-    if (WIFEXITED(status)) {
-        run.end = ProgramRun::End::Exited;
-        run.exitCode = WEXITSTATUS(status);
-    } else {
-        run.end = ProgramRun::End::Signalled;
+    // The streams ended (the program closed them): the program itself may run on.
+    while (!ended && !EndedInto(child.Pid(), &run)) {
+        if (keepWaiting && !keepWaiting())
+            return stopped(ProgramRun::End::Cancelled);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return stopped(ProgramRun::End::TimedOut);
+        std::this_thread::sleep_for(kStopPoll);
     }
+    child.Stop();
     return run;
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -60,15 +61,22 @@ struct ProgramRun {
     enum class End { Exited, Signalled, TimedOut, Cancelled, NotStarted };
     End end = End::NotStarted;
     int exitCode = -1;   // for Exited
-    std::string output;  // its standard output
-    std::string errors;  // its standard error
+    std::string output;  // the end of its standard output (kProgramRunTail bytes at most)
+    std::string errors;  // the same of its standard error
 };
+inline constexpr std::size_t kProgramRunTail = 65536;
 
-// Runs argv (as ChildProcess::Start does) and waits for it, collecting what it prints. After
-// `limit`, or as soon as `keepWaiting` (asked every few tens of milliseconds) says no, its
-// process group is stopped, since some tools wait for a device for ever.
+enum class OutputStream { Output, Errors };
+// Is given everything a program prints, in the order each stream printed it.
+using OutputSink = std::function<void(OutputStream stream, std::string_view bytes)>;
+
+// Runs argv (as ChildProcess::Start does) and waits for it, reading what it prints to the end:
+// all of it goes to `sink`, the end of each stream stays in the result. After `limit`, or as
+// soon as `keepWaiting` (asked every few tens of milliseconds) says no, its process group is
+// stopped, since some tools wait for a device for ever; and when it ends, whatever it left
+// running in its group is ended with it.
 ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                    const std::function<bool()>& keepWaiting = {});
+                    const std::function<bool()>& keepWaiting = {}, const OutputSink& sink = {});
 
 // Starts argv (a path to an executable, as ChildProcess::Start takes it) and lets it go: it runs
 // in a session of its own, not as our child (so it is never left a zombie of ours, and it

@@ -7,6 +7,7 @@ inline constexpr int IDD_MIDIPLAY_DIALOG = 102;
 inline constexpr int IDD_DUPFILE = 142;
 inline constexpr int IDD_RENAMEFILE = 144;
 inline constexpr int IDD_USER = 150;
+inline constexpr int IDD_NEWUSER = 151;
 inline constexpr int IDD_BOOKMANAGE = 156;
 inline constexpr int IDD_BOOKNAME = 158;
 inline constexpr int IDD_BOOKDUPLICATE = 159;
@@ -50,8 +51,11 @@ inline constexpr int IDC_RENAME_NEWLABEL = 1022;
 inline constexpr int IDC_RENAME_CURLABEL = 1023;
 inline constexpr int IDC_RENAME_CURNAME = 1024;
 
-// Choose Palm User dialog.
+// Choose Palm User dialog, and its New Palm User dialog.
 inline constexpr int IDC_USERCOMBO = 1025;
+inline constexpr int IDC_NEWUSER = 1048;
+inline constexpr int IDC_NEWUSER_LABEL = 1049;
+inline constexpr int IDC_NEWUSER_NAME = 1050;
 
 // Book Management dialog and its two name dialogs.
 inline constexpr int IDC_BOOKLIST = 1026;

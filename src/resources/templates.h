@@ -12,6 +12,7 @@ extern const ui::DialogTemplate kMainTemplate;           // 102
 extern const ui::DialogTemplate kDupFileTemplate;        // 142
 extern const ui::DialogTemplate kRenameFileTemplate;     // 144
 extern const ui::DialogTemplate kUserTemplate;           // 150
+extern const ui::DialogTemplate kNewUserTemplate;        // 151
 extern const ui::DialogTemplate kBookManageTemplate;     // 156
 extern const ui::DialogTemplate kBookNameTemplate;       // 158
 extern const ui::DialogTemplate kBookDuplicateTemplate;  // 159

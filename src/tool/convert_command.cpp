@@ -60,10 +60,10 @@ int RunConvertCommand(int argc, char** argv) {
     if (sysex) {
         ConvertSysexToMidi(source, converted, &facts);
     } else {
-        result = ConvertType1ToType0(source, converted, tool::InterruptCatcher::Caught,
+        result = ConvertType1ToType0(source, converted, tool::InterruptCatcher::Interrupted,
                                      MergeMethod::OnePass, &facts);
     }
-    if (result == kConvertCancelled || tool::InterruptCatcher::Caught())
+    if (result == kConvertCancelled || tool::InterruptCatcher::Interrupted())
         return Fail("interrupted: '" + out + "' was not written", kExitInterrupted);
     if (result == kConvertFailed) {
         const std::string why = WhyNotConverted(source);

@@ -1,50 +1,19 @@
 // sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]: sends the user's queued
 // files to a connected handheld at once, through pilot-link (see hotsync/hotsync_now.h).
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "hotsync/hotsync_now.h"
+#include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
+#include "tool/interrupt_catcher.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]";
-
-// pilot-link runs in a process group of its own, so Ctrl-C reaches only us: it is passed on by
-// ending the wait, which stops pilot-link.
-volatile sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) {
-    g_interrupted = 1;
-}
-
-// Catches SIGINT and SIGTERM for as long as it lives.
-class InterruptCatcher {
-  public:
-    InterruptCatcher() {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        g_interrupted = 0;
-        ::sigaction(SIGINT, &action, &int_);
-        ::sigaction(SIGTERM, &action, &term_);
-    }
-    ~InterruptCatcher() {
-        ::sigaction(SIGINT, &int_, nullptr);
-        ::sigaction(SIGTERM, &term_, nullptr);
-    }
-    InterruptCatcher(const InterruptCatcher&) = delete;
-    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
-
-  private:
-    struct sigaction int_ {};
-    struct sigaction term_ {};
-};
 
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("hotsync", reason, status);
@@ -87,18 +56,28 @@ int RunHotSyncCommand(int argc, char** argv) {
     if (!ParseArguments(argc, argv, &args))
         return Fail(kUsage, kExitUsage);
     HotSyncSetup setup = HotSyncSetup::FromEnvironment();
+    setup.portAdvice = "give --port or set PILOTPORT";
     if (args.seconds > 0)
         setup.limit = std::chrono::seconds(args.seconds);
-    InterruptCatcher interrupts;
+    tool::InterruptCatcher interrupts;
     HotSyncProgress progress;
     progress.begin = [](int, const std::string& label) {
         std::fprintf(stderr, "%s\n", label.c_str());
-        return !g_interrupted;
+        return !tool::InterruptCatcher::Interrupted();
     };
-    progress.keepWaiting = [] { return !g_interrupted; };
+    progress.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
     const HotSyncResult result = HotSyncNow(args.user, args.port, setup, progress);
-    if (!result.ok)
-        return Fail(result.reason);
-    for (const std::string& file : result.sent) std::printf("sent '%s'\n", file.c_str());
+    for (const std::string& file : result.sent)
+        std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
+    if (!result.ok) {
+        std::string reason = result.reason;
+        if (result.unlistedHandheldUser) {
+            reason += " (sorvane-tool users --add '" +
+                      platform::ShowControls(*result.unlistedHandheldUser) +
+                      "' makes a queue user of the handheld's name)";
+        }
+        std::fflush(stdout);
+        return Fail(reason);
+    }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

@@ -1,7 +1,8 @@
 // sorvane-tool install BOOKDIR --user NAME: what the window's Install command does, without a
 // window. BOOKDIR is a Book's folder; the folder above it is taken as the home directory. The
 // Palm user is checked before the Book is touched; then both databases are built and queued
-// for that user, or, when either cannot be, neither stays in the queue.
+// for that user as one (hotsync/queue_book.h): both or neither, and with our install library
+// a failure leaves the Book's earlier copies queued as they were.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,12 +11,14 @@
 #include "app/globals.h"
 #include "hotsync/install_libs.h"
 #include "hotsync/palm_users.h"
+#include "hotsync/queue_book.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
+#include "tool/interrupt_catcher.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -67,7 +70,8 @@ std::string FindUser(const std::vector<std::string>& users, const std::string& w
 
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ", ") + platform::ShowControls(name);
     return out.empty() ? "none" : out;
 }
 
@@ -93,15 +97,20 @@ int RunInstallCommand(int argc, char** argv) {
     CInstallLibs libs;
     if (libs.Folder().empty())
         return kExitFailed;  // the binding has said so on standard error
-    // Without the removal a file is still queued; without anything else it cannot be.
-    if (int code = libs.Bind(); code != kBindOk && code != kBindNoRemoveInstallFile) {
+    // Without the removal a file is still queued; without anything else it cannot be. The
+    // binding has said why it refused a library: it is not bound again to say it twice.
+    if (int code = libs.BindResult(); code != kBindOk && code != kBindNoRemoveInstallFile) {
         return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
                     std::to_string(code) + ")");
     }
     const std::vector<std::string> users = ListPalmUsers(libs);
     const std::string user = FindUser(users, args.user);
-    if (user.empty())
-        return Fail("no Palm user '" + args.user + "' (users: " + JoinNames(users) + ")");
+    if (user.empty()) {
+        return Fail("no Palm user '" + platform::ShowControls(args.user) +
+                    "' (users: " + JoinNames(users) +
+                    "); sorvane-tool users --add NAME makes one named as the "
+                    "handheld");
+    }
 
     const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
     if (!CheckInstallSongCount(titles.size()))
@@ -110,26 +119,26 @@ int RunInstallCommand(int argc, char** argv) {
     if (built == BuildResult::Failed)
         return kExitFailed;
 
-    const std::string paths[] = {SongDatabasePath(book), BigChunksDatabasePath(book)};
-    bool queued = built == BuildResult::Built;
-    if (queued) {
-        for (const std::string& path : paths) {
-            libs.RemoveInstallFile(user.c_str(), path.c_str());
-            if (int code = libs.InstallFile(user.c_str(), path.c_str()); code != 0) {
-                // A failure's message, made once: clearer as one expression.
-                // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
-                Fail("could not queue '" + path + "' for '" + user + "' (code " +
-                     std::to_string(code) + ")");
-                queued = false;
-                break;
-            }
-        }
-    }
-    if (!queued) {
+    const std::vector<std::string> paths = {SongDatabasePath(book), BigChunksDatabasePath(book)};
+    QueueOutcome outcome;
+    if (built == BuildResult::Built) {
+        tool::InterruptCatcher interrupts;
+        QueueWait wait;
+        wait.begin = [] {
+            std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", kJPilotSyncingLabel);
+        };
+        wait.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
+        outcome = QueueBookFiles(libs, user, paths, wait);
+    } else {
+        // Neither file stays in the queue, nor an earlier copy that would pair with the other.
         for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
-        ui::MessageBox("Install of book '" + book + "'  failed.", "ERROR");
+    }
+    if (!outcome.queued) {
+        ui::MessageBoxWithDetail("Install of book '" + book + "'  failed.", outcome.reason,
+                                 "ERROR");
         return kExitFailed;
     }
-    std::printf("queued '%s' and '%s' for %s\n", paths[0].c_str(), paths[1].c_str(), user.c_str());
+    std::printf("queued '%s' and '%s' for %s\n", paths[0].c_str(), paths[1].c_str(),
+                platform::ShowControls(user).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

@@ -3,10 +3,10 @@
 namespace tool {
 namespace {
 
-volatile sig_atomic_t g_caught = 0;
+volatile sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) {
-    g_caught = 1;
+    g_interrupted = 1;
 }
 
 }  // namespace
@@ -15,7 +15,7 @@ InterruptCatcher::InterruptCatcher() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    g_caught = 0;
+    g_interrupted = 0;
     ::sigaction(SIGINT, &action, &int_);
     ::sigaction(SIGTERM, &action, &term_);
 }
@@ -25,8 +25,8 @@ InterruptCatcher::~InterruptCatcher() {
     ::sigaction(SIGTERM, &term_, nullptr);
 }
 
-bool InterruptCatcher::Caught() {
-    return g_caught != 0;
+bool InterruptCatcher::Interrupted() {
+    return g_interrupted != 0;
 }
 
 }  // namespace tool

@@ -39,7 +39,10 @@ const Command kCommands[] = {
      "list the sync tools' folders the install library queues for; add or remove one "
      "(KIND: jpilot-home, pose-autoload)",
      RunTargetsCommand},
-    {"users", "users", "list the Palm users known to the install library", RunUsersCommand},
+    {"users", "users [--add NAME]",
+     "list the Palm users known to the install library; or make a queue user named as the "
+     "handheld",
+     RunUsersCommand},
 };
 
 void PrintUsage(std::FILE* to) {

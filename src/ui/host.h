@@ -10,6 +10,7 @@
 #include "ui/file_dialog.h"
 #include "ui/geometry.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 
 namespace ui {
 
@@ -39,7 +40,9 @@ class Host {
 
     // A progress window over long work (see ui::Progress): opened once, updated per step, and
     // asked between steps whether the user pressed Cancel.
-    virtual void OpenProgress(const std::string& title, int total) { (void)title, (void)total; }
+    virtual void OpenProgress(const std::string& title, int total, ProgressUnit unit) {
+        (void)title, (void)total, (void)unit;
+    }
     virtual void UpdateProgress(int done, int total, const std::string& label) {
         (void)done, (void)total, (void)label;
     }

@@ -1,5 +1,6 @@
 // A stand-in for libInstAide.so with two fixed users. Each build leaves out one function
-// (FAKE_NO_<function>), so the loader's answer to every missing function can be checked.
+// (FAKE_NO_<function>), so the loader's answer to every missing function can be checked; the
+// build FAKE_FULL_QUEUE has our library's two further functions and a queue on a full disk.
 #include <cstring>
 
 #include "hotsync/install_api.h"
@@ -28,7 +29,31 @@ extern "C" std::int32_t PltGetUserCount() {
 }
 #endif
 
-#ifndef FAKE_NO_INSTALL_FILE
+#ifdef FAKE_FULL_QUEUE
+namespace {
+constexpr const char* kFullQueue =
+    "cannot write '/data/Alice/install/.sorvane-partial-1-0': No space left on device";
+}  // namespace
+
+extern "C" std::int32_t PltInstallFile(const char*, const char*) {
+    return kInstallWriteFailed;
+}
+
+extern "C" std::int32_t PltInstallFiles(const char*, const char* const*, std::int32_t) {
+    return kInstallWriteFailed;
+}
+
+extern "C" std::int32_t PltLastErrorText(char* buffer, std::int32_t* size) {
+    const std::int32_t needed = static_cast<std::int32_t>(std::strlen(kFullQueue) + 1);
+    if (*size < needed) {
+        *size = needed;
+        return kInstallBufferTooSmall;
+    }
+    std::memcpy(buffer, kFullQueue, static_cast<std::size_t>(needed));
+    *size = needed;
+    return kInstallOk;
+}
+#elif !defined(FAKE_NO_INSTALL_FILE)
 extern "C" std::int32_t PltInstallFile(const char*, const char*) {
     return kInstallOk;
 }

@@ -1,6 +1,7 @@
-// Stand-ins for pilot-link's pilot-install-user and pilot-xfer, put on PATH by a test: they
-// write down their arguments and answer as the real ones do (the device's user, "ERROR:" lines
-// with status 0, no device at all), as the environment variables FAKE_* ask.
+// Stand-ins for pilot-link's pilot-install-user and pilot-xfer (0.15.0), put on PATH by a test:
+// they write down their arguments and print what the real programs print, byte for byte, on the
+// stream each uses, with its exit status. Each printf below quotes the line of pilot-link's
+// source it stands for. The environment variables FAKE_* choose the handheld's answers.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,33 +10,93 @@
 
 namespace hotsync_test {
 
-// Writes its arguments one per line, then answers as $FAKE_DEVICE says: "none" waits for a
-// handheld that never comes; otherwise it names $FAKE_PALM_USER.
-inline constexpr const char* kFakeInstallUser = R"(#!/bin/sh
-for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-install-user.args"
+// The port as pilot-link's plu_connect takes it (-p, else $PILOTPORT), and its two failures
+// before a handheld is looked for: no port at all, and a port it cannot bind ("usb:" on a
+// pilot-link without USB support, as the usual Linux build is; $FAKE_UNBINDABLE for others).
+inline constexpr const char* kFakePortCheck = R"sh(port="$PILOTPORT"
+prev=
+for a in "$@"; do
+  if [ "$prev" = -p ] || [ "$prev" = --port ]; then port="$a"; fi
+  prev="$a"
+done
+if [ -z "$port" ]; then
+  # userland.c: fprintf(stderr, "\n   Unable to determine port to bind\n"
+  #                             "   Please use --help for more information\n\n");
+  printf '\n   Unable to determine port to bind\n   Please use --help for more information\n\n' >&2
+  exit $FAIL_STATUS
+fi
+if [ "$port" = usb: ] || [ "$port" = "$FAKE_UNBINDABLE" ]; then
+  # userland.c: fprintf(stderr, "   Unable to bind to port: %s\n"
+  #                             "   Please use --help for more information\n\n", plu_port);
+  printf '   Unable to bind to port: %s\n   Please use --help for more information\n\n' "$port" >&2
+  exit $FAIL_STATUS
+fi
+# pi_accept_to waits for a handheld, whatever -t says.
 if [ "$FAKE_DEVICE" = none ]; then exec sleep 60; fi
-echo "   Listening for incoming connection on usb:... connected!"
-echo ""
-echo "   Palm user: $FAKE_PALM_USER" | sed 's/^   //'
-echo "   UserID:    4711"
-)";
+)sh";
 
-// Installs "each file" and says so; with $FAKE_XFER=errors it fails them as pilot-xfer does,
-// on its standard error and with status 0.
-inline constexpr const char* kFakeXfer = R"(#!/bin/sh
+// pilot-install-user -l: the handheld's user ($FAKE_PALM_USER). It returns -1 from main when it
+// cannot connect: status 255.
+inline const std::string kFakeInstallUser = std::string(R"sh(#!/bin/sh
+for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-install-user.args"
+FAIL_STATUS=255
+)sh") + kFakePortCheck + R"sh(
+# pilot-install-user.c: printf("   Palm user: %s\n", User.username);
+printf '   Palm user: %s\n' "$FAKE_PALM_USER"
+# pilot-install-user.c: printf("   UserID:    %lu\n\n", User.userID);
+printf '   UserID:    %s\n\n' 4711
+exit 0
+)sh";
+
+// pilot-xfer -i FILE...: installs each file, as the handheld's $FAKE_XFER allows: "" takes
+// all, "refuse" refuses every database (a full handheld), "refuse-second" only the second,
+// "burst" prints 20,000 lines on standard error before refusing, "linger" leaves a process
+// running in its group (its id in $FAKE_LOG/linger.pid). It returns 1 from main when it cannot
+// connect, and 0 whatever the installs gave.
+inline const std::string kFakeXfer = std::string(R"sh(#!/bin/sh
 for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG/pilot-xfer.args"
+FAIL_STATUS=1
+)sh") + kFakePortCheck + R"sh(
 while [ $# -gt 0 ] && [ "$1" != -i ]; do shift; done
 shift
+if [ "$FAKE_XFER" = linger ]; then
+  sleep 300 > /dev/null 2>&1 &
+  echo $! > "$FAKE_LOG/linger.pid"
+fi
+if [ "$FAKE_XFER" = burst ]; then
+  yes "   a line of pilot-link's own chatter" | head -n 20000 >&2
+fi
+n=0
+total=0
 for f in "$@"; do
-  printf "Installing '%s'... " "$f"
-  if [ "$FAKE_XFER" = errors ]; then
-    echo "ERROR: Unable to install '$f'. Error -5" >&2
-  else
-    echo "OK"
+  n=$((n+1))
+  if [ ! -r "$f" ]; then
+    # pilot-xfer.c: fprintf(stderr,"   ERROR: Unable to open '%s'!\n", filename);
+    printf "   ERROR: Unable to open '%s'!\n" "$f" >&2
+    continue
   fi
+  base=${f##*/}
+  # pilot-xfer.c: fprintf(stdout, "   Installing '%s'... ", basename);
+  printf "   Installing '%s'... " "$base"
+  if [ "$FAKE_XFER" = refuse ] || [ "$FAKE_XFER" = burst ] ||
+     { [ "$FAKE_XFER" = refuse-second ] && [ $n = 2 ]; }; then
+    # pilot-xfer.c: fprintf(stderr, "\n   ERROR: pi_file_install failed "
+    #                               "(%i, PalmOS 0x%04x).\n", pi_error(sd), pi_palmos_error(sd));
+    printf '\n   ERROR: pi_file_install failed (%d, PalmOS 0x%04x).\n' -301 16 >&2
+    continue
+  fi
+  size=$(wc -c < "$f")
+  total=$((total+size))
+  # pilot-xfer.c (install_progress):
+  #   fprintf(stdout,"\r   Installing '%s' ... (%d bytes)",filename,progress->transferred_bytes);
+  printf "\r   Installing '%s' ... (%d bytes)" "$base" "$size"
+  # pilot-xfer.c: printf("   %ld KiB total.\n", totalsize/1024);
+  printf '   %d KiB total.\n' $((total/1024))
 done
+# pilot-xfer.c: const char *gracias = "\n   Thank you for using pilot-link.\n"; puts(gracias);
+printf '\n   Thank you for using pilot-link.\n\n'
 exit 0
-)";
+)sh";
 
 // Our install library with a user "Alice" whose queue the test fills, and the stand-ins on PATH.
 class FakePilotLinkTest : public OurLibraryTest {
@@ -53,6 +114,8 @@ class FakePilotLinkTest : public OurLibraryTest {
         env_.Set("FAKE_PALM_USER", "Alice");
         env_.Set("FAKE_DEVICE", std::nullopt);
         env_.Set("FAKE_XFER", std::nullopt);
+        env_.Set("FAKE_UNBINDABLE", std::nullopt);
+        env_.Set("PILOTPORT", "net:any");
     }
     void WriteProgram(const std::string& name, const std::string& text) {
         std::string path = MakeFile("bin/" + name, text);

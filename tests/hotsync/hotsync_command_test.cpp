@@ -1,4 +1,5 @@
-// sorvane-tool hotsync against stand-ins for pilot-link's programs (fake_pilot_link.h).
+// sorvane-tool hotsync against stand-ins for pilot-link's programs (fake_pilot_link.h), which
+// print what the real ones print.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <thread>
 
 #include "fake_pilot_link.h"
+#include "platform/text.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
 
@@ -35,17 +37,28 @@ TEST_F(HotSyncCommandTest, SendsBothQueuedFilesInOneRunAndEmptiesTheQueue) {
     const std::string queue = Queue("Alice");
     const std::vector<std::string> queued = ListNames(queue);
     ASSERT_EQ(queued.size(), 2u);
-    Result r = Run({"--user", "alice", "--port", "usb:"});
+    Result r = Run({"--user", "alice", "--port", "net:any"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ArgsOf("pilot-install-user"), "-p\nusb:\n-l\n");
-    EXPECT_EQ(ArgsOf("pilot-xfer"),
-              "-p\nusb:\n-i\n" + queue + "/" + queued[0] + "\n" + queue + "/" + queued[1] + "\n");
+    EXPECT_EQ(ArgsOf("pilot-install-user"), "-p\nnet:any\n-l\n");
+    EXPECT_EQ(ArgsOf("pilot-xfer"), "-p\nnet:any\n-i\n" + queue + "/" + queued[0] + "\n" + queue +
+                                        "/" + queued[1] + "\n");
     EXPECT_EQ(r.out,
               "sent '" + queue + "/" + queued[0] + "'\nsent '" + queue + "/" + queued[1] + "'\n");
     EXPECT_TRUE(ListNames(queue).empty());
 }
 
-TEST_F(HotSyncCommandTest, WithoutAPortPilotLinkTakesItsOwn) {
+// The ports pilot-link listens on: any address (a port only after "any"), or an address of
+// this machine as an IPv4 literal or "localhost"; without one, pilot-link's $PILOTPORT.
+TEST_F(HotSyncCommandTest, PortsAsPilotLinkTakesThem) {
+    const std::string taken[] = {"net:any", "net:any:14238", "net:127.0.0.1",   "net:localhost",
+                                 "net:",    "/dev/ttyUSB0",  "usb:/dev/ttyUSB1"};
+    for (const std::string& port : taken) {
+        SCOPED_TRACE(port);
+        Queue("Alice");
+        Result r = Run({"--user", "Alice", "--port", port});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ArgsOf("pilot-install-user"), "-p\n" + port + "\n-l\n");
+    }
     Queue("Alice");
     Result r = Run({"--user", "Alice"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -53,27 +66,103 @@ TEST_F(HotSyncCommandTest, WithoutAPortPilotLinkTakesItsOwn) {
     EXPECT_EQ(ArgsOf("pilot-xfer").rfind("-i\n", 0), 0u);
 }
 
-TEST_F(HotSyncCommandTest, ErrorLinesAreAFailureThoughTheStatusIsZero) {
-    const std::string queue = Queue("Alice");
-    const std::vector<std::string> queued = ListNames(queue);
-    env_.Set("FAKE_XFER", "errors");
-    Result r = Run({"--user", "Alice"});
-    EXPECT_EQ(r.status, kExitFailed);
-    EXPECT_EQ(LastLine(r.err), "sorvane-tool hotsync: pilot-xfer: ERROR: Unable to install '" +
-                                   queue + "/" + queued[0] + "'. Error -5");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(ListNames(queue), queued);  // still queued for the next try
+// pilot-xfer says ERROR on its standard error and exits 0: nothing went over, both stay queued,
+// and pilot-link's own words are the reason.
+TEST_F(HotSyncCommandTest, RefusedInstallsStayQueuedWithPilotLinksReason) {
+    struct Row {
+        const char* xfer;
+        std::size_t left;  // files still queued
+        std::string err;
+    };
+    const std::string refused = "pilot-xfer: ERROR: pi_file_install failed (-301, PalmOS 0x0010).";
+    const Row rows[] = {
+        {"refuse", 2, "nothing was sent, the 2 files stay queued: " + refused},
+        {"refuse-second", 1, "1 of the 2 files stays queued: " + refused},
+        // Its last words come after a burst of others on the same stream.
+        {"burst", 2, "nothing was sent, the 2 files stay queued: " + refused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.xfer);
+        const std::string queue = Queue("Alice");
+        const std::vector<std::string> queued = ListNames(queue);
+        env_.Set("FAKE_XFER", row.xfer);
+        Result r = Run({"--user", "Alice"});
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_EQ(LastLine(r.err), "sorvane-tool hotsync: " + row.err);
+        const std::vector<std::string> left = ListNames(queue);
+        ASSERT_EQ(left.size(), row.left);
+        // The first went over; the second did not, and is sent again next time.
+        if (row.left == 1) {
+            EXPECT_EQ(left[0], queued[1]);
+            EXPECT_EQ(r.out, "sent '" + queue + "/" + queued[0] + "'\n");
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+    }
 }
 
+TEST_F(HotSyncCommandTest, PilotLinksReasonsWhenItCannotListen) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::optional<std::string> pilotPort;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"no port at all",
+         {"--user", "Alice"},
+         std::nullopt,
+         "pilot-install-user: Unable to determine port to bind (give --port or set PILOTPORT)"},
+        {"usb: without USB support",
+         {"--user", "Alice", "--port", "usb:"},
+         "net:any",
+         "pilot-install-user: Unable to bind to port: usb: (this pilot-link has no USB support: "
+         "try /dev/ttyUSB0 or net:any)"},
+        {"a serial port that is not there",
+         {"--user", "Alice", "--port", "/dev/ttyS9"},
+         "net:any",
+         "pilot-install-user: Unable to bind to port: /dev/ttyS9"},
+    };
+    env_.Set("FAKE_UNBINDABLE", "/dev/ttyS9");
+    const std::string queue = Queue("Alice");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        env_.Set("PILOTPORT", row.pilotPort);
+        Result r = Run(row.args);
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_EQ(LastLine(r.err), "sorvane-tool hotsync: " + row.err);
+        EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+        EXPECT_EQ(ListNames(queue).size(), 2u);
+    }
+}
+
+// The handheld's user first; one that has no queue here can get one, and its name is shown as
+// it may be shown on a terminal.
 TEST_F(HotSyncCommandTest, TheDevicesUserIsCheckedFirst) {
     const std::string queue = Queue("Alice");
-    env_.Set("FAKE_PALM_USER", "Bob Jones");
-    Result r = Run({"--user", "Alice"});
-    EXPECT_EQ(r.status, kExitFailed);
-    EXPECT_EQ(LastLine(r.err),
-              "sorvane-tool hotsync: the handheld's user is 'Bob Jones', not 'Alice'");
-    EXPECT_EQ(ArgsOf("pilot-xfer"), "");
-    EXPECT_EQ(ListNames(queue).size(), 2u);
+    struct Row {
+        std::string handheld;
+        std::string err;
+    };
+    std::filesystem::create_directories(dataDir_ + "/Bob Jones");
+    const Row rows[] = {
+        {"Bob Jones", "the handheld's user is 'Bob Jones', not 'Alice'"},
+        {"Carol",
+         "the handheld's user is 'Carol', not 'Alice' (sorvane-tool users --add 'Carol' "
+         "makes a queue user of the handheld's name)"},
+        {"ali\x1b[2Kce",
+         "the handheld's user is 'ali\\x1b[2Kce', not 'Alice' (sorvane-tool users --add "
+         "'ali\\x1b[2Kce' makes a queue user of the handheld's name)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handheld);
+        env_.Set("FAKE_PALM_USER", row.handheld);
+        Result r = Run({"--user", "Alice"});
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_EQ(LastLine(r.err), "sorvane-tool hotsync: " + row.err);
+        EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+        EXPECT_EQ(ListNames(queue).size(), 2u);
+    }
 }
 
 // A handheld names its user in its own character set.
@@ -95,6 +184,22 @@ TEST_F(HotSyncCommandTest, NoDeviceEndsAtTheTimeLimit) {
     EXPECT_EQ(LastLine(r.err),
               "sorvane-tool hotsync: no handheld answered pilot-install-user within 1 second");
     EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+}
+
+// What pilot-xfer leaves running in its process group ends with the run.
+TEST_F(HotSyncCommandTest, WhatPilotLinkLeftRunningEndsWithIt) {
+    Queue("Alice");
+    env_.Set("FAKE_XFER", "linger");
+    Result r = Run({"--user", "Alice"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Ended: gone, or a zombie that whoever adopted it has not reaped yet.
+    const std::string left = platform::Trim(test::ReadFile(log_ + "/linger.pid"));
+    std::string stat = test::ReadFile("/proc/" + left + "/stat");
+    for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stat = test::ReadFile("/proc/" + left + "/stat");
+    }
+    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
 }
 
 // Ctrl-C while pilot-link waits: the tool stops it (it runs in a group of its own, which the
@@ -127,20 +232,27 @@ TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
     EXPECT_EQ(LastLine(said), "sorvane-tool hotsync: cancelled");
 }
 
-// A J-Pilot user's files are the copies its install list names; once sent, the lines go.
+// A J-Pilot user's files are the copies its install list names; once sent, the lines go. A
+// home that names no user takes any handheld, as J-Pilot does.
 TEST_F(HotSyncCommandTest, JPilotUserSendsWhatItsListNames) {
-    std::filesystem::create_directories(home_ + "/.jpilot");
-    MakeFile("home/.jpilot/jpilot.rc", "user Alice\n");
-    MakeFile("home/.jpilot/jpilot.install", "/their/Frotz.prc\n");
-    const std::string song = MakeFile("Rock/Rock.pdb", "songs");
-    ASSERT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
-    const std::string list = test::ReadFile(home_ + "/.jpilot/jpilot.install");
-    const std::string copy = list.substr(list.find('\n') + 1, list.size() - list.find('\n') - 2);
-    Result r = Run({"--user", "Alice (J-Pilot)"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ArgsOf("pilot-xfer"), "-i\n" + copy + "\n");
-    EXPECT_EQ(test::ReadFile(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
-    EXPECT_FALSE(platform::Exists(copy));
+    for (const char* rc : {"user Alice\n", "user_id 0\n"}) {
+        SCOPED_TRACE(rc);
+        std::filesystem::create_directories(home_ + "/.jpilot");
+        MakeFile("home/.jpilot/jpilot.rc", rc);
+        MakeFile("home/.jpilot/jpilot.install", "/their/Frotz.prc\n");
+        const std::string label =
+            std::string(rc).rfind("user ", 0) == 0 ? "Alice (J-Pilot)" : "J-Pilot (" + home_ + ")";
+        const std::string song = MakeFile("Rock/Rock.pdb", "songs");
+        ASSERT_EQ(libs_->InstallFile(label.c_str(), song.c_str()), 0);
+        const std::string list = test::ReadFile(home_ + "/.jpilot/jpilot.install");
+        const std::string copy =
+            list.substr(list.find('\n') + 1, list.size() - list.find('\n') - 2);
+        Result r = Run({"--user", label});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ArgsOf("pilot-xfer"), "-i\n" + copy + "\n");
+        EXPECT_EQ(test::ReadFile(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
+        EXPECT_FALSE(platform::Exists(copy));
+    }
 }
 
 TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
@@ -160,10 +272,22 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
          kExitUsage},
         {"unknown user", {"--user", "Carol"}, "", "no Palm user 'Carol'", kExitFailed},
         {"nothing queued", {"--user", "bob"}, "", "nothing is queued for 'bob'", kExitFailed},
-        {"a host cannot be bound",
-         {"--user", "Alice", "--port", "net:palm.example:14238"},
+        {"a port after an address",
+         {"--user", "Alice", "--port", "net:127.0.0.1:14238"},
          "",
-         "pilot-link cannot listen on 'net:palm.example:14238': use net:any or net:any:PORT",
+         "pilot-link takes a port only after \"any\": use net:any:PORT, or 'net:127.0.0.1' for "
+         "its usual port 14238",
+         kExitFailed},
+        {"another host",
+         {"--user", "Alice", "--port", "net:palm.example"},
+         "",
+         "pilot-link cannot listen on 'net:palm.example': use net:any, net:any:PORT, or an "
+         "address of this machine (net:127.0.0.1)",
+         kExitFailed},
+        {"no port number",
+         {"--user", "Alice", "--port", "net:any:port"},
+         "",
+         "'net:any:port' names no port number: use net:any:PORT, as net:any:14238",
          kExitFailed},
         {"port that reads as an option",
          {"--user", "Alice", "--port", "-h"},

@@ -57,9 +57,43 @@ TEST_F(HotSyncWindowTest, CancelWhileWaitingForTheHandheldStopsPilotLink) {
     const auto start = std::chrono::steady_clock::now();
     RunHotSyncNow(nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(Texts(), std::vector<std::string>{
-                           "[HotSync Error] HotSync Now failed for 'Alice': cancelled."});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"[sorvane-loader] HotSync Now for 'Alice' was "
+                                                "cancelled. What was not sent stays queued."});
     EXPECT_EQ(ArgsOf("pilot-xfer"), "");
+    EXPECT_EQ(ListNames(queue).size(), 2u);
+}
+
+// A failure says pilot-link's reason as the box's detail; a handheld whose user has no queue
+// here is offered one, named as the handheld, which Install can then queue for.
+TEST_F(HotSyncWindowTest, FailureSaysWhyAndOffersAQueueForAnUnknownHandheld) {
+    const std::string queue = Queue("Alice");
+    env_.Set("FAKE_PALM_USER", "Bob Jones");
+    ChooseFirstUser();
+    scripted_->AnswerBox(ui::IDOK);
+    scripted_->AnswerBox(ui::IDYES);
+    RunHotSyncNow(nullptr);
+    ASSERT_EQ(Texts(), (std::vector<std::string>{
+                           "[HotSync Error] HotSync Now failed for 'Alice'.",
+                           "[sorvane-loader] The handheld's HotSync name is 'Bob Jones', and no "
+                           "Palm user has that name yet.\n\nMake the Palm user 'Bob Jones', so "
+                           "that Books can be queued for this handheld?",
+                           "[sorvane-loader] The Palm user 'Bob Jones' is made: choose it to "
+                           "install a Book."}));
+    EXPECT_EQ(scripted_->Boxes()[0].detail, "the handheld's user is 'Bob Jones', not 'Alice'");
+    EXPECT_TRUE(platform::IsDirectory(dataDir_ + "/Bob Jones/install"));
+    EXPECT_EQ(ListNames(queue).size(), 2u);
+    EXPECT_EQ(Users(), (std::vector<std::string>{"Alice", "Bob Jones"}));
+
+    // Refused: the queue stays as it was, and nothing more is asked.
+    scripted_->ClearBoxes();
+    env_.Set("FAKE_XFER", "refuse");
+    env_.Set("FAKE_PALM_USER", "Alice");
+    ChooseFirstUser();
+    RunHotSyncNow(nullptr);
+    ASSERT_EQ(Texts(), std::vector<std::string>{"[HotSync Error] HotSync Now failed for 'Alice'."});
+    EXPECT_EQ(scripted_->Boxes()[0].detail,
+              "nothing was sent, the 2 files stay queued: pilot-xfer: ERROR: pi_file_install "
+              "failed (-301, PalmOS 0x0010).");
     EXPECT_EQ(ListNames(queue).size(), 2u);
 }
 

@@ -1,6 +1,9 @@
 // Our libInstAide.so through the binding: users are the folders of the data folder (the login
 // name before there is any), and a queued file lands whole in <data>/<user>/install/.
 #include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "hotsync/install_libs.h"
@@ -72,6 +75,35 @@ TEST_F(InstAideTest, InstallCopiesTheWholeFileAndReplacesAnEarlierCopy) {
     EXPECT_EQ(test::ReadFile(test::QueuedPath(Queue("Jo Smith"), "Midi Song Files.pdb")), "newer");
     // The source is left as it was.
     EXPECT_EQ(test::ReadFile(song), "newer");
+}
+
+// A copy that cannot be written whole (here a file-size limit, as a full disk would) fails with
+// the system's reason, and leaves nothing in the queue.
+TEST_F(InstAideTest, ACopyThatCannotBeWrittenSaysTheSystemsReason) {
+    const std::string song = MakeFile("book/Rock.pdb", std::string(5000, 'x'));
+    std::filesystem::create_directories(Queue("Alice"));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const int code = libs_->InstallFile("Alice", song.c_str());
+        const std::string said = std::to_string(code) + " " + libs_->LastErrorText();
+        (void)!::write(report[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(said.rfind("-5 cannot write '" + Queue("Alice") + "/.sorvane-partial-", 0), 0u)
+        << said;
+    EXPECT_NE(said.find("': File too large"), std::string::npos) << said;
+    EXPECT_TRUE(ListNames(Queue("Alice")).empty());
 }
 
 TEST_F(InstAideTest, RemoveTakesOnlyThatFileOutOfTheQueue) {

@@ -57,7 +57,13 @@ TEST(JPilotUserTest, NameFromJPilotRc) {
         {"handheld bytes read as Windows-1252", "user M\xfcller \x80\n",
          "M\xc3\xbcller \xe2\x82\xac"},
         {"control character", "user Al\tice\n", std::nullopt},
-        {"first user line counts", "user Bob\nuser Carol\n", "Bob"},
+        // As J-Pilot reads it: the last line with a name wins, blanks before the key are
+        // skipped, and the value is all after the one blank that ends the key.
+        {"last user line wins", "user Bob\nuser Carol\n", "Carol"},
+        {"a line without a name sets nothing", "user Bob\nuser \nuser\n", "Bob"},
+        {"blanks before the key", "  user Alice\n", "Alice"},
+        {"a second blank is the name's", "user  Alice\n", " Alice"},
+        {"another key", "username Bob\nusers Carol\n", std::nullopt},
     };
     std::string home =
         platform::SystemTempDir() + "/sorvane-jpilot-rc-" + std::to_string(::getpid());
@@ -69,6 +75,10 @@ TEST(JPilotUserTest, NameFromJPilotRc) {
             test::WriteFile(home + "/.jpilot/jpilot.rc", *row.rc);
         EXPECT_EQ(instaide::ReadJPilotUser(home), row.user);
     }
+    // A FIFO in its place is never waited on.
+    std::filesystem::remove(home + "/.jpilot/jpilot.rc");
+    ASSERT_EQ(::mkfifo((home + "/.jpilot/jpilot.rc").c_str(), 0600), 0);
+    EXPECT_EQ(instaide::ReadJPilotUser(home), std::nullopt);
     std::filesystem::remove_all(home);
 }
 
@@ -106,11 +116,13 @@ TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
         // Only what was queued: no partial files beside the list or the copies.
         EXPECT_EQ(ListNames(jpilot + "/.jpilot"),
                   (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
-        EXPECT_EQ(ListNames(copies), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
+        EXPECT_EQ(ListNames(copies),
+                  (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
 
         EXPECT_EQ(libs_->RemoveInstallFile("Alice Smith (J-Pilot)", song.c_str()), 0);
         EXPECT_EQ(ListOf(jpilot), copies + "/Rock      data.pdb\n");
-        EXPECT_EQ(ListNames(copies), std::vector<std::string>{"Rock      data.pdb"});
+        EXPECT_EQ(ListNames(copies),
+                  (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb"}));
         // Nothing went to a queue folder.
         EXPECT_EQ(ListNames(dataDir_), std::vector<std::string>{".j-pilot"});
     }
@@ -143,40 +155,6 @@ TEST_F(TargetsTest, PathsTheListCannotHoldAreRefused) {
     EXPECT_EQ(ListOf(home_), fits + "\n");
 }
 
-// Another process (J-Pilot at a HotSync) holds the list's lock: the install fails after a short
-// wait, and the list is as it was.
-TEST_F(TargetsTest, ListLockedByAnotherProcessIsLeftAlone) {
-    MakeJPilotHome(home_, "user Alice\n");
-    const std::string list = home_ + "/.jpilot/jpilot.install";
-    MakeFile("home/.jpilot/jpilot.install", "/their/file.prc\n");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t locker = ::fork();
-    ASSERT_GE(locker, 0);
-    if (locker == 0) {
-        int fd = ::open(list.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        ::fcntl(fd, F_SETLK, &lock);
-        (void)!::write(ready[1], "x", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    const std::string song = MakeFile("Rock/Rock.pdb", "x");
-    EXPECT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), kInstallWriteFailed);
-    EXPECT_EQ(ListOf(home_), "/their/file.prc\n");
-    ::kill(locker, SIGKILL);
-    ::waitpid(locker, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    // With the lock free again the same install goes through.
-    EXPECT_EQ(libs_->InstallFile("Alice (J-Pilot)", song.c_str()), 0);
-    EXPECT_EQ(ListOf(home_), "/their/file.prc\n" + CopiesFolder() + "/Rock.pdb\n");
-}
-
 // Two handhelds of one name in two J-Pilot homes, and a queue folder of that name too: three
 // users, each install going to its own place.
 TEST_F(TargetsTest, TargetsWithTheSameUserNameStayApart) {
@@ -199,10 +177,16 @@ TEST_F(TargetsTest, TargetsWithTheSameUserNameStayApart) {
     EXPECT_EQ(ListOf(home_), "");
 }
 
-TEST_F(TargetsTest, JPilotThatNeverSyncedIsNoUserYet) {
+// A home whose jpilot.rc names nobody (never synced, or synced by jpilot-sync or the SQLite
+// build alone) is offered by its folder: its list needs no name.
+TEST_F(TargetsTest, JPilotHomeThatNamesNoUserIsOfferedByItsFolder) {
     MakeJPilotHome(home_, "user_id 0\n");
     std::filesystem::create_directories(dataDir_ + "/bob");
-    EXPECT_EQ(Users(), std::vector<std::string>{"bob"});
+    const std::string label = "J-Pilot (" + home_ + ")";
+    EXPECT_EQ(Users(), (std::vector<std::string>{label, "bob"}));
+    const std::string song = MakeFile("Rock/Rock.pdb", "x");
+    ASSERT_EQ(Install(label, song), 0);
+    EXPECT_EQ(ListOf(home_), CopiesFolder() + "/Rock.pdb\n");
 }
 
 // palm-sync prefers DIR/<user>/backup/<file name> to the queued file of that name; our queued

@@ -180,6 +180,64 @@ TEST_F(UserDlgTest, NoLibraryFolderLeavesOnlyCancel) {
     EXPECT_EQ(StoredPalmUser(), "bob");
 }
 
+// New User makes a queue user named as the handheld (palm-sync wants the folder to carry its
+// HotSync name), lists it at once and selects it; OK then chooses it.
+TEST_F(UserDlgTest, NewUserMakesAQueueUserNamedAsTheHandheld) {
+    UseOurLibraryWithUsers({"alice"});
+    CUserDlg dlg;
+    Seen seen;
+    std::vector<std::string> after;
+    std::string selected;
+    int result = Run(dlg, &seen, [&](ui::Dialog& d) {
+        scripted_->OnDialog(IDD_NEWUSER, [](ui::Dialog& n) {
+            test::Type(n, IDC_NEWUSER_NAME, "Alice Smith");
+            test::Click(n, ui::IDOK);
+        });
+        test::Click(d, IDC_NEWUSER);
+        after = test::Items(d, IDC_USERCOMBO);
+        selected = dynamic_cast<ui::ComboBox*>(d.GetControl(IDC_USERCOMBO))->SelectedText();
+        ClickOk(d);
+    });
+    EXPECT_EQ(result, ui::IDOK);
+    EXPECT_TRUE(scripted_->Boxes().empty()) << scripted_->Describe();
+    EXPECT_EQ(seen.items, std::vector<std::string>{"alice"});
+    EXPECT_EQ(after, (std::vector<std::string>{"Alice Smith", "alice"}));
+    EXPECT_EQ(selected, "Alice Smith");
+    EXPECT_EQ(dlg.ChosenUser(), "Alice Smith");
+    EXPECT_TRUE(platform::IsDirectory(dataDir_ + "/Alice Smith/install"));
+}
+
+// A name that cannot be a folder's is refused with the reason; the list stays as it was, and
+// Cancel in the New Palm User dialog changes nothing either.
+TEST_F(UserDlgTest, NewUserRefusesNamesThatCannotBeAFoldersName) {
+    UseOurLibraryWithUsers({"alice"});
+    CUserDlg dlg;
+    Seen seen;
+    std::vector<std::string> after;
+    Run(dlg, &seen, [&](ui::Dialog& d) {
+        scripted_->OnDialog(IDD_NEWUSER, [](ui::Dialog& n) {
+            test::Type(n, IDC_NEWUSER_NAME, ".hidden");
+            test::Click(n, ui::IDOK);
+        });
+        test::Click(d, IDC_NEWUSER);
+        scripted_->OnDialog(IDD_NEWUSER, [](ui::Dialog& n) {
+            test::Type(n, IDC_NEWUSER_NAME, "Bob");
+            test::Click(n, ui::IDCANCEL);
+        });
+        test::Click(d, IDC_NEWUSER);
+        after = test::Items(d, IDC_USERCOMBO);
+        test::Click(d, ui::IDCANCEL);
+    });
+    EXPECT_EQ(after, std::vector<std::string>{"alice"});
+    ASSERT_EQ(scripted_->Boxes().size(), 1u) << scripted_->Describe();
+    EXPECT_EQ(scripted_->Boxes()[0].text, "Could not make the Palm user '.hidden'.");
+    EXPECT_EQ(scripted_->Boxes()[0].caption, "Install Error");
+    EXPECT_EQ(scripted_->Boxes()[0].detail,
+              "'.hidden' cannot be a Palm user's folder: a user's name is 1 to 179 bytes, without "
+              "\"/\" or control characters, and does not start with \".\"");
+    EXPECT_EQ(ListNames(dataDir_), std::vector<std::string>{"alice"});
+}
+
 struct LibraryRow {
     const char* name;
     const char* fakeFolder;  // under the fakes folder; "" for a folder without libInstAide.so

@@ -1,5 +1,6 @@
 // sorvane-tool users: its output, exit status and one-line reasons.
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "hotsync_fixture.h"
@@ -85,7 +86,12 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
          kPluginDir,
          {"Alice"},
          kExitUsage,
-         "sorvane-tool users: takes no arguments\n"},
+         "sorvane-tool users: usage: sorvane-tool users [--add NAME]\n"},
+        {"--add without a name",
+         kPluginDir,
+         {"--add"},
+         kExitUsage,
+         "sorvane-tool users: usage: sorvane-tool users [--add NAME]\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,14 +105,83 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
     }
 }
 
-TEST_F(UsersCommandTest, DataFolderThatCannotBeReadFails) {
+// A library refused for its folder is said to be refused once, with the reason, in both
+// commands that bind it.
+TEST_F(UsersCommandTest, ARefusedLibraryIsSaidOnce) {
+    const std::string open = Root() + "/open";
+    std::filesystem::create_directories(open);
+    std::filesystem::copy_file(kFakes + "/full/libInstAide.so", open + "/libInstAide.so");
+    ::chmod(open.c_str(), 0777);
+    SetRegistryPath(open);
+    const std::string refusal = "The install library '" + open +
+                                "/libInstAide.so' was not loaded: its folder " + open +
+                                " can be changed by other users.";
+    for (const Result& r :
+         {Run({}), test::CallTool(RunInstallCommand, {"install", Root(), "--user", "Alice"})}) {
+        EXPECT_EQ(r.status, kExitFailed);
+        const std::size_t first = r.err.find(refusal);
+        EXPECT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(refusal, first + 1), std::string::npos) << r.err;
+    }
+}
+
+// The library's own reason, not its code.
+TEST_F(UsersCommandTest, UsersThatCannotBeListedSayWhy) {
     SetRegistryPath(kPluginDir);
     MakeFile("data", "a file where the data folder belongs");
     Result r = Run({});
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "sorvane-tool users: the install library could not list the users (code -4)\n");
+              "sorvane-tool users: the install library could not list the users: cannot "
+              "read '" +
+                  dataDir_ + "': Not a directory\n");
+
+    // A data folder that cannot be named gave "code -7".
+    env_.Set("SORVANE_HOTSYNC_DIR", "relative/data");
+    r = Run({});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(r.err,
+              "sorvane-tool users: the install library could not list the users: there is "
+              "no folder for the install queues: set SORVANE_HOTSYNC_DIR or HOME to an "
+              "absolute folder\n");
+}
+
+// A queue user named as the handheld, for palm-sync; names that cannot be a folder's are
+// refused with the reason, and nothing is made.
+TEST_F(UsersCommandTest, AddMakesAQueueUserNamedAsTheHandheld) {
+    SetRegistryPath(kPluginDir);
+    Result r = Run({"--add", "Alice Smith"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "made the Palm user 'Alice Smith': its queue is " + dataDir_ +
+                         "/Alice Smith/install\n");
+    EXPECT_TRUE(platform::IsDirectory(dataDir_ + "/Alice Smith/install"));
+    EXPECT_EQ(Run({}).out, "Alice Smith\n");
+    // Made already: nothing changes.
+    EXPECT_EQ(Run({"--add", "Alice Smith"}).status, kExitOk);
+
+    const std::string rule =
+        "cannot be a Palm user's folder: a user's name is 1 to 179 bytes, "
+        "without \"/\" or control characters, and does not start with \".\"";
+    struct Row {
+        std::string name;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"", "'': '' " + rule},
+        {".hidden", "'.hidden': '.hidden' " + rule},
+        {"a/b", "'a/b': 'a/b' " + rule},
+        {"bad\x1b[2Jname", "'bad\\x1b[2Jname': 'bad\\x1b[2Jname' " + rule},
+        {std::string(180, 'n'),
+         "'" + std::string(180, 'n') + "': '" + std::string(180, 'n') + "' " + rule},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        r = Run({"--add", row.name});
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_EQ(r.err, "sorvane-tool users: cannot make the Palm user " + row.err + "\n");
+    }
+    EXPECT_EQ(ListNames(dataDir_), std::vector<std::string>{"Alice Smith"});
 }
 
 // The program itself, run as a person would from the build tree: no setting names the libraries,

@@ -90,6 +90,21 @@ TEST_P(LibraryInstallTest, WhatTheUserSeesAndWhetherTheBookIsInstalled) {
 INSTANTIATE_TEST_SUITE_P(Fakes, LibraryInstallTest, ::testing::ValuesIn(kLibraryRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A queue on a full disk: the box says so, with the library's words as its detail.
+TEST_F(InstallTest, AFullQueueSaysWhy) {
+    UseFakeLibrary("full_queue");
+    OpenWindow("Rock");
+    AddSong("Jazz", SmallSong());
+    PressInstallAndChoose(ClickOk);
+    SCOPED_TRACE(Describe());
+    const std::vector<test::ScriptedHost::Box> boxes = InstallBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kInstallFailed);
+    EXPECT_EQ(boxes[0].detail,
+              "cannot write '/data/Alice/install/.sorvane-partial-1-0': No space left on device");
+    EXPECT_TRUE(IsChanged("Rock"));
+}
+
 struct CaseRow {
     const char* name;
     const char* stored;

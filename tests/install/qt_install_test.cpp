@@ -3,6 +3,7 @@
 // shows its normal colours again while both databases wait in the user's queue.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "hotsync/hotsync_fixture.h"
+#include "hotsync/userDlg.h"
 #include "platform/registry.h"
 #include "qt/qt_test_support.h"
 #include "resources/resource.h"
@@ -20,6 +22,7 @@
 #include "support/midi_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
+#include "ui/qt/progress_window.h"
 
 namespace {
 
@@ -107,6 +110,43 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     EXPECT_TRUE(dlg.ChangedBooks().empty());
     EXPECT_EQ(test::QueuedNames(outside_ + "/hotsync/Alice/install"),
               (std::vector<std::string>{"Book1     data.pdb", "Book1.pdb"}));
+}
+
+// New User... in the real Choose Palm User dialog: the New Palm User dialog opens over it with
+// the focus in its name field, the name is typed with the keyboard and Enter takes it; the new
+// user is listed, selected and chosen by OK, and its queue folder is made.
+TEST_F(QtInstallTest, NewUserIsTypedAndChosenInTheRealDialogs) {
+    CUserDlg dlg;
+    QString focused;
+    QString selected;
+    Run(dlg, [&](ui::qt::DialogWindow&) {
+        WhenOpen(IDD_NEWUSER, [&](ui::Dialog& newUser) {
+            QWidget* edit = qttest::WidgetAs<QLineEdit>(newUser, IDC_NEWUSER_NAME);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(ui::qt::WindowOf(newUser)));
+            focused = QApplication::focusWidget() == edit ? "name" : "elsewhere";
+            QTest::keyClicks(edit, "Alice Smith");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::mouseClick(WidgetAs<QPushButton>(dlg, IDC_NEWUSER), Qt::LeftButton);
+        selected = WidgetAs<QComboBox>(dlg, IDC_USERCOMBO)->currentText();
+        QTest::mouseClick(WidgetAs<QPushButton>(dlg, ui::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(focused, "name");
+    EXPECT_EQ(selected, "Alice Smith");
+    EXPECT_EQ(dlg.ChosenUser(), "Alice Smith");
+    EXPECT_TRUE(std::filesystem::is_directory(outside_ + "/hotsync/Alice Smith/install"));
+}
+
+// What the progress window says: HotSync Now counts its two steps, and a wait (J-Pilot
+// syncing) shows its text alone, with a bar that has no end.
+TEST_F(QtInstallTest, ProgressWindowCountsStepsOrShowsAWait) {
+    ui::qt::ProgressWindow steps("HotSync Now", 2, ui::ProgressUnit::Step, nullptr);
+    steps.ShowStep(1, 2, "Press HotSync on the handheld again: sending 2 files");
+    EXPECT_EQ(steps.Label().toStdString(),
+              "Step 2 of 2: Press HotSync on the handheld again: sending 2 files");
+    ui::qt::ProgressWindow wait("Install", 0, ui::ProgressUnit::Wait, nullptr);
+    wait.ShowStep(0, 0, "J-Pilot is syncing: waiting for its install list");
+    EXPECT_EQ(wait.Label().toStdString(), "J-Pilot is syncing: waiting for its install list");
 }
 
 }  // namespace

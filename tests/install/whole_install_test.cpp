@@ -89,7 +89,7 @@ TEST_P(WholeInstallTest, BothDatabasesLandInTheChosenUsersQueue) {
         EXPECT_EQ(chunks->recordNames, chunkTitles);
     } else {
         EXPECT_TRUE(chunkFiles.empty());
-        EXPECT_EQ(chunks->size, 86u);
+        EXPECT_EQ(chunks->size, 88u);
         EXPECT_EQ(chunks->recordNames.size(), 1u);
     }
 
@@ -142,7 +142,7 @@ TEST_F(InstallTest, InstallingAgainReplacesTheQueuedPair) {
     EXPECT_EQ(songs->recordNames, std::vector<std::string>{"Jazz"});
     EXPECT_NE(test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb")),
               firstChunks);
-    EXPECT_EQ(test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb")).size(), 86u);
+    EXPECT_EQ(test::ReadFile(test::QueuedPath(QueueOf("Alice"), "Rock      data.pdb")).size(), 88u);
 
     PressInstallAndChoose(ClickOk);
     EXPECT_TRUE(InstallBoxes().empty());

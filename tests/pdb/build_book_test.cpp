@@ -48,7 +48,7 @@ TEST_F(BuildBookTest, SmallSongsGiveTheOneRecordBigChunksDatabase) {
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
     EXPECT_EQ(RecordNames(home_ / "Rock/Rock.pdb"), (std::vector<std::string>{"A", "B"}));
     Bytes empty = Read(home_ / "Rock/Rock      data.pdb");
-    ASSERT_EQ(empty.size(), 86u);
+    ASSERT_EQ(empty.size(), 88u);
     EXPECT_EQ(std::string(empty.begin(), empty.begin() + 15), std::string("Rock      data\0", 15));
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks"), std::vector<std::string>{});
 }
@@ -71,7 +71,7 @@ TEST_F(BuildBookTest, ASecondBuildClearsTheFirstOnesChunks) {
     AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
     ASSERT_EQ(BuildBookDatabases("Rock", {"Short"}), BuildResult::Built) << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks"), std::vector<std::string>{"notes.txt"});
-    EXPECT_EQ(Read(home_ / "Rock/Rock      data.pdb").size(), 86u);
+    EXPECT_EQ(Read(home_ / "Rock/Rock      data.pdb").size(), 88u);
 }
 
 TEST_F(BuildBookTest, AllSongsListHasFixedDatabaseNames) {
@@ -82,7 +82,7 @@ TEST_F(BuildBookTest, AllSongsListHasFixedDatabaseNames) {
               (std::vector<std::string>{"A.mid", "Midi Song Data.pdb", "Midi Song Files.pdb"}));
     Bytes songs = Read(home_ / "All Songs List/Midi Song Files.pdb");
     Bytes chunks = Read(home_ / "All Songs List/Midi Song Data.pdb");
-    ASSERT_EQ(chunks.size(), 86u);
+    ASSERT_EQ(chunks.size(), 88u);
     EXPECT_EQ(ToHex(Bytes(songs.begin(), songs.begin() + 32)), ToHex(NameField("Midi Song Files")));
     EXPECT_EQ(ToHex(Bytes(chunks.begin(), chunks.begin() + 32)),
               ToHex(NameField("Midi Song Data")));

@@ -422,7 +422,7 @@ TEST_F(MakePdbTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     EXPECT_EQ(test::ListNames(home_ / "X/bigchunks"), std::vector<std::string>{"1000.mid"});
 }
 
-TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs86Bytes) {
+TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs88Bytes) {
     MakeBook("Jazz");
     std::string path = home_ / "Jazz/Jazz      data.pdb";
     before_ = PalmTimeNow();
@@ -430,9 +430,10 @@ TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs86Bytes) {
     after_ = PalmTimeNow();
     std::uint32_t date = 0;
     Bytes pdb = Database(path, date);
-    // One entry pointing at itself: offset 78, attributes 0x40, unique id 0x51 0x52 0x00.
+    // One entry pointing at itself: offset 78, attributes 0x40, unique id 0x51 0x52 0x00; then
+    // the two bytes a reader takes for the record list's padding.
     Bytes expected =
-        Cat({HeaderBytes("Jazz      data", date, 1), midi_test::Hex("0000004E 40 515200")});
+        Cat({HeaderBytes("Jazz      data", date, 1), midi_test::Hex("0000004E 40 515200 0000")});
     EXPECT_EQ(ToHex(pdb), ToHex(expected));
 
     platform::ScopedFault fault(FailOn(platform::FileOp::Open, path));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -51,6 +52,50 @@ TEST(RunToEndTest, CancelStopsTheProgramAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(run.end, ProgramRun::End::Cancelled);
     EXPECT_EQ(asked, 3);
+}
+
+// Everything a program prints reaches the sink, however much and however fast (a burst that
+// fills the pipe makes the program wait, it loses nothing); only the end of each stream is kept
+// in the result.
+TEST(RunToEndTest, ReadsEverythingToTheEndAndKeepsOnlyTheTail) {
+    std::string seen[2];
+    const ProgramRun run =
+        RunToEnd({"/bin/sh", "-c",
+                  "yes 'line of a burst' | head -n 200000 >&2; echo 'ERROR: the last word' >&2; "
+                  "echo done"},
+                 30s, {}, [&](OutputStream stream, std::string_view bytes) {
+                     seen[stream == OutputStream::Output ? 0 : 1].append(bytes);
+                 });
+    EXPECT_EQ(run.end, ProgramRun::End::Exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(seen[0], "done\n");
+    EXPECT_EQ(std::count(seen[1].begin(), seen[1].end(), '\n'), 200001);
+    EXPECT_EQ(seen[1].substr(seen[1].size() - 21), "ERROR: the last word\n");
+    EXPECT_LE(run.errors.size(), 2 * kProgramRunTail);
+    EXPECT_GE(run.errors.size(), kProgramRunTail);
+    EXPECT_EQ(seen[1].substr(seen[1].size() - run.errors.size()), run.errors);
+}
+
+// What the program leaves running in its group ends with it, also when it holds the streams.
+TEST(RunToEndTest, WhatTheProgramLeftInItsGroupEndsWithIt) {
+    test::TempHome home;
+    for (const char* keeps : {"> /dev/null 2>&1", ""}) {
+        SCOPED_TRACE(keeps);
+        const std::string mark = home.Songs() + "/left";
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = RunToEnd(
+            {"/bin/sh", "-c", "sleep 300 " + std::string(keeps) + " & echo $! > '" + mark + "'"},
+            20s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_EQ(run.end, ProgramRun::End::Exited);
+        const std::string left = test::ReadFile(mark);
+        std::string stat = test::ReadFile("/proc/" + left.substr(0, left.find('\n')) + "/stat");
+        for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(10ms);
+            stat = test::ReadFile("/proc/" + left.substr(0, left.find('\n')) + "/stat");
+        }
+        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    }
 }
 
 TEST(StartDetachedTest, RunsTheProgramOutsideOurChildren) {

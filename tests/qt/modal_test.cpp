@@ -142,7 +142,7 @@ TEST_F(ModalTest, TheProgressWindowComesUpLateOverItsWindowAndTakesCancel) {
     int outerClicks = 0;
     outer.Bind(kNested, [&] { ++outerClicks; });
     Run(outer, [&](ui::qt::DialogWindow& window) {
-        Host().OpenProgress("Adding songs", 3);
+        Host().OpenProgress("Adding songs", 3, ui::ProgressUnit::File);
         ui::qt::ProgressWindow* progress = Host().Progress();
         ASSERT_NE(progress, nullptr);
         Host().UpdateProgress(0, 3, "a.mid");

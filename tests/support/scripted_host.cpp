@@ -85,13 +85,15 @@ int ScriptedHost::ShowMessageBox(const ui::MessageBoxRequest& request) {
     return answer;
 }
 
-void ScriptedHost::OpenProgress(const std::string& title, int total) {
-    (void)title, (void)total;
+void ScriptedHost::OpenProgress(const std::string& title, int total, ui::ProgressUnit unit) {
+    (void)title, (void)total, (void)unit;
     ++progressWindows_;
 }
 
 void ScriptedHost::UpdateProgress(int done, int total, const std::string& label) {
-    progressLabels_.push_back(std::to_string(done + 1) + "/" + std::to_string(total) + " " + label);
+    // A wait counts nothing.
+    progressLabels_.push_back(
+        total == 0 ? label : std::to_string(done + 1) + "/" + std::to_string(total) + " " + label);
 }
 
 bool ScriptedHost::ProgressCancelled() {

@@ -58,7 +58,7 @@ class ScriptedHost : public ui::Host {
     void CancelProgressAfter(int steps) { cancelAfter_ = steps; }
     const std::vector<std::string>& ProgressLabels() const { return progressLabels_; }
     int ProgressWindows() const { return progressWindows_; }
-    void OpenProgress(const std::string& title, int total) override;
+    void OpenProgress(const std::string& title, int total, ui::ProgressUnit unit) override;
     void UpdateProgress(int done, int total, const std::string& label) override;
     bool ProgressCancelled() override;
 

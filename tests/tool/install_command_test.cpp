@@ -68,7 +68,7 @@ TEST_F(InstallCommandTest, BuildsAndQueuesBothDatabases) {
                   test::ReadFile(book + "/Rock.pdb"));
         EXPECT_GT(test::ReadFile(test::QueuedPath(dataDir_ + "/bob/install", "Rock      data.pdb"))
                       .size(),
-                  86u);
+                  88u);
         EXPECT_TRUE(Queued("Alice").empty());
         // The working directory is as it was.
         EXPECT_EQ(*platform::GetWorkingDir(), Root());
@@ -102,7 +102,8 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
         {"unknown user",
          kPluginDir,
          {book, "--user", "carol"},
-         "sorvane-tool install: no Palm user 'carol' (users: Alice, bob)\n"},
+         "sorvane-tool install: no Palm user 'carol' (users: Alice, bob); sorvane-tool users "
+         "--add NAME makes one named as the handheld\n"},
         {"no library folder",
          std::nullopt,
          {book, "--user", "bob"},
@@ -121,11 +122,16 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
         {"queue cannot be written",
          kPluginDir,
          {book, "--user", "bob"},
-         // One line: the Install's message, then the step that failed.
-         "ERROR: Install of book 'Rock'  failed. could not queue '" + book +
-             "/Rock.pdb' for 'bob' (code -4)\n",
+         // One line: the Install's message, then the step that failed and the system's reason.
+         "ERROR: Install of book 'Rock'  failed. cannot make the folder '" + dataDir_ +
+             "/bob/install': Not a directory\n",
          true,
          true},
+        {"queue on a full disk",
+         kFakes + "/full_queue",
+         {book, "--user", "bob"},
+         "ERROR: Install of book 'Rock'  failed. cannot write "
+         "'/data/Alice/install/.sorvane-partial-1-0': No space left on device\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -8,11 +8,12 @@
 
 namespace ui::qt {
 
-ProgressWindow::ProgressWindow(const QString& title, int total, QWidget* parent)
+ProgressWindow::ProgressWindow(const QString& title, int total, ProgressUnit unit, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       label_(new QLabel(this)),
-      bar_(new QProgressBar(this)) {
+      bar_(new QProgressBar(this)),
+      unit_(unit) {
     setWindowTitle(title);
     bar_->setRange(0, total);
     bar_->setValue(0);
@@ -27,9 +28,17 @@ ProgressWindow::ProgressWindow(const QString& title, int total, QWidget* parent)
 }
 
 void ProgressWindow::ShowStep(int done, int total, const QString& name) {
-    bar_->setMaximum(total);
+    // A wait's bar has no end: it shows that something goes on.
+    bar_->setMaximum(unit_ == ProgressUnit::Wait ? 0 : total);
     bar_->setValue(done);
-    label_->setText(QStringLiteral("File %1 of %2: %3").arg(done + 1).arg(total).arg(name));
+    if (unit_ == ProgressUnit::Wait) {
+        label_->setText(name);
+        return;
+    }
+    const QString counted =
+        unit_ == ProgressUnit::Step ? QStringLiteral("Step") : QStringLiteral("File");
+    label_->setText(
+        QStringLiteral("%1 %2 of %3: %4").arg(counted).arg(done + 1).arg(total).arg(name));
 }
 
 QString ProgressWindow::Label() const {

@@ -1,10 +1,12 @@
-// The progress window over long work: "File n of m: name", a bar and Cancel. The work runs on
-// the one thread and asks between its steps whether Cancel was pressed; Escape and the close
-// button press Cancel too.
+// The progress window over long work: "File n of m: name" (or "Step n of m: ..."), a bar and
+// Cancel; for a wait, its text and a busy bar. The work runs on the one thread and asks between
+// its steps whether Cancel was pressed; Escape and the close button press Cancel too.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+
+#include "ui/progress.h"
 
 class QLabel;
 class QProgressBar;
@@ -13,7 +15,7 @@ namespace ui::qt {
 
 class ProgressWindow : public QDialog {
   public:
-    ProgressWindow(const QString& title, int total, QWidget* parent);
+    ProgressWindow(const QString& title, int total, ProgressUnit unit, QWidget* parent);
 
     // Step `done` (from 0) of `total` on `name` begins.
     void ShowStep(int done, int total, const QString& name);
@@ -27,6 +29,7 @@ class ProgressWindow : public QDialog {
   private:
     QLabel* label_;
     QProgressBar* bar_;
+    ProgressUnit unit_;
     bool cancelled_ = false;
 };
 

@@ -113,8 +113,8 @@ void QtHost::DropWatch(std::map<int, Watch>::iterator watch) {
     watches_.erase(watch);
 }
 
-void QtHost::OpenProgress(const std::string& title, int total) {
-    progress_ = std::make_unique<ProgressWindow>(ToQString(title), total, ActiveWindow());
+void QtHost::OpenProgress(const std::string& title, int total, ProgressUnit unit) {
+    progress_ = std::make_unique<ProgressWindow>(ToQString(title), total, unit, ActiveWindow());
     progress_->setWindowModality(Qt::WindowModal);
     progressDue_ = false;
     QTimer::singleShot(kProgressDelayMs, Qt::PreciseTimer, progress_.get(), [this] {

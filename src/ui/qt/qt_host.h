@@ -47,7 +47,7 @@ class QtHost : public Host {
     Color GetSysColor(SysColor which) override;
     int GetEdgeWidth() override { return 2; }
     int TextWidth(const Control& control, const std::string& text) override;
-    void OpenProgress(const std::string& title, int total) override;
+    void OpenProgress(const std::string& title, int total, ProgressUnit unit) override;
     void UpdateProgress(int done, int total, const std::string& label) override;
     bool ProgressCancelled() override;
     void CloseProgress() override;

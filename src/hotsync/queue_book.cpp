@@ -1,0 +1,127 @@
+#include "hotsync/queue_book.h"
+
+#include <thread>
+
+#include "instaide_paths.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr auto kCancelPoll = std::chrono::milliseconds(50);
+
+struct Tried {
+    int code = kInstallOk;
+    bool cancelled = false;
+    bool stayedBusy = false;
+};
+
+// Calls `call` until it answers anything but kInstallListBusy, the wait's limit passes or the
+// user cancels.
+Tried WhileBusy(const std::function<int()>& call, const QueueWait& wait) {
+    Tried tried;
+    tried.code = call();
+    if (tried.code != kInstallListBusy)
+        return tried;
+    if (wait.begin)
+        wait.begin();
+    const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+    while (tried.code == kInstallListBusy) {
+        const auto retry = std::chrono::steady_clock::now() + kJPilotSyncRetry;
+        while (std::chrono::steady_clock::now() < retry) {
+            if (wait.keepWaiting && !wait.keepWaiting()) {
+                tried.cancelled = true;
+                return tried;
+            }
+            std::this_thread::sleep_for(kCancelPoll);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            tried.stayedBusy = true;
+            return tried;
+        }
+        tried.code = call();
+    }
+    return tried;
+}
+
+std::string Duration(std::chrono::milliseconds length) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length).count();
+    if (seconds >= 120)
+        return std::to_string(seconds / 60) + " minutes";
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// What a try that did not queue says, into *outcome.
+void Failed(const Tried& tried, const QueueWait& wait, CInstallLibs& libs, QueueOutcome* outcome) {
+    if (tried.cancelled) {
+        outcome->cancelled = true;
+        outcome->reason = "cancelled while J-Pilot was syncing";
+    } else if (tried.stayedBusy) {
+        outcome->reason = "J-Pilot is still syncing: its install list stayed locked for " +
+                          Duration(wait.limit) + ". Install again once its HotSync has ended";
+    } else {
+        outcome->reason = InstallFailureReason(libs, tried.code);
+    }
+}
+
+std::string Shown(const std::string& text) {
+    return "'" + platform::ShowControls(text) + "'";
+}
+
+}  // namespace
+
+QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
+                            const std::vector<std::string>& paths, const QueueWait& wait) {
+    QueueOutcome outcome;
+    if (libs.CanInstallFiles()) {
+        const Tried tried = WhileBusy([&] { return libs.InstallFiles(user.c_str(), paths); }, wait);
+        outcome.queued = tried.code == kInstallOk && !tried.cancelled && !tried.stayedBusy;
+        if (!outcome.queued)
+            Failed(tried, wait, libs, &outcome);
+        return outcome;
+    }
+    outcome.queued = true;
+    for (const std::string& path : paths) {
+        // Out first, so a copy left from an earlier install is replaced, never doubled.
+        libs.RemoveInstallFile(user.c_str(), path.c_str());
+        const Tried tried =
+            WhileBusy([&] { return libs.InstallFile(user.c_str(), path.c_str()); }, wait);
+        if (tried.code != kInstallOk || tried.cancelled || tried.stayedBusy) {
+            Failed(tried, wait, libs, &outcome);
+            if (!tried.cancelled)
+                outcome.reason = "could not queue " + Shown(path) + ": " + outcome.reason;
+            outcome.queued = false;
+            break;
+        }
+    }
+    if (!outcome.queued) {
+        // Neither file stays in the queue, nor an earlier copy that would pair with the other.
+        for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
+    }
+    return outcome;
+}
+
+std::string InstallFailureReason(CInstallLibs& libs, int code) {
+    if (std::string said = libs.LastErrorText(); !said.empty())
+        return platform::ShowControls(said);
+    if (code == kBindNoInstallFile && !libs.CanInstallFile())
+        return "the install library has no function " + std::string(kPltInstallFile);
+    switch (code) {
+        case kInstallBadUser:
+            return "the Palm user's name cannot be the name of a folder";
+        case kInstallBadFile:
+            return "the file cannot be read";
+        case kInstallNoQueueFolder:
+            return "the user's queue folder cannot be made or read";
+        case kInstallWriteFailed:
+            return "the copy could not be written";
+        case kInstallNoData:
+            return instaide::kNoDataFolderReason;
+        case kInstallListBusy:
+            return "J-Pilot is syncing: its install list is locked";
+        case kInstallListUnusable:
+            return "J-Pilot's install list is not a regular file";
+        default:
+            break;
+    }
+    return "the install library failed (code " + std::to_string(code) + ")";
+}

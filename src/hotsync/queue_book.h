@@ -1,0 +1,43 @@
+// Queueing a Book's two databases for the chosen Palm user, as one. With our own install
+// library they go in together (PltInstallFiles): all or none, and a failure leaves the Book's
+// earlier copies queued as they were. With a library of only the four functions they go one by
+// one, each taken out first and then queued, and a failure takes both out again, so that
+// neither waits without its partner.
+//
+// While J-Pilot syncs it holds its install list, for as long as the HotSync takes: the queueing
+// is then tried again until the list is free, for as long as a HotSync may take, and the caller
+// shows the wait with a way to cancel it.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hotsync/install_libs.h"
+
+inline constexpr const char* kJPilotSyncingLabel =
+    "J-Pilot is syncing: waiting for its install list";
+inline constexpr auto kJPilotSyncWait = std::chrono::minutes(10);
+inline constexpr auto kJPilotSyncRetry = std::chrono::milliseconds(500);
+
+struct QueueWait {
+    // The wait begins: show kJPilotSyncingLabel.
+    std::function<void()> begin;
+    // Asked between tries; false: the user cancelled.
+    std::function<bool()> keepWaiting;
+    std::chrono::milliseconds limit = kJPilotSyncWait;
+};
+
+struct QueueOutcome {
+    bool queued = false;
+    bool cancelled = false;  // the user stopped the wait; nothing was queued
+    std::string reason;      // why not, for the user: the library's own words where it has them
+};
+
+QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
+                            const std::vector<std::string>& paths, const QueueWait& wait = {});
+
+// Why a call of the library failed with `code`: its own words when it has them (our library
+// names the file and the system's reason), else what the code means.
+std::string InstallFailureReason(CInstallLibs& libs, int code);

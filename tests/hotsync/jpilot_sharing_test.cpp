@@ -1,0 +1,348 @@
+// J-Pilot's install list shared with the other programs that change it while we do: J-Pilot at
+// a HotSync (a read lock on the list for its whole pass, then a new list renamed over it), its
+// --with-flock build, and other installs of ours. No line is ever lost, and none that J-Pilot
+// took out comes back. And a list that is not a plain file is refused or written through.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "hotsync/queue_book.h"
+#include "hotsync_fixture.h"
+#include "jpilot.h"
+
+namespace hotsync_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUser = "Alice (J-Pilot)";
+constexpr const char* kTheirs = "/their/Frotz.prc\n";
+
+// How many times each race is run: SORVANE_LIST_RACE_RUNS, else a few.
+int RaceRuns() {
+    const char* runs = std::getenv("SORVANE_LIST_RACE_RUNS");
+    return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 10;
+}
+
+enum class Kind { FcntlRead, FcntlWrite, Flock };
+
+// Takes J-Pilot's kind of lock on `fd`, waiting for it (as --with-flock does) or not.
+bool LockAsJPilot(int fd, Kind kind) {
+    if (kind == Kind::Flock)
+        return ::flock(fd, LOCK_EX) == 0;
+    struct flock range {};
+    range.l_type = kind == Kind::FcntlRead ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &range) == 0;
+}
+
+// A process of its own that runs `body` and is ended and reaped when the object goes.
+class Child {
+  public:
+    explicit Child(const std::function<void()>& body) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            body();
+            ::_exit(0);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    // Waits for its end; its exit status.
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+class JPilotSharingTest : public OurLibraryTest {
+  protected:
+    void SetUp() override {
+        OurLibraryTest::SetUp();
+        std::filesystem::create_directories(home_ + "/.jpilot");
+        test::WriteFile(home_ + "/.jpilot/jpilot.rc", "user Alice\n");
+        test::WriteFile(List(), kTheirs);
+    }
+    std::string List() const { return home_ + "/.jpilot/jpilot.install"; }
+    std::string Tmp() const { return home_ + "/.jpilot/jpilot.install.tmp"; }
+    std::string Copies() {
+        std::vector<std::string> keys = ListNames(dataDir_ + "/.j-pilot");
+        return keys.empty() ? "" : dataDir_ + "/.j-pilot/" + keys[0];
+    }
+    // A Book's two databases with `bytes` in both.
+    std::vector<std::string> Book(const std::string& name, const std::string& bytes) {
+        return {MakeFile(name + "/" + name + ".pdb", bytes),
+                MakeFile(name + "/" + name + "      data.pdb", bytes + " chunks")};
+    }
+    int InstallBook(const std::vector<std::string>& files) {
+        return libs_->InstallFiles(kUser, files);
+    }
+    // A process that holds the list locked as J-Pilot does until the object goes.
+    std::unique_ptr<Child> HoldList(Kind kind) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const std::string list = List();
+        auto child = std::make_unique<Child>([&, list] {
+            const int fd = ::open(list.c_str(), kind == Kind::FcntlRead ? O_RDONLY : O_RDWR);
+            if (LockAsJPilot(fd, kind))
+                (void)!::write(ready[1], "x", 1);
+            ::pause();
+        });
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return child;
+    }
+};
+
+// J-Pilot syncing (either build) or another writer holds the list: the install says so after a
+// short wait and changes nothing, not even the copies of the Book queued before.
+TEST_F(JPilotSharingTest, AHeldListIsLeftAsItWasWithThePreviousPair) {
+    ASSERT_EQ(InstallBook(Book("Rock", "first")), 0);
+    const std::string list = test::ReadFile(List());
+    const std::string copies = Copies();
+    for (Kind kind : {Kind::FcntlRead, Kind::FcntlWrite, Kind::Flock}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        auto holder = HoldList(kind);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(InstallBook(Book("Rock", "second")), kInstallListBusy);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_NE(libs_->LastErrorText().find("J-Pilot holds its install list"), std::string::npos)
+            << libs_->LastErrorText();
+        EXPECT_EQ(test::ReadFile(List()), list);
+        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "first");
+        EXPECT_EQ(test::ReadFile(copies + "/Rock      data.pdb"), "first chunks");
+        EXPECT_EQ(ListNames(copies),
+                  (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
+    }
+    ASSERT_EQ(InstallBook(Book("Rock", "third")), 0);
+    EXPECT_EQ(test::ReadFile(List()), list);
+    EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "third");
+}
+
+// The Install command waits while J-Pilot syncs, and queues once the HotSync is over; or stops
+// when the user cancels, or when the list stays locked past the limit.
+TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
+    struct Row {
+        const char* name;
+        bool release;  // the sync ends after a second
+        bool cancel;
+        bool queued;
+    };
+    const Row rows[] = {
+        {"the sync ends", true, false, true},
+        {"cancelled", false, true, false},
+        {"the list stays locked", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::WriteFile(List(), kTheirs);
+        auto holder = HoldList(Kind::FcntlRead);
+        std::thread ending;
+        if (row.release) {
+            ending = std::thread([&] {
+                std::this_thread::sleep_for(1s);
+                holder.reset();
+            });
+        }
+        int begun = 0;
+        QueueWait wait;
+        wait.begin = [&] { ++begun; };
+        wait.keepWaiting = [&] { return !row.cancel; };
+        wait.limit = 3s;
+        const QueueOutcome outcome = QueueBookFiles(*libs_, kUser, Book("Rock", "x"), wait);
+        if (ending.joinable())
+            ending.join();
+        EXPECT_EQ(outcome.queued, row.queued) << outcome.reason;
+        EXPECT_EQ(outcome.cancelled, row.cancel);
+        holder.reset();
+        EXPECT_EQ(begun, 1);
+        const std::string copies = Copies();
+        EXPECT_EQ(test::ReadFile(List()), row.queued
+                                              ? std::string(kTheirs) + copies + "/Rock.pdb\n" +
+                                                    copies + "/Rock      data.pdb\n"
+                                              : kTheirs);
+        if (!row.queued && !row.cancel) {
+            EXPECT_EQ(outcome.reason,
+                      "J-Pilot is still syncing: its install list stayed locked for 3 seconds. "
+                      "Install again once its HotSync has ended");
+        }
+    }
+}
+
+// Two installs of ours at once, in two processes or two threads of one: both Books end up in
+// the list, every time.
+TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
+    const std::vector<std::string> rock = Book("Rock", "r"), jazz = Book("Jazz", "j");
+    for (bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "threads" : "processes");
+        int lost = 0;
+        for (int run = 0; run < RaceRuns(); ++run) {
+            test::WriteFile(List(), kTheirs);
+            if (threads) {
+                int a = -1, b = -1;
+                std::thread first([&] { a = InstallBook(rock); });
+                std::thread second([&] { b = InstallBook(jazz); });
+                first.join();
+                second.join();
+                EXPECT_EQ(a, 0);
+                EXPECT_EQ(b, 0);
+            } else {
+                Child first([&] { ::_exit(InstallBook(rock) == 0 ? 0 : 1); });
+                Child second([&] { ::_exit(InstallBook(jazz) == 0 ? 0 : 1); });
+                EXPECT_EQ(first.Wait(), 0);
+                EXPECT_EQ(second.Wait(), 0);
+            }
+            const std::vector<std::string> listed = *instaide::ListedPaths(home_);
+            const std::string copies = Copies();
+            for (const std::string name : {"Rock.pdb", "Rock      data.pdb", "Jazz.pdb",
+                                           "Jazz      data.pdb", "/their/Frotz.prc"}) {
+                const std::string path = name[0] == '/' ? name : copies + "/" + name;
+                if (std::count(listed.begin(), listed.end(), path) != 1)
+                    ++lost;
+            }
+        }
+        EXPECT_EQ(lost, 0);
+    }
+}
+
+// J-Pilot's HotSync pass, as its sync.c does it: the list read under its lock (a read lock, or
+// an flock it waits for), the lines it installed left out of jpilot.install.tmp, both files
+// closed (which lets the locks go), and only then the .tmp renamed over the list. An install
+// of ours in the middle of it keeps its line, and brings back none of the installed ones; also
+// when it is let in between J-Pilot's closing and its rename (a gap the machine's load can
+// widen, here to 50 ms).
+TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) {
+    const std::vector<std::string> rock = Book("Rock", "r");
+    const std::string installed = "/their/Installed.prc\n";
+    struct Row {
+        Kind kind;
+        std::chrono::milliseconds gap;
+    };
+    for (const Row row : {Row{Kind::FcntlRead, 0ms}, Row{Kind::Flock, 0ms},
+                          Row{Kind::FcntlRead, 50ms}, Row{Kind::Flock, 50ms}}) {
+        const Kind kind = row.kind;
+        SCOPED_TRACE((kind == Kind::Flock ? "flock, gap " : "fcntl, gap ") +
+                     std::to_string(row.gap.count()));
+        int revived = 0, lost = 0;
+        for (int run = 0; run < RaceRuns(); ++run) {
+            test::WriteFile(List(), installed + kTheirs);
+            const std::string list = List(), tmp = Tmp();
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            Child pass([&] {
+                const int in = ::open(list.c_str(), O_RDONLY);
+                if (!LockAsJPilot(in, kind))
+                    ::_exit(2);
+                const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                LockAsJPilot(out, kind == Kind::Flock ? Kind::Flock : Kind::FcntlWrite);
+                (void)!::write(ready[1], "x", 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));  // installing
+                (void)!::write(out, kTheirs, std::strlen(kTheirs));
+                ::close(in);
+                ::close(out);
+                std::this_thread::sleep_for(row.gap);
+                ::rename(tmp.c_str(), list.c_str());
+            });
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ::close(ready[0]);
+            ::close(ready[1]);
+            EXPECT_EQ(InstallBook(rock), 0) << libs_->LastErrorText();
+            EXPECT_EQ(pass.Wait(), 0);
+            const std::string text = test::ReadFile(List());
+            revived += text.find(installed) != std::string::npos;
+            lost += text.find("/Rock.pdb\n") == std::string::npos ||
+                    text.find(kTheirs) == std::string::npos;
+        }
+        EXPECT_EQ(revived, 0);
+        EXPECT_EQ(lost, 0);
+    }
+}
+
+// A list that is a link is written through to the file it names; one that names nothing, and a
+// list that is no regular file, are refused at once with the reason.
+TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
+    const std::string target = Root() + "/dotfiles/jpilot.install";
+    std::filesystem::create_directories(Root() + "/dotfiles");
+    test::WriteFile(target, kTheirs);
+    std::filesystem::remove(List());
+    std::filesystem::create_symlink(target, List());
+    ASSERT_EQ(InstallBook(Book("Rock", "x")), 0) << libs_->LastErrorText();
+    EXPECT_TRUE(std::filesystem::is_symlink(List()));
+    EXPECT_EQ(test::ReadFile(target),
+              std::string(kTheirs) + Copies() + "/Rock.pdb\n" + Copies() + "/Rock      data.pdb\n");
+    EXPECT_EQ(ListNames(Root() + "/dotfiles"), std::vector<std::string>{"jpilot.install"});
+
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a link to nothing", [&] { std::filesystem::create_symlink(Root() + "/gone", List()); },
+         "'" + List() + "' is a link to '" + Root() + "/gone', which does not exist"},
+        {"a FIFO", [&] { ::mkfifo(List().c_str(), 0600); },
+         "'" + List() + "' is not a regular file"},
+        {"a folder", [&] { std::filesystem::create_directory(List()); },
+         "'" + List() + "' is not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(List());
+        row.make();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(InstallBook(Book("Jazz", "y")), kInstallListUnusable);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_EQ(libs_->LastErrorText(), row.reason);
+        EXPECT_FALSE(platform::Exists(Root() + "/gone"));
+    }
+}
+
+// What an install cut short left (partial files beside the list and the copies), and the copies
+// J-Pilot installed (their lines gone), are removed by the next install; our own line turned
+// into "\r\n" is ours still, not a second one.
+TEST_F(JPilotSharingTest, LeftoversGoAndOurLinesAreKnownByAnyLineEnd) {
+    ASSERT_EQ(InstallBook(Book("Rock", "x")), 0);
+    const std::string copies = Copies();
+    test::WriteFile(home_ + "/.jpilot/.sorvane-partial-1-0", "cut short");
+    test::WriteFile(copies + "/.sorvane-partial-1-1", "cut short");
+    test::WriteFile(List(), std::string(kTheirs) + copies + "/Rock.pdb\r\n");  // J-Pilot sent
+                                                                               // the chunks
+    ASSERT_EQ(InstallBook(Book("Rock", "y")), 0);
+    EXPECT_EQ(test::ReadFile(List()),
+              std::string(kTheirs) + copies + "/Rock.pdb\n" + copies + "/Rock      data.pdb\n");
+    EXPECT_EQ(ListNames(home_ + "/.jpilot"),
+              (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
+    EXPECT_EQ(ListNames(copies),
+              (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
+
+    ASSERT_EQ(InstallBook(Book("Jazz", "z")), 0);
+    test::WriteFile(List(), std::string(kTheirs) + copies + "/Jazz.pdb\n");  // J-Pilot sent Rock
+    ASSERT_EQ(InstallBook({MakeFile("Jazz/Jazz      data.pdb", "again")}), 0);
+    EXPECT_EQ(ListNames(copies),
+              (std::vector<std::string>{".sorvane-lock", "Jazz      data.pdb", "Jazz.pdb"}));
+}
+
+}  // namespace
+}  // namespace hotsync_test
