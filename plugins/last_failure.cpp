@@ -5,7 +5,11 @@
 namespace instaide {
 namespace {
 
-thread_local std::string t_failure;
+// In the static TLS block that the loader keeps for libraries opened at run time (a string
+// takes a few bytes of it), not in TLS allocated for each thread when first touched: such
+// dynamic TLS of a dlopen'd library is what the leak checker of a sanitizer build cannot walk
+// (it stops the checked process with "Tracer caught signal 11").
+thread_local std::string t_failure __attribute__((tls_model("initial-exec")));
 
 }  // namespace
 

@@ -61,14 +61,6 @@ int List(const std::string& config) {
         std::printf("%s\t%s %s\n", platform::ShowControls(target.label).c_str(), Where(target),
                     platform::ShowControls(target.folder).c_str());
     }
-    // The homes that name no user yet are said too: otherwise a user would wonder why their
-    // J-Pilot is not offered.
-    for (const std::string& home : instaide::JPilotHomes(read)) {
-        if (instaide::IsJPilotHome(home) && !instaide::ReadJPilotUser(home)) {
-            std::printf("(no user yet)\tJ-Pilot home %s: HotSync once with J-Pilot\n",
-                        platform::ShowControls(home).c_str());
-        }
-    }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 

@@ -51,14 +51,14 @@ TEST_F(TargetsCommandTest, AddListAndRemoveAJPilotHome) {
     EXPECT_EQ(test::ReadFile(config_), "# mine\npose-autoload=/nowhere\n");
 }
 
-TEST_F(TargetsCommandTest, AHomeWithoutUserIsSaidAndAFolderWithoutJPilotRefused) {
+TEST_F(TargetsCommandTest, AHomeWithoutUserIsListedByItsFolderAndAFolderWithoutJPilotRefused) {
     MakeFile("home/.jpilot/jpilot.rc", "user_id 0\n");
     std::filesystem::create_directories(Root() + "/empty");
     Result listed = Run({});
-    EXPECT_NE(
-        listed.out.find("(no user yet)\tJ-Pilot home " + home_ + ": HotSync once with J-Pilot\n"),
-        std::string::npos)
+    EXPECT_NE(listed.out.find("J-Pilot (" + home_ + ")\tJ-Pilot home " + home_ + "\n"),
+              std::string::npos)
         << listed.out;
+    EXPECT_EQ(listed.out.find("no user"), std::string::npos) << listed.out;
 
     Result refused = Run({"--add", "jpilot-home", Root() + "/empty"});
     EXPECT_EQ(refused.status, kExitFailed);
