@@ -27,9 +27,13 @@ void AppendUtf8(std::string* out, std::uint32_t code) {
 }  // namespace
 
 bool HasControlCharacter(const std::string& text) {
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto u = static_cast<unsigned char>(text[i]);
         if (u < 0x20 || u == 0x7F)
+            return true;
+        // U+0080..U+009F, written 0xC2 0x80..0x9F
+        auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (u == 0xC2 && next >= 0x80 && next <= 0x9F)
             return true;
     }
     return false;

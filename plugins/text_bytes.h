@@ -5,6 +5,8 @@
 
 namespace instaide {
 
+// A control character of U+0000..U+001F, U+007F or U+0080..U+009F, as the program's own check
+// (platform::HasControlCharacter) finds them.
 bool HasControlCharacter(const std::string& text);
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(const std::string& text);

@@ -119,6 +119,8 @@ TEST_F(TargetsCommandTest, ALineThatIsNoSettingIsLeftOutAndSaidInTheListing) {
         {"pose-autoload=/x\x1b[2J",
          "'pose-autoload=/x\\x1b[2J': the folder's name holds a control "
          "character"},
+        {"pose-autoload=/x\xC2\x85y",  // U+0085, a line break to some readers
+         "'pose-autoload=/x\\u0085y': the folder's name holds a control character"},
     };
     std::string text, said;
     for (std::size_t i = 0; i < rows.size(); ++i) {
