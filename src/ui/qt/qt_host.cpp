@@ -87,13 +87,15 @@ int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
         return 0;
     const int id = ++lastWatch_;
     auto* notifier = new QSocketNotifier(own, QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, id] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, id, notifier] {
         auto watch = watches_.find(id);
         if (watch == watches_.end())
             return;
         // Once: the watch is gone before `ready` runs, which may watch anew.
         std::function<void()> ready = std::move(watch->second.ready);
+        firing_ = notifier;
         DropWatch(watch);
+        firing_ = nullptr;
         ready();
     });
     watches_[id] = Watch{own, notifier, ready};
@@ -106,9 +108,15 @@ void QtHost::CancelWatch(int id) {
 }
 
 void QtHost::DropWatch(std::map<int, Watch>::iterator watch) {
-    // The notifier may be the one whose signal runs now: it goes once that has returned.
-    watch->second.notifier->setEnabled(false);
-    watch->second.notifier->deleteLater();
+    // The notifier whose signal runs now goes once that has returned; any other goes at once,
+    // since no loop may turn again (the main dialog going while a song plays).
+    QSocketNotifier* notifier = watch->second.notifier;
+    notifier->setEnabled(false);
+    if (notifier == firing_) {
+        notifier->deleteLater();
+    } else {
+        delete notifier;
+    }
     ::close(watch->second.fd);
     watches_.erase(watch);
 }

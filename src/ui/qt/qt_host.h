@@ -103,6 +103,8 @@ class QtHost : public Host {
     bool screenshotMaximized_ = false;
     std::map<int, Watch> watches_;
     int lastWatch_ = 0;
+    // The notifier whose signal is being handled, while its watch is dropped.
+    QSocketNotifier* firing_ = nullptr;
 };
 
 // The program's manual: docs/manual.html installed under <prefix>/share/sorvane-loader/,
