@@ -183,6 +183,30 @@ TEST_F(ModalTest, ADialogThatEndsWhileItStartsNeverWaits) {
     EXPECT_EQ(Host().ActiveWindow(), nullptr);
 }
 
+// The host's Later belongs to a dialog: it runs once that dialog's loop turns, and never once
+// the dialog has closed (its function would reach a freed dialog).
+TEST_F(ModalTest, ALaterCallRunsOnlyWhileItsDialogIsOpen) {
+    int ran = 0;
+    {
+        TestDialog closing;
+        closing.onInit_ = [&](TestDialog& d) {
+            Host().Later(d, [&ran] { ++ran; });
+            d.EndDialog(ui::IDCANCEL);
+        };
+        EXPECT_EQ(closing.DoModal(), ui::IDCANCEL);
+    }
+    Settle();
+    EXPECT_EQ(ran, 0) << "ran after its dialog had closed";
+    TestDialog open;
+    Run(open, [&](ui::qt::DialogWindow&) {
+        Host().Later(open, [&] {
+            ++ran;
+            open.EndDialog(ui::IDOK);
+        });
+    });
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(ModalTest, AMessageBoxBeforeTheFirstWindowDoesNotEndTheProgram) {
     // A box shown while the main dialog is still starting closes as the only window on
     // screen; the dialog must still run its loop afterwards.

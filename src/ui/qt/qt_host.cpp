@@ -77,8 +77,10 @@ QtHost::~QtHost() {
     delete helpWindow_.data();
 }
 
-void QtHost::Later(const std::function<void()>& run) {
-    QTimer::singleShot(0, qApp, run);
+void QtHost::Later(const Dialog& owner, const std::function<void()>& run) {
+    // The dialog's window is the timer's context: the call goes with the window.
+    if (DialogWindow* window = WindowOf(owner))
+        QTimer::singleShot(0, window, run);
 }
 
 int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {

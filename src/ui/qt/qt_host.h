@@ -52,7 +52,7 @@ class QtHost : public Host {
     bool ProgressCancelled() override;
     void CloseProgress() override;
     std::optional<std::string> ChooseFileToOpen(const OpenFileRequest& request) override;
-    void Later(const std::function<void()>& run) override;
+    void Later(const Dialog& owner, const std::function<void()>& run) override;
     int WatchReadable(int fd, const std::function<void()>& ready) override;
     void CancelWatch(int id) override;
 
