@@ -79,8 +79,16 @@ QtHost::~QtHost() {
 
 void QtHost::Later(const Dialog& owner, const std::function<void()>& run) {
     // The dialog's window is the timer's context: the call goes with the window.
-    if (DialogWindow* window = WindowOf(owner))
-        QTimer::singleShot(0, window, run);
+    DialogWindow* window = WindowOf(owner);
+    if (!window)
+        return;
+    QTimer::singleShot(0, window, [this, window, run] {
+        if (UnderWork(window)) {
+            held_.push_back({0, window, run});
+        } else {
+            run();
+        }
+    });
 }
 
 int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
@@ -98,7 +106,11 @@ int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
         firing_ = notifier;
         DropWatch(watch);
         firing_ = nullptr;
-        ready();
+        if (progress_) {
+            held_.push_back({id, nullptr, std::move(ready)});
+        } else {
+            ready();
+        }
     });
     watches_[id] = Watch{own, notifier, ready};
     return id;
@@ -107,6 +119,7 @@ int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
 void QtHost::CancelWatch(int id) {
     if (auto watch = watches_.find(id); watch != watches_.end())
         DropWatch(watch);
+    std::erase_if(held_, [id](const HeldCall& call) { return call.watch == id; });
 }
 
 void QtHost::DropWatch(std::map<int, Watch>::iterator watch) {
@@ -125,6 +138,7 @@ void QtHost::DropWatch(std::map<int, Watch>::iterator watch) {
 
 void QtHost::OpenProgress(const std::string& title, int total, ProgressUnit unit) {
     progress_ = std::make_unique<ProgressWindow>(ToQString(title), total, unit, ActiveWindow());
+    windowsUnderWork_ = windows_.size();
     progress_->setWindowModality(Qt::WindowModal);
     progressDue_ = false;
     QTimer::singleShot(kProgressDelayMs, Qt::PreciseTimer, progress_.get(), [this] {
@@ -157,6 +171,28 @@ bool QtHost::ProgressCancelled() {
 
 void QtHost::CloseProgress() {
     progress_.reset();
+    if (!held_.empty())
+        QTimer::singleShot(0, &heldContext_, [this] { RunHeld(); });
+}
+
+bool QtHost::UnderWork(const DialogWindow* window) const {
+    if (!progress_)
+        return false;
+    const auto open = std::find(windows_.begin(), windows_.end(), window);
+    return open != windows_.end() &&
+           static_cast<std::size_t>(open - windows_.begin()) < windowsUnderWork_;
+}
+
+void QtHost::RunHeld() {
+    // A call may start work of its own: the calls after it wait for that work to end too.
+    while (!progress_ && !held_.empty()) {
+        HeldCall call = std::move(held_.front());
+        held_.erase(held_.begin());
+        // A Later whose dialog has closed meanwhile is dropped with it.
+        if (call.watch == 0 && !call.window)
+            continue;
+        call.run();
+    }
 }
 
 QWidget* QtHost::ParentForNew(QWidget* wanted) const {
