@@ -70,10 +70,9 @@ class PreviewPlayer {
     // when nothing plays, or when the system gives none.
     int EndFd() const { return endFd_; }
     // Once the player has ended: reaps it, with anything it left running, and returns "" when
-    // it ended well, else kSynthesizerStoppedMessage and its reason: the first line of its
-    // standard error that is its own (the sound libraries under it write lines of their own
-    // first), or its exit status when it wrote none. Nothing while it plays or when none was
-    // started.
+    // it ended well, else kSynthesizerStoppedMessage and its reason, the line of its standard
+    // error that PlayerReason chooses (its control characters escaped), or its exit status
+    // when it wrote none. Nothing while it plays or when none was started.
     std::optional<std::string> Ended();
 
   private:
@@ -84,7 +83,9 @@ class PreviewPlayer {
     int endFd_ = -1;
 };
 
-// The line of a synthesizer's standard error that says why it stopped, as Ended chooses it.
+// The line of a synthesizer's standard error that says why it stopped: of its own lines (the
+// sound libraries under it write lines of their own), the first that holds "error" in any
+// letter case, else the last; the libraries' first line when it wrote none.
 std::string PlayerReason(const std::string& errors);
 
 }  // namespace platform

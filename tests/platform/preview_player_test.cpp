@@ -259,8 +259,12 @@ TEST_F(PreviewPlayerTest, APlayerThatFailsIsSaidWithItsOwnErrorLineWhenItEnds) {
     };
     const Ending endings[] = {
         {"echo 'ALSA lib confmisc.c:855:(parse_card) cannot find card '\\''0'\\' >&2\n"
-         "echo 'timidity: Couldn'\\''t open output device' >&2\necho 'second line' >&2\nexit 1",
-         "The synthesizer stopped: timidity: Couldn't open output device"},
+         "echo 'fluidsynth: error: Failed to open the \"default\" audio device' >&2\n"
+         "echo 'Failed to create the audio driver. Giving up.' >&2\nexit 1",
+         "The synthesizer stopped: fluidsynth: error: Failed to open the \"default\" audio device"},
+        // The song's path in the line, with a control character in a folder's name.
+        {"printf 'timidity: error: cannot read /songs/a\\033[2Jb/Song.mid\\n' >&2\nexit 1",
+         "The synthesizer stopped: timidity: error: cannot read /songs/a\\x1b[2Jb/Song.mid"},
         {"exit 3", "The synthesizer stopped: exit status 3"},
         {"echo 'Playing Song.mid' >&2", ""},
     };
@@ -291,8 +295,9 @@ TEST_F(PreviewPlayerTest, APlayerThatPlaysHasNotEnded) {
     EXPECT_TRUE(player.IsPlaying());
 }
 
-// The reason is the player's own line, not the sound libraries' lines before it.
-TEST(PlayerReasonTest, TheFirstLineThatIsThePlayersOwn) {
+// The reason is the player's own error line, else its last (its fatal one), never the sound
+// libraries' lines around it.
+TEST(PlayerReasonTest, ThePlayersOwnErrorLineElseItsLast) {
     const std::pair<std::string, std::string> table[] = {
         {"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
          "ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned "
@@ -307,6 +312,16 @@ TEST(PlayerReasonTest, TheFirstLineThatIsThePlayersOwn) {
          "jack server is not running or cannot be started\n"
          "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
          "Couldn't open output device\r\n",
+         "Couldn't open output device"},
+        // timidity 2.14.0 without its sound font and without a sound device, as it printed here.
+        {"/etc/timidity/fluidr3_gm.cfg: No such file or directory\n"
+         "jack_client_new: deprecated\n"
+         "Cannot connect to server socket err = No such file or directory\n"
+         "Cannot connect to server request channel\n"
+         "jack server is not running or cannot be started\n"
+         "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
+         "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
+         "Couldn't open output device\n",
          "Couldn't open output device"},
         {"\n  \nfluidsynth: error: fluid_is_soundfont(): expected RIFF chunk id\n",
          "fluidsynth: error: fluid_is_soundfont(): expected RIFF chunk id"},
