@@ -97,29 +97,30 @@ std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSear
     return std::nullopt;
 }
 
-std::string PreviewPlayer::Play(const std::string& file) {
+std::optional<PlayProblem> PreviewPlayer::Play(const std::string& file) {
     std::string path = file;
     // An absolute path: it cannot be taken for an option, and means the same to the player
     // whatever its working directory.
     if (path.empty() || path[0] != '/') {
         std::optional<std::string> cwd = GetWorkingDir();
         if (!cwd)
-            return kNothingToPlayMessage + file;
+            return PlayProblem{PlayProblem::Kind::Advice, kNothingToPlayMessage + file};
         path = JoinPath(*cwd, path);
     }
     // A SysEx dump holds settings for an instrument, no notes.
     if (!IsRegularFile(path) || EndsWithIgnoreCase(path, ".syx"))
-        return kNothingToPlayMessage + path;
+        return PlayProblem{PlayProblem::Kind::Advice, kNothingToPlayMessage + path};
     std::optional<std::vector<std::string>> command = SynthesizerCommand(search_, path);
     if (!command)
-        return kNoSynthesizerMessage;
+        return PlayProblem{PlayProblem::Kind::Advice, kNoSynthesizerMessage};
     CloseEndFd();
     if (!process_.Start(*command))
-        return kSynthesizerFailedMessage + command->front();
+        return PlayProblem{PlayProblem::Kind::Failure,
+                           kSynthesizerFailedMessage + command->front()};
     // A player that has ended already is still ours to reap, so its id names it here.
     // (The system call directly: this C library's header declares it without C linkage.)
     endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, process_.Pid(), 0));
-    return {};
+    return std::nullopt;
 }
 
 void PreviewPlayer::Stop() {

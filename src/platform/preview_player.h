@@ -48,6 +48,15 @@ struct SynthesizerSearch {
 std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSearch& search,
                                                            const std::string& songPath);
 
+// Why Play plays nothing: the text to show, and its kind, a failure (the synthesizer did not
+// start) or advice (nothing to play, or no synthesizer installed).
+struct PlayProblem {
+    enum class Kind { Advice, Failure };
+    Kind kind = Kind::Advice;
+    std::string text;
+    bool operator==(const PlayProblem&) const = default;
+};
+
 class PreviewPlayer {
   public:
     PreviewPlayer() : search_(SynthesizerSearch::FromEnvironment()) {}
@@ -57,10 +66,10 @@ class PreviewPlayer {
     PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
     // Starts playing `file` (a path relative to the working directory, or absolute), after
-    // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
-    // (a SysEx dump, a missing file or one that is no regular file; the song playing plays
-    // on), no synthesizer installed, or the synthesizer did not start.
-    std::string Play(const std::string& file);
+    // stopping the song playing. Nothing when it plays; otherwise why not: nothing to play (a
+    // SysEx dump, a missing file or one that is no regular file; the song playing plays on) or
+    // no synthesizer installed, as advice, or the synthesizer did not start, as a failure.
+    std::optional<PlayProblem> Play(const std::string& file);
     void Stop();
     // True while a song plays; a player that has finished is reaped here.
     bool IsPlaying();
