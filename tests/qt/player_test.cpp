@@ -86,11 +86,27 @@ void AnswerBoxes(ui::qt::QtHost& host, const std::shared_ptr<BoxWatch>& boxes) {
     });
 }
 
+// Waits for the player's box, and a while longer for a second one, which must not come.
+void WaitForTheBoxes(BoxWatch& watch) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.seen.empty(); }, 10000))
+        << "the failure was never said";
+    QTest::qWait(300);
+    watch.watching = false;
+}
+
+// Said once, in the player's own words, by a player reaped by then.
+void ExpectSaidOnce(const std::vector<BoxSeen>& boxes) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), std::string(platform::kSynthesizerStoppedMessage) +
+                                               "timidity: Couldn't open output device");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].children, 0u) << "the player was not reaped, or left a zombie";
+}
+
 TEST_F(PlayerQtTest, APlayerThatFailsAfterASecondIsReapedAndSaidOnce) {
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     auto watch = std::make_shared<BoxWatch>();
-    const std::vector<BoxSeen>& boxes = watch->seen;
     Run(dlg, [&](ui::qt::DialogWindow&) {
         const auto start = std::chrono::steady_clock::now();
         dlg.m_fileList.UserContextAction(dlg.m_fileList.FindExact("a.mid"), 0);
@@ -98,19 +114,11 @@ TEST_F(PlayerQtTest, APlayerThatFailsAfterASecondIsReapedAndSaidOnce) {
         EXPECT_EQ(Children(), 1u) << "no player runs";
         // The box runs a loop of its own: it is answered from within that loop.
         AnswerBoxes(Host(), watch);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000))
-            << "the failure was never said";
-        // Said once: no second box comes.
-        QTest::qWait(300);
-        watch->watching = false;
+        WaitForTheBoxes(*watch);
         dlg.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.toStdString(), std::string(platform::kSynthesizerStoppedMessage) +
-                                               "timidity: Couldn't open output device");
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes[0].children, 0u) << "the player was not reaped, or left a zombie";
+    ExpectSaidOnce(watch->seen);
 }
 
 // Work of ten steps lets the loop turn at each one; the player that fails meanwhile says so only
@@ -136,18 +144,13 @@ TEST_F(PlayerQtTest, APlayerThatFailsDuringWorkIsSaidOnceTheWorkIsDone) {
             }
             EXPECT_EQ(Children(true), 1u) << "the player had not ended during the work";
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000))
-            << "the failure was never said";
-        QTest::qWait(300);
-        watch->watching = false;
+        WaitForTheBoxes(*watch);
         dlg.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(boxes[0].overWork) << "the box came up in the middle of the work";
-    EXPECT_EQ(boxes[0].text.toStdString(), std::string(platform::kSynthesizerStoppedMessage) +
-                                               "timidity: Couldn't open output device");
-    EXPECT_EQ(boxes[0].children, 0u) << "the player was not reaped, or left a zombie";
+    ExpectSaidOnce(watch->seen);
+    ASSERT_FALSE(watch->seen.empty());
+    EXPECT_FALSE(watch->seen[0].overWork) << "the box came up in the middle of the work";
 }
 
 }  // namespace
