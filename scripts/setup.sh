@@ -18,15 +18,17 @@ run_packages=(
   python3
 )
 # To test: GoogleTest and Google Benchmark; clang with its sanitizer and fuzzer runtimes, and
-# clang-tidy; python3-mido, midicsv and Palm::PDB, which read what we write without our code;
-# hyperfine for the benchmarks of whole runs; the validators of the desktop files and
-# dpkg-deb for the package check.
+# clang-tidy; python3-mido, midicsv and Palm::PDB, which read what we write without our code,
+# and Node.js with npm, which installs the palm-pdb reader into the build tree; hyperfine for
+# the benchmarks of whole runs; the validators of the desktop files, and dpkg-dev with file for
+# the package check (CPack finds the package's dependencies with dpkg-shlibdeps, and picks the
+# binaries it reads with file).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy
-  python3-mido midicsv libpalm-pdb-perl
+  python3-mido midicsv libpalm-pdb-perl nodejs npm
   hyperfine
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev file
 )
 screen_packages=(xvfb xauth)
 
@@ -41,8 +43,15 @@ for group in "$@"; do
   esac
 done
 
+# Packages that count as present when their program is on PATH: Node.js from its makers'
+# own packages brings npm and refuses Debian's npm beside it.
+declare -A program_of=([nodejs]=node [npm]=npm)
+
 missing=()
 for p in "${packages[@]}"; do
+  if [ -n "${program_of[$p]:-}" ] && command -v "${program_of[$p]}" >/dev/null; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -52,7 +61,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-# (The test group's tools from other registries than Debian's are set up after this point.)

@@ -1,6 +1,7 @@
 #include "app/midiplayApp.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/midiplayDlg.h"
@@ -30,10 +31,14 @@ int RunMidiplayApp(const std::vector<std::string>& arguments) {
     RegisterImages();
     CMidiplayApp app;
     // Made absolute now: the window makes the folder shown in its tree the working directory.
-    const std::string started = platform::GetWorkingDir().value_or("/");
+    // A name relative to a folder that cannot be read (removed since the start, say) stays as
+    // it is, and the window says it is not found.
+    const std::optional<std::string> started = platform::GetWorkingDir();
     for (const std::string& file : arguments) {
-        if (!file.empty())
-            app.m_filesToAdd.push_back(file[0] == '/' ? file : platform::JoinPath(started, file));
+        if (file.empty())
+            continue;
+        app.m_filesToAdd.push_back(file[0] == '/' || !started ? file
+                                                              : platform::JoinPath(*started, file));
     }
     app.InitInstance();
     return 0;

@@ -127,7 +127,7 @@ bool CMidiplayDlg::OnInitDialog() {
     UpdateData(false);
     if (!m_filesOnceShown.empty()) {
         // Over the window, as a drop on it: its progress, questions and summary need it shown.
-        host.Later([this, files = std::exchange(m_filesOnceShown, {})] {
+        host.Later(*this, [this, files = std::exchange(m_filesOnceShown, {})] {
             if (IsOpen() && !HasEnded())
                 AddDroppedFiles(files);
         });

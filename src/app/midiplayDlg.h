@@ -21,6 +21,8 @@
 #include "ui/host.h"
 #include "ui/list_box.h"
 
+struct SongSource;
+
 class CAboutDlg : public ui::Dialog {
   public:
     CAboutDlg();
@@ -50,9 +52,14 @@ class CMidiplayDlg : public ui::Dialog {
     // Adding songs (books/).
     void OnAdd();
     void OnDblClkAvailableList();
+    // Adds the file of an entry of the available list: it is read once, and a file that
+    // holds a song is copied, or overwrites the song it clashes with, as the user says.
     void AddFileToBook(const std::string& entry);
-    void OverwriteSong(const std::string& entry);
-    int CopyFileToBook(const std::string& source, const std::string& destination);
+    // Replaces the Book's song that clashes with the file of `entry`, read as `source`.
+    void OverwriteSong(const std::string& entry, const SongSource& source);
+    // The song of `source`, converted where it needs to be, written to the Book as
+    // `destination`; 1 when it was, 0 when not (said in a box).
+    int CopyFileToBook(const SongSource& source, const std::string& destination);
     // Files and folders dropped on the song list, added as "Add -->" adds them; a folder
     // brings its ".mid" and ".syx" files.
     void AddDroppedFiles(const std::vector<std::string>& paths);

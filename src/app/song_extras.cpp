@@ -38,15 +38,13 @@ std::string CMidiplayDlg::SongFilePath(int songIndex) const {
 }
 
 void CMidiplayDlg::Play(const std::string& path) {
-    std::string problem = m_player.Play(path);
-    if (problem.empty()) {
+    const std::optional<platform::PlayProblem> problem = m_player.Play(path);
+    if (!problem) {
         m_playerWatch.Start(m_player.EndFd(), [this] { OnPlayerEnded(); });
         return;
     }
-    // A synthesizer that would not start is a failure; nothing to play, or none installed,
-    // is advice.
-    const bool failed = problem.rfind(platform::kSynthesizerFailedMessage, 0) == 0;
-    ui::MessageBox(problem, std::nullopt, ui::Buttons::Ok,
+    const bool failed = problem->kind == platform::PlayProblem::Kind::Failure;
+    ui::MessageBox(problem->text, std::nullopt, ui::Buttons::Ok,
                    failed ? ui::Icon::Error : ui::Icon::Information, this);
 }
 

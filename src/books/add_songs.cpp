@@ -125,18 +125,13 @@ bool SkipsNoSong(const std::string& entry, const SongSource& source) {
     return true;
 }
 
-// Whether the song's name is looked up in the Book's folder before the song takes it.
-enum class NameCheck {
-    Needed,
-    Done,  // just before the song was made, by a look-up that says why it would not be added
-};
-
 // Gives the made song its name in the Book and counts its bytes; 1 when it took the name.
 int PlaceSong(CMidiplayDlg& dlg, MadeSong song, const std::string& source,
-              const std::string& destination, NameCheck check = NameCheck::Needed) {
-    // A song whose name differs only in letter case counts as there already. (The name itself
-    // is never taken from another file: the link refuses it.)
-    if (check == NameCheck::Needed && platform::FindFile(destination)) {
+              const std::string& destination) {
+    // A song whose name differs only in letter case counts as there already (looked up once
+    // the song is made, which may have taken a while). The name itself is never taken from
+    // another file: the link refuses it.
+    if (platform::FindFile(destination)) {
         ReportNotCopied(dlg, source, "A file of that name is in the Book's folder already.");
         return 0;
     }
@@ -150,39 +145,6 @@ int PlaceSong(CMidiplayDlg& dlg, MadeSong song, const std::string& source,
     return 1;
 }
 
-// The song of `source` added to the Book as `destination`; 1 when it was.
-int AddSong(CMidiplayDlg& dlg, const SongSource& source, const std::string& destination,
-            NameCheck check) {
-    std::optional<MadeSong> song = MakeSong(dlg, source, BookFolder(dlg));
-    return song ? PlaceSong(dlg, std::move(*song), source.name, destination, check) : 0;
-}
-
-// The Book's song that clashes with the file of `entry` replaced by the song of `source`.
-void ReplaceSong(CMidiplayDlg& dlg, const std::string& entry, const SongSource& source) {
-    // The song is named as the add names it: the title before the last ".".
-    int position = dlg.m_songList.FindExact(SongNameOf(entry));
-    if (position < 0)
-        return;
-    // The new song is made in full before the old one goes: a failed conversion or a full
-    // disk leaves the Book's song as it was.
-    std::optional<MadeSong> song = MakeSong(dlg, source, BookFolder(dlg));
-    if (!song)
-        return;
-    // A song that cannot be removed has been reported once; with "Overwrite All" the file is
-    // skipped, for asking again would come straight back here.
-    if (!dlg.DeleteSong(position)) {
-        if (!dlg.m_overwriteAll)
-            dlg.AddFileToBook(entry);
-        return;
-    }
-    std::string songName = SongNameOf(source.name);
-    if (PlaceSong(dlg, std::move(*song), source.name, SongPath(dlg.m_strCurrentBook, songName)) ==
-        1) {
-        dlg.m_songList.InsertSorted(songName);
-        dlg.MarkBookChanged(dlg.m_strCurrentBook, true);
-    }
-}
-
 // The song of `source` added under `songName`, or, when the Book has a song of that name, what
 // the Duplicate Filename dialog (or "Overwrite All") says.
 void AddOrAskAboutClash(CMidiplayDlg& dlg, const std::string& entry, const SongSource& source,
@@ -193,30 +155,30 @@ void AddOrAskAboutClash(CMidiplayDlg& dlg, const std::string& entry, const SongS
         if (platform::FindFile(destination)) {
             Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
                    &dlg);
-        } else if (AddSong(dlg, source, destination, NameCheck::Done) == 1) {
+        } else if (dlg.CopyFileToBook(source, destination) == 1) {
             dlg.m_songList.InsertSorted(songName);
             dlg.MarkBookChanged(book, true);
         }
         return;
     }
     if (dlg.m_overwriteAll)
-        return ReplaceSong(dlg, entry, source);
+        return dlg.OverwriteSong(entry, source);
     dlg.m_dupFileDlg.m_name = songName;
     switch (dlg.m_dupFileDlg.DoModal()) {
         case IDC_COPYAS: {
             const std::string newName = dlg.m_dupFileDlg.m_newName;
-            if (AddSong(dlg, source, SongPath(book, newName), NameCheck::Needed) == 1) {
+            if (dlg.CopyFileToBook(source, SongPath(book, newName)) == 1) {
                 dlg.m_songList.InsertSorted(newName);
                 dlg.MarkBookChanged(book, true);
             }
             break;
         }
         case IDC_OVERWRITE:
-            ReplaceSong(dlg, entry, source);
+            dlg.OverwriteSong(entry, source);
             break;
         case IDC_OVERWRITEALL:
             dlg.m_overwriteAll = 1;
-            ReplaceSong(dlg, entry, source);
+            dlg.OverwriteSong(entry, source);
             break;
         default:
             break;
@@ -277,23 +239,32 @@ void CMidiplayDlg::AddFileToBook(const std::string& entry) {
     m_fileList.SelectRange(0, m_fileList.Count() - 1, false);
 }
 
-void CMidiplayDlg::OverwriteSong(const std::string& entry) {
-    if (m_songList.FindExact(SongNameOf(entry)) < 0)
+void CMidiplayDlg::OverwriteSong(const std::string& entry, const SongSource& source) {
+    // The song is named as the add names it: the title before the last ".".
+    int position = m_songList.FindExact(SongNameOf(entry));
+    if (position < 0)
         return;
-    std::optional<platform::FoundFile> file = FindSource(entry);
-    if (!file) {
-        // The Book keeps its song when there is nothing to replace it with.
-        ReportNotFound(*this, entry);
+    // The new song is made in full before the old one goes: a failed conversion or a full
+    // disk leaves the Book's song as it was.
+    std::optional<MadeSong> song = MakeSong(*this, source, BookFolder(*this));
+    if (!song)
+        return;
+    // A song that cannot be removed has been reported once; with "Overwrite All" the file is
+    // skipped, for asking again would come straight back here.
+    if (!DeleteSong(position)) {
+        if (!m_overwriteAll)
+            AddFileToBook(entry);
         return;
     }
-    const SongSource source = ReadSongSource(file->entry.name);
-    if (!SkipsNoSong(entry, source))
-        ReplaceSong(*this, entry, source);
+    std::string songName = SongNameOf(source.name);
+    if (PlaceSong(*this, std::move(*song), source.name, SongPath(m_strCurrentBook, songName)) ==
+        1) {
+        m_songList.InsertSorted(songName);
+        MarkBookChanged(m_strCurrentBook, true);
+    }
 }
 
-int CMidiplayDlg::CopyFileToBook(const std::string& source, const std::string& destination) {
-    const SongSource read = ReadSongSource(source);
-    if (SkipsNoSong(source, read))
-        return 0;
-    return AddSong(*this, read, destination, NameCheck::Needed);
+int CMidiplayDlg::CopyFileToBook(const SongSource& source, const std::string& destination) {
+    std::optional<MadeSong> song = MakeSong(*this, source, BookFolder(*this));
+    return song ? PlaceSong(*this, std::move(*song), source.name, destination) : 0;
 }

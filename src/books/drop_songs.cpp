@@ -23,9 +23,13 @@ bool IsSongSource(const std::string& name) {
 }
 
 struct DroppedFile {
-    std::string folder;
+    std::string folder;  // "" when the path named none: a relative path
     std::string name;
 };
+
+// Said of a file whose path is relative: the working directory is the tree's folder, not the
+// one the path was relative to (the folder the program was started in, which could not be read).
+constexpr const char* kStartFolder = "the folder the program was started in";
 
 // The files a drop brings: a file as it is, a folder its ".mid" files and then its ".syx"
 // files, as the available list shows them.
@@ -33,7 +37,9 @@ std::vector<DroppedFile> ExpandDrop(const std::vector<std::string>& paths) {
     std::vector<DroppedFile> files;
     for (std::string path : paths) {
         while (path.size() > 1 && path.back() == '/') path.pop_back();
-        if (platform::IsDirectory(path)) {
+        if (path.empty() || path[0] != '/') {
+            files.push_back({"", path});
+        } else if (platform::IsDirectory(path)) {
             std::vector<std::string> names;
             for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
                 for (const platform::DirEntry& e : platform::ListDir(path, pattern)) {
@@ -47,10 +53,9 @@ std::vector<DroppedFile> ExpandDrop(const std::vector<std::string>& paths) {
                              });
             for (std::string& name : names) files.push_back({path, std::move(name)});
         } else if (IsSongSource(path)) {
-            std::size_t slash = path.rfind('/');
-            std::string folder =
-                slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
-            files.push_back({folder, path.substr(slash + 1)});
+            // A whole path: its folder is "/" or what comes before its last "/".
+            const std::size_t slash = path.rfind('/');
+            files.push_back({path.substr(0, slash ? slash : 1), path.substr(slash + 1)});
         } else {
             AddSummary::Skipped(path.substr(path.rfind('/') + 1), "not a song");
         }
@@ -77,9 +82,10 @@ void CMidiplayDlg::AddDroppedFiles(const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!progress.Begin(static_cast<int>(i), files[i].name))
             break;
-        if (!platform::SetWorkingDir(files[i].folder)) {
+        if (files[i].folder.empty() || !platform::SetWorkingDir(files[i].folder)) {
+            const std::string folder = files[i].folder.empty() ? kStartFolder : files[i].folder;
             ui::MessageBox("Could not add file '" + files[i].name +
-                               "'.\n\n File does not exist in " + files[i].folder + ".",
+                               "'.\n\n File does not exist in " + folder + ".",
                            "File Not Found", ui::Buttons::Ok, ui::Icon::None, this);
             continue;
         }

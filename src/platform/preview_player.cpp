@@ -19,16 +19,19 @@ namespace {
 // lines before its own take a few hundred bytes.
 constexpr std::size_t kErrorTextRead = std::size_t{16} * 1024;
 
-// Lines that the sound libraries under a synthesizer write on its standard error before the
+// Lines that the sound libraries under a synthesizer write on its standard error among the
 // synthesizer's own, when there is no sound device. As fluidsynth 2.3.1 printed them here:
 //   ALSA lib confmisc.c:855:(parse_card) cannot find card '0'
 //   ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default
 //   fluidsynth: error: Failed to open the "default" audio device
-// and timidity 2.14.0, through the JACK client library:
+// and timidity 2.14.0 without its sound font, through the JACK client library (its own lines
+// the first and the last):
+//   /etc/timidity/fluidr3_gm.cfg: No such file or directory
 //   jack_client_new: deprecated
 //   Cannot connect to server socket err = No such file or directory
 //   Cannot connect to server request channel
 //   jack server is not running or cannot be started
+//   JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock
 //   JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock
 //   Couldn't open output device
 const std::string_view kSoundLibraryLines[] = {"ALSA lib ", "jack_", "jack server ", "Jack",
@@ -94,29 +97,30 @@ std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSear
     return std::nullopt;
 }
 
-std::string PreviewPlayer::Play(const std::string& file) {
+std::optional<PlayProblem> PreviewPlayer::Play(const std::string& file) {
     std::string path = file;
     // An absolute path: it cannot be taken for an option, and means the same to the player
     // whatever its working directory.
     if (path.empty() || path[0] != '/') {
         std::optional<std::string> cwd = GetWorkingDir();
         if (!cwd)
-            return kNothingToPlayMessage + file;
+            return PlayProblem{PlayProblem::Kind::Advice, kNothingToPlayMessage + file};
         path = JoinPath(*cwd, path);
     }
     // A SysEx dump holds settings for an instrument, no notes.
     if (!IsRegularFile(path) || EndsWithIgnoreCase(path, ".syx"))
-        return kNothingToPlayMessage + path;
+        return PlayProblem{PlayProblem::Kind::Advice, kNothingToPlayMessage + path};
     std::optional<std::vector<std::string>> command = SynthesizerCommand(search_, path);
     if (!command)
-        return kNoSynthesizerMessage;
+        return PlayProblem{PlayProblem::Kind::Advice, kNoSynthesizerMessage};
     CloseEndFd();
     if (!process_.Start(*command))
-        return kSynthesizerFailedMessage + command->front();
+        return PlayProblem{PlayProblem::Kind::Failure,
+                           kSynthesizerFailedMessage + command->front()};
     // A player that has ended already is still ours to reap, so its id names it here.
     // (The system call directly: this C library's header declares it without C linkage.)
     endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, process_.Pid(), 0));
-    return {};
+    return std::nullopt;
 }
 
 void PreviewPlayer::Stop() {
@@ -139,7 +143,8 @@ std::optional<std::string> PreviewPlayer::Ended() {
     Stop();
     if (!*status)
         return std::string();
-    const std::string reason = PlayerReason(errors);
+    // The line may name the song, whose path can hold control characters.
+    const std::string reason = ShowControls(PlayerReason(errors));
     return kSynthesizerStoppedMessage +
            (reason.empty() ? "exit status " + std::to_string(*status) : reason);
 }
@@ -151,7 +156,8 @@ void PreviewPlayer::CloseEndFd() {
 }
 
 std::string PlayerReason(const std::string& errors) {
-    std::string first;
+    std::string firstOfLibraries;
+    std::string lastOwn;
     std::size_t begin = 0;
     while (begin < errors.size()) {
         std::size_t end = errors.find('\n', begin);
@@ -162,13 +168,19 @@ std::string PlayerReason(const std::string& errors) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty())
             continue;
-        if (!IsSoundLibraryLine(line))
+        if (IsSoundLibraryLine(line)) {
+            if (firstOfLibraries.empty())
+                firstOfLibraries = line;
+        } else if (ToUpper(line).find("ERROR") != std::string::npos) {
             return line;
-        if (first.empty())
-            first = line;
+        } else {
+            lastOwn = std::move(line);
+        }
     }
-    // Nothing of its own: the libraries' first line is still better than nothing.
-    return first;
+    // A player without an error line writes its fatal one last (timidity says what it could
+    // not load first, and then that it could not open the sound device). Nothing of its own:
+    // the libraries' first line is still better than nothing.
+    return lastOwn.empty() ? firstOfLibraries : lastOwn;
 }
 
 }  // namespace platform

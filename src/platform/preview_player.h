@@ -48,6 +48,15 @@ struct SynthesizerSearch {
 std::optional<std::vector<std::string>> SynthesizerCommand(const SynthesizerSearch& search,
                                                            const std::string& songPath);
 
+// Why Play plays nothing: the text to show, and its kind, a failure (the synthesizer did not
+// start) or advice (nothing to play, or no synthesizer installed).
+struct PlayProblem {
+    enum class Kind { Advice, Failure };
+    Kind kind = Kind::Advice;
+    std::string text;
+    bool operator==(const PlayProblem&) const = default;
+};
+
 class PreviewPlayer {
   public:
     PreviewPlayer() : search_(SynthesizerSearch::FromEnvironment()) {}
@@ -57,10 +66,10 @@ class PreviewPlayer {
     PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
     // Starts playing `file` (a path relative to the working directory, or absolute), after
-    // stopping the song playing. "" when it plays; otherwise the text to show: nothing to play
-    // (a SysEx dump, a missing file or one that is no regular file; the song playing plays
-    // on), no synthesizer installed, or the synthesizer did not start.
-    std::string Play(const std::string& file);
+    // stopping the song playing. Nothing when it plays; otherwise why not: nothing to play (a
+    // SysEx dump, a missing file or one that is no regular file; the song playing plays on) or
+    // no synthesizer installed, as advice, or the synthesizer did not start, as a failure.
+    std::optional<PlayProblem> Play(const std::string& file);
     void Stop();
     // True while a song plays; a player that has finished is reaped here.
     bool IsPlaying();
@@ -70,10 +79,9 @@ class PreviewPlayer {
     // when nothing plays, or when the system gives none.
     int EndFd() const { return endFd_; }
     // Once the player has ended: reaps it, with anything it left running, and returns "" when
-    // it ended well, else kSynthesizerStoppedMessage and its reason: the first line of its
-    // standard error that is its own (the sound libraries under it write lines of their own
-    // first), or its exit status when it wrote none. Nothing while it plays or when none was
-    // started.
+    // it ended well, else kSynthesizerStoppedMessage and its reason, the line of its standard
+    // error that PlayerReason chooses (its control characters escaped), or its exit status
+    // when it wrote none. Nothing while it plays or when none was started.
     std::optional<std::string> Ended();
 
   private:
@@ -84,7 +92,9 @@ class PreviewPlayer {
     int endFd_ = -1;
 };
 
-// The line of a synthesizer's standard error that says why it stopped, as Ended chooses it.
+// The line of a synthesizer's standard error that says why it stopped: of its own lines (the
+// sound libraries under it write lines of their own), the first that holds "error" in any
+// letter case, else the last; the libraries' first line when it wrote none.
 std::string PlayerReason(const std::string& errors);
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 namespace ui {
 
 void Button::UserClick() {
-    if (!IsCreated() || !IsEnabled() || !IsVisible())
+    // A button with a menu sends no command of its own: only the entry chosen runs.
+    if (!IsCreated() || !IsEnabled() || !IsVisible() || !menu_.empty())
         return;
     NotifyParent(Notification::Clicked);
     Parent()->Command(Id());

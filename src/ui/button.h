@@ -22,7 +22,8 @@ class Button : public Control {
     // Paints an owner-drawn button; the host calls it whenever the button must be painted.
     virtual void DrawItem(const DrawItemRequest& request) { (void)request; }
 
-    // The user clicked the button: an enabled, visible button sends its command to the dialog.
+    // The user clicked the button: an enabled, visible button without a menu sends its command
+    // to the dialog.
     void UserClick();
 
     // A button with a menu opens it when pressed, instead of sending its command.

@@ -60,8 +60,12 @@ class Host {
     virtual int GetEdgeWidth() { return 2; }
 
     // Runs `run` on the host's loop once the events queued before it are through: a dialog
-    // being opened is on screen by then. A host without a loop runs it at once.
-    virtual void Later(const std::function<void()>& run) { run(); }
+    // being opened is on screen by then. The call belongs to `owner`, an open dialog: once that
+    // dialog has closed it never runs. A host without a loop runs it at once.
+    virtual void Later(const Dialog& owner, const std::function<void()>& run) {
+        (void)owner;
+        run();
+    }
     // Runs `ready` once, on the host's loop, when `fd` can be read (a process's pidfd can when
     // the process has ended). The host watches a duplicate of `fd`, so the caller may close its
     // own whenever it likes. Returns the watch's id for CancelWatch; 0 when the host runs no

@@ -88,14 +88,22 @@ TEST_F(SongExtrasTest, PlayHandsTheSongToTheSynthesizerWithoutWaiting) {
     g_pMainDlg = nullptr;
 }
 
-TEST_F(SongExtrasTest, WithoutASynthesizerPlaySaysWhatToInstall) {
+// What to install is advice; a synthesizer that would not start is a failure.
+TEST_F(SongExtrasTest, WithoutASynthesizerPlaySaysWhatToInstallAndABrokenOneIsAnError) {
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     host_.Open(dlg);
     dlg.m_fileList.UserContextAction(dlg.m_fileList.FindExact("Duet.mid"), 0);
-    ASSERT_EQ(host_.Boxes().size(), 1u);
+    // Executable, but its interpreter does not exist.
+    test::WriteFile(bin_ + "/timidity", "#!/nonexistent/interpreter\n");
+    ::chmod((bin_ + "/timidity").c_str(), 0755);
+    dlg.m_fileList.UserContextAction(dlg.m_fileList.FindExact("Duet.mid"), 0);
+    ASSERT_EQ(host_.Boxes().size(), 2u) << host_.Describe();
     EXPECT_EQ(host_.Boxes()[0].text, platform::kNoSynthesizerMessage);
     EXPECT_EQ(host_.Boxes()[0].caption, "sorvane-loader");
+    EXPECT_EQ(host_.Boxes()[0].icon, ui::Icon::Information);
+    EXPECT_EQ(host_.Boxes()[1].text, platform::kSynthesizerFailedMessage + bin_ + "/timidity");
+    EXPECT_EQ(host_.Boxes()[1].icon, ui::Icon::Error);
     host_.Close(dlg);
     g_pMainDlg = nullptr;
 }

@@ -291,18 +291,21 @@ TEST_F(AddSongsTest, OverwriteKeepsTheOldSongWhenTheNewOneCannotBeMade) {
     ExpectNoTempLeft();
 }
 
-// A source gone from the folder replaces nothing.
+// A source gone from the folder replaces nothing, also after "Overwrite All".
 TEST_F(AddSongsTest, OverwriteWithAFileGoneFromTheFolderKeepsTheSong) {
-    MakeBook("Book1", {{"Gone.mid", "old"}});
+    MakeBook("Book1", {{"Gone.mid", "old"}, {"Here.mid", "old here"}});
     MakeSource("Gone.mid", Format0());
+    MakeSource("Here.mid", Format0());
     OpenWindow("Book1");
     std::filesystem::remove(Source("Gone.mid"));
-    dlg_.m_overwriteAll = 1;
-    dlg_.OverwriteSong("Gone.mid");
+    DupDialog(Press(IDC_OVERWRITEALL));
+    Add({"Here.mid", "Gone.mid"});
+    ASSERT_EQ(host_.DialogsRun().size(), 1u) << Why();
     ASSERT_EQ(host_.Boxes().size(), 1u) << Why();
     EXPECT_EQ(host_.Boxes()[0].caption, "File Not Found");
     EXPECT_EQ(test::ReadFile(home_ / "Book1/Gone.mid"), "old");
-    EXPECT_EQ(Songs(), (V{"Gone"}));
+    EXPECT_EQ(test::ReadFile(home_ / "Book1/Here.mid"), AsString(Format0()));
+    EXPECT_EQ(Songs(), (V{"Gone", "Here"}));
 }
 
 TEST_F(AddSongsTest, OverwriteNamesTheSongByTheTitleBeforeTheLastDot) {

@@ -70,6 +70,27 @@ TEST_F(DropTest, ADroppedFileThatClashesAsksAsAddDoes) {
     EXPECT_EQ(test::ReadFile(home_ / "Book1/intro.mid"), Format0Song(62));
 }
 
+// A relative path (a name on the command line whose folder could not be read) names no folder
+// here, where the working directory is the tree's: it is not found, never taken from the folder
+// shown, and the other files go on.
+TEST_F(DropTest, ARelativePathIsNotFoundAndNeverTakenFromTheFolderShown) {
+    MakeBook("Book1");
+    test::WriteFile(dropped_ + "/a.mid", Format0Song(60));
+    OpenWindow();
+    const std::string shown = platform::GetWorkingDir().value_or("");
+    test::WriteFile(shown + "/b.mid", Format0Song(61));
+
+    Drop({"b.mid", dropped_ + "/a.mid"});
+
+    ASSERT_EQ(host_.Boxes().size(), 1u) << Why();
+    EXPECT_EQ(host_.Boxes()[0].caption, "File Not Found");
+    EXPECT_EQ(host_.Boxes()[0].text,
+              "Could not add file 'b.mid'.\n\n File does not exist in the folder the program was "
+              "started in.");
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"a"})) << Why();
+    EXPECT_EQ(platform::GetWorkingDir().value_or(""), shown);
+}
+
 TEST_F(DropTest, ADropPastFourHundredSongsAddsNothing) {
     std::vector<std::pair<std::string, std::string>> songs;
     for (int i = 0; i < 399; ++i) songs.push_back({"s" + std::to_string(i) + ".mid", "x"});

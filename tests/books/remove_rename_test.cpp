@@ -210,7 +210,7 @@ TEST_F(RemoveRenameTest, ARenameTheFileSystemRefusesIsReportedUnderTheNewName) {
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{{"Delta", "File not renamed.\n\nPossible bad filename.\n\n"}}))
         << Why();
-    // The system's reason goes with it (a read-only Book's folder says why here).
+    // The system's reason goes with it: the injected fault fails the move with EIO.
     EXPECT_EQ(host_.Boxes()[0].detail, "Input/output error");
     EXPECT_EQ(Songs(), (V{"Alpha", "Beta", "Gamma"}));
     EXPECT_TRUE(FileExists(home_ / "Book1/Beta.mid"));

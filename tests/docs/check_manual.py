@@ -202,6 +202,10 @@ def resolve(arg, toks, funcs, call_index, returning, path):
     if any(t.kind == "string" for t in arg):
         return fragments_of(arg), arg[0].kind == "string" or (
             len(arg) > 3 and arg[0].text.startswith("std::string") and arg[2].kind == "string")
+    # A member of a result (problem->text) is read as the result itself.
+    if (len(arg) == 3 and arg[0].kind == "name" and arg[1].text in (".", "->")
+            and arg[2].kind == "name"):
+        arg = arg[:1]
     if len(arg) == 1 and arg[0].kind == "name":
         name = arg[0].text
         f = enclosing(funcs, call_index)

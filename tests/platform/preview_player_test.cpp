@@ -20,9 +20,18 @@
 #include "support/temp_home.h"
 
 namespace platform {
+
+void PrintTo(const PlayProblem& problem, std::ostream* os) {
+    *os << (problem.kind == PlayProblem::Kind::Failure ? "failure: " : "advice: ") << problem.text;
+}
+
 namespace {
 
 using namespace std::chrono_literals;
+
+PlayProblem Advice(const std::string& text) {
+    return {PlayProblem::Kind::Advice, text};
+}
 
 class PreviewPlayerTest : public ::testing::Test {
   protected:
@@ -89,7 +98,7 @@ TEST_F(PreviewPlayerTest, FluidsynthWithAGeneralMidiSoundFont) {
     SoundFont("Other.sf2");
     SoundFont("FluidR3_GM.sf2");
     PreviewPlayer player(Search());
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{bin_ + "/fluidsynth", "-i", "-n", "-q",
                                                         fonts_ + "/FluidR3_GM.sf2", song_}));
 }
@@ -115,8 +124,8 @@ TEST_F(PreviewPlayerTest, SaysWhatToInstallWhenNoneIsThere) {
     SoundFont("FluidR3_GM.sf2");
     PreviewPlayer player(Search());
     EXPECT_EQ(player.Play(song_),
-              "Install the Debian package fluidsynth with fluid-soundfont-gm, or timidity, to "
-              "play songs.");
+              Advice("Install the Debian package fluidsynth with fluid-soundfont-gm, or timidity, "
+                     "to play songs."));
     EXPECT_FALSE(player.IsPlaying());
 }
 
@@ -139,7 +148,7 @@ TEST_F(PreviewPlayerTest, TheFileIsOneArgumentNeverAShellWord) {
     test::WriteFile(songs_ + "/" + name, "MThd");
     std::filesystem::current_path(songs_);
     PreviewPlayer player(Search());
-    ASSERT_EQ(player.Play(name), "");
+    ASSERT_EQ(player.Play(name), std::nullopt);
     // A relative name becomes absolute, so it cannot be taken for an option either.
     EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{bin_ + "/timidity", songs_ + "/" + name}));
     player.Stop();
@@ -152,10 +161,10 @@ TEST_F(PreviewPlayerTest, NothingToPlay) {
     test::WriteFile(songs_ + "/Dump.SYX", "\xF0\xF7");
     PreviewPlayer player(Search());
     EXPECT_EQ(player.Play(songs_ + "/Dump.SYX"),
-              "There is no song to play in " + songs_ + "/Dump.SYX");
+              Advice("There is no song to play in " + songs_ + "/Dump.SYX"));
     EXPECT_EQ(player.Play(songs_ + "/gone.mid"),
-              "There is no song to play in " + songs_ + "/gone.mid");
-    EXPECT_EQ(player.Play(songs_), "There is no song to play in " + songs_);
+              Advice("There is no song to play in " + songs_ + "/gone.mid"));
+    EXPECT_EQ(player.Play(songs_), Advice("There is no song to play in " + songs_));
     EXPECT_FALSE(test::FileExists(Record()));
 }
 
@@ -164,7 +173,9 @@ TEST_F(PreviewPlayerTest, AProgramThatCannotStartIsReported) {
     test::WriteFile(bin_ + "/timidity", "#!/nonexistent/interpreter\n");
     ::chmod((bin_ + "/timidity").c_str(), 0755);
     PreviewPlayer player(Search());
-    EXPECT_EQ(player.Play(song_), "The synthesizer could not be started: " + bin_ + "/timidity");
+    EXPECT_EQ(player.Play(song_),
+              (PlayProblem{PlayProblem::Kind::Failure,
+                           "The synthesizer could not be started: " + bin_ + "/timidity"}));
     EXPECT_FALSE(player.IsPlaying());
 }
 
@@ -173,7 +184,7 @@ TEST_F(PreviewPlayerTest, PlaysWithoutBlockingAndStops) {
     FakeSynth("timidity", "exec sleep 30");
     PreviewPlayer player(Search());
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     RecordedArgs();
     const pid_t pid = player.Pid();
@@ -190,7 +201,7 @@ TEST_F(PreviewPlayerTest, PlaysWithoutBlockingAndStops) {
 TEST_F(PreviewPlayerTest, StopForcesAStubbornPlayerAndItsChildren) {
     FakeSynth("timidity", "trap '' TERM\nsleep 30 &\necho $! > '" + dir_ + "/grandchild'\nwait");
     PreviewPlayer player(Search());
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     RecordedArgs();
     for (auto until = std::chrono::steady_clock::now() + 10s;
          test::ReadFile(dir_ + "/grandchild").empty() && std::chrono::steady_clock::now() < until;)
@@ -215,12 +226,12 @@ TEST_F(PreviewPlayerTest, StopForcesAStubbornPlayerAndItsChildren) {
 TEST_F(PreviewPlayerTest, OneSongAtATimeAndFinishedPlayersAreReaped) {
     FakeSynth("timidity", "exec sleep 30");
     PreviewPlayer player(Search());
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     RecordedArgs();
     const pid_t first = player.Pid();
     std::filesystem::remove(Record());
     FakeSynth("timidity");  // the next one ends at once
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     EXPECT_FALSE(ProcessExists(first));
     RecordedArgs();
     const pid_t second = player.Pid();
@@ -236,7 +247,7 @@ TEST_F(PreviewPlayerTest, TheSongStopsWithThePlayer) {
     pid_t pid;
     {
         PreviewPlayer player(Search());
-        ASSERT_EQ(player.Play(song_), "");
+        ASSERT_EQ(player.Play(song_), std::nullopt);
         RecordedArgs();
         pid = player.Pid();
     }
@@ -259,8 +270,12 @@ TEST_F(PreviewPlayerTest, APlayerThatFailsIsSaidWithItsOwnErrorLineWhenItEnds) {
     };
     const Ending endings[] = {
         {"echo 'ALSA lib confmisc.c:855:(parse_card) cannot find card '\\''0'\\' >&2\n"
-         "echo 'timidity: Couldn'\\''t open output device' >&2\necho 'second line' >&2\nexit 1",
-         "The synthesizer stopped: timidity: Couldn't open output device"},
+         "echo 'fluidsynth: error: Failed to open the \"default\" audio device' >&2\n"
+         "echo 'Failed to create the audio driver. Giving up.' >&2\nexit 1",
+         "The synthesizer stopped: fluidsynth: error: Failed to open the \"default\" audio device"},
+        // The song's path in the line, with a control character in a folder's name.
+        {"printf 'timidity: error: cannot read /songs/a\\033[2Jb/Song.mid\\n' >&2\nexit 1",
+         "The synthesizer stopped: timidity: error: cannot read /songs/a\\x1b[2Jb/Song.mid"},
         {"exit 3", "The synthesizer stopped: exit status 3"},
         {"echo 'Playing Song.mid' >&2", ""},
     };
@@ -269,7 +284,7 @@ TEST_F(PreviewPlayerTest, APlayerThatFailsIsSaidWithItsOwnErrorLineWhenItEnds) {
         std::filesystem::remove(Record());
         FakeSynth("timidity", ending.script);
         PreviewPlayer player(Search());
-        ASSERT_EQ(player.Play(song_), "");
+        ASSERT_EQ(player.Play(song_), std::nullopt);
         const pid_t pid = player.Pid();
         ASSERT_TRUE(ReadableWithin(player.EndFd(), 10s)) << "the end was never told";
         EXPECT_EQ(player.Ended(), ending.said);
@@ -284,15 +299,16 @@ TEST_F(PreviewPlayerTest, APlayerThatPlaysHasNotEnded) {
     FakeSynth("timidity", "exec sleep 30");
     PreviewPlayer player(Search());
     EXPECT_EQ(player.Ended(), std::nullopt);
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     RecordedArgs();
     EXPECT_FALSE(ReadableWithin(player.EndFd(), 50ms));
     EXPECT_EQ(player.Ended(), std::nullopt);
     EXPECT_TRUE(player.IsPlaying());
 }
 
-// The reason is the player's own line, not the sound libraries' lines before it.
-TEST(PlayerReasonTest, TheFirstLineThatIsThePlayersOwn) {
+// The reason is the player's own error line, else its last (its fatal one), never the sound
+// libraries' lines around it.
+TEST(PlayerReasonTest, ThePlayersOwnErrorLineElseItsLast) {
     const std::pair<std::string, std::string> table[] = {
         {"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
          "ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned "
@@ -308,6 +324,16 @@ TEST(PlayerReasonTest, TheFirstLineThatIsThePlayersOwn) {
          "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
          "Couldn't open output device\r\n",
          "Couldn't open output device"},
+        // timidity 2.14.0 without its sound font and without a sound device, as it printed here.
+        {"/etc/timidity/fluidr3_gm.cfg: No such file or directory\n"
+         "jack_client_new: deprecated\n"
+         "Cannot connect to server socket err = No such file or directory\n"
+         "Cannot connect to server request channel\n"
+         "jack server is not running or cannot be started\n"
+         "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
+         "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock\n"
+         "Couldn't open output device\n",
+         "Couldn't open output device"},
         {"\n  \nfluidsynth: error: fluid_is_soundfont(): expected RIFF chunk id\n",
          "fluidsynth: error: fluid_is_soundfont(): expected RIFF chunk id"},
         {"ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n",
@@ -321,12 +347,12 @@ TEST_F(PreviewPlayerTest, NothingToPlayLeavesTheSongPlaying) {
     FakeSynth("timidity", "exec sleep 30");
     test::WriteFile(songs_ + "/Dump.syx", "\xF0\xF7");
     PreviewPlayer player(Search());
-    ASSERT_EQ(player.Play(song_), "");
+    ASSERT_EQ(player.Play(song_), std::nullopt);
     const pid_t pid = player.Pid();
     EXPECT_EQ(player.Play(songs_ + "/Dump.syx"),
-              "There is no song to play in " + songs_ + "/Dump.syx");
+              Advice("There is no song to play in " + songs_ + "/Dump.syx"));
     EXPECT_EQ(player.Play(songs_ + "/gone.mid"),
-              "There is no song to play in " + songs_ + "/gone.mid");
+              Advice("There is no song to play in " + songs_ + "/gone.mid"));
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.Pid(), pid);
 }
@@ -356,7 +382,7 @@ TEST_P(PlayerEndsWithTheProgram, HoweverItEnds) {
         // The program: plays, says which process plays, and waits to be ended.
         EndChildrenOnTerminationSignals();
         PreviewPlayer player(Search());
-        if (!player.Play(song_).empty())
+        if (player.Play(song_))
             ::_exit(2);
         test::WriteFile(pidFile + ".tmp", std::to_string(player.Pid()));
         std::filesystem::rename(pidFile + ".tmp", pidFile);

@@ -142,6 +142,19 @@ TEST_F(HelpMenuQtTest, EachEntryOpensWhatItNamesOnceAndEscapeNothing) {
         FromTheHelpMenu(window, {Qt::Key_Down, Qt::Key_Return});
         EXPECT_EQ(urlOpens_, 1);
         EXPECT_EQ(Host().ActiveWindow(), &window);
+
+        // Enter on the focused Help button opens its menu, as Space does, and runs nothing.
+        bool opened = false;
+        WhenMenuOpen([&opened](QMenu& menu) {
+            opened = true;
+            KeyAsUser(&menu, Qt::Key_Escape);
+        });
+        WidgetAs<QPushButton>(dlg, ui::ID_HELP)->setFocus();
+        KeyAsUser(&window, Qt::Key_Return);
+        QTest::qWait(300);
+        EXPECT_TRUE(opened) << "Enter opened no menu";
+        EXPECT_EQ(urlOpens_, 1) << "Enter opened the manual";
+        EXPECT_EQ(Host().ActiveWindow(), &window);
         dlg.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 #include "main_window_fixture.h"
@@ -160,22 +161,34 @@ TEST_F(AddBatchQtTest, AFileNotFoundBoxIsAnsweredAndTheBatchGoesOn) {
 }
 
 // The Duplicate Filename dialog is wide enough for its caption, the longest a song name makes,
-// with its controls centred in it; a short caption leaves it at its template's size.
+// with its controls centred in it; a short caption leaves it at its template's size. Whether
+// the caption shows whole is asked of the style's own title bar, of the window's width and with
+// the window's buttons: the room it leaves its label, against the caption in the title's bold
+// face.
 TEST_F(AddBatchQtTest, TheClashDialogIsWideEnoughForItsCaption) {
     for (const std::string name : {"WWWWWWWWWWW", "a"}) {
         SCOPED_TRACE(name);
         CDupFileDlg dup;
         dup.m_name = name;
         Run(dup, [&](ui::qt::DialogWindow& window) {
+            QStyleOptionTitleBar bar;
+            bar.initFrom(&window);
+            bar.text = window.windowTitle();
+            bar.titleBarFlags = window.windowFlags();
+            bar.rect = QRect(0, 0, window.width(),
+                             window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &window));
+            const QRect label = window.style()->subControlRect(QStyle::CC_TitleBar, &bar,
+                                                               QStyle::SC_TitleBarLabel, &window);
             QFont title = QApplication::font();
             title.setBold(true);
-            const int caption = QFontMetrics(title).horizontalAdvance(window.windowTitle());
-            const int furniture =
-                5 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
-            EXPECT_GE(window.width(), caption + furniture);
-            EXPECT_GE(window.width(), window.Units().X(kDupFileTemplate.width));
-            if (caption + furniture <= window.Units().X(kDupFileTemplate.width)) {
+            const QFontMetricsF metrics(title);
+            EXPECT_GE(label.width(), metrics.horizontalAdvance(bar.text))
+                << "caption " << bar.text.toStdString() << " elided in a title bar of "
+                << window.width();
+            if (name == "a") {
                 EXPECT_EQ(window.width(), window.Units().X(kDupFileTemplate.width));
+            } else {
+                EXPECT_GT(window.width(), window.Units().X(kDupFileTemplate.width));
             }
             const QRect edit = WidgetAs<QLineEdit>(dup, IDC_DUP_NEWNAME)->geometry();
             const QRect copyAs = WidgetAs<QPushButton>(dup, IDC_COPYAS)->geometry();

@@ -101,7 +101,7 @@ TEST_F(MainWindowQtTest, TheSelectedFolderIsInViewAtStart) {
         QTreeWidgetItem* folder = tree->currentItem();
         ASSERT_NE(folder, nullptr);
         EXPECT_EQ(folder->text(0), QString::fromStdString(platform::BaseName(home_.Songs())));
-        EXPECT_TRUE(ui::qt::ItemInView(tree, folder));
+        EXPECT_TRUE(ItemInView(tree, folder));
         // The model holds where the tree now stands, so Exit saves that.
         EXPECT_EQ(dlg.m_folderTree.ScrollPos(ui::ScrollBar::Vertical),
                   tree->verticalScrollBar()->value());
@@ -294,7 +294,7 @@ TEST_F(MainWindowQtTest, TheTreeScrollsSidewaysOnlyWhereTheSettingsSay) {
             ASSERT_NE(tree->currentItem(), nullptr);
             EXPECT_EQ(tree->currentItem()->text(0),
                       QString::fromStdString(platform::BaseName(home_.Songs())));
-            EXPECT_TRUE(ui::qt::ItemInView(tree, tree->currentItem()));
+            EXPECT_TRUE(ItemInView(tree, tree->currentItem()));
             // The root's row, with its icon, begins where the position puts it.
             EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(0)).left(),
                       tree->indentation() - expected);

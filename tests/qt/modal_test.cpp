@@ -183,6 +183,57 @@ TEST_F(ModalTest, ADialogThatEndsWhileItStartsNeverWaits) {
     EXPECT_EQ(Host().ActiveWindow(), nullptr);
 }
 
+// The host's Later belongs to a dialog: it runs once that dialog's loop turns, and never once
+// the dialog has closed (its function would reach a freed dialog).
+TEST_F(ModalTest, ALaterCallRunsOnlyWhileItsDialogIsOpen) {
+    int ran = 0;
+    {
+        TestDialog closing;
+        closing.onInit_ = [&](TestDialog& d) {
+            Host().Later(d, [&ran] { ++ran; });
+            d.EndDialog(ui::IDCANCEL);
+        };
+        EXPECT_EQ(closing.DoModal(), ui::IDCANCEL);
+    }
+    Settle();
+    EXPECT_EQ(ran, 0) << "ran after its dialog had closed";
+    TestDialog open;
+    Run(open, [&](ui::qt::DialogWindow&) {
+        Host().Later(open, [&] {
+            ++ran;
+            open.EndDialog(ui::IDOK);
+        });
+    });
+    EXPECT_EQ(ran, 1);
+}
+
+// While work runs, the Later calls of the window under it wait until its progress window has
+// closed, so that nothing they show comes up in the middle of the work; a dialog that the work
+// opens runs its own.
+TEST_F(ModalTest, ALaterCallOfTheWindowUnderWorkWaitsForTheWorkToEnd) {
+    TestDialog outer;
+    TestDialog inner;
+    std::vector<std::string> ran;
+    inner.onInit_ = [&](TestDialog& d) {
+        Host().Later(d, [&] {
+            ran.emplace_back("inner");
+            d.EndDialog(ui::IDOK);
+        });
+    };
+    Run(outer, [&](ui::qt::DialogWindow&) {
+        Host().OpenProgress("Adding songs", 3, ui::ProgressUnit::File);
+        Host().Later(outer, [&] { ran.emplace_back("outer"); });
+        Host().UpdateProgress(0, 3, "a.mid");
+        EXPECT_EQ(inner.DoModal(), ui::IDOK);
+        Host().UpdateProgress(1, 3, "b.mid");
+        EXPECT_EQ(ran, std::vector<std::string>{"inner"});
+        Host().CloseProgress();
+        Settle();
+        EXPECT_EQ(ran, (std::vector<std::string>{"inner", "outer"}));
+        outer.EndDialog(ui::IDOK);
+    });
+}
+
 TEST_F(ModalTest, AMessageBoxBeforeTheFirstWindowDoesNotEndTheProgram) {
     // A box shown while the main dialog is still starting closes as the only window on
     // screen; the dialog must still run its loop afterwards.

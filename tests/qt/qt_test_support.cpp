@@ -170,6 +170,15 @@ void Later(std::function<void()> step) {
     QTimer::singleShot(0, std::move(step));
 }
 
+bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
+    // The row as a whole, and where its text begins: the row's rectangle runs to the end of
+    // the widest entry, further than the view.
+    const QRect row = tree->visualItemRect(item);
+    const QRect view = tree->viewport()->rect();
+    return !row.isEmpty() && row.top() >= view.top() && row.bottom() <= view.bottom() &&
+           row.left() >= view.left() && row.left() < view.right();
+}
+
 void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -102,6 +103,9 @@ void ClickAsUser(QWidget* widget);
 void ClickAsUser(QWidget* widget, QPoint pos);
 // The key goes to the focus widget of `window`'s window.
 void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+// True when the item's row shows in the tree's view, from where its text begins.
+bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item);
 
 // The first visible top-level widget of type T, or nullptr.
 template <class T>

@@ -86,14 +86,17 @@ int ScriptedHost::ShowMessageBox(const ui::MessageBoxRequest& request) {
 }
 
 void ScriptedHost::OpenProgress(const std::string& title, int total, ui::ProgressUnit unit) {
-    (void)title, (void)total, (void)unit;
+    (void)title, (void)total;
+    progressUnit_ = unit;
     ++progressWindows_;
 }
 
 void ScriptedHost::UpdateProgress(int done, int total, const std::string& label) {
     // A wait counts nothing.
-    progressLabels_.push_back(
-        total == 0 ? label : std::to_string(done + 1) + "/" + std::to_string(total) + " " + label);
+    progressLabels_.push_back(progressUnit_ == ui::ProgressUnit::Wait
+                                  ? label
+                                  : std::to_string(done + 1) + "/" + std::to_string(total) + " " +
+                                        label);
 }
 
 bool ScriptedHost::ProgressCancelled() {

@@ -82,6 +82,7 @@ class ScriptedHost : public ui::Host {
     int helpRequests_ = 0;
     int cancelAfter_ = -1;
     int progressWindows_ = 0;
+    ui::ProgressUnit progressUnit_ = ui::ProgressUnit::File;  // of the progress window open
     std::vector<std::string> progressLabels_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::vector<std::string> fileDialogs_;

@@ -226,6 +226,24 @@ TEST_F(DialogTest, EnterGoesToTheFocusedControlThatHandlesIt) {
     host_.Close(dlg);
 }
 
+// A push button with a menu sends no command of its own: only the entry chosen runs.
+TEST_F(DialogTest, AButtonWithAMenuRunsOnlyTheEntryChosen) {
+    TestDialog dlg(withDefault_);
+    host_.Open(dlg);
+    auto& go = dynamic_cast<ui::Button&>(*dlg.GetControl(kGo));
+    go.SetMenu({{"First", [&] { dlg.log_.emplace_back("first"); }},
+                {"Second", [&] { dlg.log_.emplace_back("second"); }}});
+    test::Click(dlg, kGo);
+    EXPECT_TRUE(dlg.log_.empty());
+    go.UserMenuChoice(1);
+    go.UserMenuChoice(2);  // no such entry
+    EXPECT_EQ(dlg.log_, std::vector<std::string>{"second"});
+    go.SetMenu({});
+    test::Click(dlg, kGo);
+    EXPECT_EQ(dlg.log_, (std::vector<std::string>{"second", "go"}));
+    host_.Close(dlg);
+}
+
 TEST_F(DialogTest, DisabledControlsIgnoreTheUser) {
     TestDialog dlg(withDefault_);
     host_.Open(dlg);

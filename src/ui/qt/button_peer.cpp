@@ -40,10 +40,11 @@ ButtonPeer::ButtonPeer(DialogWindow& window, Control& control)
     : ControlPeerBase(window, control), button_(new QPushButton(&window)) {
     // Enter goes to the dialog, which runs its default button: no button takes it itself.
     button_->setAutoDefault(false);
-    // A button with a menu opens it when pressed and sends no command: the click that ends the
-    // press comes once the menu has closed, whether an entry was chosen or Escape pressed.
+    // A button with a menu opens it when pressed; the click that ends the press comes once the
+    // menu has closed, whether an entry was chosen or Escape pressed, and the model sends no
+    // command for it.
     QObject::connect(button_, &QPushButton::clicked, Context(), [this] {
-        if (!Updating() && !button_->menu())
+        if (!Updating())
             Click(Model());
     });
     SetWidget(button_);

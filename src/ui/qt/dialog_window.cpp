@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -326,10 +327,15 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // On a focused push button Enter presses that button, the one the user is on;
-            // elsewhere the dialog runs its default button.
+            // On a focused push button Enter presses that button, the one the user is on (one
+            // with a menu opens it, as Space does); elsewhere the dialog runs its default button.
             if (Button* focused = mods == 0 ? FocusedButton() : nullptr) {
-                focused->UserClick();
+                auto* widget = qobject_cast<QPushButton*>(focusWidget());
+                if (!focused->Menu().empty() && widget) {
+                    widget->showMenu();
+                } else {
+                    focused->UserClick();
+                }
                 return event->accept();
             }
             if (dialog_.PressKey(Key::Enter, mods))

@@ -77,8 +77,18 @@ QtHost::~QtHost() {
     delete helpWindow_.data();
 }
 
-void QtHost::Later(const std::function<void()>& run) {
-    QTimer::singleShot(0, qApp, run);
+void QtHost::Later(const Dialog& owner, const std::function<void()>& run) {
+    // The dialog's window is the timer's context: the call goes with the window.
+    DialogWindow* window = WindowOf(owner);
+    if (!window)
+        return;
+    QTimer::singleShot(0, window, [this, window, run] {
+        if (UnderWork(window)) {
+            held_.push_back({0, window, run});
+        } else {
+            run();
+        }
+    });
 }
 
 int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
@@ -87,14 +97,20 @@ int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
         return 0;
     const int id = ++lastWatch_;
     auto* notifier = new QSocketNotifier(own, QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, id] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, id, notifier] {
         auto watch = watches_.find(id);
         if (watch == watches_.end())
             return;
         // Once: the watch is gone before `ready` runs, which may watch anew.
         std::function<void()> ready = std::move(watch->second.ready);
+        firing_ = notifier;
         DropWatch(watch);
-        ready();
+        firing_ = nullptr;
+        if (progress_) {
+            held_.push_back({id, nullptr, std::move(ready)});
+        } else {
+            ready();
+        }
     });
     watches_[id] = Watch{own, notifier, ready};
     return id;
@@ -103,18 +119,26 @@ int QtHost::WatchReadable(int fd, const std::function<void()>& ready) {
 void QtHost::CancelWatch(int id) {
     if (auto watch = watches_.find(id); watch != watches_.end())
         DropWatch(watch);
+    std::erase_if(held_, [id](const HeldCall& call) { return call.watch == id; });
 }
 
 void QtHost::DropWatch(std::map<int, Watch>::iterator watch) {
-    // The notifier may be the one whose signal runs now: it goes once that has returned.
-    watch->second.notifier->setEnabled(false);
-    watch->second.notifier->deleteLater();
+    // The notifier whose signal runs now goes once that has returned; any other goes at once,
+    // since no loop may turn again (the main dialog going while a song plays).
+    QSocketNotifier* notifier = watch->second.notifier;
+    notifier->setEnabled(false);
+    if (notifier == firing_) {
+        notifier->deleteLater();
+    } else {
+        delete notifier;
+    }
     ::close(watch->second.fd);
     watches_.erase(watch);
 }
 
 void QtHost::OpenProgress(const std::string& title, int total, ProgressUnit unit) {
     progress_ = std::make_unique<ProgressWindow>(ToQString(title), total, unit, ActiveWindow());
+    windowsUnderWork_ = windows_.size();
     progress_->setWindowModality(Qt::WindowModal);
     progressDue_ = false;
     QTimer::singleShot(kProgressDelayMs, Qt::PreciseTimer, progress_.get(), [this] {
@@ -147,6 +171,28 @@ bool QtHost::ProgressCancelled() {
 
 void QtHost::CloseProgress() {
     progress_.reset();
+    if (!held_.empty())
+        QTimer::singleShot(0, &heldContext_, [this] { RunHeld(); });
+}
+
+bool QtHost::UnderWork(const DialogWindow* window) const {
+    if (!progress_)
+        return false;
+    const auto open = std::find(windows_.begin(), windows_.end(), window);
+    return open != windows_.end() &&
+           static_cast<std::size_t>(open - windows_.begin()) < windowsUnderWork_;
+}
+
+void QtHost::RunHeld() {
+    // A call may start work of its own: the calls after it wait for that work to end too.
+    while (!progress_ && !held_.empty()) {
+        HeldCall call = std::move(held_.front());
+        held_.erase(held_.begin());
+        // A Later whose dialog has closed meanwhile is dropped with it.
+        if (call.watch == 0 && !call.window)
+            continue;
+        call.run();
+    }
 }
 
 QWidget* QtHost::ParentForNew(QWidget* wanted) const {

@@ -7,6 +7,12 @@
 // modality does not block it, and it stays above it), and the progress window never comes up
 // while such a dialog is open; it comes up at the next step after the dialog has closed.
 //
+// The work lets the loop turn at every step (so the windows are painted and Cancel is taken).
+// What the loop would run of its own meanwhile waits until the progress window has closed: the
+// end of a watch (a player that stops with a failure says so in a box) and the Later calls of
+// the windows under the work. So no box comes up in the middle of the work, and no time limit
+// of the work runs on while one is open. A dialog that the work opens runs its Later calls.
+//
 // Environment: SORVANE_SCREENSHOT=<file.png> makes the first dialog shown save a picture of
 // itself to that file as soon as it is on screen, and then end with Cancel (scripts/screenshot.sh);
 // with SORVANE_SCREENSHOT_MAXIMIZED=1 as well, that dialog opens maximised first.
@@ -52,7 +58,7 @@ class QtHost : public Host {
     bool ProgressCancelled() override;
     void CloseProgress() override;
     std::optional<std::string> ChooseFileToOpen(const OpenFileRequest& request) override;
-    void Later(const std::function<void()>& run) override;
+    void Later(const Dialog& owner, const std::function<void()>& run) override;
     int WatchReadable(int fd, const std::function<void()>& ready) override;
     void CancelWatch(int id) override;
 
@@ -84,6 +90,17 @@ class QtHost : public Host {
         std::function<void()> ready;
     };
     void DropWatch(std::map<int, Watch>::iterator watch);
+    // A call of the loop held while work runs: the end of a watch, or a Later of a window
+    // under the progress window.
+    struct HeldCall {
+        int watch = 0;             // the watch it ends; 0 for a Later
+        QPointer<QObject> window;  // a Later's dialog window: the call goes with it
+        std::function<void()> run;
+    };
+    // True while work runs over `window`: it was open when the progress window opened.
+    bool UnderWork(const DialogWindow* window) const;
+    // Runs the calls held while work ran, in the order they came.
+    void RunHeld();
 
     void ShowManualWindow(const QString& path);
     // The parent of a new dialog or box that would have `wanted`: the progress window instead
@@ -99,10 +116,17 @@ class QtHost : public Host {
     std::unique_ptr<ProgressWindow> progress_;
     bool progressDue_ = false;
     int openOverWork_ = 0;
+    // How many of windows_ were open when the progress window opened.
+    std::size_t windowsUnderWork_ = 0;
+    std::vector<HeldCall> held_;
+    // The context of the timer that runs held_: it goes with the host.
+    QObject heldContext_;
     QString screenshotPath_;
     bool screenshotMaximized_ = false;
     std::map<int, Watch> watches_;
     int lastWatch_ = 0;
+    // The notifier whose signal is being handled, while its watch is dropped.
+    QSocketNotifier* firing_ = nullptr;
 };
 
 // The program's manual: docs/manual.html installed under <prefix>/share/sorvane-loader/,

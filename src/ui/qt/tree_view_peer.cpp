@@ -63,15 +63,6 @@ class TreeWidget : public QTreeWidget {
     }
 };
 
-bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item) {
-    // The row as a whole, and where its text begins: the row's rectangle runs to the end of
-    // the widest entry, further than the view.
-    const QRect row = tree->visualItemRect(item);
-    const QRect view = tree->viewport()->rect();
-    return !row.isEmpty() && row.top() >= view.top() && row.bottom() <= view.bottom() &&
-           row.left() >= view.left() && row.left() < view.right();
-}
-
 TreeViewPeer::TreeViewPeer(DialogWindow& window, Control& control)
     : ControlPeerBase(window, control), tree_(new TreeWidget(&window)) {
     tree_->setColumnCount(1);

@@ -14,9 +14,6 @@ namespace ui::qt {
 
 class TreeWidget;
 
-// True when the item's row shows in the tree's view, from where its text begins.
-bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item);
-
 class TreeViewPeer : public ControlPeerBase {
   public:
     TreeViewPeer(DialogWindow& window, Control& control);
