@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -56,7 +57,8 @@ bool CopyBytes(int from, int to, int* readError) {
 // Creates a new file under a hidden partial name in `folder`; its descriptor (the name in
 // *path), or -1 with errno set.
 int OpenPartial(const std::string& folder, mode_t mode, std::string* path) {
-    static unsigned counter = 0;
+    // Two threads may stage copies at once: each takes a number of its own.
+    static std::atomic<unsigned> counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *path = folder + "/" + kPartialPrefix + std::to_string(::getpid()) + "-" +
                 std::to_string(counter++);
