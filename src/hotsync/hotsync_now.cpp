@@ -29,9 +29,13 @@ std::string Quoted(const std::string& name) {
     return "'" + platform::ShowControls(name) + "'";
 }
 
+// 1 to 65535: a TCP port that can be listened on by its number.
 bool IsPortNumber(const std::string& text) {
-    return !text.empty() && text.size() <= 5 &&
-           text.find_first_not_of("0123456789") == std::string::npos && std::stol(text) <= 65535;
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long number = std::stol(text);
+    return number >= 1 && number <= 65535;
 }
 
 // The port as one argument of pilot-link, or why it cannot be one. pilot-link listens on the
