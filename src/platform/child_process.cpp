@@ -286,8 +286,8 @@ constexpr auto kRunPoll = std::chrono::milliseconds(25);
 // One of the program's two streams, read as it comes.
 class StreamReader {
   public:
-    StreamReader(int fd, OutputStream stream, std::string* tail, const OutputSink& sink)
-        : fd_(fd), stream_(stream), tail_(tail), sink_(sink) {}
+    StreamReader(int fd, OutputStream stream, const OutputSink& sink)
+        : fd_(fd), stream_(stream), sink_(sink) {}
     ~StreamReader() { ::close(fd_); }
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
@@ -309,20 +309,14 @@ class StreamReader {
                 open_ = false;
                 return;
             }
-            const std::string_view bytes(buffer, static_cast<std::size_t>(n));
             if (sink_)
-                sink_(stream_, bytes);
-            tail_->append(bytes);
-            // Only the end is kept: a program may print without end.
-            if (tail_->size() > 2 * kProgramRunTail)
-                tail_->erase(0, tail_->size() - kProgramRunTail);
+                sink_(stream_, std::string_view(buffer, static_cast<std::size_t>(n)));
         }
     }
 
   private:
     int fd_;
     OutputStream stream_;
-    std::string* tail_;
     const OutputSink& sink_;
     bool open_ = true;
 };
@@ -363,8 +357,8 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
     // would lose what it prints.
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-    StreamReader output(out[0], OutputStream::Output, &run.output, sink);
-    StreamReader errors(err[0], OutputStream::Errors, &run.errors, sink);
+    StreamReader output(out[0], OutputStream::Output, sink);
+    StreamReader errors(err[0], OutputStream::Errors, sink);
     ChildProcess child;
     const bool started = child.Start(argv, out[1], err[1]);
     ::close(out[1]);

@@ -19,6 +19,7 @@
 #include "pdb/song_order.h"
 #include "platform/child_process.h"
 #include "support/midi_builder.h"
+#include "support/program_runs.h"
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
@@ -126,18 +127,11 @@ class PalmPdbTest : public ::testing::Test {
         argv.insert(argv.end(), files.begin(), files.end());
         test::ScopedEnv env;
         env.Set("NODE_PATH", kModules);
-        // All of it: the result keeps only the end of a stream.
-        std::string output;
-        const platform::ProgramRun run =
-            platform::RunToEnd(argv, std::chrono::minutes(1), {},
-                               [&](platform::OutputStream stream, std::string_view bytes) {
-                                   if (stream == platform::OutputStream::Output)
-                                       output.append(bytes);
-                               });
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        const test::PrintedRun printed = test::RunPrinting(argv, std::chrono::minutes(1));
+        EXPECT_EQ(printed.run.exitCode, 0) << printed.errors;
         std::map<std::string, std::vector<std::string>> read;
         std::string current;
-        std::istringstream in(output);
+        std::istringstream in(printed.output);
         for (std::string line; std::getline(in, line);) {
             const std::vector<std::string> fields = Fields(line);
             if (fields.size() > 1 && (fields[0] == "DB" || fields[0] == "ERROR"))

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/program_runs.h"
 #include "support/temp_home.h"
 
 namespace platform {
@@ -35,12 +36,12 @@ TEST(RunToEndTest, EndsStreamsAndStatus) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto start = std::chrono::steady_clock::now();
-        ProgramRun run = RunToEnd({"/bin/sh", "-c", row.script}, 500ms);
+        const test::PrintedRun printed = test::RunPrinting({"/bin/sh", "-c", row.script}, 500ms);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-        EXPECT_EQ(run.end, row.end);
-        EXPECT_EQ(run.exitCode, row.exitCode);
-        EXPECT_EQ(run.output, row.output);
-        EXPECT_EQ(run.errors, row.errors);
+        EXPECT_EQ(printed.run.end, row.end);
+        EXPECT_EQ(printed.run.exitCode, row.exitCode);
+        EXPECT_EQ(printed.output, row.output);
+        EXPECT_EQ(printed.errors, row.errors);
     }
     EXPECT_EQ(RunToEnd({"/no/such/program"}, 500ms).end, ProgramRun::End::NotStarted);
 }
@@ -55,9 +56,8 @@ TEST(RunToEndTest, CancelStopsTheProgramAtOnce) {
 }
 
 // Everything a program prints reaches the sink, however much and however fast (a burst that
-// fills the pipe makes the program wait, it loses nothing); only the end of each stream is kept
-// in the result.
-TEST(RunToEndTest, ReadsEverythingToTheEndAndKeepsOnlyTheTail) {
+// fills the pipe makes the program wait, it loses nothing).
+TEST(RunToEndTest, ReadsEverythingToTheEnd) {
     std::string seen[2];
     const ProgramRun run =
         RunToEnd({"/bin/sh", "-c",
@@ -71,9 +71,6 @@ TEST(RunToEndTest, ReadsEverythingToTheEndAndKeepsOnlyTheTail) {
     EXPECT_EQ(seen[0], "done\n");
     EXPECT_EQ(std::count(seen[1].begin(), seen[1].end(), '\n'), 200001);
     EXPECT_EQ(seen[1].substr(seen[1].size() - 21), "ERROR: the last word\n");
-    EXPECT_LE(run.errors.size(), 2 * kProgramRunTail);
-    EXPECT_GE(run.errors.size(), kProgramRunTail);
-    EXPECT_EQ(seen[1].substr(seen[1].size() - run.errors.size()), run.errors);
 }
 
 // What the program leaves running in its group ends with it, also when it holds the streams.

@@ -1,0 +1,26 @@
+// Programs the tests run and the processes they leave: a run with everything it printed, each
+// stream whole, and a wait for a process that must have ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+
+namespace test {
+
+struct PrintedRun {
+    platform::ProgramRun run;
+    std::string output;
+    std::string errors;
+};
+
+// platform::RunToEnd with what the program printed on each stream kept whole.
+PrintedRun RunPrinting(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                       const std::function<bool()>& keepWaiting = {});
+
+}  // namespace test
