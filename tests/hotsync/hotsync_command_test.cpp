@@ -8,6 +8,7 @@
 
 #include "fake_pilot_link.h"
 #include "platform/text.h"
+#include "support/program_runs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
 
@@ -192,14 +193,8 @@ TEST_F(HotSyncCommandTest, WhatPilotLinkLeftRunningEndsWithIt) {
     env_.Set("FAKE_XFER", "linger");
     Result r = Run({"--user", "Alice"});
     EXPECT_EQ(r.status, 0) << r.err;
-    // Ended: gone, or a zombie that whoever adopted it has not reaped yet.
-    const std::string left = platform::Trim(test::ReadFile(log_ + "/linger.pid"));
-    std::string stat = test::ReadFile("/proc/" + left + "/stat");
-    for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stat = test::ReadFile("/proc/" + left + "/stat");
-    }
-    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    const pid_t left = std::stoi(test::ReadFile(log_ + "/linger.pid"));
+    EXPECT_TRUE(test::ProcessEnds(left)) << left;
 }
 
 // Ctrl-C while pilot-link waits: the tool stops it (it runs in a group of its own, which the

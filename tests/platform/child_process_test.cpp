@@ -85,13 +85,8 @@ TEST(RunToEndTest, WhatTheProgramLeftInItsGroupEndsWithIt) {
             20s);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
         EXPECT_EQ(run.end, ProgramRun::End::Exited);
-        const std::string left = test::ReadFile(mark);
-        std::string stat = test::ReadFile("/proc/" + left.substr(0, left.find('\n')) + "/stat");
-        for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(10ms);
-            stat = test::ReadFile("/proc/" + left.substr(0, left.find('\n')) + "/stat");
-        }
-        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+        const pid_t left = std::stoi(test::ReadFile(mark));
+        EXPECT_TRUE(test::ProcessEnds(left)) << left;
     }
 }
 

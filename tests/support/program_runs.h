@@ -23,4 +23,8 @@ struct PrintedRun {
 PrintedRun RunPrinting(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
                        const std::function<bool()>& keepWaiting = {});
 
+// Whether the process `pid` (not ours: another program's) ends within `limit`: it is gone, or
+// a zombie that whoever adopted it has not reaped yet.
+bool ProcessEnds(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(2));
+
 }  // namespace test
