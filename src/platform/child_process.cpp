@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/fs.h"
@@ -282,6 +283,8 @@ void EndChildrenOnTerminationSignals() {
 namespace {
 
 constexpr auto kRunPoll = std::chrono::milliseconds(25);
+// How long the streams are still read after the program ended, for what it printed last.
+constexpr auto kDrainGrace = std::chrono::milliseconds(250);
 
 // One of the program's two streams, read as it comes.
 class StreamReader {
@@ -366,35 +369,40 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
     if (!started)
         return run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool ended = false;
     const auto stopped = [&](ProgramRun::End why) {
         run.end = why;
         child.Stop();
         return run;
     };
+    // Set once the program has ended: until when what it printed last is still read.
+    std::optional<std::chrono::steady_clock::time_point> drainUntil;
     // Until both streams end: what the program printed last comes after it exited.
     while (output.Open() || errors.Open()) {
         pollfd fds[] = {{output.PollFd(), POLLIN, 0}, {errors.PollFd(), POLLIN, 0}};
         ::poll(fds, 2, static_cast<int>(kRunPoll.count()));
         output.Read();
         errors.Read();
-        if (!ended && EndedInto(child.Pid(), &run)) {
-            ended = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!drainUntil && EndedInto(child.Pid(), &run)) {
             // Whatever it started in its group goes with it (and may hold the streams open).
             child.Stop();
+            drainUntil = now + kDrainGrace;
             continue;
         }
-        if (!ended && keepWaiting && !keepWaiting())
-            return stopped(ProgramRun::End::Cancelled);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // A program of another group that kept the streams is not waited for.
-            if (ended)
+        if (drainUntil) {
+            // The program has ended; a process outside its group (one it started in a session
+            // of its own) may keep the streams open for ever, and is not waited for.
+            if (now >= *drainUntil || (keepWaiting && !keepWaiting()))
                 return run;
-            return stopped(ProgramRun::End::TimedOut);
+            continue;
         }
+        if (keepWaiting && !keepWaiting())
+            return stopped(ProgramRun::End::Cancelled);
+        if (now >= deadline)
+            return stopped(ProgramRun::End::TimedOut);
     }
     // The streams ended (the program closed them): the program itself may run on.
-    while (!ended && !EndedInto(child.Pid(), &run)) {
+    while (!drainUntil && !EndedInto(child.Pid(), &run)) {
         if (keepWaiting && !keepWaiting())
             return stopped(ProgramRun::End::Cancelled);
         if (std::chrono::steady_clock::now() >= deadline)

@@ -71,7 +71,8 @@ using OutputSink = std::function<void(OutputStream stream, std::string_view byte
 // all of it goes to `sink`, as it comes, and nothing of it is kept. After `limit`, or as
 // soon as `keepWaiting` (asked every few tens of milliseconds) says no, its process group is
 // stopped, since some tools wait for a device for ever; and when it ends, whatever it left
-// running in its group is ended with it.
+// running in its group is ended with it. Once it has ended, its streams are read for a short
+// grace more and no longer: a process outside its group may hold them open for ever.
 ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
                     const std::function<bool()>& keepWaiting = {}, const OutputSink& sink = {});
 

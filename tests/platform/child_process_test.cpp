@@ -2,6 +2,7 @@
 #include "platform/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -88,6 +89,25 @@ TEST(RunToEndTest, WhatTheProgramLeftInItsGroupEndsWithIt) {
         const pid_t left = std::stoi(test::ReadFile(mark));
         EXPECT_TRUE(test::ProcessEnds(left)) << left;
     }
+}
+
+// A program that ended while a process outside its group (one it started in a session of its
+// own) holds its streams: the run ends soon after the program, not at the time limit, with what
+// the program printed and its status.
+TEST(RunToEndTest, AnEndedProgramIsNotWaitedForPastItsEnd) {
+    test::TempHome home;
+    const std::string mark = home.Songs() + "/outside";
+    const auto start = std::chrono::steady_clock::now();
+    const test::PrintedRun printed = test::RunPrinting(
+        {"/bin/sh", "-c",
+         "setsid sh -c 'echo $$ > \"$0\"; exec sleep 30' '" + mark + "' & echo done; exit 4"},
+        10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(printed.run.end, ProgramRun::End::Exited);
+    EXPECT_EQ(printed.run.exitCode, 4);
+    EXPECT_EQ(printed.output, "done\n");
+    for (int i = 0; i < 500 && test::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(10ms);
+    ::kill(std::stoi(test::ReadFile(mark)), SIGKILL);
 }
 
 TEST(StartDetachedTest, RunsTheProgramOutsideOurChildren) {
