@@ -229,6 +229,7 @@ std::int32_t UnqueueCopy(const Target& target, const std::string& copy) {
         std::int32_t code = RemoveFromInstallList(target.folder, copy);
         if (code != kInstallOk && code != kInstallNoQueueFolder)
             return code;
+        ClearFailure();  // a home without its .jpilot folder names no copy
     }
     return RemoveFromFolder(target.copies, BaseName(copy));
 }
@@ -242,7 +243,9 @@ std::int32_t MakeQueueUser(const std::string& name) {
                         "\".\"");
     }
     std::vector<Target> targets;
-    ListTargets(&targets);
+    // A name is checked against the targets that can be listed; one that cannot is no clash.
+    if (ListTargets(&targets) != kInstallOk)
+        ClearFailure();
     for (const Target& target : targets) {
         if (target.kind != TargetKind::Queue && target.label == name)
             return Fail(kInstallBadUser, Quoted(name) + " is the name of another Palm user");

@@ -273,7 +273,10 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
 
 std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
     std::vector<Target> targets;
-    ListTargets(&targets);
+    // What could be listed is enough to find a target, and a user's queue is found without
+    // the listing: its failure is no failure of this call.
+    if (ListTargets(&targets) != kInstallOk)
+        ClearFailure();
     for (const Target& target : targets) {
         if (target.label == name)
             return target;
