@@ -287,12 +287,15 @@ std::int32_t RemoveFromInstallList(const std::string& home, const std::string& p
 }
 
 std::optional<std::vector<std::string>> ListedPaths(const std::string& home) {
-    const std::optional<std::string> bytes = ReadRegularFile(InstallListPath(home));
-    if (!bytes) {
-        if (errno == ENOENT)
-            return std::vector<std::string>();
+    const std::string list = InstallListPath(home);
+    // Only a list that is not there names nothing: a link to nothing names what its target
+    // named, once the link is mended.
+    struct stat st {};
+    if (::lstat(list.c_str(), &st) != 0)
+        return errno == ENOENT ? std::optional(std::vector<std::string>()) : std::nullopt;
+    const std::optional<std::string> bytes = ReadRegularFile(list);
+    if (!bytes)
         return std::nullopt;
-    }
     std::vector<std::string> paths;
     for (const std::string& line : SplitLines(*bytes)) paths.push_back(WithoutLineEnd(line));
     return paths;

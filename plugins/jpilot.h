@@ -75,7 +75,8 @@ std::int32_t RemoveFromInstallList(const std::string& home, const std::string& p
 
 // The paths the list names now, without their line endings (read without a lock: J-Pilot
 // replaces the list whole, so either version reads complete); none when there is no list.
-// Nothing when it cannot be read, or is no regular file (never waited on).
+// Nothing when it cannot be read, is a link to nothing, or is no regular file (never waited
+// on).
 std::optional<std::vector<std::string>> ListedPaths(const std::string& home);
 
 }  // namespace instaide

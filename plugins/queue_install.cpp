@@ -73,16 +73,18 @@ std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& ba
     return result;
 }
 
-// Removes the copies of a J-Pilot home that its list no longer names: J-Pilot took their lines
-// out when it installed them (or the user did, in its install window). Under the home's lock,
-// so that no copy of an install of ours is between its placing and its line.
-void RemoveUnlistedCopies(const Target& target) {
-    const std::optional<std::vector<std::string>> listed = ListedPaths(target.folder);
-    if (!listed)
-        return;  // a list that cannot be read may still name them
+// Removes the copies of a J-Pilot home that `lines`, its list as read and changed under its
+// locks, no longer names: J-Pilot took their lines out when it installed them (or the user did,
+// in its install window). Under the home's lock, so that no copy of an install of ours is
+// between its placing and its line. One that cannot be removed now is tried again next time.
+void RemoveUnlistedCopies(const Target& target, const std::vector<std::string>& lines) {
     for (const std::string& name : VisibleFilesIn(target.copies)) {
-        if (std::find(listed->begin(), listed->end(), target.copies + "/" + name) == listed->end())
-            RemoveFromFolder(target.copies, name);
+        const std::string copy = target.copies + "/" + name;
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return LineNames(line, copy); }) &&
+            RemoveFromFolder(target.copies, name) != kInstallOk) {
+            ClearFailure();
+        }
     }
 }
 
@@ -154,13 +156,14 @@ std::int32_t InstallIntoJPilot(const Target& target, const std::vector<std::stri
     if (lock.Code() != kInstallOk)
         return lock.Code();
     RemoveLeftoverPartials(target.copies);
-    RemoveUnlistedCopies(target);
     std::vector<StagedFile> staged;
     if (std::int32_t code = StageAll(paths, target.copies, &staged); code != kInstallOk)
         return code;
+    std::vector<std::string> listed;  // the list as it is written
     const auto addLines = [&](std::vector<std::string>& lines) {
         bool changed = false;
         for (const std::string& copy : copies) changed = AddListLine(lines, copy) || changed;
+        listed = lines;
         return changed;
     };
     // The copies take their names while the list is held: J-Pilot never reads a Book half
@@ -177,7 +180,7 @@ std::int32_t InstallIntoJPilot(const Target& target, const std::vector<std::stri
         return code;
     }
     SyncFolder(target.copies);
-    RemoveUnlistedCopies(target);
+    RemoveUnlistedCopies(target, listed);
     return kInstallOk;
 }
 

@@ -281,7 +281,8 @@ TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) 
 }
 
 // A list that is a link is written through to the file it names; one that names nothing, and a
-// list that is no regular file, are refused at once with the reason.
+// list that is no regular file, are refused at once with the reason, and the Book queued before
+// stays queued.
 TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
     const std::string target = Root() + "/dotfiles/jpilot.install";
     std::filesystem::create_directories(Root() + "/dotfiles");
@@ -316,6 +317,8 @@ TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
         EXPECT_EQ(libs_->LastErrorText(), row.reason);
         EXPECT_FALSE(platform::Exists(Root() + "/gone"));
+        EXPECT_EQ(ListNames(Copies()),
+                  (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
     }
 }
 
