@@ -204,13 +204,16 @@ std::int32_t CheckListPath(const std::string& path) {
     return kInstallOk;
 }
 
+std::string ListedPath(const std::string& line) {
+    return WithoutLineEnd(line);
+}
+
 bool LineNames(const std::string& line, const std::string& path) {
     return WithoutLineEnd(line) == path;
 }
 
 std::int32_t UpdateInstallList(const std::string& home,
-                               const std::function<bool(std::vector<std::string>&)>& change,
-                               const std::function<std::int32_t()>& commit) {
+                               const std::function<bool(std::vector<std::string>&)>& change) {
     if (!IsJPilotHome(home))
         return Fail(kInstallNoQueueFolder, "there is no folder " + Quoted(JPilotFolder(home)));
     std::string folder;
@@ -230,20 +233,14 @@ std::int32_t UpdateInstallList(const std::string& home,
         // is what a writer that was stopped left.
         if (folder == JPilotFolder(home))
             RemoveLeftoverPartials(folder);
-        StagedFile staged;
-        if (changed) {
-            std::string text;
-            for (const std::string& line : lines) text += line;
-            // Mode 0600 whatever the umask: the list names the user's files and stays theirs.
-            if (std::int32_t code = staged.Write(text, folder, 0600); code != kInstallOk)
-                return code;
-        }
-        if (commit) {
-            if (std::int32_t code = commit(); code != kInstallOk)
-                return code;
-        }
         if (!changed)
             return kInstallOk;
+        std::string text;
+        for (const std::string& line : lines) text += line;
+        // Mode 0600 whatever the umask: the list names the user's files and stays theirs.
+        StagedFile staged;
+        if (std::int32_t code = staged.Write(text, folder, 0600); code != kInstallOk)
+            return code;
         const std::string name = list.File().substr(folder == "/" ? 1 : folder.size() + 1);
         if (std::int32_t code = staged.Place(name); code != kInstallOk)
             return code;
@@ -253,37 +250,27 @@ std::int32_t UpdateInstallList(const std::string& home,
     return kInstallOk;
 }
 
-bool AddListLine(std::vector<std::string>& lines, const std::string& path) {
-    for (std::string& line : lines) {
-        if (!LineNames(line, path))
-            continue;
-        // Ours, maybe turned into "\r\n" by an editor: J-Pilot would look for a file whose
-        // name ends in "\r".
-        if (line == path + "\n")
-            return false;
-        line = path + "\n";
-        return true;
+void AddListLine(std::vector<std::string>& lines, const std::string& path,
+                 const std::function<bool(const std::string& listed)>& replaces) {
+    bool placed = false;
+    for (auto line = lines.begin(); line != lines.end();) {
+        const std::string listed = WithoutLineEnd(*line);
+        if (listed != path && !(replaces && replaces(listed))) {
+            ++line;
+        } else if (placed) {
+            line = lines.erase(line);
+        } else {
+            *line = path + "\n";
+            placed = true;
+            ++line;
+        }
     }
+    if (placed)
+        return;
     // A last line without its line break gets one, or ours would join it.
     if (!lines.empty() && lines.back().back() != '\n')
         lines.back() += '\n';
     lines.push_back(path + "\n");
-    return true;
-}
-
-std::int32_t AddToInstallList(const std::string& home, const std::string& path) {
-    if (std::int32_t code = CheckListPath(path); code != kInstallOk)
-        return code;
-    return UpdateInstallList(
-        home, [&](std::vector<std::string>& lines) { return AddListLine(lines, path); });
-}
-
-std::int32_t RemoveFromInstallList(const std::string& home, const std::string& path) {
-    return UpdateInstallList(home, [&](std::vector<std::string>& lines) {
-        const std::size_t before = lines.size();
-        std::erase_if(lines, [&](const std::string& line) { return LineNames(line, path); });
-        return lines.size() != before;
-    });
 }
 
 std::optional<std::vector<std::string>> ListedPaths(const std::string& home) {

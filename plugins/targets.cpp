@@ -295,11 +295,10 @@ std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
     return Target{TargetKind::Queue, name, name, queue, queue};
 }
 
-std::string QueuedFileName(const std::string& base) {
+std::string QueuedFileName(const std::string& base, std::time_t when) {
     auto [stem, extension] = SplitExtension(base);
-    std::time_t now = std::time(nullptr);
     std::tm utc{};
-    ::gmtime_r(&now, &utc);
+    ::gmtime_r(&when, &utc);
     char stamp[kStampDigits + 1];
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
     return stem + kStampInfix + stamp + extension;

@@ -9,8 +9,12 @@
 //   POSE      each Autoload folder of the configuration file, listed as "Autoload (POSE)"; a
 //             queued file is copied into it, and POSE loads it at its next start.
 //   queue     our own queue folders, <data folder>/<user>/install/, listed by the user's plain
-//             name, as palm-sync reads such a folder. A queued file is named
-//             <stem>.sorvane-<UTC time><extension> (see QueuedFileName).
+//             name, as palm-sync reads such a folder.
+//
+// A queued copy (in a queue folder, or in the folder J-Pilot's list points into) is named
+// <stem>.sorvane-<UTC time><extension> (see QueuedFileName): an install's copies are new files
+// beside those queued before, which go only once the new ones are all in (for J-Pilot, once its
+// list names them).
 //
 // When two targets of one tool would be listed under the same name, each is listed as
 // "NAME (TOOL FOLDER)" instead, so they stay apart. A queue folder whose name equals another
@@ -30,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,9 +98,10 @@ std::int32_t ListTargets(std::vector<Target>* targets);
 // name can be a queue folder's. Nothing, with *code set, otherwise.
 std::optional<Target> FindTarget(const std::string& name, std::int32_t* code);
 
-// The name a file of base name `base` gets in a queue folder: the time stamp keeps it apart from
-// palm-sync's backup of the same database, which palm-sync would send in its place.
-std::string QueuedFileName(const std::string& base);
+// The name a copy of the file of base name `base` gets in a queue folder or J-Pilot's copies
+// folder when queued at `when`: the time stamp keeps it apart from palm-sync's backup of the same
+// database, which palm-sync would send in its place, and from the copy queued before it.
+std::string QueuedFileName(const std::string& base, std::time_t when);
 // Whether `name` in a queue folder is a queued copy of a file of base name `base` (of any time,
 // or under the plain name earlier versions used).
 bool IsQueuedCopyOf(const std::string& name, const std::string& base);

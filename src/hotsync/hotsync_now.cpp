@@ -225,7 +225,7 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     // leaves the queue; the rest is sent again next time.
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (problem.empty() || sent.Taken()[i]) {
-            instaide::UnqueueCopy(*target, files[i]);
+            instaide::UnqueueCopies(*target, {files[i]});
             result.sent.push_back(files[i]);
         }
     }

@@ -88,6 +88,10 @@ class JPilotSharingTest : public OurLibraryTest {
         std::vector<std::string> keys = ListNames(dataDir_ + "/.j-pilot");
         return keys.empty() ? "" : dataDir_ + "/.j-pilot/" + keys[0];
     }
+    // The list, and the copies of ours, with the install time taken out of the copies' names.
+    std::string ListText() const { return test::WithoutStamps(test::ReadFile(List())); }
+    std::vector<std::string> CopyNames() { return test::QueuedNames(Copies()); }
+    std::string CopyOf(const std::string& base) { return test::QueuedPath(Copies(), base); }
     // A Book's two databases with `bytes` in both.
     std::vector<std::string> Book(const std::string& name, const std::string& bytes) {
         return {MakeFile(name + "/" + name + ".pdb", bytes),
@@ -130,14 +134,32 @@ TEST_F(JPilotSharingTest, AHeldListIsLeftAsItWasWithThePreviousPair) {
         EXPECT_NE(libs_->LastErrorText().find("J-Pilot holds its install list"), std::string::npos)
             << libs_->LastErrorText();
         EXPECT_EQ(test::ReadFile(List()), list);
-        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "first");
-        EXPECT_EQ(test::ReadFile(copies + "/Rock      data.pdb"), "first chunks");
-        EXPECT_EQ(ListNames(copies),
+        EXPECT_EQ(test::ReadFile(CopyOf("Rock.pdb")), "first");
+        EXPECT_EQ(test::ReadFile(CopyOf("Rock      data.pdb")), "first chunks");
+        EXPECT_EQ(CopyNames(),
                   (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
     }
     ASSERT_EQ(InstallBook(Book("Rock", "third")), 0);
-    EXPECT_EQ(test::ReadFile(List()), list);
-    EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "third");
+    EXPECT_EQ(ListText(), test::WithoutStamps(list));
+    EXPECT_EQ(test::ReadFile(CopyOf("Rock.pdb")), "third");
+    EXPECT_EQ(CopyNames(),
+              (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
+}
+
+// A Book's new pair takes the place of the pair before it in one step, the list's rename, under
+// names of its own: a name in the way of one of the earlier copies (here a folder) holds up
+// neither new copy, and the list names both, and nothing else of ours.
+TEST_F(JPilotSharingTest, ABooksNewPairTakesThePlaceOfTheOldInOneStep) {
+    ASSERT_EQ(InstallBook(Book("Rock", "first")), 0);
+    std::filesystem::create_directories(Copies() + "/Rock      data.pdb/in the way");
+    ASSERT_EQ(InstallBook(Book("Rock", "second")), 0) << libs_->LastErrorText();
+    const std::vector<std::string> listed = *instaide::ListedPaths(home_);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0] + "\n", kTheirs);
+    EXPECT_EQ(test::WithoutStamps(listed[1]), Copies() + "/Rock.pdb");
+    EXPECT_EQ(test::WithoutStamps(listed[2]), Copies() + "/Rock      data.pdb");
+    EXPECT_EQ(test::ReadFile(listed[1]), "second");
+    EXPECT_EQ(test::ReadFile(listed[2]), "second chunks");
 }
 
 // The Install command waits while J-Pilot syncs, and queues once the HotSync is over; or stops
@@ -178,10 +200,9 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
         holder.reset();
         EXPECT_EQ(begun, 1);
         const std::string copies = Copies();
-        EXPECT_EQ(test::ReadFile(List()), row.queued
-                                              ? std::string(kTheirs) + copies + "/Rock.pdb\n" +
-                                                    copies + "/Rock      data.pdb\n"
-                                              : kTheirs);
+        EXPECT_EQ(ListText(), row.queued ? std::string(kTheirs) + copies + "/Rock.pdb\n" + copies +
+                                               "/Rock      data.pdb\n"
+                                         : kTheirs);
         if (!row.queued && !row.cancel) {
             EXPECT_EQ(outcome.reason,
                       "J-Pilot is still syncing: its install list stayed locked for 3 seconds. "
@@ -213,7 +234,14 @@ TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
                 EXPECT_EQ(first.Wait(), 0);
                 EXPECT_EQ(second.Wait(), 0);
             }
-            const std::vector<std::string> listed = *instaide::ListedPaths(home_);
+            std::vector<std::string> listed;
+            const std::vector<std::string> paths =
+                instaide::ListedPaths(home_).value_or(std::vector<std::string>());
+            for (const std::string& path : paths) {
+                if (path[0] == '/' && platform::Exists(path))
+                    listed.push_back(test::WithoutStamps(path));
+            }
+            listed.push_back("/their/Frotz.prc");  // no file here
             const std::string copies = Copies();
             for (const std::string name : {"Rock.pdb", "Rock      data.pdb", "Jazz.pdb",
                                            "Jazz      data.pdb", "/their/Frotz.prc"}) {
@@ -270,7 +298,7 @@ TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) 
             ::close(ready[1]);
             EXPECT_EQ(InstallBook(rock), 0) << libs_->LastErrorText();
             EXPECT_EQ(pass.Wait(), 0);
-            const std::string text = test::ReadFile(List());
+            const std::string text = ListText();
             revived += text.find(installed) != std::string::npos;
             lost += text.find("/Rock.pdb\n") == std::string::npos ||
                     text.find(kTheirs) == std::string::npos;
@@ -291,7 +319,7 @@ TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
     std::filesystem::create_symlink(target, List());
     ASSERT_EQ(InstallBook(Book("Rock", "x")), 0) << libs_->LastErrorText();
     EXPECT_TRUE(std::filesystem::is_symlink(List()));
-    EXPECT_EQ(test::ReadFile(target),
+    EXPECT_EQ(test::WithoutStamps(test::ReadFile(target)),
               std::string(kTheirs) + Copies() + "/Rock.pdb\n" + Copies() + "/Rock      data.pdb\n");
     EXPECT_EQ(ListNames(Root() + "/dotfiles"), std::vector<std::string>{"jpilot.install"});
 
@@ -317,7 +345,7 @@ TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
         EXPECT_EQ(libs_->LastErrorText(), row.reason);
         EXPECT_FALSE(platform::Exists(Root() + "/gone"));
-        EXPECT_EQ(ListNames(Copies()),
+        EXPECT_EQ(CopyNames(),
                   (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
     }
 }
@@ -330,20 +358,22 @@ TEST_F(JPilotSharingTest, LeftoversGoAndOurLinesAreKnownByAnyLineEnd) {
     const std::string copies = Copies();
     test::WriteFile(home_ + "/.jpilot/.sorvane-partial-1-0", "cut short");
     test::WriteFile(copies + "/.sorvane-partial-1-1", "cut short");
-    test::WriteFile(List(), std::string(kTheirs) + copies + "/Rock.pdb\r\n");  // J-Pilot sent
-                                                                               // the chunks
+    // J-Pilot sent the chunks; an editor turned our line into "\r\n".
+    test::WriteFile(List(), std::string(kTheirs) + CopyOf("Rock.pdb") + "\r\n");
     ASSERT_EQ(InstallBook(Book("Rock", "y")), 0);
-    EXPECT_EQ(test::ReadFile(List()),
+    EXPECT_EQ(ListText(),
               std::string(kTheirs) + copies + "/Rock.pdb\n" + copies + "/Rock      data.pdb\n");
     EXPECT_EQ(ListNames(home_ + "/.jpilot"),
               (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
-    EXPECT_EQ(ListNames(copies),
+    EXPECT_EQ(CopyNames(),
               (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
+    EXPECT_EQ(test::ReadFile(CopyOf("Rock.pdb")), "y");
 
     ASSERT_EQ(InstallBook(Book("Jazz", "z")), 0);
-    test::WriteFile(List(), std::string(kTheirs) + copies + "/Jazz.pdb\n");  // J-Pilot sent Rock
+    // J-Pilot sent Rock and Jazz's chunks.
+    test::WriteFile(List(), std::string(kTheirs) + CopyOf("Jazz.pdb") + "\n");
     ASSERT_EQ(InstallBook({MakeFile("Jazz/Jazz      data.pdb", "again")}), 0);
-    EXPECT_EQ(ListNames(copies),
+    EXPECT_EQ(CopyNames(),
               (std::vector<std::string>{".sorvane-lock", "Jazz      data.pdb", "Jazz.pdb"}));
 }
 
