@@ -99,6 +99,12 @@ class LockedList {
         const std::string list = InstallListPath(home_);
         const std::string rewrite = JPilotFolder(home_) + "/" + kJPilotRewrite;
         const auto start = std::chrono::steady_clock::now();
+        // Each look again is bounded: a list that goes on changing under us is as busy as one
+        // that is held.
+        const auto changing = [&] {
+            return Fail(kInstallListBusy, "J-Pilot's install list " + Quoted(list) +
+                                              " kept changing while it was locked");
+        };
         for (;; std::this_thread::sleep_for(kLockPoll)) {
             Close();
             const auto waited = std::chrono::steady_clock::now() - start;
@@ -110,9 +116,12 @@ class LockedList {
             struct stat locked {};
             if (fd_ < 0 || ::fstat(fd_, &locked) != 0) {
                 const int error = errno;
-                if (error == ELOOP)
-                    continue;  // made a link since we looked: look again
-                return FailWithError(kInstallWriteFailed, "cannot open " + Quoted(file_), error);
+                if (error != ELOOP)
+                    return FailWithError(kInstallWriteFailed, "cannot open " + Quoted(file_),
+                                         error);
+                if (waited >= kLockWait)
+                    return changing();
+                continue;  // made a link since we looked: look again
             }
             if (!S_ISREG(locked.st_mode))
                 return Fail(kInstallListUnusable, Quoted(file_) + " is not a regular file");
@@ -128,15 +137,20 @@ class LockedList {
                 }
                 continue;
             }
-            // While we waited, J-Pilot (or another writer) may have renamed a new list over the
-            // file we opened: the lock is then on a file nobody reads any more.
-            struct stat named {};
-            if (::stat(file_.c_str(), &named) != 0 || !SameFile(locked, named))
-                continue;
             // J-Pilot has let its locks go and is about to rename its new list over this one.
+            // Looked at first: a rename after this look shows in the comparison below.
             struct stat pending {};
             if (::lstat(rewrite.c_str(), &pending) == 0 && waited < kRewriteWait)
                 continue;
+            // While we waited, J-Pilot (or another writer) may have renamed a new list over the
+            // file we opened, or over the link that led to it: the lock is then on a file nobody
+            // reads any more. The list's path, as it leads now, must lead to the file locked.
+            struct stat named {};
+            if (::stat(list.c_str(), &named) != 0 || !SameFile(locked, named)) {
+                if (waited >= kLockWait)
+                    return changing();
+                continue;
+            }
             return kInstallOk;
         }
     }

@@ -17,11 +17,12 @@
 // or, built --with-flock, an flock it waits for. At a HotSync it holds that lock for the whole
 // pass over the list, writes the lines still to install into jpilot.install.tmp (locked the
 // same way), closes both, which lets both locks go, and only then renames the .tmp over the
-// list. So we take both kinds of lock; once we hold them we make sure the file we locked is
-// still the one the path names (a rename may have replaced it while we waited) and that no
-// .tmp is waiting to be renamed over it; and we write through a partial name of our own and a
-// rename, keeping mode 0600 and every other line byte for byte. Our locks are held only for the
-// read, the write of the partial, its flush and the rename.
+// list. So we take both kinds of lock; once we hold them we make sure that no .tmp is waiting to
+// be renamed over the list, and then that the list's path (through a link, when it is one) still
+// leads to the file we locked (a rename may have replaced it while we waited, or just before
+// that look); and we write through a partial name of our own and a rename, keeping mode 0600
+// and every other line byte for byte. Our locks are held only for the read, the write of the
+// partial, its flush and the rename.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // a HotSync (a read lock on the list for its whole pass, then a new list renamed over it), its
 // --with-flock build, and other installs of ours. No line is ever lost, and none that J-Pilot
 // took out comes back. And a list that is not a plain file is refused or written through.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,31 @@
 #include "hotsync/queue_book.h"
 #include "hotsync_fixture.h"
 #include "jpilot.h"
+#include "support/temp_home.h"
+
+// A new list renamed over jpilot.install at one exact moment: when an install looks for
+// jpilot.install.tmp, after it took the list's locks. Each of the next g_replacements looks finds
+// one: J-Pilot's .tmp where there is one, else a copy of the list. (The test program's lstat
+// comes before the C library's for the install library it loads too: CMakeLists.txt exports it.)
+namespace {
+
+std::atomic<int> g_replacements{0};
+std::string g_tmp, g_list;  // set before g_replacements
+
+}  // namespace
+
+extern "C" int lstat(const char* path, struct stat* st) {
+    using Lstat = int (*)(const char*, struct stat*);
+    static const Lstat real = reinterpret_cast<Lstat>(::dlsym(RTLD_NEXT, "lstat"));
+    if (g_replacements.load() > 0 && g_tmp == path) {
+        --g_replacements;
+        if (real(path, st) != 0) {
+            test::WriteFile(g_tmp, test::ReadFile(g_list));
+        }
+        ::rename(g_tmp.c_str(), g_list.c_str());
+    }
+    return real(path, st);
+}
 
 namespace hotsync_test {
 namespace {
@@ -259,22 +286,33 @@ TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
 // closed (which lets the locks go), and only then the .tmp renamed over the list. An install
 // of ours in the middle of it keeps its line, and brings back none of the installed ones; also
 // when it is let in between J-Pilot's closing and its rename (a gap the machine's load can
-// widen, here to 50 ms).
+// widen, here to 50 ms). And when the list is a link, which J-Pilot's rename replaces by its
+// new list.
 TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) {
     const std::vector<std::string> rock = Book("Rock", "r");
     const std::string installed = "/their/Installed.prc\n";
+    const std::string linkedTo = Root() + "/dotfiles/jpilot.install";
+    std::filesystem::create_directories(Root() + "/dotfiles");
     struct Row {
         Kind kind;
         std::chrono::milliseconds gap;
+        bool linked;
     };
-    for (const Row row : {Row{Kind::FcntlRead, 0ms}, Row{Kind::Flock, 0ms},
-                          Row{Kind::FcntlRead, 50ms}, Row{Kind::Flock, 50ms}}) {
+    for (const Row row : {Row{Kind::FcntlRead, 0ms, false}, Row{Kind::Flock, 0ms, false},
+                          Row{Kind::FcntlRead, 50ms, false}, Row{Kind::Flock, 50ms, false},
+                          Row{Kind::FcntlRead, 0ms, true}, Row{Kind::Flock, 50ms, true}}) {
         const Kind kind = row.kind;
         SCOPED_TRACE((kind == Kind::Flock ? "flock, gap " : "fcntl, gap ") +
-                     std::to_string(row.gap.count()));
+                     std::to_string(row.gap.count()) + (row.linked ? ", linked" : ""));
         int revived = 0, lost = 0;
         for (int run = 0; run < RaceRuns(); ++run) {
-            test::WriteFile(List(), installed + kTheirs);
+            std::filesystem::remove(List());
+            if (row.linked) {
+                test::WriteFile(linkedTo, installed + kTheirs);
+                std::filesystem::create_symlink(linkedTo, List());
+            } else {
+                test::WriteFile(List(), installed + kTheirs);
+            }
             const std::string list = List(), tmp = Tmp();
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
@@ -306,6 +344,44 @@ TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) 
         EXPECT_EQ(revived, 0);
         EXPECT_EQ(lost, 0);
     }
+}
+
+// J-Pilot renames its new list over the one an install has just locked, between the locking and
+// the install's looks at the list (the list as a plain file, and as a link, which the rename
+// replaces): the install sees it, and its line goes into J-Pilot's new list, which stays without
+// the line J-Pilot installed. A list that goes on being replaced so is busy, said after a
+// short wait.
+TEST_F(JPilotSharingTest, JPilotsRenameRightAfterTheLockIsSeen) {
+    const std::string installed = "/their/Installed.prc\n";
+    const std::string linkedTo = Root() + "/dotfiles/jpilot.install";
+    std::filesystem::create_directories(Root() + "/dotfiles");
+    g_tmp = Tmp();
+    g_list = List();
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "plain");
+        std::filesystem::remove(List());
+        if (linked) {
+            test::WriteFile(linkedTo, installed + kTheirs);
+            std::filesystem::create_symlink(linkedTo, List());
+        } else {
+            test::WriteFile(List(), installed + kTheirs);
+        }
+        test::WriteFile(Tmp(), kTheirs);  // J-Pilot's pass has closed, its rename is next
+        g_replacements = 1;
+        EXPECT_EQ(InstallBook(Book("Rock", "r")), 0) << libs_->LastErrorText();
+        EXPECT_EQ(g_replacements.exchange(0), 0) << "no look for the .tmp";
+        EXPECT_EQ(ListText(), std::string(kTheirs) + Copies() + "/Rock.pdb\n" + Copies() +
+                                  "/Rock      data.pdb\n");
+    }
+    const std::string list = test::ReadFile(List());
+    g_replacements = 1 << 30;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(InstallBook(Book("Rock", "again")), kInstallListBusy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    g_replacements = 0;
+    EXPECT_EQ(libs_->LastErrorText(),
+              "J-Pilot's install list '" + List() + "' kept changing while it was locked");
+    EXPECT_EQ(test::ReadFile(List()), list);
 }
 
 // A list that is a link is written through to the file it names; one that names nothing, and a
