@@ -78,4 +78,5 @@ enum InstallLibError : std::int32_t {
     kInstallInternal = -8,
     kInstallListBusy = -9,       // the sync tool holds its install list: J-Pilot is syncing
     kInstallListUnusable = -10,  // the install list is no regular file, or a link to nothing
+    kInstallFolderBusy = -11,    // another install into the same queue is under way
 };

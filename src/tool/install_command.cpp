@@ -124,8 +124,8 @@ int RunInstallCommand(int argc, char** argv) {
     if (built == BuildResult::Built) {
         tool::InterruptCatcher interrupts;
         QueueWait wait;
-        wait.begin = [] {
-            std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", kJPilotSyncingLabel);
+        wait.begin = [](const std::string& label) {
+            std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", label.c_str());
         };
         wait.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
         outcome = QueueBookFiles(libs, user, paths, wait);

@@ -128,12 +128,14 @@ class JPilotSharingTest : public OurLibraryTest {
         return libs_->InstallFiles(kUser, files);
     }
     // A process that holds the list locked as J-Pilot does until the object goes.
-    std::unique_ptr<Child> HoldList(Kind kind) {
+    std::unique_ptr<Child> HoldList(Kind kind) { return Hold(List(), kind); }
+    // The same of any file (made when missing).
+    std::unique_ptr<Child> Hold(const std::string& file, Kind kind) {
         int ready[2];
         EXPECT_EQ(::pipe(ready), 0);
-        const std::string list = List();
-        auto child = std::make_unique<Child>([&, list] {
-            const int fd = ::open(list.c_str(), kind == Kind::FcntlRead ? O_RDONLY : O_RDWR);
+        auto child = std::make_unique<Child>([&] {
+            const int fd =
+                ::open(file.c_str(), (kind == Kind::FcntlRead ? O_RDONLY : O_RDWR) | O_CREAT, 0600);
             if (LockAsJPilot(fd, kind))
                 (void)!::write(ready[1], "x", 1);
             ::pause();
@@ -216,7 +218,10 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
         }
         int begun = 0;
         QueueWait wait;
-        wait.begin = [&] { ++begun; };
+        wait.begin = [&](const std::string& label) {
+            EXPECT_EQ(label, kJPilotSyncingLabel);
+            ++begun;
+        };
         wait.keepWaiting = [&] { return !row.cancel; };
         wait.limit = 3s;
         const QueueOutcome outcome = QueueBookFiles(*libs_, kUser, Book("Rock", "x"), wait);
@@ -238,41 +243,101 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
     }
 }
 
-// Two installs of ours at once, in two processes or two threads of one: both Books end up in
-// the list, every time.
+// Another install into the same queue (a queue user's, or a J-Pilot home's copies) holds our own
+// lock on it: the queueing says so, and waits with the same Cancel, never blocking while it
+// waits, until the other install is done.
+TEST_F(JPilotSharingTest, QueueingWaitsForAnotherInstallIntoTheSameQueue) {
+    ASSERT_EQ(InstallBook(Book("Rock", "first")), 0);  // makes the copies folder
+    std::filesystem::create_directories(dataDir_ + "/bob");
+    struct Row {
+        const char* user;
+        std::string folder;  // the other install's
+        bool cancel;
+    };
+    const Row rows[] = {{kUser, Copies(), false},
+                        {kUser, Copies(), true},
+                        {"bob", dataDir_ + "/bob", false},
+                        {"bob", dataDir_ + "/bob", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.user) + (row.cancel ? ", cancelled" : ""));
+        auto other = Hold(row.folder + "/.sorvane-lock", Kind::Flock);
+        std::thread ending;
+        if (!row.cancel) {
+            ending = std::thread([&] {
+                std::this_thread::sleep_for(1s);
+                other.reset();
+            });
+        }
+        std::vector<std::string> labels;
+        QueueWait wait;
+        wait.begin = [&](const std::string& label) { labels.push_back(label); };
+        wait.keepWaiting = [&] { return !row.cancel; };
+        wait.limit = 5s;
+        const auto start = std::chrono::steady_clock::now();
+        const QueueOutcome outcome = QueueBookFiles(*libs_, row.user, Book("Jazz", "j"), wait);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (ending.joinable())
+            ending.join();
+        other.reset();
+        EXPECT_EQ(labels, std::vector<std::string>{kOtherInstallLabel});
+        EXPECT_EQ(outcome.queued, !row.cancel) << outcome.reason;
+        EXPECT_EQ(outcome.cancelled, row.cancel);
+        if (row.cancel) {
+            EXPECT_LT(took, 1s);
+            EXPECT_EQ(outcome.reason, "cancelled while another install was under way");
+        }
+    }
+}
+
+// Two installs of ours at once, as the program queues a Book: in two processes or two threads of
+// one, which take turns on our own lock of the copies folder; and in two processes with data
+// folders of their own sharing one J-Pilot home, where only the list's locks keep them apart.
+// Both Books end up in the list, every time, each line naming a whole copy.
 TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
     const std::vector<std::string> rock = Book("Rock", "r"), jazz = Book("Jazz", "j");
-    for (bool threads : {false, true}) {
-        SCOPED_TRACE(threads ? "threads" : "processes");
+    const std::string otherData = Root() + "/other-data";
+    const auto queue = [&](const std::vector<std::string>& files) {
+        return QueueBookFiles(*libs_, kUser, files).queued;
+    };
+    enum class Way { Processes, Threads, TwoDataFolders };
+    for (Way way : {Way::Processes, Way::Threads, Way::TwoDataFolders}) {
+        SCOPED_TRACE(static_cast<int>(way));
         int lost = 0;
         for (int run = 0; run < RaceRuns(); ++run) {
             test::WriteFile(List(), kTheirs);
-            if (threads) {
-                int a = -1, b = -1;
-                std::thread first([&] { a = InstallBook(rock); });
-                std::thread second([&] { b = InstallBook(jazz); });
+            if (way == Way::Threads) {
+                bool a = false, b = false;
+                std::thread first([&] { a = queue(rock); });
+                std::thread second([&] { b = queue(jazz); });
                 first.join();
                 second.join();
-                EXPECT_EQ(a, 0);
-                EXPECT_EQ(b, 0);
+                EXPECT_TRUE(a);
+                EXPECT_TRUE(b);
             } else {
-                Child first([&] { ::_exit(InstallBook(rock) == 0 ? 0 : 1); });
-                Child second([&] { ::_exit(InstallBook(jazz) == 0 ? 0 : 1); });
+                Child first([&] { ::_exit(queue(rock) ? 0 : 1); });
+                Child second([&] {
+                    if (way == Way::TwoDataFolders)
+                        ::setenv("SORVANE_HOTSYNC_DIR", otherData.c_str(), 1);
+                    ::_exit(queue(jazz) ? 0 : 1);
+                });
                 EXPECT_EQ(first.Wait(), 0);
                 EXPECT_EQ(second.Wait(), 0);
             }
             std::vector<std::string> listed;
-            const std::vector<std::string> paths =
-                instaide::ListedPaths(home_).value_or(std::vector<std::string>());
-            for (const std::string& path : paths) {
-                if (path[0] == '/' && platform::Exists(path))
-                    listed.push_back(test::WithoutStamps(path));
+            for (const std::string& path :
+                 instaide::ListedPaths(home_).value_or(std::vector<std::string>())) {
+                if (path.rfind(Root(), 0) == 0 && !platform::Exists(path))
+                    ++lost;
+                listed.push_back(test::WithoutStamps(path));
             }
-            listed.push_back("/their/Frotz.prc");  // no file here
-            const std::string copies = Copies();
-            for (const std::string name : {"Rock.pdb", "Rock      data.pdb", "Jazz.pdb",
-                                           "Jazz      data.pdb", "/their/Frotz.prc"}) {
-                const std::string path = name[0] == '/' ? name : copies + "/" + name;
+            const std::string jazzCopies =
+                way == Way::TwoDataFolders
+                    ? otherData + "/.j-pilot/" + ListNames(otherData + "/.j-pilot").at(0)
+                    : Copies();
+            for (const std::string& path :
+                 {Copies() + "/Rock.pdb", Copies() + "/Rock      data.pdb",
+                  jazzCopies + "/Jazz.pdb", jazzCopies + "/Jazz      data.pdb",
+                  std::string("/their/Frotz.prc")}) {
                 if (std::count(listed.begin(), listed.end(), path) != 1)
                     ++lost;
             }
