@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "hotsync/pilot_link_output.h"
+#include "hotsync/queue_book.h"
 #include "instaide_paths.h"
+#include "last_failure.h"
 #include "platform/child_process.h"
 #include "platform/text.h"
 #include "queue_install.h"
@@ -138,6 +140,35 @@ std::string Files(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " file" : " files");
 }
 
+// "the 2 files", "the file", "1 of the 2 files".
+std::string Taken(std::size_t taken, std::size_t sent) {
+    if (taken < sent)
+        return std::to_string(taken) + " of the " + Files(sent);
+    return sent == 1 ? "the file" : "the " + Files(sent);
+}
+
+// Takes the files the handheld took out of the queue, in one change of it (for J-Pilot, one new
+// list); while the queue is busy (J-Pilot syncing, an install under way), for as long as a run
+// may take. "" when they are out, else why they stay queued.
+std::string Unqueue(const instaide::Target& target, const std::vector<std::string>& taken,
+                    const HotSyncSetup& setup, const HotSyncProgress& progress) {
+    if (taken.empty())
+        return {};
+    QueueWait wait;
+    wait.keepWaiting = progress.keepWaiting;
+    wait.limit = setup.limit;
+    const BusyRetry out = RetryWhileBusy(
+        [&] {
+            instaide::ClearFailure();
+            return instaide::UnqueueCopies(target, taken);
+        },
+        wait);
+    if (out.Done())
+        return {};
+    return out.EndedByWait() ? out.WaitReason(wait)
+                             : platform::ShowControls(instaide::LastFailure());
+}
+
 }  // namespace
 
 HotSyncSetup HotSyncSetup::FromEnvironment() {
@@ -223,12 +254,18 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     const std::string problem = RunProblem(sendRun, sent, kPilotXfer, port, setup);
     // A run that went well took every file. Otherwise only what pilot-xfer says went over
     // leaves the queue; the rest is sent again next time.
+    std::vector<std::string> taken;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (problem.empty() || sent.Taken()[i]) {
-            instaide::UnqueueCopies(*target, {files[i]});
-            result.sent.push_back(files[i]);
-        }
+        if (problem.empty() || sent.Taken()[i])
+            taken.push_back(files[i]);
     }
+    if (std::string kept = Unqueue(*target, taken, setup, progress); !kept.empty()) {
+        std::string reason = "the handheld took " + Taken(taken.size(), files.size()) + ", but " +
+                             (taken.size() == 1 ? "it stays" : "they stay") +
+                             " queued and would be sent again: " + kept;
+        return fail(problem.empty() ? reason : reason + "; " + problem);
+    }
+    result.sent = taken;
     if (!problem.empty()) {
         if (sendRun.end == platform::ProgramRun::End::Cancelled)
             return cancelled();

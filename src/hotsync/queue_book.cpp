@@ -58,20 +58,34 @@ BusyRetry RetryWhileBusy(const std::function<int()>& call, const QueueWait& wait
     return tried;
 }
 
-std::string BusyRetry::Reason(CInstallLibs& libs, const QueueWait& wait) const {
+std::string BusyRetry::WaitReason(const QueueWait& wait) const {
     const bool jpilot = code == kInstallListBusy;
     if (cancelled)
         return jpilot ? "cancelled while J-Pilot was syncing"
                       : "cancelled while another install was under way";
-    if (stayedBusy) {
-        if (jpilot)
-            return "J-Pilot is still syncing: its install list stayed locked for " +
-                   Duration(wait.limit) + ". Install again once its HotSync has ended";
-        return "another install into the same queue was still under way after " +
-               Duration(wait.limit) + ". Install again once it has ended";
-    }
-    return code == kInstallOk ? std::string() : InstallFailureReason(libs, code);
+    return jpilot ? "J-Pilot is still syncing: its install list stayed locked for " +
+                        Duration(wait.limit)
+                  : "another install into the same queue was still under way after " +
+                        Duration(wait.limit);
 }
+
+namespace {
+
+// Why the queueing failed, for the user, into *outcome.
+void Failed(const BusyRetry& tried, const QueueWait& wait, CInstallLibs& libs,
+            QueueOutcome* outcome) {
+    outcome->cancelled = tried.cancelled;
+    if (!tried.EndedByWait())
+        outcome->reason = InstallFailureReason(libs, tried.code);
+    else if (tried.cancelled)
+        outcome->reason = tried.WaitReason(wait);
+    else if (tried.code == kInstallListBusy)
+        outcome->reason = tried.WaitReason(wait) + ". Install again once its HotSync has ended";
+    else
+        outcome->reason = tried.WaitReason(wait) + ". Install again once it has ended";
+}
+
+}  // namespace
 
 QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
                             const std::vector<std::string>& paths, const QueueWait& wait) {
@@ -79,9 +93,9 @@ QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
     if (libs.CanInstallFiles()) {
         const BusyRetry tried =
             RetryWhileBusy([&] { return libs.InstallFiles(user.c_str(), paths); }, wait);
-        outcome.queued = tried.code == kInstallOk && !tried.cancelled && !tried.stayedBusy;
-        outcome.cancelled = tried.cancelled;
-        outcome.reason = tried.Reason(libs, wait);
+        outcome.queued = tried.Done();
+        if (!outcome.queued)
+            Failed(tried, wait, libs, &outcome);
         return outcome;
     }
     outcome.queued = true;
@@ -90,9 +104,8 @@ QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
         libs.RemoveInstallFile(user.c_str(), path.c_str());
         const BusyRetry tried =
             RetryWhileBusy([&] { return libs.InstallFile(user.c_str(), path.c_str()); }, wait);
-        if (tried.code != kInstallOk || tried.cancelled || tried.stayedBusy) {
-            outcome.cancelled = tried.cancelled;
-            outcome.reason = tried.Reason(libs, wait);
+        if (!tried.Done()) {
+            Failed(tried, wait, libs, &outcome);
             if (!tried.cancelled)
                 outcome.reason = "could not queue " + Shown(path) + ": " + outcome.reason;
             outcome.queued = false;

@@ -46,8 +46,13 @@ struct BusyRetry {
     int code = kInstallOk;
     bool cancelled = false;
     bool stayedBusy = false;
-    // Why the call did not go well, for the user ("" when it did).
-    std::string Reason(CInstallLibs& libs, const QueueWait& wait) const;
+
+    bool Done() const { return code == kInstallOk && !cancelled && !stayedBusy; }
+    // Whether the wait ended it: then WaitReason says why, else the call's code does.
+    bool EndedByWait() const { return cancelled || stayedBusy; }
+    // "cancelled while J-Pilot was syncing", "J-Pilot is still syncing: its install list stayed
+    // locked for 10 minutes", and the same of another install.
+    std::string WaitReason(const QueueWait& wait) const;
 };
 
 // Calls `call` until it answers anything but a busy code, the wait's limit passes or the user

@@ -1,5 +1,6 @@
 // sorvane-tool hotsync against stand-ins for pilot-link's programs (fake_pilot_link.h), which
 // print what the real ones print.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "fake_pilot_link.h"
+#include "jpilot.h"
 #include "platform/text.h"
 #include "support/program_runs.h"
 #include "support/tool_run.h"
@@ -248,6 +250,49 @@ TEST_F(HotSyncCommandTest, JPilotUserSendsWhatItsListNames) {
         EXPECT_EQ(test::ReadFile(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
         EXPECT_FALSE(platform::Exists(copy));
     }
+}
+
+// While J-Pilot holds its list (a HotSync of its own), what the handheld took cannot leave the
+// queue: nothing is said to be sent, the list and the copies stay, and the user hears that they
+// would be sent again.
+TEST_F(HotSyncCommandTest, WhatCannotLeaveTheQueueIsNotSaidToBeSent) {
+    std::filesystem::create_directories(home_ + "/.jpilot");
+    MakeFile("home/.jpilot/jpilot.rc", "user Alice\n");
+    const std::vector<std::string> book = {MakeFile("Rock/Rock.pdb", "songs"),
+                                           MakeFile("Rock/Rock      data.pdb", "chunks")};
+    ASSERT_EQ(libs_->InstallFiles("Alice (J-Pilot)", book), 0);
+    const std::string listPath = home_ + "/.jpilot/jpilot.install";
+    const std::string list = test::ReadFile(listPath);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t syncing = ::fork();
+    if (syncing == 0) {
+        const int fd = ::open(listPath.c_str(), O_RDONLY);
+        struct flock range {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &range) == 0)
+            (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    Result r = Run({"--user", "Alice (J-Pilot)", "--timeout", "1"});
+    ::kill(syncing, SIGKILL);
+    ::waitpid(syncing, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(LastLine(r.err),
+              "sorvane-tool hotsync: the handheld took the 2 files, but they stay queued and would "
+              "be sent again: J-Pilot is still syncing: its install list stayed locked for 1 "
+              "second");
+    EXPECT_EQ(test::ReadFile(listPath), list);
+    const std::vector<std::string> copies = *instaide::ListedPaths(home_);
+    ASSERT_EQ(copies.size(), 2u);
+    for (const std::string& copy : copies) EXPECT_TRUE(platform::Exists(copy)) << copy;
 }
 
 TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
