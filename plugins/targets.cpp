@@ -144,7 +144,7 @@ TargetsConfig ReadTargetsConfig(const std::string& file) {
         else if (key != kJPilotHomeKey && key != kPoseAutoloadKey)
             why = "its key is neither jpilot-home nor pose-autoload";
         else if (HasControlCharacter(value))
-            why = "the folder's name holds a control character";
+            why = kControlInFolderReason;
         else if (value.empty() || value[0] != '/')
             why = "the folder is not an absolute path";
         if (why) {
@@ -192,7 +192,8 @@ std::string RemoveConfigLine(const std::string& text, const std::string& key,
     return out;
 }
 
-std::vector<std::string> JPilotHomes(const TargetsConfig& config) {
+std::vector<std::string> JPilotHomes(const TargetsConfig& config,
+                                     std::vector<std::string>* refused) {
     std::vector<std::string> wanted;
     if (const char* env = std::getenv("JPILOT_HOME"); env && env[0] == '/')
         wanted.push_back(env);
@@ -201,6 +202,11 @@ std::vector<std::string> JPilotHomes(const TargetsConfig& config) {
     wanted.insert(wanted.end(), config.jpilotHomes.begin(), config.jpilotHomes.end());
     std::vector<std::string> homes, seen;
     for (const std::string& home : wanted) {
+        if (HasControlCharacter(home)) {
+            if (refused)
+                refused->push_back(home);
+            continue;
+        }
         std::string canonical = Canonical(home);
         if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
             continue;

@@ -85,8 +85,14 @@ std::string AddConfigLine(const std::string& text, const std::string& key,
 std::string RemoveConfigLine(const std::string& text, const std::string& key,
                              const std::string& value);
 
-// The J-Pilot homes considered, in order, each once (the same folder by another path too).
-std::vector<std::string> JPilotHomes(const TargetsConfig& config);
+// The J-Pilot homes considered, in order, each once (the same folder by another path too). A
+// home whose folder's name holds a control character ($JPILOT_HOME's, $HOME's) is left out, as
+// the configuration leaves out a line naming one: its listing could be neither shown nor saved
+// as the chosen user. Those left out go to *refused when given.
+std::vector<std::string> JPilotHomes(const TargetsConfig& config,
+                                     std::vector<std::string>* refused = nullptr);
+// Why a folder of JPilotHomes' *refused, or of a configuration line, is left out.
+inline constexpr const char* kControlInFolderReason = "the folder's name holds a control character";
 
 // Every target found, in list order: J-Pilot homes, POSE folders, then the queue users in byte
 // order of their names. Before any queue folder exists and with no other target, the login

@@ -1,17 +1,6 @@
 #include "hotsync/palm_users.h"
 
-#include <algorithm>
-
-namespace {
-
-bool HasControlCharacter(const std::string& name) {
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
-}
-
-}  // namespace
+#include "platform/text.h"
 
 std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
     std::vector<std::string> users;
@@ -22,7 +11,7 @@ std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
         int result = libs.GetUser(i, buffer, &size);
         buffer[kUserNameCapacity - 1] = '\0';
         std::string name(buffer);
-        if (result != 0 || name.empty() || HasControlCharacter(name))
+        if (result != 0 || name.empty() || platform::HasControlCharacter(name))
             continue;
         users.push_back(std::move(name));
     }

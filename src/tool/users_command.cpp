@@ -63,6 +63,6 @@ int RunUsersCommand(int argc, char** argv) {
     // A user the library cannot name within the dialog's buffer (a folder name too long) is
     // left out, as the Choose Palm User dialog leaves it out, rather than failing the list.
     const std::vector<std::string> users = ListPalmUsers(libs);
-    for (const std::string& user : users) std::printf("%s\n", user.c_str());
+    for (const std::string& user : users) std::printf("%s\n", platform::ShowControls(user).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
