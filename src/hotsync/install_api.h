@@ -9,12 +9,15 @@
 //                   PltInstallFile(user, path)            copies the file into the user's queue
 //                   PltRemoveInstallFile(user, path)      takes it out of the queue again
 //
-// Ours also offer two more, which the loader uses when a library has them:
+// Ours also offer three more, which the loader uses when a library has them:
 //
 //                   PltInstallFiles(user, paths, count)   queues a set of files (a Book's two
 //                                                         databases) together: all of them, or
 //                                                         none, and then the copies queued
 //                                                         before are as they were
+//                   PltAddUser(name)                      makes a Palm user of that name (the
+//                                                         handheld's HotSync name), with a queue
+//                                                         of its own; nothing when it is there
 //                   PltLastErrorText(buffer, size)        why the last call on this thread
 //                                                         failed, with the file and the
 //                                                         system's reason; "" when it did not
@@ -42,6 +45,7 @@ using PltInstallFileFn = std::int32_t (*)(const char* user, const char* path);
 using PltRemoveInstallFileFn = std::int32_t (*)(const char* user, const char* path);
 using PltInstallFilesFn = std::int32_t (*)(const char* user, const char* const* paths,
                                            std::int32_t count);
+using PltAddUserFn = std::int32_t (*)(const char* name);
 using PltLastErrorTextFn = std::int32_t (*)(char* buffer, std::int32_t* size);
 
 SORVANE_INSTALL_EXPORT std::int32_t CmGetHotSyncExecPath(char* buffer, std::int32_t* size);
@@ -52,6 +56,7 @@ SORVANE_INSTALL_EXPORT std::int32_t PltInstallFile(const char* user, const char*
 SORVANE_INSTALL_EXPORT std::int32_t PltRemoveInstallFile(const char* user, const char* path);
 SORVANE_INSTALL_EXPORT std::int32_t PltInstallFiles(const char* user, const char* const* paths,
                                                     std::int32_t count);
+SORVANE_INSTALL_EXPORT std::int32_t PltAddUser(const char* name);
 SORVANE_INSTALL_EXPORT std::int32_t PltLastErrorText(char* buffer, std::int32_t* size);
 
 }  // extern "C"
@@ -63,6 +68,7 @@ inline constexpr const char* kPltGetUser = "PltGetUser";
 inline constexpr const char* kPltInstallFile = "PltInstallFile";
 inline constexpr const char* kPltRemoveInstallFile = "PltRemoveInstallFile";
 inline constexpr const char* kPltInstallFiles = "PltInstallFiles";
+inline constexpr const char* kPltAddUser = "PltAddUser";
 inline constexpr const char* kPltLastErrorText = "PltLastErrorText";
 
 // Failure codes of our own install libraries.

@@ -189,6 +189,7 @@ TEST_F(UserDlgTest, NewUserMakesAQueueUserNamedAsTheHandheld) {
     std::vector<std::string> after;
     std::string selected;
     int result = Run(dlg, &seen, [&](ui::Dialog& d) {
+        EXPECT_TRUE(test::IsEnabled(d, IDC_NEWUSER));
         scripted_->OnDialog(IDD_NEWUSER, [](ui::Dialog& n) {
             test::Type(n, IDC_NEWUSER_NAME, "Alice Smith");
             test::Click(n, ui::IDOK);
@@ -268,6 +269,8 @@ TEST_P(LibraryTest, WhatTheUserSeesAndWhatQueueFileGives) {
     Seen seen;
     bool endedByOk = false;
     int result = Run(dlg, &seen, [&](ui::Dialog& d) {
+        // None of these makes Palm users.
+        EXPECT_FALSE(test::IsEnabled(d, IDC_NEWUSER));
         ClickOk(d);
         endedByOk = d.HasEnded();
         if (!endedByOk)
