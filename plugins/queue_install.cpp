@@ -19,9 +19,6 @@
 namespace instaide {
 namespace {
 
-// The loader reads a user's name into 180 bytes, its terminator included.
-constexpr std::size_t kMaxUserNameBytes = 179;
-
 // The files' base names, when every file can be queued: a regular file, a plain name that does
 // not pass for a copy under way, no two alike.
 std::int32_t CheckFiles(const std::vector<std::string>& paths, std::vector<std::string>* bases) {

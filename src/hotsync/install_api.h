@@ -28,6 +28,7 @@
 // code (below) for failure; PltGetUserCount returns the count, or a negative code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__GNUC__)
@@ -60,6 +61,11 @@ SORVANE_INSTALL_EXPORT std::int32_t PltAddUser(const char* name);
 SORVANE_INSTALL_EXPORT std::int32_t PltLastErrorText(char* buffer, std::int32_t* size);
 
 }  // extern "C"
+
+// The loader reads a Palm user's name into a buffer of this many bytes, its terminator included
+// (PltGetUser's buffer, and the "Palm User" saved), so a user's name must fit it whole.
+inline constexpr std::int32_t kUserNameCapacity = 180;
+inline constexpr std::size_t kMaxUserNameBytes = kUserNameCapacity - 1;
 
 // The names the loader looks up.
 inline constexpr const char* kCmGetHotSyncExecPath = "CmGetHotSyncExecPath";

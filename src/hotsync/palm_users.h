@@ -1,5 +1,5 @@
 // The Palm users as the loader offers them: the install library's names in its order, each
-// read into a buffer of kUserNameCapacity bytes.
+// read into a buffer of kUserNameCapacity bytes (install_api.h).
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "hotsync/install_libs.h"
-
-// Room for one user name with its terminator, in the listing and in the saved setting.
-inline constexpr std::int32_t kUserNameCapacity = 180;
 
 // GetUserCount once, then GetUser for each index in turn. A count below 1 (the unbound code
 // among them) lists nobody. A user the library cannot name (a failed call or an empty name) is

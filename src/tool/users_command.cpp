@@ -51,8 +51,8 @@ int AddUser(const std::string& name) {
                     "/libInstAide.so has no function " + kPltAddUser);
     }
     if (int code = libs.AddUser(name.c_str()); code != kInstallOk) {
-        return Fail("cannot make the Palm user '" + platform::ShowControls(name) +
-                    "': " + InstallFailureReason(libs, code));
+        // The library's reason names the user.
+        return Fail("cannot make the Palm user: " + InstallFailureReason(libs, code));
     }
     // Where our library keeps the new user's queue, when that is where it is.
     const std::string queue = instaide::QueueFolder(instaide::DataFolder(), name);
