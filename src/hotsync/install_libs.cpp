@@ -124,7 +124,7 @@ int CInstallLibs::InstallFile(const char* user, const char* path) {
 
 int CInstallLibs::InstallFiles(const char* user, const std::vector<std::string>& paths) {
     if (!m_pfnInstallFiles)
-        return kBindNoInstallFiles;
+        return kBindNoInstallFile;
     std::vector<const char*> texts;
     texts.reserve(paths.size());
     for (const std::string& path : paths) texts.push_back(path.c_str());

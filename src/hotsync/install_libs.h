@@ -29,8 +29,6 @@ enum : int {
     kBindNoGetUserCount = -4,
     kBindNoInstallFile = -5,
     kBindNoRemoveInstallFile = -7,
-    // Not a result of Bind: what InstallFiles answers for a library without the function.
-    kBindNoInstallFiles = -100,
 };
 
 class CInstallLibs {
@@ -56,8 +54,7 @@ class CInstallLibs {
     int InstallFile(const char* user, const char* path);
 
     // Whether the library queues a set of files together; InstallFiles then queues them all or
-    // none (with the copies queued before left as they were), else it answers
-    // kBindNoInstallFiles without a call.
+    // none (with the copies queued before left as they were). Called only when it can.
     bool CanInstallFiles() const { return m_pfnInstallFiles != nullptr; }
     bool CanInstallFile() const { return m_pfnInstallFile != nullptr; }
     int InstallFiles(const char* user, const std::vector<std::string>& paths);

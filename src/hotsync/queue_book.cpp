@@ -87,6 +87,12 @@ void Failed(const BusyRetry& tried, const QueueWait& wait, CInstallLibs& libs,
 
 }  // namespace
 
+int QueueFile(CInstallLibs& libs, const std::string& user, const std::string& path) {
+    // Out first, so a copy left from an earlier install is replaced, never doubled.
+    libs.RemoveInstallFile(user.c_str(), path.c_str());
+    return libs.InstallFile(user.c_str(), path.c_str());
+}
+
 QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
                             const std::vector<std::string>& paths, const QueueWait& wait) {
     QueueOutcome outcome;
@@ -100,10 +106,7 @@ QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
     }
     outcome.queued = true;
     for (const std::string& path : paths) {
-        // Out first, so a copy left from an earlier install is replaced, never doubled.
-        libs.RemoveInstallFile(user.c_str(), path.c_str());
-        const BusyRetry tried =
-            RetryWhileBusy([&] { return libs.InstallFile(user.c_str(), path.c_str()); }, wait);
+        const BusyRetry tried = RetryWhileBusy([&] { return QueueFile(libs, user, path); }, wait);
         if (!tried.Done()) {
             Failed(tried, wait, libs, &outcome);
             if (!tried.cancelled)

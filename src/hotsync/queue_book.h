@@ -59,6 +59,10 @@ struct BusyRetry {
 // cancels.
 BusyRetry RetryWhileBusy(const std::function<int()>& call, const QueueWait& wait);
 
+// Puts the file (a full path) into the user's queue, replacing an earlier copy of the same
+// name: takes it out first, then queues it. 0 when queued, else the library's code.
+int QueueFile(CInstallLibs& libs, const std::string& user, const std::string& path);
+
 QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
                             const std::vector<std::string>& paths, const QueueWait& wait = {});
 

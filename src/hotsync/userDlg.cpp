@@ -65,9 +65,7 @@ QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths, const Q
 }
 
 int CUserDlg::QueueFile(const std::string& path) {
-    // Out first, so a copy left from an earlier install is replaced, never doubled.
-    m_installLibs.RemoveInstallFile(m_strUserName.c_str(), path.c_str());
-    return m_installLibs.InstallFile(m_strUserName.c_str(), path.c_str());
+    return ::QueueFile(m_installLibs, m_strUserName, path);
 }
 
 int CUserDlg::UnqueueFile(const std::string& path) {
