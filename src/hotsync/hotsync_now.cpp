@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "hotsync/palm_users.h"
 #include "hotsync/pilot_link_output.h"
 #include "hotsync/queue_book.h"
 #include "instaide_paths.h"
@@ -79,18 +80,14 @@ std::vector<std::string> PortArguments(const std::string& program, const std::st
     return argv;
 }
 
-// The target listed under `user`: the same label first, else one that differs in letter case.
+// The target listed under `user`, found as the Choose Palm User dialog finds a name.
 std::optional<instaide::Target> FindListedTarget(const std::string& user,
                                                  const std::vector<instaide::Target>& targets) {
-    for (const instaide::Target& target : targets) {
-        if (target.label == user)
-            return target;
-    }
-    for (const instaide::Target& target : targets) {
-        if (platform::EqualsIgnoreCase(target.label, user))
-            return target;
-    }
-    return std::nullopt;
+    std::vector<std::string> labels;
+    labels.reserve(targets.size());
+    for (const instaide::Target& target : targets) labels.push_back(target.label);
+    const std::optional<std::size_t> found = FindPalmUser(labels, user);
+    return found ? std::optional(targets[*found]) : std::nullopt;
 }
 
 // pilot-link's own reason, with what the user can do about it where that is clear.

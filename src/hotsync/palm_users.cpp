@@ -17,3 +17,16 @@ std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
     }
     return users;
 }
+
+std::optional<std::size_t> FindPalmUser(const std::vector<std::string>& users,
+                                        const std::string& wanted) {
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (users[i] == wanted)
+            return i;
+    }
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (platform::EqualsIgnoreCase(users[i], wanted))
+            return i;
+    }
+    return std::nullopt;
+}

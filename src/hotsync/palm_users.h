@@ -2,7 +2,9 @@
 // read into a buffer of kUserNameCapacity bytes (install_api.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,3 +15,9 @@
 // left out rather than listed empty, since no queue belongs to an empty name; so is a name with
 // a control character, which could not be saved as one line of the settings file.
 std::vector<std::string> ListPalmUsers(CInstallLibs& libs);
+
+// Where `wanted` is among the users: the first of the same name, else the first that differs
+// from it in letter case only (as the Choose Palm User dialog finds the saved name); nothing
+// when none is.
+std::optional<std::size_t> FindPalmUser(const std::vector<std::string>& users,
+                                        const std::string& wanted);
