@@ -120,6 +120,8 @@ int RunInstallCommand(int argc, char** argv) {
         // Neither file stays in the queue, nor an earlier copy that would pair with the other.
         for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
     }
+    if (outcome.cancelled)
+        return Fail("interrupted: nothing was queued", kExitInterrupted);
     if (!outcome.queued) {
         ui::MessageBoxWithDetail("Install of book '" + book + "'  failed.", outcome.reason,
                                  "ERROR");

@@ -225,8 +225,8 @@ TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
     int status = 0;
     ASSERT_EQ(::waitpid(tool, &status, 0), tool);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
-    EXPECT_EQ(LastLine(said), "sorvane-tool hotsync: cancelled");
+    EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted);
+    EXPECT_EQ(LastLine(said), "sorvane-tool hotsync: interrupted: what was not sent stays queued");
 }
 
 // A J-Pilot user's files are the copies its install list names; once sent, the lines go. A

@@ -1,5 +1,9 @@
 // sorvane-tool install BOOKDIR --user NAME: what it queues, its exit status, and the one-line
 // reasons on standard error.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "hotsync/hotsync_fixture.h"
@@ -156,6 +160,45 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
         }
         EXPECT_TRUE(Queued("Alice").empty());
     }
+}
+
+// Ctrl-C while the install waits (here for another install into the same queue): nothing is
+// queued, and the tool ends as convert does on Ctrl-C, with the interrupted status.
+TEST_F(InstallCommandTest, InterruptedWhileWaitingQueuesNothing) {
+    UseOurLibraryWithUsers({"Alice"});
+    PutSong("Jazz", 200);
+    const int other =
+        ::open((dataDir_ + "/Alice/.sorvane-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t tool = ::fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        ::dup2(err[1], STDERR_FILENO);
+        ::execl(SORVANE_TOOL, SORVANE_TOOL, "install", book.c_str(), "--user", "Alice", nullptr);
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; said.find("waiting for it") == std::string::npos &&
+                    (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(tool, SIGINT);
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    ::close(other);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted) << said;
+    EXPECT_EQ(said,
+              "Another install is under way: waiting for it (Ctrl-C stops the install)\n"
+              "sorvane-tool install: interrupted: nothing was queued\n");
+    EXPECT_TRUE(Queued("Alice").empty());
 }
 
 }  // namespace
