@@ -112,9 +112,9 @@ std::string QueuedFileName(const std::string& base, std::time_t when);
 // or under the plain name earlier versions used).
 bool IsQueuedCopyOf(const std::string& name, const std::string& base);
 
-// The files queued for the target in the order they should go (oldest name first): the
-// complete copies in a queue folder, or the copies of ours a J-Pilot list still names. An
-// Autoload folder is no queue: nothing.
+// The files queued for the target, in the byte order of their names: the complete copies in a
+// queue folder, or the copies of ours a J-Pilot list still names. An Autoload folder is no
+// queue: nothing.
 std::vector<std::string> QueuedFiles(const Target& target);
 
 }  // namespace instaide
