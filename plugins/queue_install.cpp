@@ -87,14 +87,20 @@ std::int32_t RemoveQueuedCopies(const std::string& folder, const std::string& ba
 std::string NewCopyName(const std::string& folder, const std::string& base, std::time_t now) {
     for (std::time_t when = now;; ++when) {
         std::string name = QueuedFileName(base, when);
+        std::string path = folder;
+        path.append("/").append(name);
         struct stat st;
-        if (::lstat((folder + "/" + name).c_str(), &st) != 0)
+        if (::lstat(path.c_str(), &st) != 0)
             return name;
     }
 }
 
 void RemoveNames(const std::string& folder, const std::vector<std::string>& names) {
-    for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
+    for (const std::string& name : names) {
+        std::string path = folder;
+        path.append("/").append(name);
+        ::unlink(path.c_str());
+    }
 }
 
 // Gives each staged copy a new name of its own in `folder` (NewCopyName), so that no copy queued
