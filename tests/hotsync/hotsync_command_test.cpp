@@ -204,29 +204,13 @@ TEST_F(HotSyncCommandTest, WhatPilotLinkLeftRunningEndsWithIt) {
 TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
     Queue("Alice");
     env_.Set("FAKE_DEVICE", "none");
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t tool = ::fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::execl(SORVANE_TOOL, SORVANE_TOOL, "hotsync", "--user", "Alice", nullptr);
-        ::_exit(127);
-    }
-    ::close(err[1]);
     // Once the stand-in runs, it has written its arguments.
-    for (int i = 0; i < 500 && ArgsOf("pilot-install-user").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(tool, SIGINT);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    ::close(err[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted);
-    EXPECT_EQ(LastLine(said), "sorvane-tool hotsync: interrupted: what was not sent stays queued");
+    const test::InterruptedRun run = test::RunAndInterrupt(
+        {SORVANE_TOOL, "hotsync", "--user", "Alice"},
+        [&](const std::string&) { return !ArgsOf("pilot-install-user").empty(); });
+    EXPECT_EQ(run.exitStatus, kExitInterrupted);
+    EXPECT_EQ(LastLine(run.errors),
+              "sorvane-tool hotsync: interrupted: what was not sent stays queued");
 }
 
 // A J-Pilot user's files are the copies its install list names; once sent, the lines go. A

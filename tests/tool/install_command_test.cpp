@@ -1,13 +1,12 @@
 // sorvane-tool install BOOKDIR --user NAME: what it queues, its exit status, and the one-line
 // reasons on standard error.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "hotsync/hotsync_fixture.h"
 #include "support/midi_builder.h"
+#include "support/program_runs.h"
 #include "support/temp_home.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
@@ -170,32 +169,13 @@ TEST_F(InstallCommandTest, InterruptedWhileWaitingQueuesNothing) {
     const int other =
         ::open((dataDir_ + "/Alice/.sorvane-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t tool = ::fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::execl(SORVANE_TOOL, SORVANE_TOOL, "install", book.c_str(), "--user", "Alice", nullptr);
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; said.find("waiting for it") == std::string::npos &&
-                    (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::kill(tool, SIGINT);
-    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(n));
-    ::close(err[0]);
+    const test::InterruptedRun run = test::RunAndInterrupt(
+        {SORVANE_TOOL, "install", book, "--user", "Alice"}, [](const std::string& errors) {
+            return errors.find("waiting for it") != std::string::npos;
+        });
     ::close(other);
-    int status = 0;
-    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted) << said;
-    EXPECT_EQ(said,
+    EXPECT_EQ(run.exitStatus, kExitInterrupted) << run.errors;
+    EXPECT_EQ(run.errors,
               "Another install is under way: waiting for it (Ctrl-C stops the install)\n"
               "sorvane-tool install: interrupted: nothing was queued\n");
     EXPECT_TRUE(Queued("Alice").empty());
