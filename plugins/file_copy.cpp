@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -53,13 +54,19 @@ bool CopyBytes(int from, int to, int* readError) {
     }
 }
 
+// A hidden partial name in `folder` that this process has not used before.
+std::string NewPartialPath(const std::string& folder) {
+    // Two threads may stage copies at once: each takes a number of its own.
+    static std::atomic<unsigned> counter = 0;
+    return folder + "/" + kPartialPrefix + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++);
+}
+
 // Creates a new file under a hidden partial name in `folder`; its descriptor (the name in
 // *path), or -1 with errno set.
 int OpenPartial(const std::string& folder, mode_t mode, std::string* path) {
-    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *path = folder + "/" + kPartialPrefix + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++);
+        *path = NewPartialPath(folder);
         int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -175,6 +182,39 @@ std::int32_t StagedFile::Place(const std::string& name) {
     }
     partial_.clear();
     return kInstallOk;
+}
+
+std::int32_t FilesAside::Move(const std::string& name) {
+    const std::string path = folder_ + "/" + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return kInstallOk;
+        return FailWithError(kInstallWriteFailed, "cannot read " + Quoted(path), error);
+    }
+    if (S_ISDIR(st.st_mode))
+        return Fail(kInstallWriteFailed, Quoted(path) + " is a folder");
+    // A partial name that no file has: a file left under one was removed by the caller, or is
+    // another process's (another process id).
+    std::string aside = NewPartialPath(folder_);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        return FailWithError(kInstallWriteFailed, "cannot remove " + Quoted(path), error);
+    }
+    moved_.emplace_back(name, std::move(aside));
+    return kInstallOk;
+}
+
+void FilesAside::PutBack() {
+    for (auto it = moved_.rbegin(); it != moved_.rend(); ++it)
+        ::rename(it->second.c_str(), (folder_ + "/" + it->first).c_str());
+    moved_.clear();
+}
+
+void FilesAside::Remove() {
+    for (const auto& [name, aside] : moved_) ::unlink(aside.c_str());
+    moved_.clear();
 }
 
 std::int32_t CopyIntoFolder(const std::string& source, const std::string& folder,

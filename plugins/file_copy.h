@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace instaide {
 
@@ -50,6 +52,29 @@ class StagedFile {
 
     std::string folder_;
     std::string partial_;  // "" once placed or discarded
+};
+
+// Files of a folder moved out of the way under hidden partial names, so that the files of a set
+// that a new set replaces can be put back as they were, or removed, together. What is still
+// aside when the object goes is put back.
+class FilesAside {
+  public:
+    explicit FilesAside(std::string folder) : folder_(std::move(folder)) {}
+    ~FilesAside() { PutBack(); }
+    FilesAside(const FilesAside&) = delete;
+    FilesAside& operator=(const FilesAside&) = delete;
+
+    // Moves <folder>/<name> aside; nothing to do when there is no such file. kInstallOk, or
+    // kInstallWriteFailed (a folder of that name, or a failed rename), with nothing moved.
+    std::int32_t Move(const std::string& name);
+    // Puts every file moved aside back under its own name, replacing what took it meanwhile.
+    void PutBack();
+    // Removes the files moved aside (what cannot be removed keeps its hidden partial name).
+    void Remove();
+
+  private:
+    std::string folder_;
+    std::vector<std::pair<std::string, std::string>> moved_;  // name, partial path
 };
 
 // Copies the regular file `source` to <folder>/<name>, replacing a file of that name in one

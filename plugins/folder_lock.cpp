@@ -5,18 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "hotsync/install_api.h"
 #include "instaide_paths.h"
 #include "last_failure.h"
 
 namespace instaide {
-namespace {
-
-constexpr auto kLockPoll = std::chrono::milliseconds(10);
-
-}  // namespace
 
 FolderLock::FolderLock(const std::string& folder) : code_(kInstallOk) {
     if (!MakeFolders(folder)) {
@@ -32,22 +26,16 @@ FolderLock::FolderLock(const std::string& folder) : code_(kInstallOk) {
         code_ = FailWithError(kInstallWriteFailed, "cannot open " + Quoted(file), error);
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kFolderLockWait;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
-            return;  // no flock here: unlocked, as before
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            const int error = errno;
-            code_ = FailWithError(kInstallWriteFailed, "cannot lock " + Quoted(file), error);
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            code_ =
-                Fail(kInstallListBusy, "another install into " + Quoted(folder) + " is under way");
-            return;
-        }
-        std::this_thread::sleep_for(kLockPoll);
+    int locked;
+    while ((locked = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
+    if (locked == 0 || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+        return;  // held, or no flock here: unlocked, as before
+    const int error = errno;
+    code_ =
+        error == EWOULDBLOCK
+            ? Fail(kInstallFolderBusy, "another install into " + Quoted(folder) + " is under way")
+            : FailWithError(kInstallWriteFailed, "cannot lock " + Quoted(file), error);
 }
 
 FolderLock::~FolderLock() {

@@ -8,32 +8,29 @@
 // open file, in this process too, and it goes with the process however that ends. Where the
 // file system has no flock the folder goes unlocked, as it did before. (The program's own
 // platform::FolderLock is not used for the reason file_copy.h gives: the install libraries
-// depend on nothing but the C and C++ libraries. This one waits a bounded time, as a library
-// call must not hang its caller.)
+// depend on nothing but the C and C++ libraries.) It is tried without waiting: a library call
+// must not hang its caller, which waits for the other install, with a way to cancel, by calling
+// again (kInstallFolderBusy).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace instaide {
 
 inline constexpr const char* kLockFileName = ".sorvane-lock";
-// Another install holds the lock for one call at most: a copy of a Book and a short wait for
-// J-Pilot's list.
-inline constexpr auto kFolderLockWait = std::chrono::seconds(10);
 
 class FolderLock {
   public:
-    // Makes `folder` (and the folders above it) when missing, then locks it, waiting at most
-    // kFolderLockWait for another install.
+    // Makes `folder` (and the folders above it) when missing, then locks it unless another
+    // install holds it.
     explicit FolderLock(const std::string& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
     // kInstallOk while held; kInstallNoQueueFolder (the folder cannot be made),
-    // kInstallWriteFailed (no lock file) or kInstallListBusy (another install kept it), with
+    // kInstallWriteFailed (no lock file) or kInstallFolderBusy (another install holds it), with
     // the failure recorded.
     std::int32_t Code() const { return code_; }
 

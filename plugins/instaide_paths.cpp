@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text_bytes.h"
+
 namespace instaide {
 namespace {
 
@@ -57,13 +59,9 @@ bool IsPlainName(const char* name) {
         return false;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return false;
-    std::size_t length = 0;
-    for (const char* p = name; *p; ++p, ++length) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '/' || c < 0x20 || c == 0x7F)
-            return false;
-    }
-    return length <= NAME_MAX;
+    const std::string text = name;
+    return text.find('/') == std::string::npos && !HasControlCharacter(text) &&
+           text.size() <= NAME_MAX;
 }
 
 bool IsUserFolderName(const char* name) {

@@ -31,7 +31,8 @@ inline constexpr const char* kNoDataFolderReason =
     "folder";
 
 // True for a name that can be one folder's name: not empty, not "." or "..", no "/", no control
-// characters, and no longer than a file name may be. User names come from outside the program.
+// characters (text_bytes.h), and no longer than a file name may be. User names come from outside
+// the program.
 bool IsPlainName(const char* name);
 
 // True for a name that can be a Palm user's queue folder: a plain name that is not hidden. A

@@ -1,10 +1,12 @@
-// The Palm users: one per target (see targets.h), in the targets' order, each under its label.
+// The Palm users: one per target (see targets.h), in the targets' order, each under its label;
+// and a new queue user, named as a handheld.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hotsync/install_api.h"
 #include "last_failure.h"
+#include "queue_install.h"
 #include "targets.h"
 
 namespace {
@@ -56,5 +58,16 @@ extern "C" std::int32_t PltGetUser(std::int32_t index, char* buffer, std::int32_
         return kInstallOk;
     } catch (...) {
         return kInstallInternal;
+    }
+}
+
+extern "C" std::int32_t PltAddUser(const char* name) {
+    instaide::ClearFailure();
+    try {
+        if (!name)
+            return instaide::Fail(kInstallBadArgument, "no Palm user named");
+        return instaide::MakeQueueUser(name);
+    } catch (...) {
+        return instaide::Fail(kInstallInternal, "the install library failed inside");
     }
 }

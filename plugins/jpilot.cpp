@@ -99,6 +99,12 @@ class LockedList {
         const std::string list = InstallListPath(home_);
         const std::string rewrite = JPilotFolder(home_) + "/" + kJPilotRewrite;
         const auto start = std::chrono::steady_clock::now();
+        // Each look again is bounded: a list that goes on changing under us is as busy as one
+        // that is held.
+        const auto changing = [&] {
+            return Fail(kInstallListBusy, "J-Pilot's install list " + Quoted(list) +
+                                              " kept changing while it was locked");
+        };
         for (;; std::this_thread::sleep_for(kLockPoll)) {
             Close();
             const auto waited = std::chrono::steady_clock::now() - start;
@@ -110,9 +116,12 @@ class LockedList {
             struct stat locked {};
             if (fd_ < 0 || ::fstat(fd_, &locked) != 0) {
                 const int error = errno;
-                if (error == ELOOP)
-                    continue;  // made a link since we looked: look again
-                return FailWithError(kInstallWriteFailed, "cannot open " + Quoted(file_), error);
+                if (error != ELOOP)
+                    return FailWithError(kInstallWriteFailed, "cannot open " + Quoted(file_),
+                                         error);
+                if (waited >= kLockWait)
+                    return changing();
+                continue;  // made a link since we looked: look again
             }
             if (!S_ISREG(locked.st_mode))
                 return Fail(kInstallListUnusable, Quoted(file_) + " is not a regular file");
@@ -128,15 +137,20 @@ class LockedList {
                 }
                 continue;
             }
-            // While we waited, J-Pilot (or another writer) may have renamed a new list over the
-            // file we opened: the lock is then on a file nobody reads any more.
-            struct stat named {};
-            if (::stat(file_.c_str(), &named) != 0 || !SameFile(locked, named))
-                continue;
             // J-Pilot has let its locks go and is about to rename its new list over this one.
+            // Looked at first: a rename after this look shows in the comparison below.
             struct stat pending {};
             if (::lstat(rewrite.c_str(), &pending) == 0 && waited < kRewriteWait)
                 continue;
+            // While we waited, J-Pilot (or another writer) may have renamed a new list over the
+            // file we opened, or over the link that led to it: the lock is then on a file nobody
+            // reads any more. The list's path, as it leads now, must lead to the file locked.
+            struct stat named {};
+            if (::stat(list.c_str(), &named) != 0 || !SameFile(locked, named)) {
+                if (waited >= kLockWait)
+                    return changing();
+                continue;
+            }
             return kInstallOk;
         }
     }
@@ -204,13 +218,16 @@ std::int32_t CheckListPath(const std::string& path) {
     return kInstallOk;
 }
 
+std::string ListedPath(const std::string& line) {
+    return WithoutLineEnd(line);
+}
+
 bool LineNames(const std::string& line, const std::string& path) {
     return WithoutLineEnd(line) == path;
 }
 
 std::int32_t UpdateInstallList(const std::string& home,
-                               const std::function<bool(std::vector<std::string>&)>& change,
-                               const std::function<std::int32_t()>& commit) {
+                               const std::function<bool(std::vector<std::string>&)>& change) {
     if (!IsJPilotHome(home))
         return Fail(kInstallNoQueueFolder, "there is no folder " + Quoted(JPilotFolder(home)));
     std::string folder;
@@ -230,20 +247,14 @@ std::int32_t UpdateInstallList(const std::string& home,
         // is what a writer that was stopped left.
         if (folder == JPilotFolder(home))
             RemoveLeftoverPartials(folder);
-        StagedFile staged;
-        if (changed) {
-            std::string text;
-            for (const std::string& line : lines) text += line;
-            // Mode 0600 whatever the umask: the list names the user's files and stays theirs.
-            if (std::int32_t code = staged.Write(text, folder, 0600); code != kInstallOk)
-                return code;
-        }
-        if (commit) {
-            if (std::int32_t code = commit(); code != kInstallOk)
-                return code;
-        }
         if (!changed)
             return kInstallOk;
+        std::string text;
+        for (const std::string& line : lines) text += line;
+        // Mode 0600 whatever the umask: the list names the user's files and stays theirs.
+        StagedFile staged;
+        if (std::int32_t code = staged.Write(text, folder, 0600); code != kInstallOk)
+            return code;
         const std::string name = list.File().substr(folder == "/" ? 1 : folder.size() + 1);
         if (std::int32_t code = staged.Place(name); code != kInstallOk)
             return code;
@@ -253,46 +264,39 @@ std::int32_t UpdateInstallList(const std::string& home,
     return kInstallOk;
 }
 
-bool AddListLine(std::vector<std::string>& lines, const std::string& path) {
-    for (std::string& line : lines) {
-        if (!LineNames(line, path))
-            continue;
-        // Ours, maybe turned into "\r\n" by an editor: J-Pilot would look for a file whose
-        // name ends in "\r".
-        if (line == path + "\n")
-            return false;
-        line = path + "\n";
-        return true;
+void AddListLine(std::vector<std::string>& lines, const std::string& path,
+                 const std::function<bool(const std::string& listed)>& replaces) {
+    bool placed = false;
+    for (auto line = lines.begin(); line != lines.end();) {
+        const std::string listed = WithoutLineEnd(*line);
+        if (listed != path && !(replaces && replaces(listed))) {
+            ++line;
+        } else if (placed) {
+            line = lines.erase(line);
+        } else {
+            *line = path + "\n";
+            placed = true;
+            ++line;
+        }
     }
+    if (placed)
+        return;
     // A last line without its line break gets one, or ours would join it.
     if (!lines.empty() && lines.back().back() != '\n')
         lines.back() += '\n';
     lines.push_back(path + "\n");
-    return true;
-}
-
-std::int32_t AddToInstallList(const std::string& home, const std::string& path) {
-    if (std::int32_t code = CheckListPath(path); code != kInstallOk)
-        return code;
-    return UpdateInstallList(
-        home, [&](std::vector<std::string>& lines) { return AddListLine(lines, path); });
-}
-
-std::int32_t RemoveFromInstallList(const std::string& home, const std::string& path) {
-    return UpdateInstallList(home, [&](std::vector<std::string>& lines) {
-        const std::size_t before = lines.size();
-        std::erase_if(lines, [&](const std::string& line) { return LineNames(line, path); });
-        return lines.size() != before;
-    });
 }
 
 std::optional<std::vector<std::string>> ListedPaths(const std::string& home) {
-    const std::optional<std::string> bytes = ReadRegularFile(InstallListPath(home));
-    if (!bytes) {
-        if (errno == ENOENT)
-            return std::vector<std::string>();
+    const std::string list = InstallListPath(home);
+    // Only a list that is not there names nothing: a link to nothing names what its target
+    // named, once the link is mended.
+    struct stat st {};
+    if (::lstat(list.c_str(), &st) != 0)
+        return errno == ENOENT ? std::optional(std::vector<std::string>()) : std::nullopt;
+    const std::optional<std::string> bytes = ReadRegularFile(list);
+    if (!bytes)
         return std::nullopt;
-    }
     std::vector<std::string> paths;
     for (const std::string& line : SplitLines(*bytes)) paths.push_back(WithoutLineEnd(line));
     return paths;

@@ -17,11 +17,12 @@
 // or, built --with-flock, an flock it waits for. At a HotSync it holds that lock for the whole
 // pass over the list, writes the lines still to install into jpilot.install.tmp (locked the
 // same way), closes both, which lets both locks go, and only then renames the .tmp over the
-// list. So we take both kinds of lock; once we hold them we make sure the file we locked is
-// still the one the path names (a rename may have replaced it while we waited) and that no
-// .tmp is waiting to be renamed over it; and we write through a partial name of our own and a
-// rename, keeping mode 0600 and every other line byte for byte. Our locks are held only for the
-// read, the write of the partial, its flush and the rename.
+// list. So we take both kinds of lock; once we hold them we make sure that no .tmp is waiting to
+// be renamed over the list, and then that the list's path (through a link, when it is one) still
+// leads to the file we locked (a rename may have replaced it while we waited, or just before
+// that look); and we write through a partial name of our own and a rename, keeping mode 0600
+// and every other line byte for byte. Our locks are held only for the read, the write of the
+// partial, its flush and the rename.
 #pragma once
 
 #include <cstdint>
@@ -52,30 +53,28 @@ std::string InstallListPath(const std::string& home);
 std::int32_t CheckListPath(const std::string& path);
 
 // Changes the home's install list under J-Pilot's locks: `change` edits its lines (each with
-// its "\n" when it had one) and says whether they changed; `commit`, when given, runs while the
-// locks are held, after the new list is written and before it takes the list's place (a
-// failure there leaves the list as it was). kInstallOk, kInstallNoQueueFolder (no .jpilot
-// folder), kInstallListBusy (J-Pilot holds the list beyond a short wait), kInstallListUnusable
-// or kInstallWriteFailed, with the failure recorded; the list is as it was on any failure.
+// its "\n" when it had one) and says whether they changed. kInstallOk, kInstallNoQueueFolder (no
+// .jpilot folder), kInstallListBusy (J-Pilot holds the list beyond a short wait),
+// kInstallListUnusable or kInstallWriteFailed, with the failure recorded; the list is as it was
+// on any failure.
 std::int32_t UpdateInstallList(const std::string& home,
-                               const std::function<bool(std::vector<std::string>&)>& change,
-                               const std::function<std::int32_t()>& commit = {});
+                               const std::function<bool(std::vector<std::string>&)>& change);
 
+// The path a line of the list names: the line without its line ending.
+std::string ListedPath(const std::string& line);
 // Whether a line of the list names `path`, whatever its line ending.
 bool LineNames(const std::string& line, const std::string& path);
-// Makes the lines name `path` once, as "PATH\n" (our own line turned into "PATH\r\n" by an
-// editor is mended: J-Pilot would look for a file whose name ends in "\r"); whether they
-// changed.
-bool AddListLine(std::vector<std::string>& lines, const std::string& path);
-
-// Adds `path` to the list unless a line already names it, or takes every line naming it out.
-// The codes of CheckListPath and UpdateInstallList.
-std::int32_t AddToInstallList(const std::string& home, const std::string& path);
-std::int32_t RemoveFromInstallList(const std::string& home, const std::string& path);
+// Makes the lines name `path` once, as "PATH\n": in the place of the first line that names it
+// or a path `replaces` accepts (the others of them go), else as a new last line. (Our own line
+// turned into "PATH\r\n" by an editor is mended: J-Pilot would look for a file whose name ends
+// in "\r".)
+void AddListLine(std::vector<std::string>& lines, const std::string& path,
+                 const std::function<bool(const std::string& listed)>& replaces = {});
 
 // The paths the list names now, without their line endings (read without a lock: J-Pilot
 // replaces the list whole, so either version reads complete); none when there is no list.
-// Nothing when it cannot be read, or is no regular file (never waited on).
+// Nothing when it cannot be read, is a link to nothing, or is no regular file (never waited
+// on).
 std::optional<std::vector<std::string>> ListedPaths(const std::string& home);
 
 }  // namespace instaide

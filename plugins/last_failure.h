@@ -9,7 +9,8 @@
 
 namespace instaide {
 
-// Forgets the last failure; each exported call starts with it.
+// Forgets the last failure: each exported call starts with it, and a step whose failure the
+// call goes past calls it after that step, so that the reason kept is the later failure's.
 void ClearFailure();
 // Records `reason` as the failure of the call under way and returns `code`, so that a failing
 // step reads `return Fail(kInstallWriteFailed, "...")`. A reason already recorded by a deeper

@@ -144,7 +144,7 @@ TargetsConfig ReadTargetsConfig(const std::string& file) {
         else if (key != kJPilotHomeKey && key != kPoseAutoloadKey)
             why = "its key is neither jpilot-home nor pose-autoload";
         else if (HasControlCharacter(value))
-            why = "the folder's name holds a control character";
+            why = kControlInFolderReason;
         else if (value.empty() || value[0] != '/')
             why = "the folder is not an absolute path";
         if (why) {
@@ -192,7 +192,8 @@ std::string RemoveConfigLine(const std::string& text, const std::string& key,
     return out;
 }
 
-std::vector<std::string> JPilotHomes(const TargetsConfig& config) {
+std::vector<std::string> JPilotHomes(const TargetsConfig& config,
+                                     std::vector<std::string>* refused) {
     std::vector<std::string> wanted;
     if (const char* env = std::getenv("JPILOT_HOME"); env && env[0] == '/')
         wanted.push_back(env);
@@ -201,6 +202,11 @@ std::vector<std::string> JPilotHomes(const TargetsConfig& config) {
     wanted.insert(wanted.end(), config.jpilotHomes.begin(), config.jpilotHomes.end());
     std::vector<std::string> homes, seen;
     for (const std::string& home : wanted) {
+        if (HasControlCharacter(home)) {
+            if (refused)
+                refused->push_back(home);
+            continue;
+        }
         std::string canonical = Canonical(home);
         if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
             continue;
@@ -273,7 +279,10 @@ std::int32_t ListTargets(std::vector<Target>* targets) {
 
 std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
     std::vector<Target> targets;
-    ListTargets(&targets);
+    // What could be listed is enough to find a target, and a user's queue is found without
+    // the listing: its failure is no failure of this call.
+    if (ListTargets(&targets) != kInstallOk)
+        ClearFailure();
     for (const Target& target : targets) {
         if (target.label == name)
             return target;
@@ -292,11 +301,10 @@ std::optional<Target> FindTarget(const std::string& name, std::int32_t* code) {
     return Target{TargetKind::Queue, name, name, queue, queue};
 }
 
-std::string QueuedFileName(const std::string& base) {
+std::string QueuedFileName(const std::string& base, std::time_t when) {
     auto [stem, extension] = SplitExtension(base);
-    std::time_t now = std::time(nullptr);
     std::tm utc{};
-    ::gmtime_r(&now, &utc);
+    ::gmtime_r(&when, &utc);
     char stamp[kStampDigits + 1];
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
     return stem + kStampInfix + stamp + extension;

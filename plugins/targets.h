@@ -9,8 +9,12 @@
 //   POSE      each Autoload folder of the configuration file, listed as "Autoload (POSE)"; a
 //             queued file is copied into it, and POSE loads it at its next start.
 //   queue     our own queue folders, <data folder>/<user>/install/, listed by the user's plain
-//             name, as palm-sync reads such a folder. A queued file is named
-//             <stem>.sorvane-<UTC time><extension> (see QueuedFileName).
+//             name, as palm-sync reads such a folder.
+//
+// A queued copy (in a queue folder, or in the folder J-Pilot's list points into) is named
+// <stem>.sorvane-<UTC time><extension> (see QueuedFileName): an install's copies are new files
+// beside those queued before, which go only once the new ones are all in (for J-Pilot, once its
+// list names them).
 //
 // When two targets of one tool would be listed under the same name, each is listed as
 // "NAME (TOOL FOLDER)" instead, so they stay apart. A queue folder whose name equals another
@@ -30,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,8 +85,14 @@ std::string AddConfigLine(const std::string& text, const std::string& key,
 std::string RemoveConfigLine(const std::string& text, const std::string& key,
                              const std::string& value);
 
-// The J-Pilot homes considered, in order, each once (the same folder by another path too).
-std::vector<std::string> JPilotHomes(const TargetsConfig& config);
+// The J-Pilot homes considered, in order, each once (the same folder by another path too). A
+// home whose folder's name holds a control character ($JPILOT_HOME's, $HOME's) is left out, as
+// the configuration leaves out a line naming one: its listing could be neither shown nor saved
+// as the chosen user. Those left out go to *refused when given.
+std::vector<std::string> JPilotHomes(const TargetsConfig& config,
+                                     std::vector<std::string>* refused = nullptr);
+// Why a folder of JPilotHomes' *refused, or of a configuration line, is left out.
+inline constexpr const char* kControlInFolderReason = "the folder's name holds a control character";
 
 // Every target found, in list order: J-Pilot homes, POSE folders, then the queue users in byte
 // order of their names. Before any queue folder exists and with no other target, the login
@@ -93,16 +104,17 @@ std::int32_t ListTargets(std::vector<Target>* targets);
 // name can be a queue folder's. Nothing, with *code set, otherwise.
 std::optional<Target> FindTarget(const std::string& name, std::int32_t* code);
 
-// The name a file of base name `base` gets in a queue folder: the time stamp keeps it apart from
-// palm-sync's backup of the same database, which palm-sync would send in its place.
-std::string QueuedFileName(const std::string& base);
+// The name a copy of the file of base name `base` gets in a queue folder or J-Pilot's copies
+// folder when queued at `when`: the time stamp keeps it apart from palm-sync's backup of the same
+// database, which palm-sync would send in its place, and from the copy queued before it.
+std::string QueuedFileName(const std::string& base, std::time_t when);
 // Whether `name` in a queue folder is a queued copy of a file of base name `base` (of any time,
 // or under the plain name earlier versions used).
 bool IsQueuedCopyOf(const std::string& name, const std::string& base);
 
-// The files queued for the target in the order they should go (oldest name first): the
-// complete copies in a queue folder, or the copies of ours a J-Pilot list still names. An
-// Autoload folder is no queue: nothing.
+// The files queued for the target, in the byte order of their names: the complete copies in a
+// queue folder, or the copies of ours a J-Pilot list still names. An Autoload folder is no
+// queue: nothing.
 std::vector<std::string> QueuedFiles(const Target& target);
 
 }  // namespace instaide

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "hotsync/palm_users.h"
 #include "hotsync/pilot_link_output.h"
+#include "hotsync/queue_book.h"
 #include "instaide_paths.h"
+#include "last_failure.h"
 #include "platform/child_process.h"
 #include "platform/text.h"
 #include "queue_install.h"
@@ -29,9 +32,13 @@ std::string Quoted(const std::string& name) {
     return "'" + platform::ShowControls(name) + "'";
 }
 
+// 1 to 65535: a TCP port that can be listened on by its number.
 bool IsPortNumber(const std::string& text) {
-    return !text.empty() && text.size() <= 5 &&
-           text.find_first_not_of("0123456789") == std::string::npos && std::stol(text) <= 65535;
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long number = std::stol(text);
+    return number >= 1 && number <= 65535;
 }
 
 // The port as one argument of pilot-link, or why it cannot be one. pilot-link listens on the
@@ -73,18 +80,14 @@ std::vector<std::string> PortArguments(const std::string& program, const std::st
     return argv;
 }
 
-// The target listed under `user`: the same label first, else one that differs in letter case.
+// The target listed under `user`, found as the Choose Palm User dialog finds a name.
 std::optional<instaide::Target> FindListedTarget(const std::string& user,
                                                  const std::vector<instaide::Target>& targets) {
-    for (const instaide::Target& target : targets) {
-        if (target.label == user)
-            return target;
-    }
-    for (const instaide::Target& target : targets) {
-        if (platform::EqualsIgnoreCase(target.label, user))
-            return target;
-    }
-    return std::nullopt;
+    std::vector<std::string> labels;
+    labels.reserve(targets.size());
+    for (const instaide::Target& target : targets) labels.push_back(target.label);
+    const std::optional<std::size_t> found = FindPalmUser(labels, user);
+    return found ? std::optional(targets[*found]) : std::nullopt;
 }
 
 // pilot-link's own reason, with what the user can do about it where that is clear.
@@ -132,6 +135,35 @@ platform::ProgramRun RunPilotLink(const std::vector<std::string>& argv, PilotLin
 
 std::string Files(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// "the 2 files", "the file", "1 of the 2 files".
+std::string Taken(std::size_t taken, std::size_t sent) {
+    if (taken < sent)
+        return std::to_string(taken) + " of the " + Files(sent);
+    return sent == 1 ? "the file" : "the " + Files(sent);
+}
+
+// Takes the files the handheld took out of the queue, in one change of it (for J-Pilot, one new
+// list); while the queue is busy (J-Pilot syncing, an install under way), for as long as a run
+// may take. "" when they are out, else why they stay queued.
+std::string Unqueue(const instaide::Target& target, const std::vector<std::string>& taken,
+                    const HotSyncSetup& setup, const HotSyncProgress& progress) {
+    if (taken.empty())
+        return {};
+    QueueWait wait;
+    wait.keepWaiting = progress.keepWaiting;
+    wait.limit = setup.limit;
+    const BusyRetry out = RetryWhileBusy(
+        [&] {
+            instaide::ClearFailure();
+            return instaide::UnqueueCopies(target, taken);
+        },
+        wait);
+    if (out.Done())
+        return {};
+    return out.EndedByWait() ? out.WaitReason(wait)
+                             : platform::ShowControls(instaide::LastFailure());
 }
 
 }  // namespace
@@ -219,12 +251,18 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     const std::string problem = RunProblem(sendRun, sent, kPilotXfer, port, setup);
     // A run that went well took every file. Otherwise only what pilot-xfer says went over
     // leaves the queue; the rest is sent again next time.
+    std::vector<std::string> taken;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (problem.empty() || sent.Taken()[i]) {
-            instaide::UnqueueCopy(*target, files[i]);
-            result.sent.push_back(files[i]);
-        }
+        if (problem.empty() || sent.Taken()[i])
+            taken.push_back(files[i]);
     }
+    if (std::string kept = Unqueue(*target, taken, setup, progress); !kept.empty()) {
+        std::string reason = "the handheld took " + Taken(taken.size(), files.size()) + ", but " +
+                             (taken.size() == 1 ? "it stays" : "they stay") +
+                             " queued and would be sent again: " + kept;
+        return fail(problem.empty() ? reason : reason + "; " + problem);
+    }
+    result.sent = taken;
     if (!problem.empty()) {
         if (sendRun.end == platform::ProgramRun::End::Cancelled)
             return cancelled();

@@ -9,12 +9,15 @@
 //                   PltInstallFile(user, path)            copies the file into the user's queue
 //                   PltRemoveInstallFile(user, path)      takes it out of the queue again
 //
-// Ours also offer two more, which the loader uses when a library has them:
+// Ours also offer three more, which the loader uses when a library has them:
 //
 //                   PltInstallFiles(user, paths, count)   queues a set of files (a Book's two
 //                                                         databases) together: all of them, or
 //                                                         none, and then the copies queued
 //                                                         before are as they were
+//                   PltAddUser(name)                      makes a Palm user of that name (the
+//                                                         handheld's HotSync name), with a queue
+//                                                         of its own; nothing when it is there
 //                   PltLastErrorText(buffer, size)        why the last call on this thread
 //                                                         failed, with the file and the
 //                                                         system's reason; "" when it did not
@@ -25,6 +28,7 @@
 // code (below) for failure; PltGetUserCount returns the count, or a negative code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__GNUC__)
@@ -42,6 +46,7 @@ using PltInstallFileFn = std::int32_t (*)(const char* user, const char* path);
 using PltRemoveInstallFileFn = std::int32_t (*)(const char* user, const char* path);
 using PltInstallFilesFn = std::int32_t (*)(const char* user, const char* const* paths,
                                            std::int32_t count);
+using PltAddUserFn = std::int32_t (*)(const char* name);
 using PltLastErrorTextFn = std::int32_t (*)(char* buffer, std::int32_t* size);
 
 SORVANE_INSTALL_EXPORT std::int32_t CmGetHotSyncExecPath(char* buffer, std::int32_t* size);
@@ -52,9 +57,15 @@ SORVANE_INSTALL_EXPORT std::int32_t PltInstallFile(const char* user, const char*
 SORVANE_INSTALL_EXPORT std::int32_t PltRemoveInstallFile(const char* user, const char* path);
 SORVANE_INSTALL_EXPORT std::int32_t PltInstallFiles(const char* user, const char* const* paths,
                                                     std::int32_t count);
+SORVANE_INSTALL_EXPORT std::int32_t PltAddUser(const char* name);
 SORVANE_INSTALL_EXPORT std::int32_t PltLastErrorText(char* buffer, std::int32_t* size);
 
 }  // extern "C"
+
+// The loader reads a Palm user's name into a buffer of this many bytes, its terminator included
+// (PltGetUser's buffer, and the "Palm User" saved), so a user's name must fit it whole.
+inline constexpr std::int32_t kUserNameCapacity = 180;
+inline constexpr std::size_t kMaxUserNameBytes = kUserNameCapacity - 1;
 
 // The names the loader looks up.
 inline constexpr const char* kCmGetHotSyncExecPath = "CmGetHotSyncExecPath";
@@ -63,6 +74,7 @@ inline constexpr const char* kPltGetUser = "PltGetUser";
 inline constexpr const char* kPltInstallFile = "PltInstallFile";
 inline constexpr const char* kPltRemoveInstallFile = "PltRemoveInstallFile";
 inline constexpr const char* kPltInstallFiles = "PltInstallFiles";
+inline constexpr const char* kPltAddUser = "PltAddUser";
 inline constexpr const char* kPltLastErrorText = "PltLastErrorText";
 
 // Failure codes of our own install libraries.
@@ -78,4 +90,5 @@ enum InstallLibError : std::int32_t {
     kInstallInternal = -8,
     kInstallListBusy = -9,       // the sync tool holds its install list: J-Pilot is syncing
     kInstallListUnusable = -10,  // the install list is no regular file, or a link to nothing
+    kInstallFolderBusy = -11,    // another install into the same queue is under way
 };

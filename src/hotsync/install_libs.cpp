@@ -101,6 +101,7 @@ int CInstallLibs::BindFunctions() {
     }
     // Ours only: a library without them is used through the four alone.
     m_pfnInstallFiles = m_hInstAide.Find<PltInstallFilesFn>(kPltInstallFiles);
+    m_pfnAddUser = m_hInstAide.Find<PltAddUserFn>(kPltAddUser);
     m_pfnLastErrorText = m_hInstAide.Find<PltLastErrorTextFn>(kPltLastErrorText);
     return kBindOk;
 }
@@ -123,11 +124,15 @@ int CInstallLibs::InstallFile(const char* user, const char* path) {
 
 int CInstallLibs::InstallFiles(const char* user, const std::vector<std::string>& paths) {
     if (!m_pfnInstallFiles)
-        return kBindNoInstallFiles;
+        return kBindNoInstallFile;
     std::vector<const char*> texts;
     texts.reserve(paths.size());
     for (const std::string& path : paths) texts.push_back(path.c_str());
     return m_pfnInstallFiles(user, texts.data(), static_cast<std::int32_t>(texts.size()));
+}
+
+int CInstallLibs::AddUser(const char* name) {
+    return m_pfnAddUser ? m_pfnAddUser(name) : kInstallInternal;
 }
 
 std::string CInstallLibs::LastErrorText() {

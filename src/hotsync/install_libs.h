@@ -2,8 +2,9 @@
 // binds its four functions. The wrappers return the function's own result, or the code of the
 // function when it is not bound.
 //
-// Our own libInstAide.so has two functions more (install_api.h), bound when present: one that
-// queues a set of files together, and one that says why a call failed.
+// Our own libInstAide.so has three functions more (install_api.h), bound when present: one that
+// queues a set of files together, one that makes a Palm user, and one that says why a call
+// failed.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,6 @@ enum : int {
     kBindNoGetUserCount = -4,
     kBindNoInstallFile = -5,
     kBindNoRemoveInstallFile = -7,
-    // Not a result of Bind: what InstallFiles answers for a library without the function.
-    kBindNoInstallFiles = -100,
 };
 
 class CInstallLibs {
@@ -55,11 +54,14 @@ class CInstallLibs {
     int InstallFile(const char* user, const char* path);
 
     // Whether the library queues a set of files together; InstallFiles then queues them all or
-    // none (with the copies queued before left as they were), else it answers
-    // kBindNoInstallFiles without a call.
+    // none (with the copies queued before left as they were). Called only when it can.
     bool CanInstallFiles() const { return m_pfnInstallFiles != nullptr; }
     bool CanInstallFile() const { return m_pfnInstallFile != nullptr; }
     int InstallFiles(const char* user, const std::vector<std::string>& paths);
+    // Whether the library makes Palm users; AddUser then makes one named `name` (a handheld's
+    // HotSync name). The library's code.
+    bool CanAddUser() const { return m_pfnAddUser != nullptr; }
+    int AddUser(const char* name);
     // Why the library's last call failed, in its own words (the file and the system's reason);
     // "" when it cannot say.
     std::string LastErrorText();
@@ -76,6 +78,7 @@ class CInstallLibs {
     PltInstallFileFn m_pfnInstallFile = nullptr;
     PltRemoveInstallFileFn m_pfnRemoveInstallFile = nullptr;
     PltInstallFilesFn m_pfnInstallFiles = nullptr;
+    PltAddUserFn m_pfnAddUser = nullptr;
     PltLastErrorTextFn m_pfnLastErrorText = nullptr;
     int m_nBindResult = kBindNoFolder;
 };

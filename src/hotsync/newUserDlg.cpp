@@ -1,6 +1,7 @@
 #include "hotsync/newUserDlg.h"
 
 #include "app/globals.h"
+#include "hotsync/install_api.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 
@@ -8,7 +9,9 @@ CNewUserDlg::CNewUserDlg() : ui::Dialog(kNewUserTemplate) {}
 
 void CNewUserDlg::DoDataExchange(ui::DataExchange& dx) {
     dx.Control(IDC_NEWUSER_NAME, m_nameEdit);
-    dx.Text(IDC_NEWUSER_NAME, m_strName, kHotSyncNameLimit);
+    // The user list's limit, in bytes: no name it could hold is cut (a character is a byte or
+    // more), and the install library says so of a longer one.
+    dx.Text(IDC_NEWUSER_NAME, m_strName, kMaxUserNameBytes);
 }
 
 bool CNewUserDlg::OnInitDialog() {

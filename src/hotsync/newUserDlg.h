@@ -7,9 +7,6 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 
-// A HotSync name has at most 40 characters on the handheld.
-inline constexpr int kHotSyncNameLimit = 40;
-
 class CNewUserDlg : public ui::Dialog {
   public:
     CNewUserDlg();

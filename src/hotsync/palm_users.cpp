@@ -1,17 +1,6 @@
 #include "hotsync/palm_users.h"
 
-#include <algorithm>
-
-namespace {
-
-bool HasControlCharacter(const std::string& name) {
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
-}
-
-}  // namespace
+#include "platform/text.h"
 
 std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
     std::vector<std::string> users;
@@ -22,9 +11,22 @@ std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
         int result = libs.GetUser(i, buffer, &size);
         buffer[kUserNameCapacity - 1] = '\0';
         std::string name(buffer);
-        if (result != 0 || name.empty() || HasControlCharacter(name))
+        if (result != 0 || name.empty() || platform::HasControlCharacter(name))
             continue;
         users.push_back(std::move(name));
     }
     return users;
+}
+
+std::optional<std::size_t> FindPalmUser(const std::vector<std::string>& users,
+                                        const std::string& wanted) {
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (users[i] == wanted)
+            return i;
+    }
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (platform::EqualsIgnoreCase(users[i], wanted))
+            return i;
+    }
+    return std::nullopt;
 }

@@ -9,24 +9,39 @@ namespace {
 
 constexpr auto kCancelPoll = std::chrono::milliseconds(50);
 
-struct Tried {
-    int code = kInstallOk;
-    bool cancelled = false;
-    bool stayedBusy = false;
-};
+bool IsBusy(int code) {
+    return code == kInstallListBusy || code == kInstallFolderBusy;
+}
 
-// Calls `call` until it answers anything but kInstallListBusy, the wait's limit passes or the
-// user cancels.
-Tried WhileBusy(const std::function<int()>& call, const QueueWait& wait) {
-    Tried tried;
+const char* WaitLabel(int busyCode) {
+    return busyCode == kInstallFolderBusy ? kOtherInstallLabel : kJPilotSyncingLabel;
+}
+
+std::string Duration(std::chrono::milliseconds length) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length).count();
+    if (seconds >= 120)
+        return std::to_string(seconds / 60) + " minutes";
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string Shown(const std::string& text) {
+    return "'" + platform::ShowControls(text) + "'";
+}
+
+}  // namespace
+
+BusyRetry RetryWhileBusy(const std::function<int()>& call, const QueueWait& wait) {
+    BusyRetry tried;
     tried.code = call();
-    if (tried.code != kInstallListBusy)
-        return tried;
-    if (wait.begin)
-        wait.begin();
     const auto deadline = std::chrono::steady_clock::now() + wait.limit;
-    while (tried.code == kInstallListBusy) {
-        const auto retry = std::chrono::steady_clock::now() + kJPilotSyncRetry;
+    int shown = kInstallOk;  // the busy code whose label is shown
+    while (IsBusy(tried.code)) {
+        if (tried.code != shown && wait.begin)
+            wait.begin(WaitLabel(tried.code));
+        shown = tried.code;
+        const auto retry =
+            std::chrono::steady_clock::now() +
+            (tried.code == kInstallFolderBusy ? kOtherInstallRetry : kJPilotSyncRetry);
         while (std::chrono::steady_clock::now() < retry) {
             if (wait.keepWaiting && !wait.keepWaiting()) {
                 tried.cancelled = true;
@@ -43,49 +58,56 @@ Tried WhileBusy(const std::function<int()>& call, const QueueWait& wait) {
     return tried;
 }
 
-std::string Duration(std::chrono::milliseconds length) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length).count();
-    if (seconds >= 120)
-        return std::to_string(seconds / 60) + " minutes";
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+std::string BusyRetry::WaitReason(const QueueWait& wait) const {
+    const bool jpilot = code == kInstallListBusy;
+    if (cancelled)
+        return jpilot ? "cancelled while J-Pilot was syncing"
+                      : "cancelled while another install was under way";
+    return jpilot ? "J-Pilot is still syncing: its install list stayed locked for " +
+                        Duration(wait.limit)
+                  : "another install into the same queue was still under way after " +
+                        Duration(wait.limit);
 }
 
-// What a try that did not queue says, into *outcome.
-void Failed(const Tried& tried, const QueueWait& wait, CInstallLibs& libs, QueueOutcome* outcome) {
-    if (tried.cancelled) {
-        outcome->cancelled = true;
-        outcome->reason = "cancelled while J-Pilot was syncing";
-    } else if (tried.stayedBusy) {
-        outcome->reason = "J-Pilot is still syncing: its install list stayed locked for " +
-                          Duration(wait.limit) + ". Install again once its HotSync has ended";
-    } else {
+namespace {
+
+// Why the queueing failed, for the user, into *outcome.
+void Failed(const BusyRetry& tried, const QueueWait& wait, CInstallLibs& libs,
+            QueueOutcome* outcome) {
+    outcome->cancelled = tried.cancelled;
+    if (!tried.EndedByWait())
         outcome->reason = InstallFailureReason(libs, tried.code);
-    }
-}
-
-std::string Shown(const std::string& text) {
-    return "'" + platform::ShowControls(text) + "'";
+    else if (tried.cancelled)
+        outcome->reason = tried.WaitReason(wait);
+    else if (tried.code == kInstallListBusy)
+        outcome->reason = tried.WaitReason(wait) + ". Install again once its HotSync has ended";
+    else
+        outcome->reason = tried.WaitReason(wait) + ". Install again once it has ended";
 }
 
 }  // namespace
+
+int QueueFile(CInstallLibs& libs, const std::string& user, const std::string& path) {
+    // Out first, so a copy left from an earlier install is replaced, never doubled.
+    libs.RemoveInstallFile(user.c_str(), path.c_str());
+    return libs.InstallFile(user.c_str(), path.c_str());
+}
 
 QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
                             const std::vector<std::string>& paths, const QueueWait& wait) {
     QueueOutcome outcome;
     if (libs.CanInstallFiles()) {
-        const Tried tried = WhileBusy([&] { return libs.InstallFiles(user.c_str(), paths); }, wait);
-        outcome.queued = tried.code == kInstallOk && !tried.cancelled && !tried.stayedBusy;
+        const BusyRetry tried =
+            RetryWhileBusy([&] { return libs.InstallFiles(user.c_str(), paths); }, wait);
+        outcome.queued = tried.Done();
         if (!outcome.queued)
             Failed(tried, wait, libs, &outcome);
         return outcome;
     }
     outcome.queued = true;
     for (const std::string& path : paths) {
-        // Out first, so a copy left from an earlier install is replaced, never doubled.
-        libs.RemoveInstallFile(user.c_str(), path.c_str());
-        const Tried tried =
-            WhileBusy([&] { return libs.InstallFile(user.c_str(), path.c_str()); }, wait);
-        if (tried.code != kInstallOk || tried.cancelled || tried.stayedBusy) {
+        const BusyRetry tried = RetryWhileBusy([&] { return QueueFile(libs, user, path); }, wait);
+        if (!tried.Done()) {
             Failed(tried, wait, libs, &outcome);
             if (!tried.cancelled)
                 outcome.reason = "could not queue " + Shown(path) + ": " + outcome.reason;
@@ -118,6 +140,8 @@ std::string InstallFailureReason(CInstallLibs& libs, int code) {
             return instaide::kNoDataFolderReason;
         case kInstallListBusy:
             return "J-Pilot is syncing: its install list is locked";
+        case kInstallFolderBusy:
+            return "another install into the same queue is under way";
         case kInstallListUnusable:
             return "J-Pilot's install list is not a regular file";
         default:

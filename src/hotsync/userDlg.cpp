@@ -17,11 +17,13 @@ CUserDlg::~CUserDlg() = default;
 
 void CUserDlg::DoDataExchange(ui::DataExchange& dx) {
     dx.Control(IDC_USERCOMBO, m_userCombo);
+    dx.Control(IDC_NEWUSER, m_newUserButton);
 }
 
 bool CUserDlg::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     FillUsers();
+    m_newUserButton.SetEnabled(m_installLibs.CanAddUser());
 
     std::string saved = ReadSettingString(g_szKeyPalmUser, "User", kUserNameCapacity);
     int found = m_userCombo.FindExact(saved);
@@ -48,7 +50,7 @@ void CUserDlg::FillUsers() {
 
 void CUserDlg::OnNewUser() {
     CNewUserDlg dlg;
-    if (dlg.DoModal() != ui::IDOK || !MakeQueueUserTellingWhy(dlg.m_strName, this))
+    if (dlg.DoModal() != ui::IDOK || !MakeQueueUserTellingWhy(m_installLibs, dlg.m_strName, this))
         return;
     FillUsers();
     // The new name as listed, exactly: another user may differ from it in letter case only.
@@ -63,9 +65,7 @@ QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths, const Q
 }
 
 int CUserDlg::QueueFile(const std::string& path) {
-    // Out first, so a copy left from an earlier install is replaced, never doubled.
-    m_installLibs.RemoveInstallFile(m_strUserName.c_str(), path.c_str());
-    return m_installLibs.InstallFile(m_strUserName.c_str(), path.c_str());
+    return ::QueueFile(m_installLibs, m_strUserName, path);
 }
 
 int CUserDlg::UnqueueFile(const std::string& path) {

@@ -1,7 +1,8 @@
 // The Choose Palm User dialog: lists the Palm users the install library knows, preselects the
 // one saved as "Palm User", saves the choice on OK, and then queues files for that user. A new
 // dialog is made for every install, so the library is found and bound afresh each time and let
-// go when the install ends. Its New User button makes a queue user named as the handheld.
+// go when the install ends. Its New User button makes a Palm user named as the handheld, where the
+// library can.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "hotsync/install_libs.h"
 #include "hotsync/queue_book.h"
+#include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
 
@@ -42,4 +44,5 @@ class CUserDlg : public ui::Dialog {
     std::string m_strUserName;
     CInstallLibs m_installLibs;
     ui::ComboBox m_userCombo;
+    ui::Button m_newUserButton;  // enabled when the library can make users
 };

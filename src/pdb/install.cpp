@@ -50,7 +50,10 @@ void CMidiplayDlg::OnInstall() {
     if (built == BuildResult::Built) {
         std::optional<ui::ProgressWait> waiting;
         QueueWait wait;
-        wait.begin = [&] { waiting.emplace("Install", kJPilotSyncingLabel); };
+        wait.begin = [&](const std::string& label) {
+            waiting.reset();
+            waiting.emplace("Install", label);
+        };
         wait.keepWaiting = [&] { return !waiting || !waiting->Cancelled(); };
         outcome = dlg.QueueFiles({songDatabase, bigChunksDatabase}, wait);
         waiting.reset();

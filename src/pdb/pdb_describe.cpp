@@ -62,20 +62,16 @@ std::string MakerId(const std::array<unsigned char, 3>& id) {
 
 }  // namespace
 
-std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t size,
-                                       std::string* error,
-                                       const std::vector<std::string>* recordProblems) {
-    std::optional<PdbFile> file = ParsePdb(bytes, size, error);
-    if (!file)
-        return std::nullopt;
-    const PdbHeader& h = file->header;
+std::string DescribePdb(const PdbFile& file, const unsigned char* bytes,
+                        const std::vector<std::string>* recordProblems) {
+    const PdbHeader& h = file.header;
     std::string out;
     auto line = [&out](const char* label, const std::string& value) {
         out += label;
         out += value;
         out += '\n';
     };
-    line("name:              ", Quoted(file->name.data(), file->name.size()));
+    line("name:              ", Quoted(file.name.data(), file.name.size()));
     line("attributes:        ", Attributes(h.attributes));
     line("version:           ", std::to_string(h.version));
     line("created:           ", Date(h.creationDate));
@@ -88,13 +84,13 @@ std::optional<std::string> DescribePdb(const unsigned char* bytes, std::size_t s
     line("creator:           ", Quoted(h.creator, 4));
     line("unique id seed:    ", std::to_string(h.uniqueIdSeed));
     line("next record list:  ", std::to_string(h.nextRecordList));
-    line("records:           ", std::to_string(file->records.size()));
+    line("records:           ", std::to_string(file.records.size()));
     auto problem = [&](std::size_t i) {
         if (recordProblems && i < recordProblems->size() && !(*recordProblems)[i].empty())
             out += "  problem: " + (*recordProblems)[i] + "\n";
     };
-    for (std::size_t i = 0; i < file->records.size(); ++i) {
-        const PdbRecord& r = file->records[i];
+    for (std::size_t i = 0; i < file.records.size(); ++i) {
+        const PdbRecord& r = file.records[i];
         out += "record " + std::to_string(i) + ": offset " + std::to_string(r.entry.offset) +
                ", attributes " + Hex(r.entry.attributes, 2) + ", unique id " +
                std::to_string(r.entry.uniqueId);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/fs.h"
@@ -282,12 +283,14 @@ void EndChildrenOnTerminationSignals() {
 namespace {
 
 constexpr auto kRunPoll = std::chrono::milliseconds(25);
+// How long the streams are still read after the program ended, for what it printed last.
+constexpr auto kDrainGrace = std::chrono::milliseconds(250);
 
 // One of the program's two streams, read as it comes.
 class StreamReader {
   public:
-    StreamReader(int fd, OutputStream stream, std::string* tail, const OutputSink& sink)
-        : fd_(fd), stream_(stream), tail_(tail), sink_(sink) {}
+    StreamReader(int fd, OutputStream stream, const OutputSink& sink)
+        : fd_(fd), stream_(stream), sink_(sink) {}
     ~StreamReader() { ::close(fd_); }
     StreamReader(const StreamReader&) = delete;
     StreamReader& operator=(const StreamReader&) = delete;
@@ -309,20 +312,14 @@ class StreamReader {
                 open_ = false;
                 return;
             }
-            const std::string_view bytes(buffer, static_cast<std::size_t>(n));
             if (sink_)
-                sink_(stream_, bytes);
-            tail_->append(bytes);
-            // Only the end is kept: a program may print without end.
-            if (tail_->size() > 2 * kProgramRunTail)
-                tail_->erase(0, tail_->size() - kProgramRunTail);
+                sink_(stream_, std::string_view(buffer, static_cast<std::size_t>(n)));
         }
     }
 
   private:
     int fd_;
     OutputStream stream_;
-    std::string* tail_;
     const OutputSink& sink_;
     bool open_ = true;
 };
@@ -363,8 +360,8 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
     // would lose what it prints.
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-    StreamReader output(out[0], OutputStream::Output, &run.output, sink);
-    StreamReader errors(err[0], OutputStream::Errors, &run.errors, sink);
+    StreamReader output(out[0], OutputStream::Output, sink);
+    StreamReader errors(err[0], OutputStream::Errors, sink);
     ChildProcess child;
     const bool started = child.Start(argv, out[1], err[1]);
     ::close(out[1]);
@@ -372,35 +369,40 @@ ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
     if (!started)
         return run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool ended = false;
     const auto stopped = [&](ProgramRun::End why) {
         run.end = why;
         child.Stop();
         return run;
     };
+    // Set once the program has ended: until when what it printed last is still read.
+    std::optional<std::chrono::steady_clock::time_point> drainUntil;
     // Until both streams end: what the program printed last comes after it exited.
     while (output.Open() || errors.Open()) {
         pollfd fds[] = {{output.PollFd(), POLLIN, 0}, {errors.PollFd(), POLLIN, 0}};
         ::poll(fds, 2, static_cast<int>(kRunPoll.count()));
         output.Read();
         errors.Read();
-        if (!ended && EndedInto(child.Pid(), &run)) {
-            ended = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!drainUntil && EndedInto(child.Pid(), &run)) {
             // Whatever it started in its group goes with it (and may hold the streams open).
             child.Stop();
+            drainUntil = now + kDrainGrace;
             continue;
         }
-        if (!ended && keepWaiting && !keepWaiting())
-            return stopped(ProgramRun::End::Cancelled);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // A program of another group that kept the streams is not waited for.
-            if (ended)
+        if (drainUntil) {
+            // The program has ended; a process outside its group (one it started in a session
+            // of its own) may keep the streams open for ever, and is not waited for.
+            if (now >= *drainUntil || (keepWaiting && !keepWaiting()))
                 return run;
-            return stopped(ProgramRun::End::TimedOut);
+            continue;
         }
+        if (keepWaiting && !keepWaiting())
+            return stopped(ProgramRun::End::Cancelled);
+        if (now >= deadline)
+            return stopped(ProgramRun::End::TimedOut);
     }
     // The streams ended (the program closed them): the program itself may run on.
-    while (!ended && !EndedInto(child.Pid(), &run)) {
+    while (!drainUntil && !EndedInto(child.Pid(), &run)) {
         if (keepWaiting && !keepWaiting())
             return stopped(ProgramRun::End::Cancelled);
         if (std::chrono::steady_clock::now() >= deadline)

@@ -56,25 +56,23 @@ class ChildProcess {
     int errors_ = -1;
 };
 
-// A program run to its end with what it printed, for tools whose answer is their output.
+// How a program run to its end ended; what it printed went to the run's sink.
 struct ProgramRun {
     enum class End { Exited, Signalled, TimedOut, Cancelled, NotStarted };
     End end = End::NotStarted;
-    int exitCode = -1;   // for Exited
-    std::string output;  // the end of its standard output (kProgramRunTail bytes at most)
-    std::string errors;  // the same of its standard error
+    int exitCode = -1;  // for Exited
 };
-inline constexpr std::size_t kProgramRunTail = 65536;
 
 enum class OutputStream { Output, Errors };
 // Is given everything a program prints, in the order each stream printed it.
 using OutputSink = std::function<void(OutputStream stream, std::string_view bytes)>;
 
 // Runs argv (as ChildProcess::Start does) and waits for it, reading what it prints to the end:
-// all of it goes to `sink`, the end of each stream stays in the result. After `limit`, or as
+// all of it goes to `sink`, as it comes, and nothing of it is kept. After `limit`, or as
 // soon as `keepWaiting` (asked every few tens of milliseconds) says no, its process group is
 // stopped, since some tools wait for a device for ever; and when it ends, whatever it left
-// running in its group is ended with it.
+// running in its group is ended with it. Once it has ended, its streams are read for a short
+// grace more and no longer: a process outside its group may hold them open for ever.
 ProgramRun RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
                     const std::function<bool()>& keepWaiting = {}, const OutputSink& sink = {});
 

@@ -69,6 +69,10 @@ int RunHotSyncCommand(int argc, char** argv) {
     const HotSyncResult result = HotSyncNow(args.user, args.port, setup, progress);
     for (const std::string& file : result.sent)
         std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
+    if (result.cancelled) {
+        std::fflush(stdout);
+        return Fail("interrupted: what was not sent stays queued", kExitInterrupted);
+    }
     if (!result.ok) {
         std::string reason = result.reason;
         if (result.unlistedHandheldUser) {

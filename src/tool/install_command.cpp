@@ -54,20 +54,6 @@ bool ParseArguments(int argc, char** argv, Arguments* out) {
     return haveBook && haveUser && !out->user.empty();
 }
 
-// The name as the library lists it: the same name first, else the first listed that differs
-// only in letter case (as the Choose Palm User dialog finds the saved name).
-std::string FindUser(const std::vector<std::string>& users, const std::string& wanted) {
-    for (const std::string& user : users) {
-        if (user == wanted)
-            return user;
-    }
-    for (const std::string& user : users) {
-        if (platform::EqualsIgnoreCase(user, wanted))
-            return user;
-    }
-    return {};
-}
-
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& name : names)
@@ -104,13 +90,14 @@ int RunInstallCommand(int argc, char** argv) {
                     std::to_string(code) + ")");
     }
     const std::vector<std::string> users = ListPalmUsers(libs);
-    const std::string user = FindUser(users, args.user);
-    if (user.empty()) {
+    const std::optional<std::size_t> found = FindPalmUser(users, args.user);
+    if (!found) {
         return Fail("no Palm user '" + platform::ShowControls(args.user) +
                     "' (users: " + JoinNames(users) +
                     "); sorvane-tool users --add NAME makes one named as the "
                     "handheld");
     }
+    const std::string& user = users[*found];  // as the library lists it
 
     const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
     if (!CheckInstallSongCount(titles.size()))
@@ -124,8 +111,8 @@ int RunInstallCommand(int argc, char** argv) {
     if (built == BuildResult::Built) {
         tool::InterruptCatcher interrupts;
         QueueWait wait;
-        wait.begin = [] {
-            std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", kJPilotSyncingLabel);
+        wait.begin = [](const std::string& label) {
+            std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", label.c_str());
         };
         wait.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
         outcome = QueueBookFiles(libs, user, paths, wait);
@@ -133,6 +120,8 @@ int RunInstallCommand(int argc, char** argv) {
         // Neither file stays in the queue, nor an earlier copy that would pair with the other.
         for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
     }
+    if (outcome.cancelled)
+        return Fail("interrupted: nothing was queued", kExitInterrupted);
     if (!outcome.queued) {
         ui::MessageBoxWithDetail("Install of book '" + book + "'  failed.", outcome.reason,
                                  "ERROR");

@@ -50,9 +50,7 @@ int InspectPalmDatabase(const std::string& path) {
     }
     // Damaged as extract would find it: a song cut short, a chunk missing or used twice ...
     const DatabaseDamage damage = CheckDatabase(path, *pdb, bytes);
-    std::optional<std::string> text =
-        DescribePdb(bytes.data(), bytes.size(), &error, &damage.records);
-    std::fputs(text.value_or("").c_str(), stdout);
+    std::fputs(DescribePdb(*pdb, bytes.data(), &damage.records).c_str(), stdout);
     for (const std::string& problem : damage.general) std::printf("problem: %s\n", problem.c_str());
     std::fflush(stdout);
     if (const std::string first = damage.First(); !first.empty()) {

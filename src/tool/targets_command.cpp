@@ -55,6 +55,12 @@ int List(const std::string& config) {
                         platform::ShowControls(problem.text).c_str(), problem.why.c_str());
         }
     }
+    std::vector<std::string> refused;
+    instaide::JPilotHomes(read, &refused);
+    for (const std::string& home : refused) {
+        std::printf("J-Pilot home left out: '%s': %s\n", platform::ShowControls(home).c_str(),
+                    instaide::kControlInFolderReason);
+    }
     std::vector<instaide::Target> targets;
     instaide::ListTargets(&targets);
     for (const instaide::Target& target : targets) {

@@ -1,6 +1,7 @@
 // sorvane-tool users [--add NAME]: the Palm users the install library knows, one per line, in
-// its order; or a new queue user named as the handheld. The same binding the window's Install
-// command uses, so what is listed here is what the Choose Palm User dialog offers.
+// its order; or a new Palm user named as the handheld, made by that library. The same binding
+// the window's Install command uses, so what is listed here is what the Choose Palm User dialog
+// offers, and --add does what its New User button does.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,9 +11,7 @@
 #include "hotsync/palm_users.h"
 #include "hotsync/queue_book.h"
 #include "instaide_paths.h"
-#include "last_failure.h"
 #include "platform/text.h"
-#include "queue_install.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 
@@ -24,17 +23,45 @@ int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("users", reason, status);
 }
 
-// A queue user of our own library, named as the handheld's HotSync name (which palm-sync
-// wants its folder to carry).
-int AddUser(const std::string& name) {
-    instaide::ClearFailure();
-    if (instaide::MakeQueueUser(name) != kInstallOk) {
-        return Fail("cannot make the Palm user '" + platform::ShowControls(name) +
-                    "': " + platform::ShowControls(instaide::LastFailure()));
+// Whether the install library bound cannot serve, with *status set: the binding has said why it
+// found no folder (a line on standard error), which is not said twice.
+bool Unusable(CInstallLibs& libs, int* status) {
+    if (libs.Folder().empty()) {
+        *status = kExitFailed;
+        return true;
     }
-    std::printf(
-        "made the Palm user '%s': its queue is %s\n", platform::ShowControls(name).c_str(),
-        platform::ShowControls(instaide::QueueFolder(instaide::DataFolder(), name)).c_str());
+    if (int code = libs.BindResult();
+        code != kBindOk && code != kBindNoInstallFile && code != kBindNoRemoveInstallFile) {
+        *status = Fail("cannot use the install library " + libs.Folder() +
+                       "/libInstAide.so (code " + std::to_string(code) + ")");
+        return true;
+    }
+    return false;
+}
+
+// A Palm user named as the handheld's HotSync name (which palm-sync wants its queue folder to
+// carry), made by the install library loaded.
+int AddUser(const std::string& name) {
+    CInstallLibs libs;
+    int status = kExitOk;
+    if (Unusable(libs, &status))
+        return status;
+    if (!libs.CanAddUser()) {
+        return Fail("cannot make a Palm user: the install library " + libs.Folder() +
+                    "/libInstAide.so has no function " + kPltAddUser);
+    }
+    if (int code = libs.AddUser(name.c_str()); code != kInstallOk) {
+        // The library's reason names the user.
+        return Fail("cannot make the Palm user: " + InstallFailureReason(libs, code));
+    }
+    // Where our library keeps the new user's queue, when that is where it is.
+    const std::string queue = instaide::QueueFolder(instaide::DataFolder(), name);
+    if (instaide::IsFolder(queue)) {
+        std::printf("made the Palm user '%s': its queue is %s\n",
+                    platform::ShowControls(name).c_str(), platform::ShowControls(queue).c_str());
+    } else {
+        std::printf("made the Palm user '%s'\n", platform::ShowControls(name).c_str());
+    }
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -47,15 +74,8 @@ int RunUsersCommand(int argc, char** argv) {
     if (argc > 1)
         return Fail(kUsage, kExitUsage);
     CInstallLibs libs;
-    // With no folder the binding has already said so (as a line on standard error); binding
-    // again would only say it twice.
-    if (libs.Folder().empty())
-        return kExitFailed;
-    if (int code = libs.BindResult();
-        code != kBindOk && code != kBindNoInstallFile && code != kBindNoRemoveInstallFile) {
-        return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
-                    std::to_string(code) + ")");
-    }
+    if (int status = kExitOk; Unusable(libs, &status))
+        return status;
     int count = libs.GetUserCount();
     if (count < 0)
         return Fail("the install library could not list the users: " +
@@ -63,6 +83,6 @@ int RunUsersCommand(int argc, char** argv) {
     // A user the library cannot name within the dialog's buffer (a folder name too long) is
     // left out, as the Choose Palm User dialog leaves it out, rather than failing the list.
     const std::vector<std::string> users = ListPalmUsers(libs);
-    for (const std::string& user : users) std::printf("%s\n", user.c_str());
+    for (const std::string& user : users) std::printf("%s\n", platform::ShowControls(user).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

@@ -1,6 +1,6 @@
 // A stand-in for libInstAide.so with two fixed users. Each build leaves out one function
 // (FAKE_NO_<function>), so the loader's answer to every missing function can be checked; the
-// build FAKE_FULL_QUEUE has our library's two further functions and a queue on a full disk.
+// build FAKE_FULL_QUEUE has our library's three further functions and a queue on a full disk.
 #include <cstring>
 
 #include "hotsync/install_api.h"
@@ -40,6 +40,10 @@ extern "C" std::int32_t PltInstallFile(const char*, const char*) {
 }
 
 extern "C" std::int32_t PltInstallFiles(const char*, const char* const*, std::int32_t) {
+    return kInstallWriteFailed;
+}
+
+extern "C" std::int32_t PltAddUser(const char*) {
     return kInstallWriteFailed;
 }
 

@@ -1,5 +1,6 @@
 // sorvane-tool hotsync against stand-ins for pilot-link's programs (fake_pilot_link.h), which
 // print what the real ones print.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <thread>
 
 #include "fake_pilot_link.h"
+#include "jpilot.h"
 #include "platform/text.h"
+#include "support/program_runs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
 
@@ -192,14 +195,8 @@ TEST_F(HotSyncCommandTest, WhatPilotLinkLeftRunningEndsWithIt) {
     env_.Set("FAKE_XFER", "linger");
     Result r = Run({"--user", "Alice"});
     EXPECT_EQ(r.status, 0) << r.err;
-    // Ended: gone, or a zombie that whoever adopted it has not reaped yet.
-    const std::string left = platform::Trim(test::ReadFile(log_ + "/linger.pid"));
-    std::string stat = test::ReadFile("/proc/" + left + "/stat");
-    for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stat = test::ReadFile("/proc/" + left + "/stat");
-    }
-    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    const pid_t left = std::stoi(test::ReadFile(log_ + "/linger.pid"));
+    EXPECT_TRUE(test::ProcessEnds(left)) << left;
 }
 
 // Ctrl-C while pilot-link waits: the tool stops it (it runs in a group of its own, which the
@@ -207,29 +204,13 @@ TEST_F(HotSyncCommandTest, WhatPilotLinkLeftRunningEndsWithIt) {
 TEST_F(HotSyncCommandTest, InterruptStopsTheWaitingProgram) {
     Queue("Alice");
     env_.Set("FAKE_DEVICE", "none");
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t tool = ::fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        ::execl(SORVANE_TOOL, SORVANE_TOOL, "hotsync", "--user", "Alice", nullptr);
-        ::_exit(127);
-    }
-    ::close(err[1]);
     // Once the stand-in runs, it has written its arguments.
-    for (int i = 0; i < 500 && ArgsOf("pilot-install-user").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(tool, SIGINT);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    ::close(err[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
-    EXPECT_EQ(LastLine(said), "sorvane-tool hotsync: cancelled");
+    const test::InterruptedRun run = test::RunAndInterrupt(
+        {SORVANE_TOOL, "hotsync", "--user", "Alice"},
+        [&](const std::string&) { return !ArgsOf("pilot-install-user").empty(); });
+    EXPECT_EQ(run.exitStatus, kExitInterrupted);
+    EXPECT_EQ(LastLine(run.errors),
+              "sorvane-tool hotsync: interrupted: what was not sent stays queued");
 }
 
 // A J-Pilot user's files are the copies its install list names; once sent, the lines go. A
@@ -253,6 +234,49 @@ TEST_F(HotSyncCommandTest, JPilotUserSendsWhatItsListNames) {
         EXPECT_EQ(test::ReadFile(home_ + "/.jpilot/jpilot.install"), "/their/Frotz.prc\n");
         EXPECT_FALSE(platform::Exists(copy));
     }
+}
+
+// While J-Pilot holds its list (a HotSync of its own), what the handheld took cannot leave the
+// queue: nothing is said to be sent, the list and the copies stay, and the user hears that they
+// would be sent again.
+TEST_F(HotSyncCommandTest, WhatCannotLeaveTheQueueIsNotSaidToBeSent) {
+    std::filesystem::create_directories(home_ + "/.jpilot");
+    MakeFile("home/.jpilot/jpilot.rc", "user Alice\n");
+    const std::vector<std::string> book = {MakeFile("Rock/Rock.pdb", "songs"),
+                                           MakeFile("Rock/Rock      data.pdb", "chunks")};
+    ASSERT_EQ(libs_->InstallFiles("Alice (J-Pilot)", book), 0);
+    const std::string listPath = home_ + "/.jpilot/jpilot.install";
+    const std::string list = test::ReadFile(listPath);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t syncing = ::fork();
+    if (syncing == 0) {
+        const int fd = ::open(listPath.c_str(), O_RDONLY);
+        struct flock range {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &range) == 0)
+            (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    Result r = Run({"--user", "Alice (J-Pilot)", "--timeout", "1"});
+    ::kill(syncing, SIGKILL);
+    ::waitpid(syncing, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(LastLine(r.err),
+              "sorvane-tool hotsync: the handheld took the 2 files, but they stay queued and would "
+              "be sent again: J-Pilot is still syncing: its install list stayed locked for 1 "
+              "second");
+    EXPECT_EQ(test::ReadFile(listPath), list);
+    const std::vector<std::string> copies = *instaide::ListedPaths(home_);
+    ASSERT_EQ(copies.size(), 2u);
+    for (const std::string& copy : copies) EXPECT_TRUE(platform::Exists(copy)) << copy;
 }
 
 TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
@@ -288,6 +312,16 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
          {"--user", "Alice", "--port", "net:any:port"},
          "",
          "'net:any:port' names no port number: use net:any:PORT, as net:any:14238",
+         kExitFailed},
+        {"port 0",
+         {"--user", "Alice", "--port", "net:any:0"},
+         "",
+         "'net:any:0' names no port number: use net:any:PORT, as net:any:14238",
+         kExitFailed},
+        {"a port beyond 65535",
+         {"--user", "Alice", "--port", "net:any:65536"},
+         "",
+         "'net:any:65536' names no port number: use net:any:PORT, as net:any:14238",
          kExitFailed},
         {"port that reads as an option",
          {"--user", "Alice", "--port", "-h"},

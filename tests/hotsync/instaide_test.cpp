@@ -187,6 +187,16 @@ TEST_F(InstAideTest, QueueThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
     EXPECT_LT(libs_->InstallFile("Alice", file.c_str()), 0);
 }
 
+// A step whose failure the call goes past leaves no reason behind: the reason given is that of
+// the failure that ended the call. (Here the users cannot be listed, and a user is still found
+// by the name given.)
+TEST_F(InstAideTest, TheReasonIsThatOfTheFailureThatEndedTheCall) {
+    MakeFile("data", "not a folder");
+    const std::string missing = Root() + "/book/missing.pdb";
+    EXPECT_EQ(libs_->InstallFile("Alice", missing.c_str()), kInstallBadFile);
+    EXPECT_EQ(libs_->LastErrorText(), "'" + missing + "' is not a regular file");
+}
+
 TEST_F(InstAideTest, RelativeDataFolderIsRefused) {
     env_.Set("SORVANE_HOTSYNC_DIR", "relative/data");
     std::string file = MakeFile("book/a.pdb", "a");

@@ -2,6 +2,7 @@
 // a HotSync (a read lock on the list for its whole pass, then a new list renamed over it), its
 // --with-flock build, and other installs of ours. No line is ever lost, and none that J-Pilot
 // took out comes back. And a list that is not a plain file is refused or written through.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,31 @@
 #include "hotsync/queue_book.h"
 #include "hotsync_fixture.h"
 #include "jpilot.h"
+#include "support/temp_home.h"
+
+// A new list renamed over jpilot.install at one exact moment: when an install looks for
+// jpilot.install.tmp, after it took the list's locks. Each of the next g_replacements looks finds
+// one: J-Pilot's .tmp where there is one, else a copy of the list. (The test program's lstat
+// comes before the C library's for the install library it loads too: CMakeLists.txt exports it.)
+namespace {
+
+std::atomic<int> g_replacements{0};
+std::string g_tmp, g_list;  // set before g_replacements
+
+}  // namespace
+
+extern "C" int lstat(const char* path, struct stat* st) {
+    using Lstat = int (*)(const char*, struct stat*);
+    static const Lstat real = reinterpret_cast<Lstat>(::dlsym(RTLD_NEXT, "lstat"));
+    if (g_replacements.load() > 0 && g_tmp == path) {
+        --g_replacements;
+        if (real(path, st) != 0) {
+            test::WriteFile(g_tmp, test::ReadFile(g_list));
+        }
+        ::rename(g_tmp.c_str(), g_list.c_str());
+    }
+    return real(path, st);
+}
 
 namespace hotsync_test {
 namespace {
@@ -88,6 +115,10 @@ class JPilotSharingTest : public OurLibraryTest {
         std::vector<std::string> keys = ListNames(dataDir_ + "/.j-pilot");
         return keys.empty() ? "" : dataDir_ + "/.j-pilot/" + keys[0];
     }
+    // The list, and the copies of ours, with the install time taken out of the copies' names.
+    std::string ListText() const { return test::WithoutStamps(test::ReadFile(List())); }
+    std::vector<std::string> CopyNames() { return test::QueuedNames(Copies()); }
+    std::string CopyOf(const std::string& base) { return test::QueuedPath(Copies(), base); }
     // A Book's two databases with `bytes` in both.
     std::vector<std::string> Book(const std::string& name, const std::string& bytes) {
         return {MakeFile(name + "/" + name + ".pdb", bytes),
@@ -97,12 +128,14 @@ class JPilotSharingTest : public OurLibraryTest {
         return libs_->InstallFiles(kUser, files);
     }
     // A process that holds the list locked as J-Pilot does until the object goes.
-    std::unique_ptr<Child> HoldList(Kind kind) {
+    std::unique_ptr<Child> HoldList(Kind kind) { return Hold(List(), kind); }
+    // The same of any file (made when missing).
+    std::unique_ptr<Child> Hold(const std::string& file, Kind kind) {
         int ready[2];
         EXPECT_EQ(::pipe(ready), 0);
-        const std::string list = List();
-        auto child = std::make_unique<Child>([&, list] {
-            const int fd = ::open(list.c_str(), kind == Kind::FcntlRead ? O_RDONLY : O_RDWR);
+        auto child = std::make_unique<Child>([&] {
+            const int fd =
+                ::open(file.c_str(), (kind == Kind::FcntlRead ? O_RDONLY : O_RDWR) | O_CREAT, 0600);
             if (LockAsJPilot(fd, kind))
                 (void)!::write(ready[1], "x", 1);
             ::pause();
@@ -130,14 +163,32 @@ TEST_F(JPilotSharingTest, AHeldListIsLeftAsItWasWithThePreviousPair) {
         EXPECT_NE(libs_->LastErrorText().find("J-Pilot holds its install list"), std::string::npos)
             << libs_->LastErrorText();
         EXPECT_EQ(test::ReadFile(List()), list);
-        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "first");
-        EXPECT_EQ(test::ReadFile(copies + "/Rock      data.pdb"), "first chunks");
-        EXPECT_EQ(ListNames(copies),
+        EXPECT_EQ(test::ReadFile(CopyOf("Rock.pdb")), "first");
+        EXPECT_EQ(test::ReadFile(CopyOf("Rock      data.pdb")), "first chunks");
+        EXPECT_EQ(CopyNames(),
                   (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
     }
     ASSERT_EQ(InstallBook(Book("Rock", "third")), 0);
-    EXPECT_EQ(test::ReadFile(List()), list);
-    EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "third");
+    EXPECT_EQ(ListText(), test::WithoutStamps(list));
+    EXPECT_EQ(test::ReadFile(CopyOf("Rock.pdb")), "third");
+    EXPECT_EQ(CopyNames(),
+              (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
+}
+
+// A Book's new pair takes the place of the pair before it in one step, the list's rename, under
+// names of its own: a name in the way of one of the earlier copies (here a folder) holds up
+// neither new copy, and the list names both, and nothing else of ours.
+TEST_F(JPilotSharingTest, ABooksNewPairTakesThePlaceOfTheOldInOneStep) {
+    ASSERT_EQ(InstallBook(Book("Rock", "first")), 0);
+    std::filesystem::create_directories(Copies() + "/Rock      data.pdb/in the way");
+    ASSERT_EQ(InstallBook(Book("Rock", "second")), 0) << libs_->LastErrorText();
+    const std::vector<std::string> listed = *instaide::ListedPaths(home_);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0] + "\n", kTheirs);
+    EXPECT_EQ(test::WithoutStamps(listed[1]), Copies() + "/Rock.pdb");
+    EXPECT_EQ(test::WithoutStamps(listed[2]), Copies() + "/Rock      data.pdb");
+    EXPECT_EQ(test::ReadFile(listed[1]), "second");
+    EXPECT_EQ(test::ReadFile(listed[2]), "second chunks");
 }
 
 // The Install command waits while J-Pilot syncs, and queues once the HotSync is over; or stops
@@ -167,7 +218,10 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
         }
         int begun = 0;
         QueueWait wait;
-        wait.begin = [&] { ++begun; };
+        wait.begin = [&](const std::string& label) {
+            EXPECT_EQ(label, kJPilotSyncingLabel);
+            ++begun;
+        };
         wait.keepWaiting = [&] { return !row.cancel; };
         wait.limit = 3s;
         const QueueOutcome outcome = QueueBookFiles(*libs_, kUser, Book("Rock", "x"), wait);
@@ -178,10 +232,9 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
         holder.reset();
         EXPECT_EQ(begun, 1);
         const std::string copies = Copies();
-        EXPECT_EQ(test::ReadFile(List()), row.queued
-                                              ? std::string(kTheirs) + copies + "/Rock.pdb\n" +
-                                                    copies + "/Rock      data.pdb\n"
-                                              : kTheirs);
+        EXPECT_EQ(ListText(), row.queued ? std::string(kTheirs) + copies + "/Rock.pdb\n" + copies +
+                                               "/Rock      data.pdb\n"
+                                         : kTheirs);
         if (!row.queued && !row.cancel) {
             EXPECT_EQ(outcome.reason,
                       "J-Pilot is still syncing: its install list stayed locked for 3 seconds. "
@@ -190,34 +243,101 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
     }
 }
 
-// Two installs of ours at once, in two processes or two threads of one: both Books end up in
-// the list, every time.
+// Another install into the same queue (a queue user's, or a J-Pilot home's copies) holds our own
+// lock on it: the queueing says so, and waits with the same Cancel, never blocking while it
+// waits, until the other install is done.
+TEST_F(JPilotSharingTest, QueueingWaitsForAnotherInstallIntoTheSameQueue) {
+    ASSERT_EQ(InstallBook(Book("Rock", "first")), 0);  // makes the copies folder
+    std::filesystem::create_directories(dataDir_ + "/bob");
+    struct Row {
+        const char* user;
+        std::string folder;  // the other install's
+        bool cancel;
+    };
+    const Row rows[] = {{kUser, Copies(), false},
+                        {kUser, Copies(), true},
+                        {"bob", dataDir_ + "/bob", false},
+                        {"bob", dataDir_ + "/bob", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.user) + (row.cancel ? ", cancelled" : ""));
+        auto other = Hold(row.folder + "/.sorvane-lock", Kind::Flock);
+        std::thread ending;
+        if (!row.cancel) {
+            ending = std::thread([&] {
+                std::this_thread::sleep_for(1s);
+                other.reset();
+            });
+        }
+        std::vector<std::string> labels;
+        QueueWait wait;
+        wait.begin = [&](const std::string& label) { labels.push_back(label); };
+        wait.keepWaiting = [&] { return !row.cancel; };
+        wait.limit = 5s;
+        const auto start = std::chrono::steady_clock::now();
+        const QueueOutcome outcome = QueueBookFiles(*libs_, row.user, Book("Jazz", "j"), wait);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (ending.joinable())
+            ending.join();
+        other.reset();
+        EXPECT_EQ(labels, std::vector<std::string>{kOtherInstallLabel});
+        EXPECT_EQ(outcome.queued, !row.cancel) << outcome.reason;
+        EXPECT_EQ(outcome.cancelled, row.cancel);
+        if (row.cancel) {
+            EXPECT_LT(took, 1s);
+            EXPECT_EQ(outcome.reason, "cancelled while another install was under way");
+        }
+    }
+}
+
+// Two installs of ours at once, as the program queues a Book: in two processes or two threads of
+// one, which take turns on our own lock of the copies folder; and in two processes with data
+// folders of their own sharing one J-Pilot home, where only the list's locks keep them apart.
+// Both Books end up in the list, every time, each line naming a whole copy.
 TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
     const std::vector<std::string> rock = Book("Rock", "r"), jazz = Book("Jazz", "j");
-    for (bool threads : {false, true}) {
-        SCOPED_TRACE(threads ? "threads" : "processes");
+    const std::string otherData = Root() + "/other-data";
+    const auto queue = [&](const std::vector<std::string>& files) {
+        return QueueBookFiles(*libs_, kUser, files).queued;
+    };
+    enum class Way { Processes, Threads, TwoDataFolders };
+    for (Way way : {Way::Processes, Way::Threads, Way::TwoDataFolders}) {
+        SCOPED_TRACE(static_cast<int>(way));
         int lost = 0;
         for (int run = 0; run < RaceRuns(); ++run) {
             test::WriteFile(List(), kTheirs);
-            if (threads) {
-                int a = -1, b = -1;
-                std::thread first([&] { a = InstallBook(rock); });
-                std::thread second([&] { b = InstallBook(jazz); });
+            if (way == Way::Threads) {
+                bool a = false, b = false;
+                std::thread first([&] { a = queue(rock); });
+                std::thread second([&] { b = queue(jazz); });
                 first.join();
                 second.join();
-                EXPECT_EQ(a, 0);
-                EXPECT_EQ(b, 0);
+                EXPECT_TRUE(a);
+                EXPECT_TRUE(b);
             } else {
-                Child first([&] { ::_exit(InstallBook(rock) == 0 ? 0 : 1); });
-                Child second([&] { ::_exit(InstallBook(jazz) == 0 ? 0 : 1); });
+                Child first([&] { ::_exit(queue(rock) ? 0 : 1); });
+                Child second([&] {
+                    if (way == Way::TwoDataFolders)
+                        ::setenv("SORVANE_HOTSYNC_DIR", otherData.c_str(), 1);
+                    ::_exit(queue(jazz) ? 0 : 1);
+                });
                 EXPECT_EQ(first.Wait(), 0);
                 EXPECT_EQ(second.Wait(), 0);
             }
-            const std::vector<std::string> listed = *instaide::ListedPaths(home_);
-            const std::string copies = Copies();
-            for (const std::string name : {"Rock.pdb", "Rock      data.pdb", "Jazz.pdb",
-                                           "Jazz      data.pdb", "/their/Frotz.prc"}) {
-                const std::string path = name[0] == '/' ? name : copies + "/" + name;
+            std::vector<std::string> listed;
+            for (const std::string& path :
+                 instaide::ListedPaths(home_).value_or(std::vector<std::string>())) {
+                if (path.rfind(Root(), 0) == 0 && !platform::Exists(path))
+                    ++lost;
+                listed.push_back(test::WithoutStamps(path));
+            }
+            const std::string jazzCopies =
+                way == Way::TwoDataFolders
+                    ? otherData + "/.j-pilot/" + ListNames(otherData + "/.j-pilot").at(0)
+                    : Copies();
+            for (const std::string& path :
+                 {Copies() + "/Rock.pdb", Copies() + "/Rock      data.pdb",
+                  jazzCopies + "/Jazz.pdb", jazzCopies + "/Jazz      data.pdb",
+                  std::string("/their/Frotz.prc")}) {
                 if (std::count(listed.begin(), listed.end(), path) != 1)
                     ++lost;
             }
@@ -231,22 +351,33 @@ TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
 // closed (which lets the locks go), and only then the .tmp renamed over the list. An install
 // of ours in the middle of it keeps its line, and brings back none of the installed ones; also
 // when it is let in between J-Pilot's closing and its rename (a gap the machine's load can
-// widen, here to 50 ms).
+// widen, here to 50 ms). And when the list is a link, which J-Pilot's rename replaces by its
+// new list.
 TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) {
     const std::vector<std::string> rock = Book("Rock", "r");
     const std::string installed = "/their/Installed.prc\n";
+    const std::string linkedTo = Root() + "/dotfiles/jpilot.install";
+    std::filesystem::create_directories(Root() + "/dotfiles");
     struct Row {
         Kind kind;
         std::chrono::milliseconds gap;
+        bool linked;
     };
-    for (const Row row : {Row{Kind::FcntlRead, 0ms}, Row{Kind::Flock, 0ms},
-                          Row{Kind::FcntlRead, 50ms}, Row{Kind::Flock, 50ms}}) {
+    for (const Row row : {Row{Kind::FcntlRead, 0ms, false}, Row{Kind::Flock, 0ms, false},
+                          Row{Kind::FcntlRead, 50ms, false}, Row{Kind::Flock, 50ms, false},
+                          Row{Kind::FcntlRead, 0ms, true}, Row{Kind::Flock, 50ms, true}}) {
         const Kind kind = row.kind;
         SCOPED_TRACE((kind == Kind::Flock ? "flock, gap " : "fcntl, gap ") +
-                     std::to_string(row.gap.count()));
+                     std::to_string(row.gap.count()) + (row.linked ? ", linked" : ""));
         int revived = 0, lost = 0;
         for (int run = 0; run < RaceRuns(); ++run) {
-            test::WriteFile(List(), installed + kTheirs);
+            std::filesystem::remove(List());
+            if (row.linked) {
+                test::WriteFile(linkedTo, installed + kTheirs);
+                std::filesystem::create_symlink(linkedTo, List());
+            } else {
+                test::WriteFile(List(), installed + kTheirs);
+            }
             const std::string list = List(), tmp = Tmp();
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
@@ -270,7 +401,7 @@ TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) 
             ::close(ready[1]);
             EXPECT_EQ(InstallBook(rock), 0) << libs_->LastErrorText();
             EXPECT_EQ(pass.Wait(), 0);
-            const std::string text = test::ReadFile(List());
+            const std::string text = ListText();
             revived += text.find(installed) != std::string::npos;
             lost += text.find("/Rock.pdb\n") == std::string::npos ||
                     text.find(kTheirs) == std::string::npos;
@@ -280,8 +411,47 @@ TEST_F(JPilotSharingTest, AnInstallDuringJPilotsPassKeepsItsLineAndRevivesNone) 
     }
 }
 
+// J-Pilot renames its new list over the one an install has just locked, between the locking and
+// the install's looks at the list (the list as a plain file, and as a link, which the rename
+// replaces): the install sees it, and its line goes into J-Pilot's new list, which stays without
+// the line J-Pilot installed. A list that goes on being replaced so is busy, said after a
+// short wait.
+TEST_F(JPilotSharingTest, JPilotsRenameRightAfterTheLockIsSeen) {
+    const std::string installed = "/their/Installed.prc\n";
+    const std::string linkedTo = Root() + "/dotfiles/jpilot.install";
+    std::filesystem::create_directories(Root() + "/dotfiles");
+    g_tmp = Tmp();
+    g_list = List();
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "plain");
+        std::filesystem::remove(List());
+        if (linked) {
+            test::WriteFile(linkedTo, installed + kTheirs);
+            std::filesystem::create_symlink(linkedTo, List());
+        } else {
+            test::WriteFile(List(), installed + kTheirs);
+        }
+        test::WriteFile(Tmp(), kTheirs);  // J-Pilot's pass has closed, its rename is next
+        g_replacements = 1;
+        EXPECT_EQ(InstallBook(Book("Rock", "r")), 0) << libs_->LastErrorText();
+        EXPECT_EQ(g_replacements.exchange(0), 0) << "no look for the .tmp";
+        EXPECT_EQ(ListText(), std::string(kTheirs) + Copies() + "/Rock.pdb\n" + Copies() +
+                                  "/Rock      data.pdb\n");
+    }
+    const std::string list = test::ReadFile(List());
+    g_replacements = 1 << 30;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(InstallBook(Book("Rock", "again")), kInstallListBusy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    g_replacements = 0;
+    EXPECT_EQ(libs_->LastErrorText(),
+              "J-Pilot's install list '" + List() + "' kept changing while it was locked");
+    EXPECT_EQ(test::ReadFile(List()), list);
+}
+
 // A list that is a link is written through to the file it names; one that names nothing, and a
-// list that is no regular file, are refused at once with the reason.
+// list that is no regular file, are refused at once with the reason, and the Book queued before
+// stays queued.
 TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
     const std::string target = Root() + "/dotfiles/jpilot.install";
     std::filesystem::create_directories(Root() + "/dotfiles");
@@ -290,7 +460,7 @@ TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
     std::filesystem::create_symlink(target, List());
     ASSERT_EQ(InstallBook(Book("Rock", "x")), 0) << libs_->LastErrorText();
     EXPECT_TRUE(std::filesystem::is_symlink(List()));
-    EXPECT_EQ(test::ReadFile(target),
+    EXPECT_EQ(test::WithoutStamps(test::ReadFile(target)),
               std::string(kTheirs) + Copies() + "/Rock.pdb\n" + Copies() + "/Rock      data.pdb\n");
     EXPECT_EQ(ListNames(Root() + "/dotfiles"), std::vector<std::string>{"jpilot.install"});
 
@@ -316,6 +486,8 @@ TEST_F(JPilotSharingTest, ListsThatAreNoPlainFile) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
         EXPECT_EQ(libs_->LastErrorText(), row.reason);
         EXPECT_FALSE(platform::Exists(Root() + "/gone"));
+        EXPECT_EQ(CopyNames(),
+                  (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
     }
 }
 
@@ -327,20 +499,22 @@ TEST_F(JPilotSharingTest, LeftoversGoAndOurLinesAreKnownByAnyLineEnd) {
     const std::string copies = Copies();
     test::WriteFile(home_ + "/.jpilot/.sorvane-partial-1-0", "cut short");
     test::WriteFile(copies + "/.sorvane-partial-1-1", "cut short");
-    test::WriteFile(List(), std::string(kTheirs) + copies + "/Rock.pdb\r\n");  // J-Pilot sent
-                                                                               // the chunks
+    // J-Pilot sent the chunks; an editor turned our line into "\r\n".
+    test::WriteFile(List(), std::string(kTheirs) + CopyOf("Rock.pdb") + "\r\n");
     ASSERT_EQ(InstallBook(Book("Rock", "y")), 0);
-    EXPECT_EQ(test::ReadFile(List()),
+    EXPECT_EQ(ListText(),
               std::string(kTheirs) + copies + "/Rock.pdb\n" + copies + "/Rock      data.pdb\n");
     EXPECT_EQ(ListNames(home_ + "/.jpilot"),
               (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
-    EXPECT_EQ(ListNames(copies),
+    EXPECT_EQ(CopyNames(),
               (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
+    EXPECT_EQ(test::ReadFile(CopyOf("Rock.pdb")), "y");
 
     ASSERT_EQ(InstallBook(Book("Jazz", "z")), 0);
-    test::WriteFile(List(), std::string(kTheirs) + copies + "/Jazz.pdb\n");  // J-Pilot sent Rock
+    // J-Pilot sent Rock and Jazz's chunks.
+    test::WriteFile(List(), std::string(kTheirs) + CopyOf("Jazz.pdb") + "\n");
     ASSERT_EQ(InstallBook({MakeFile("Jazz/Jazz      data.pdb", "again")}), 0);
-    EXPECT_EQ(ListNames(copies),
+    EXPECT_EQ(CopyNames(),
               (std::vector<std::string>{".sorvane-lock", "Jazz      data.pdb", "Jazz.pdb"}));
 }
 

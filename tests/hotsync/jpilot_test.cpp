@@ -23,8 +23,9 @@ class TargetsTest : public OurLibraryTest {
         std::filesystem::create_directories(home + "/.jpilot");
         test::WriteFile(home + "/.jpilot/jpilot.rc", rc);
     }
+    // The home's list, with the install time taken out of our copies' names.
     std::string ListOf(const std::string& home) {
-        return test::ReadFile(home + "/.jpilot/jpilot.install");
+        return test::WithoutStamps(test::ReadFile(home + "/.jpilot/jpilot.install"));
     }
     // Where our copies for J-Pilot wait: the one folder under <data>/.j-pilot for that home.
     std::string CopiesFolder() {
@@ -102,26 +103,26 @@ TEST_F(TargetsTest, JPilotListGetsEachFileOnceAndLosesItOnRemove) {
         const std::string copies = CopiesFolder();
         const std::string expected = copies + "/Rock.pdb\n" + copies + "/Rock      data.pdb\n";
         EXPECT_EQ(ListOf(jpilot), expected);
-        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "song database");
+        EXPECT_EQ(test::ReadFile(test::QueuedPath(copies, "Rock.pdb")), "song database");
         struct stat st {};
         ASSERT_EQ(::stat((jpilot + "/.jpilot/jpilot.install").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
 
-        // Installing the Book again: new bytes in the same place, no second line.
+        // Installing the Book again: new copies in the place of the old ones, no second line.
         MakeFile("Rock/Rock.pdb", "rebuilt");
         ASSERT_EQ(Install("Alice Smith (J-Pilot)", song), 0);
         ASSERT_EQ(Install("Alice Smith (J-Pilot)", chunks), 0);
         EXPECT_EQ(ListOf(jpilot), expected);
-        EXPECT_EQ(test::ReadFile(copies + "/Rock.pdb"), "rebuilt");
+        EXPECT_EQ(test::ReadFile(test::QueuedPath(copies, "Rock.pdb")), "rebuilt");
         // Only what was queued: no partial files beside the list or the copies.
         EXPECT_EQ(ListNames(jpilot + "/.jpilot"),
                   (std::vector<std::string>{"jpilot.install", "jpilot.rc"}));
-        EXPECT_EQ(ListNames(copies),
+        EXPECT_EQ(test::QueuedNames(copies),
                   (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb", "Rock.pdb"}));
 
         EXPECT_EQ(libs_->RemoveInstallFile("Alice Smith (J-Pilot)", song.c_str()), 0);
         EXPECT_EQ(ListOf(jpilot), copies + "/Rock      data.pdb\n");
-        EXPECT_EQ(ListNames(copies),
+        EXPECT_EQ(test::QueuedNames(copies),
                   (std::vector<std::string>{".sorvane-lock", "Rock      data.pdb"}));
         // Nothing went to a queue folder.
         EXPECT_EQ(ListNames(dataDir_), std::vector<std::string>{".j-pilot"});
@@ -141,18 +142,15 @@ TEST_F(TargetsTest, OtherLinesOfTheListStayByteForByte) {
     EXPECT_EQ(ListOf(home_), others + "\n");
 }
 
-TEST_F(TargetsTest, PathsTheListCannotHoldAreRefused) {
-    MakeJPilotHome(home_, "user Alice\n");
+TEST(JPilotListTest, PathsTheListCannotHoldAreRefused) {
     // J-Pilot reads lines into 1000 bytes, and a path of 998 bytes or more does not come back
     // whole.
     const std::string fits = "/" + std::string(996, 'a');
     const std::string tooLong = "/" + std::string(997, 'a');
-    EXPECT_EQ(instaide::AddToInstallList(home_, tooLong), kInstallBadFile);
-    EXPECT_EQ(instaide::AddToInstallList(home_, "/two\nlines"), kInstallBadFile);
-    EXPECT_EQ(instaide::AddToInstallList(home_, "relative/path"), kInstallBadFile);
-    EXPECT_EQ(ListOf(home_), "");
-    EXPECT_EQ(instaide::AddToInstallList(home_, fits), kInstallOk);
-    EXPECT_EQ(ListOf(home_), fits + "\n");
+    EXPECT_EQ(instaide::CheckListPath(tooLong), kInstallBadFile);
+    EXPECT_EQ(instaide::CheckListPath("/two\nlines"), kInstallBadFile);
+    EXPECT_EQ(instaide::CheckListPath("relative/path"), kInstallBadFile);
+    EXPECT_EQ(instaide::CheckListPath(fits), kInstallOk);
 }
 
 // Two handhelds of one name in two J-Pilot homes, and a queue folder of that name too: three
@@ -217,6 +215,29 @@ TEST_F(TargetsTest, PoseAutoloadFolderGetsTheFilesItself) {
     EXPECT_EQ(ListNames(autoload), std::vector<std::string>{"Rock.pdb"});
     ASSERT_EQ(libs_->RemoveInstallFile("Autoload (POSE)", song.c_str()), 0);
     EXPECT_TRUE(ListNames(autoload).empty());
+}
+
+// POSE loads its files by their own names: a Book's pair replaces the pair before it, or, when
+// one of them cannot (its name is a folder's), leaves it as it was.
+TEST_F(TargetsTest, PoseAutoloadFolderGetsABooksPairOrNothing) {
+    const std::string autoload = Root() + "/pose/Autoload";
+    WriteConfig("pose-autoload=" + autoload + "\n");
+    const std::vector<std::string> book = {MakeFile("Rock/Rock.pdb", "second"),
+                                           MakeFile("Rock/Rock      data.pdb", "second chunks")};
+    MakeFile("pose/Autoload/Rock.pdb", "first");
+    MakeFile("pose/Autoload/Rock      data.pdb", "first chunks");
+    ASSERT_EQ(libs_->InstallFiles("Autoload (POSE)", book), 0) << libs_->LastErrorText();
+    EXPECT_EQ(ListNames(autoload), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
+    EXPECT_EQ(test::ReadFile(autoload + "/Rock.pdb"), "second");
+    EXPECT_EQ(test::ReadFile(autoload + "/Rock      data.pdb"), "second chunks");
+
+    std::filesystem::remove(autoload + "/Rock      data.pdb");
+    std::filesystem::create_directories(autoload + "/Rock      data.pdb/in the way");
+    MakeFile("Rock/Rock.pdb", "third");
+    EXPECT_EQ(libs_->InstallFiles("Autoload (POSE)", book), kInstallWriteFailed);
+    EXPECT_EQ(libs_->LastErrorText(), "'" + autoload + "/Rock      data.pdb' is a folder");
+    EXPECT_EQ(ListNames(autoload), (std::vector<std::string>{"Rock      data.pdb", "Rock.pdb"}));
+    EXPECT_EQ(test::ReadFile(autoload + "/Rock.pdb"), "second");
 }
 
 }  // namespace

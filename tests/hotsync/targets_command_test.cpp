@@ -184,6 +184,32 @@ TEST_F(TargetsCommandTest, AFolderNameWithAControlCharacterIsRefused) {
     }
 }
 
+// A J-Pilot home whose folder's name holds a control character ($JPILOT_HOME's) is left out by
+// every command alike, and the listing says why; so is a queue user whose name holds one, of
+// any range.
+TEST_F(TargetsCommandTest, NamesWithControlCharactersAreLeftOutEverywhere) {
+    const std::string palm = Root() + "/pa\x1b[31mlm";
+    MakeFile("pa\x1b[31mlm/.jpilot/jpilot.rc", "user_id 0\n");
+    env_.Set("JPILOT_HOME", palm);
+    SetRegistryPath(kPluginDir);
+    for (const char* user : {"bob", "Al\xc2\x85ice", "Car\x1bol"})
+        std::filesystem::create_directories(dataDir_ + "/" + user);
+    Result listed = Run({});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "configuration: " + config_ + "\nJ-Pilot home left out: '" + Root() +
+                              "/pa\\x1b[31mlm': the folder's name holds a control "
+                              "character\nbob\tqueue folder " +
+                              dataDir_ + "/bob/install\n");
+    const test::ToolOutput users = test::CallTool(RunUsersCommand, {"users"});
+    EXPECT_EQ(users.out, "bob\n");
+    std::filesystem::create_directories(Root() + "/Rock");
+    const test::ToolOutput install = test::CallTool(
+        RunInstallCommand, {"install", Root() + "/Rock", "--user", "J-Pilot (" + palm + ")"});
+    EXPECT_EQ(install.err, "sorvane-tool install: no Palm user 'J-Pilot (" + Root() +
+                               "/pa\\x1b[31mlm)' (users: bob); sorvane-tool users --add NAME "
+                               "makes one named as the handheld\n");
+}
+
 // A configuration that is a symbolic link stays one: the file it leads to changes, in its own
 // folder, keeping its permissions. A link that leads nowhere is refused and left alone.
 TEST_F(TargetsCommandTest, ALinkedConfigurationIsChangedThroughItsLinkAndADanglingOneRefused) {

@@ -189,6 +189,7 @@ TEST_F(UserDlgTest, NewUserMakesAQueueUserNamedAsTheHandheld) {
     std::vector<std::string> after;
     std::string selected;
     int result = Run(dlg, &seen, [&](ui::Dialog& d) {
+        EXPECT_TRUE(test::IsEnabled(d, IDC_NEWUSER));
         scripted_->OnDialog(IDD_NEWUSER, [](ui::Dialog& n) {
             test::Type(n, IDC_NEWUSER_NAME, "Alice Smith");
             test::Click(n, ui::IDOK);
@@ -205,6 +206,26 @@ TEST_F(UserDlgTest, NewUserMakesAQueueUserNamedAsTheHandheld) {
     EXPECT_EQ(selected, "Alice Smith");
     EXPECT_EQ(dlg.ChosenUser(), "Alice Smith");
     EXPECT_TRUE(platform::IsDirectory(dataDir_ + "/Alice Smith/install"));
+}
+
+// The name typed is as long as the user list holds whole, the limit users --add has: what is
+// typed beyond it is not taken.
+TEST_F(UserDlgTest, NewUserTakesNamesAsLongAsTheUserListHolds) {
+    UseOurLibraryWithUsers({});
+    CUserDlg dlg;
+    Seen seen;
+    std::vector<std::string> after;
+    Run(dlg, &seen, [&](ui::Dialog& d) {
+        scripted_->OnDialog(IDD_NEWUSER, [](ui::Dialog& n) {
+            test::Type(n, IDC_NEWUSER_NAME, std::string(200, 'n'));
+            test::Click(n, ui::IDOK);
+        });
+        test::Click(d, IDC_NEWUSER);
+        after = test::Items(d, IDC_USERCOMBO);
+        test::Click(d, ui::IDCANCEL);
+    });
+    EXPECT_TRUE(scripted_->Boxes().empty()) << scripted_->Describe();
+    EXPECT_EQ(after, std::vector<std::string>{std::string(kMaxUserNameBytes, 'n')});
 }
 
 // A name that cannot be a folder's is refused with the reason; the list stays as it was, and
@@ -268,6 +289,8 @@ TEST_P(LibraryTest, WhatTheUserSeesAndWhatQueueFileGives) {
     Seen seen;
     bool endedByOk = false;
     int result = Run(dlg, &seen, [&](ui::Dialog& d) {
+        // None of these makes Palm users.
+        EXPECT_FALSE(test::IsEnabled(d, IDC_NEWUSER));
         ClickOk(d);
         endedByOk = d.HasEnded();
         if (!endedByOk)

@@ -168,20 +168,44 @@ TEST_F(UsersCommandTest, AddMakesAQueueUserNamedAsTheHandheld) {
         std::string err;
     };
     const Row rows[] = {
-        {"", "'': '' " + rule},
-        {".hidden", "'.hidden': '.hidden' " + rule},
-        {"a/b", "'a/b': 'a/b' " + rule},
-        {"bad\x1b[2Jname", "'bad\\x1b[2Jname': 'bad\\x1b[2Jname' " + rule},
-        {std::string(180, 'n'),
-         "'" + std::string(180, 'n') + "': '" + std::string(180, 'n') + "' " + rule},
+        {"", "'' " + rule},
+        {".hidden", "'.hidden' " + rule},
+        {"a/b", "'a/b' " + rule},
+        {"bad\x1b[2Jname", "'bad\\x1b[2Jname' " + rule},
+        {std::string(180, 'n'), "'" + std::string(180, 'n') + "' " + rule},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         r = Run({"--add", row.name});
         EXPECT_EQ(r.status, kExitFailed);
-        EXPECT_EQ(r.err, "sorvane-tool users: cannot make the Palm user " + row.err + "\n");
+        EXPECT_EQ(r.err, "sorvane-tool users: cannot make the Palm user: " + row.err + "\n");
     }
     EXPECT_EQ(ListNames(dataDir_), std::vector<std::string>{"Alice Smith"});
+}
+
+// --add asks the install library loaded, which may be another than ours: one without the
+// function is refused, and one that fails says its own reason; neither makes anything.
+TEST_F(UsersCommandTest, AddIsTheLoadedLibrarysToMake) {
+    struct Row {
+        const char* fake;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"full", "cannot make a Palm user: the install library " + kFakes +
+                     "/full/libInstAide.so has no function PltAddUser"},
+        {"full_queue",
+         "cannot make the Palm user: cannot write "
+         "'/data/Alice/install/.sorvane-partial-1-0': No space left on device"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fake);
+        SetRegistryPath(kFakes + "/" + row.fake);
+        Result r = Run({"--add", "Zed"});
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_EQ(r.err, "sorvane-tool users: " + row.err + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(platform::Exists(dataDir_));
+    }
 }
 
 // The program itself, run as a person would from the build tree: no setting names the libraries,

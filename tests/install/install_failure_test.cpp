@@ -175,14 +175,16 @@ TEST_F(QueueFailureTest, QueueFolderThatCannotBeWritten) {
     EXPECT_EQ(test::ReadFile(QueueOf("Alice")), "a file where the queue folder belongs");
 }
 
-// The song database goes in, the Big Chunks database cannot: the song database comes out
-// again, and so does an earlier copy of it, so the queue never holds one without the other.
-TEST_F(QueueFailureTest, SecondFileRefusedTakesTheFirstOutAgain) {
+// The song database could replace its earlier copy, the Big Chunks database cannot replace
+// what holds its name: neither goes in, and the queue is as it was, the earlier copy with it.
+TEST_F(QueueFailureTest, SecondFileRefusedLeavesTheQueueAsItWas) {
     test::MakeDirs(QueueOf("Alice") + "/Rock      data.pdb");  // the name is taken by a folder
     test::WriteFile(QueueOf("Alice") + "/Rock.pdb", "from an earlier install");
     PressInstallAndChoose(ClickOk);
     ExpectFailedInstall();
-    EXPECT_EQ(Queued("Alice"), std::vector<std::string>{"Rock      data.pdb/"});
+    EXPECT_EQ(test::ListNames(QueueOf("Alice")),
+              (std::vector<std::string>{"Rock      data.pdb/", "Rock.pdb"}));
+    EXPECT_EQ(test::ReadFile(QueueOf("Alice") + "/Rock.pdb"), "from an earlier install");
 }
 
 struct CountRow {

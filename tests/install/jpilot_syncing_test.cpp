@@ -77,7 +77,7 @@ TEST_F(JPilotSyncingTest, InstallWaitsForTheSyncAndThenQueues) {
     EXPECT_EQ(host_.ProgressLabels(), std::vector<std::string>{kJPilotSyncingLabel});
     EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_FALSE(IsChanged("Rock"));
-    const std::string list = test::ReadFile(List());
+    const std::string list = test::WithoutStamps(test::ReadFile(List()));
     EXPECT_EQ(list.rfind("/their/Frotz.prc\n", 0), 0u);
     EXPECT_NE(list.find("/Rock.pdb\n"), std::string::npos);
     EXPECT_NE(list.find("/Rock      data.pdb\n"), std::string::npos);

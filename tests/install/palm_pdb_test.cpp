@@ -1,8 +1,9 @@
 // Every kind of database the program writes, read by palm-sync's own database reader (palm-pdb
 // 1.0.2 from npm, which palm-sync uses to read each queued file before it sends any): each
 // must parse, with every header field and every record as our reader sees it. The test's
-// set-up installs palm-pdb into the build tree with npm; without node and npm, or without the
-// registry, it is skipped.
+// set-up installs palm-pdb into the build tree with npm ci, every package at the version
+// palm_pdb/package-lock.json pins; without node and npm, or without the registry, it is
+// skipped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -19,16 +20,19 @@
 #include "pdb/song_order.h"
 #include "platform/child_process.h"
 #include "support/midi_builder.h"
+#include "support/program_runs.h"
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 
 namespace {
 
-constexpr const char* kPalmPdb = "palm-pdb@1.0.2";
-const std::string kNpmPrefix = SORVANE_BINARY_DIR "/tests/install/npm";
+// Where CMake puts palm_pdb/package.json and its lockfile, and npm ci the packages.
+const std::string kNpmPrefix = SORVANE_BINARY_DIR "/tests/install/palm_pdb";
 const std::string kModules = kNpmPrefix + "/node_modules";
-const std::string kDump = SORVANE_SOURCE_DIR "/tests/install/palm_pdb_dump.js";
+// Written when npm ci has installed what the lockfile holds (npm ci empties node_modules first).
+const std::string kInstalledStamp = kModules + "/.sorvane-installed";
+const std::string kDump = SORVANE_SOURCE_DIR "/tests/install/palm_pdb/palm_pdb_dump.js";
 
 std::string Hex(const unsigned char* bytes, std::size_t size) {
     static const char* digits = "0123456789abcdef";
@@ -85,25 +89,30 @@ class PalmPdbTest : public ::testing::Test {
         if (node_.empty() || npm.empty())
             GTEST_SKIP() << "needs node and npm";
         if (!Installed(npm))
-            GTEST_SKIP() << "npm could not install " << kPalmPdb;
+            GTEST_SKIP() << "npm ci could not install palm-pdb into " << kNpmPrefix;
         g_strHomeDir = home_.Path();
         test::MakeDirs(home_.Songs() + "/tmp");
         env_.Set("TMP", home_.Songs() + "/tmp");
     }
 
-    // palm-pdb in the build tree, installed once (tests running side by side wait for it).
+    // The packages the lockfile pins, in the build tree, installed once for each version of it
+    // (tests running side by side wait for it).
     static bool Installed(const std::string& npm) {
-        test::MakeDirs(kNpmPrefix);
+        const std::string lockfile = test::ReadFile(kNpmPrefix + "/package-lock.json");
+        if (lockfile.empty())
+            return false;
         const int lock =
             ::open((kNpmPrefix + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ::flock(lock, LOCK_EX);
-        if (!test::FileExists(kModules + "/palm-pdb/package.json")) {
-            platform::RunToEnd(
-                {npm, "install", "--no-audit", "--no-fund", "--prefix", kNpmPrefix, kPalmPdb},
-                std::chrono::minutes(5));
+        if (test::ReadFile(kInstalledStamp) != lockfile) {
+            const test::PrintedRun run =
+                test::RunPrinting({npm, "ci", "--no-audit", "--no-fund", "--prefix", kNpmPrefix},
+                                  std::chrono::minutes(5));
+            if (run.run.end == platform::ProgramRun::End::Exited && run.run.exitCode == 0)
+                test::WriteFile(kInstalledStamp, lockfile);
         }
         ::close(lock);
-        return test::FileExists(kModules + "/palm-pdb/package.json");
+        return test::ReadFile(kInstalledStamp) == lockfile;
     }
 
     // Builds the Book from `songs` (title and size) and gives its two databases.
@@ -126,18 +135,11 @@ class PalmPdbTest : public ::testing::Test {
         argv.insert(argv.end(), files.begin(), files.end());
         test::ScopedEnv env;
         env.Set("NODE_PATH", kModules);
-        // All of it: the result keeps only the end of a stream.
-        std::string output;
-        const platform::ProgramRun run =
-            platform::RunToEnd(argv, std::chrono::minutes(1), {},
-                               [&](platform::OutputStream stream, std::string_view bytes) {
-                                   if (stream == platform::OutputStream::Output)
-                                       output.append(bytes);
-                               });
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        const test::PrintedRun printed = test::RunPrinting(argv, std::chrono::minutes(1));
+        EXPECT_EQ(printed.run.exitCode, 0) << printed.errors;
         std::map<std::string, std::vector<std::string>> read;
         std::string current;
-        std::istringstream in(output);
+        std::istringstream in(printed.output);
         for (std::string line; std::getline(in, line);) {
             const std::vector<std::string> fields = Fields(line);
             if (fields.size() > 1 && (fields[0] == "DB" || fields[0] == "ERROR"))

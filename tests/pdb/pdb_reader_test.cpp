@@ -95,8 +95,10 @@ TEST(PdbReaderTest, ACutDatabaseIsRefusedOrReadWithinItsBytes) {
         std::vector<unsigned char> bytes(full.begin(), full.begin() + static_cast<long>(cut));
         std::string error;
         std::optional<PdbFile> file = ParsePdb(bytes.data(), bytes.size(), &error);
-        std::optional<std::string> text = DescribePdb(bytes.data(), bytes.size(), nullptr);
-        EXPECT_EQ(file.has_value(), text.has_value());
+        // Described within its bytes, as the sanitizers see.
+        if (file) {
+            EXPECT_FALSE(DescribePdb(*file, bytes.data()).empty());
+        }
         if (cut < 78 + 16) {
             EXPECT_FALSE(file);
             continue;
@@ -123,9 +125,9 @@ TEST(PdbReaderTest, SongRecordHeaders) {
 TEST(PdbDescribeTest, HeaderRecordsAndChunkList) {
     Bytes pdb = TwoRecordDatabase();
     std::string error;
-    std::optional<std::string> text = DescribePdb(pdb.data(), pdb.size(), &error);
-    ASSERT_TRUE(text) << error;
-    EXPECT_EQ(*text,
+    const std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), &error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(DescribePdb(*file, pdb.data()),
               "name:              \"Jazz\"\n"
               "attributes:        0x0008 (backup)\n"
               "version:           1\n"
@@ -151,13 +153,14 @@ TEST(PdbDescribeTest, HeaderRecordsAndChunkList) {
 
 TEST(PdbDescribeTest, TheOneRecordBigChunksDatabaseAndHandheldCharacters) {
     Bytes pdb = Cat({HeaderBytes("Caf\xE9 \x80      data", kDate, 1), Hex("0000004E 40 515200")});
-    std::optional<std::string> text = DescribePdb(pdb.data(), pdb.size(), nullptr);
-    ASSERT_TRUE(text);
-    EXPECT_TRUE(text->starts_with("name:              \"Café €      data\"\n")) << *text;
+    const std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+    ASSERT_TRUE(file);
+    const std::string text = DescribePdb(*file, pdb.data());
+    EXPECT_TRUE(text.starts_with("name:              \"Café €      data\"\n")) << text;
     EXPECT_TRUE(
-        text->ends_with("record 0: offset 78, attributes 0x40, unique id 5329408, size 8 "
-                        "(not a song record)\n"))
-        << *text;
+        text.ends_with("record 0: offset 78, attributes 0x40, unique id 5329408, size 8 "
+                       "(not a song record)\n"))
+        << text;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
     test::ToolOutput inspect = test::CallTool(RunInspectCommand, {"inspect", folder + "/Jazz.pdb"});
     ASSERT_EQ(inspect.status, 0) << inspect.err;
     Bytes pdb = Read(folder + "/Jazz.pdb");
-    EXPECT_EQ(inspect.out, DescribePdb(pdb.data(), pdb.size(), nullptr).value_or("?"));
+    EXPECT_EQ(inspect.out, DescribePdb(*ParsePdb(pdb.data(), pdb.size(), nullptr), pdb.data()));
     EXPECT_NE(inspect.out.find("record 0: offset 102, attributes 0x40, unique id 0, name \"Blue\""),
               std::string::npos)
         << inspect.out;

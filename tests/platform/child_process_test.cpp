@@ -2,6 +2,7 @@
 #include "platform/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/program_runs.h"
 #include "support/temp_home.h"
 
 namespace platform {
@@ -35,12 +37,12 @@ TEST(RunToEndTest, EndsStreamsAndStatus) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto start = std::chrono::steady_clock::now();
-        ProgramRun run = RunToEnd({"/bin/sh", "-c", row.script}, 500ms);
+        const test::PrintedRun printed = test::RunPrinting({"/bin/sh", "-c", row.script}, 500ms);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-        EXPECT_EQ(run.end, row.end);
-        EXPECT_EQ(run.exitCode, row.exitCode);
-        EXPECT_EQ(run.output, row.output);
-        EXPECT_EQ(run.errors, row.errors);
+        EXPECT_EQ(printed.run.end, row.end);
+        EXPECT_EQ(printed.run.exitCode, row.exitCode);
+        EXPECT_EQ(printed.output, row.output);
+        EXPECT_EQ(printed.errors, row.errors);
     }
     EXPECT_EQ(RunToEnd({"/no/such/program"}, 500ms).end, ProgramRun::End::NotStarted);
 }
@@ -55,9 +57,8 @@ TEST(RunToEndTest, CancelStopsTheProgramAtOnce) {
 }
 
 // Everything a program prints reaches the sink, however much and however fast (a burst that
-// fills the pipe makes the program wait, it loses nothing); only the end of each stream is kept
-// in the result.
-TEST(RunToEndTest, ReadsEverythingToTheEndAndKeepsOnlyTheTail) {
+// fills the pipe makes the program wait, it loses nothing).
+TEST(RunToEndTest, ReadsEverythingToTheEnd) {
     std::string seen[2];
     const ProgramRun run =
         RunToEnd({"/bin/sh", "-c",
@@ -71,9 +72,6 @@ TEST(RunToEndTest, ReadsEverythingToTheEndAndKeepsOnlyTheTail) {
     EXPECT_EQ(seen[0], "done\n");
     EXPECT_EQ(std::count(seen[1].begin(), seen[1].end(), '\n'), 200001);
     EXPECT_EQ(seen[1].substr(seen[1].size() - 21), "ERROR: the last word\n");
-    EXPECT_LE(run.errors.size(), 2 * kProgramRunTail);
-    EXPECT_GE(run.errors.size(), kProgramRunTail);
-    EXPECT_EQ(seen[1].substr(seen[1].size() - run.errors.size()), run.errors);
 }
 
 // What the program leaves running in its group ends with it, also when it holds the streams.
@@ -88,14 +86,28 @@ TEST(RunToEndTest, WhatTheProgramLeftInItsGroupEndsWithIt) {
             20s);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
         EXPECT_EQ(run.end, ProgramRun::End::Exited);
-        const std::string left = test::ReadFile(mark);
-        std::string stat = test::ReadFile("/proc/" + left.substr(0, left.find('\n')) + "/stat");
-        for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(10ms);
-            stat = test::ReadFile("/proc/" + left.substr(0, left.find('\n')) + "/stat");
-        }
-        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+        const pid_t left = std::stoi(test::ReadFile(mark));
+        EXPECT_TRUE(test::ProcessEnds(left)) << left;
     }
+}
+
+// A program that ended while a process outside its group (one it started in a session of its
+// own) holds its streams: the run ends soon after the program, not at the time limit, with what
+// the program printed and its status.
+TEST(RunToEndTest, AnEndedProgramIsNotWaitedForPastItsEnd) {
+    test::TempHome home;
+    const std::string mark = home.Songs() + "/outside";
+    const auto start = std::chrono::steady_clock::now();
+    const test::PrintedRun printed = test::RunPrinting(
+        {"/bin/sh", "-c",
+         "setsid sh -c 'echo $$ > \"$0\"; exec sleep 30' '" + mark + "' & echo done; exit 4"},
+        10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(printed.run.end, ProgramRun::End::Exited);
+    EXPECT_EQ(printed.run.exitCode, 4);
+    EXPECT_EQ(printed.output, "done\n");
+    for (int i = 0; i < 500 && test::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(10ms);
+    ::kill(std::stoi(test::ReadFile(mark)), SIGKILL);
 }
 
 TEST(StartDetachedTest, RunsTheProgramOutsideOurChildren) {

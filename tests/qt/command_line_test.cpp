@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "main_window_fixture.h"
-#include "platform/child_process.h"
 #include "resources/resource.h"
+#include "support/program_runs.h"
 #include "support/scoped_env.h"
 
 namespace qttest {
@@ -27,13 +27,13 @@ TEST_F(CommandLineQtTest, TheProgramStartedWithTwoFilesAddsBoth) {
     // build would report; the program's own code is checked in process.
     env.Set("ASAN_OPTIONS", "detect_leaks=0");
     ASSERT_TRUE(platform::SetWorkingDir(home_.Songs()));
-    const platform::ProgramRun run = platform::RunToEnd(
+    const test::PrintedRun printed = test::RunPrinting(
         {SORVANE_BINARY_DIR "/src/ui/qt/sorvane-loader", "a.mid", home_.Songs() + "/B.SYX"}, 60s);
-    EXPECT_EQ(run.end, platform::ProgramRun::End::Exited) << run.errors;
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(printed.run.end, platform::ProgramRun::End::Exited) << printed.errors;
+    EXPECT_EQ(printed.run.exitCode, 0) << printed.errors;
     EXPECT_TRUE(test::FileExists(picture)) << "the window never showed";
     EXPECT_EQ(test::ListNames(home_ / "Book1"), (std::vector<std::string>{"B.mid", "a.mid"}))
-        << run.errors;
+        << printed.errors;
     EXPECT_EQ(test::ReadFile(home_ / "Book1/a.mid"), test::ReadFile(home_.Songs() + "/a.mid"));
 }
 

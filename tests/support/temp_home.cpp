@@ -85,6 +85,11 @@ std::string QueuedPath(const std::string& folder, const std::string& base) {
     return folder + "/" + base;
 }
 
+std::string WithoutStamps(const std::string& text) {
+    static const std::regex stamp(R"(\.sorvane-[0-9]{14})");
+    return std::regex_replace(text, stamp, "");
+}
+
 std::string DescribeTree(const std::string& folder) {
     std::string out = "files under " + folder + ":\n";
     std::error_code ec;

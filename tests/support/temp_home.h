@@ -46,6 +46,8 @@ std::vector<std::string> QueuedNames(const std::string& folder);
 // The queued copy of the file `base` in a queue folder: its path under the time-stamped name,
 // or folder/base when there is none.
 std::string QueuedPath(const std::string& folder, const std::string& base);
+// A text (a J-Pilot list) with the install time taken out of every queued copy's name it holds.
+std::string WithoutStamps(const std::string& text);
 // Every file under a folder with its size, one per line, for failure messages.
 std::string DescribeTree(const std::string& folder);
 

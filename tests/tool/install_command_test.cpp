@@ -1,9 +1,12 @@
 // sorvane-tool install BOOKDIR --user NAME: what it queues, its exit status, and the one-line
 // reasons on standard error.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "hotsync/hotsync_fixture.h"
 #include "support/midi_builder.h"
+#include "support/program_runs.h"
 #include "support/temp_home.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
@@ -156,6 +159,26 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
         }
         EXPECT_TRUE(Queued("Alice").empty());
     }
+}
+
+// Ctrl-C while the install waits (here for another install into the same queue): nothing is
+// queued, and the tool ends as convert does on Ctrl-C, with the interrupted status.
+TEST_F(InstallCommandTest, InterruptedWhileWaitingQueuesNothing) {
+    UseOurLibraryWithUsers({"Alice"});
+    PutSong("Jazz", 200);
+    const int other =
+        ::open((dataDir_ + "/Alice/.sorvane-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const test::InterruptedRun run = test::RunAndInterrupt(
+        {SORVANE_TOOL, "install", book, "--user", "Alice"}, [](const std::string& errors) {
+            return errors.find("waiting for it") != std::string::npos;
+        });
+    ::close(other);
+    EXPECT_EQ(run.exitStatus, kExitInterrupted) << run.errors;
+    EXPECT_EQ(run.errors,
+              "Another install is under way: waiting for it (Ctrl-C stops the install)\n"
+              "sorvane-tool install: interrupted: nothing was queued\n");
+    EXPECT_TRUE(Queued("Alice").empty());
 }
 
 }  // namespace
