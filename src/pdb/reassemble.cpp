@@ -33,7 +33,8 @@ SmfTrack ReadChunkEvents(const std::vector<unsigned char>& chunk, std::size_t be
 }
 
 // False, with what is wrong, when the track of a chunk does not open with the song's own
-// chunk-list event or does not reach its End of Track.
+// chunk-list event or does not end with its End of Track: bytes after it are damage too, which
+// putting the song together would drop.
 bool CheckChunk(const SmfTrack& track, const std::vector<unsigned char>& opening,
                 std::uint32_t songId, std::string& problem) {
     if (track.events.empty() || track.events.front().delta != 0 ||
@@ -48,7 +49,7 @@ bool CheckChunk(const SmfTrack& track, const std::vector<unsigned char>& opening
                       : "does not open with the song's chunk list";
         return false;
     }
-    if (!track.endOfTrack) {
+    if (!track.endOfTrack || !track.problem.empty()) {
         problem = "is damaged (" + track.problem + ")";
         return false;
     }
@@ -219,7 +220,7 @@ std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk) {
     std::string problem;
     for (int status : statuses) {
         SmfTrack track = ReadChunkEvents(chunk, 0, status);
-        if (track.endOfTrack)
+        if (track.endOfTrack && track.problem.empty())
             return {};
         if (problem.empty())
             problem = track.problem;

@@ -38,7 +38,7 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
                                const ChunkLookup& furtherChunk);
 
 // What is wrong with a further chunk read by itself (nothing when it opens with a chunk list and
-// reads to its End of Track). The running status that the chunk before it left is not known
-// here: a chunk that opens under running status is read under each kind of status, and is
-// damaged only when none reads it whole.
+// ends with its End of Track, nothing after it). The running status that the chunk before it left
+// is not known here: a chunk that opens under running status is read under each kind of status, and
+// is damaged only when none reads it whole.
 std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk);

@@ -127,6 +127,13 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         std::string err;  // empty: inspect succeeds
     };
     const std::string only1 = "; only its first 1 chunk of 3 came back";
+    // An End of Track in place of the first event after the chunk list of the chunk 1000 (the
+    // list's 16 bytes after delta 0, then the event's delta): its other bytes follow it.
+    auto chunkRecords = Records(chunks);
+    const std::size_t early = 1 + 16 + 1;
+    const std::size_t afterEnd = chunkRecords[0].second.size() - early - 3;
+    std::copy_n(midi_test::Hex("FF 2F 00").begin(), 3, chunkRecords[0].second.begin() + early);
+    const Bytes endedEarly = Database("Rock      data", chunkRecords);
     const std::vector<Row> rows = {
         {"whole", songs, chunks, false, ""},
         {"whole, its chunks", songs, chunks, true, ""},
@@ -138,6 +145,11 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         {"the Big Chunks database cut inside its last chunk", songs,
          Bytes(chunks.begin(), chunks.end() - 10), true,
          "record 1: it is damaged (ends inside the event at offset 9981)"},
+        {"a chunk ended early", songs, endedEarly, false,
+         "record 1: chunk 1000 (2 of 3) is damaged (" + std::to_string(afterEnd) +
+             " bytes after End of Track)" + only1},
+        {"a chunk ended early, its chunks", songs, endedEarly, true,
+         "record 0: it is damaged (" + std::to_string(afterEnd) + " bytes after End of Track)"},
         {"a song record copied",
          Database("Rock", {songRecords[0], songRecords[1], {"Copy", songRecords[1].second}}),
          chunks, false,
