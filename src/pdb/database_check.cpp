@@ -6,6 +6,7 @@
 #include "pdb/chunk_list_event.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_format.h"
+#include "pdb/pdb_names.h"
 #include "pdb/reassemble.h"
 #include "platform/text.h"
 
@@ -28,11 +29,12 @@ bool StartsWithMThd(const std::vector<unsigned char>& midi) {
 }
 
 // True for a Big Chunks database: its records hold chunks and no song, or it is the one-record
-// database of a Book without split songs (a record that is no song record, in a database of a
-// Big Chunks name, which ends in "data").
+// database of a Book without split songs: a record that is no song record, and is its own
+// entry as the build writes it, or lies in a database of a Big Chunks name.
 bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
     if (file.records.size() == 1 && !MidiOf(file, bytes, 0) &&
-        platform::EndsWithIgnoreCase(file.name, "data")) {
+        (file.records[0].entry.offset == kPdbRecordListOffset ||
+         IsBigChunksDatabaseName(platform::FromWindows1252(file.name)))) {
         return true;
     }
     bool chunks = false;

@@ -457,6 +457,14 @@ class DatabaseNameTest : public testing::TestWithParam<NameRow> {};
 TEST_P(DatabaseNameTest, NamesOfABooksDatabases) {
     EXPECT_EQ(SongDatabaseName(GetParam().book), GetParam().songDb);
     EXPECT_EQ(BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
+    EXPECT_TRUE(IsBigChunksDatabaseName(GetParam().bigChunksDb));
+    EXPECT_FALSE(IsBigChunksDatabaseName(GetParam().songDb));
+}
+
+// Names that end in "data" without being what the naming rule gives any Book.
+TEST(BigChunksNameTest, OtherNamesEndingInDataAreNone) {
+    for (const char* name : {"Metadata", "Rock data", "Rock      Data", "data"})
+        EXPECT_FALSE(IsBigChunksDatabaseName(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

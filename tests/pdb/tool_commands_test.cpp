@@ -134,6 +134,14 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
     const std::size_t afterEnd = chunkRecords[0].second.size() - early - 3;
     std::copy_n(midi_test::Hex("FF 2F 00").begin(), 3, chunkRecords[0].second.begin() + early);
     const Bytes endedEarly = Database("Rock      data", chunkRecords);
+    // A database of one record that is no song record (no "PMrc"), which is not its own entry:
+    // under a Big Chunks name, the Big Chunks database of a Book without split songs; under
+    // another name ending in "data", a song database whose song is missing.
+    auto noSongRecord = [](const std::string& name) {
+        Bytes pdb = Database(name, {{"x", {}}});
+        pdb[kPdbHeaderSize + kPdbRecordEntrySize] = 'X';
+        return pdb;
+    };
     const std::vector<Row> rows = {
         {"whole", songs, chunks, false, ""},
         {"whole, its chunks", songs, chunks, true, ""},
@@ -150,6 +158,10 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
              " bytes after End of Track)" + only1},
         {"a chunk ended early, its chunks", songs, endedEarly, true,
          "record 0: it is damaged (" + std::to_string(afterEnd) + " bytes after End of Track)"},
+        {"one record that is no song, under a Big Chunks name", songs,
+         noSongRecord("Rock      data"), true, ""},
+        {"one record that is no song, under another name", noSongRecord("Metadata"), std::nullopt,
+         false, "record 0: it is not a song record; nothing of it came back"},
         {"a song record copied",
          Database("Rock", {songRecords[0], songRecords[1], {"Copy", songRecords[1].second}}),
          chunks, false,
