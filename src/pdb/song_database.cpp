@@ -140,7 +140,7 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
     // Names alike are common here (copies of one record): the record number tells them apart.
     const std::string owner = song.recordName.empty()
                                   ? SongLabel(song)
-                                  : SongLabel(song) + " (record " + std::to_string(index + 1) + ")";
+                                  : SongLabel(song) + " (record " + std::to_string(index) + ")";
     ReassembledSong joined = ReassembleSong(midi, [&](std::uint32_t id) {
         FoundChunk found;
         if (auto used = usedBy_.find(id); used != usedBy_.end()) {
@@ -173,7 +173,7 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
 
 std::string SongLabel(const DatabaseSong& song) {
     if (song.recordName.empty())
-        return "record " + std::to_string(song.record + 1);
+        return "record " + std::to_string(song.record);
     return "'" + platform::ShowControls(platform::FromWindows1252(song.recordName)) + "'";
 }
 

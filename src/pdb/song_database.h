@@ -67,7 +67,8 @@ class SongDatabaseReader {
 };
 
 // How a song is named in the lines that tell about it: "'Jazz'" (its control characters shown
-// escaped), or "record 3" when its record has no name.
+// escaped), or "record 3" when its record has no name. Records are numbered from 0, as the
+// listing of a database numbers them.
 std::string SongLabel(const DatabaseSong& song);
 
 // The Book a song database belongs to, by its database name (UTF-8): "All Songs List" for

@@ -460,7 +460,7 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
         {"records that are no songs",
          Database("Rock", {{"", {}}, chunks[0]}),
          std::nullopt,
-         {"record 1: it holds no MIDI bytes; nothing of it came back",
+         {"record 0: it holds no MIDI bytes; nothing of it came back",
           "'1000': it is a further chunk of a split song, not a song (is this a Big Chunks "
           "database?); nothing of it came back"},
          {}},

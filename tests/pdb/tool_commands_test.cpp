@@ -165,7 +165,7 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         {"a song record copied",
          Database("Rock", {songRecords[0], songRecords[1], {"Copy", songRecords[1].second}}),
          chunks, false,
-         "record 2: chunk 1000 (2 of 3) is a chunk of 'Long' (record 2) already" + only1},
+         "record 2: chunk 1000 (2 of 3) is a chunk of 'Long' (record 1) already" + only1},
         {"an address book", Database("Addresses", songRecords, "DATA"), std::nullopt, false, ""},
     };
     const std::string folder = home_ / "pair";
