@@ -717,8 +717,7 @@ std::optional<std::vector<TrackState>> TracksByChunkLengths(const unsigned char*
         if (!ReadTrackHeader(src, header))
             break;
         const auto* at = reinterpret_cast<const unsigned char*>(src.Next());
-        const std::uint32_t length =
-            (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
+        const std::uint32_t length = ChunkLength(header);
         if (static_cast<std::size_t>(tracks + size - at) < length)
             return std::nullopt;
         // Track i + 2 of the file, first read by pass i + 2.

@@ -12,6 +12,9 @@
 class MemoryReader;
 class MemoryWriter;
 
+// The length a chunk header gives its body.
+std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]);
+
 // Reads chunk headers until that of a track ("MTrk"), skipping every other chunk by its
 // length, as the MIDI file standard tells readers to. False when the source holds no further
 // whole track chunk header.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "midi/smf_format.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_format.h"
@@ -24,10 +25,6 @@ std::optional<std::vector<unsigned char>> MidiOf(const PdbFile& file,
     return std::vector<unsigned char>(data + view->dataOffset, data + r.size);
 }
 
-bool StartsWithMThd(const std::vector<unsigned char>& midi) {
-    return midi.size() >= 4 && std::memcmp(midi.data(), "MThd", 4) == 0;
-}
-
 // True for a Big Chunks database: its records hold chunks and no song, or it is the one-record
 // database of a Book without split songs: a record that is no song record, and is its own
 // entry as the build writes it, or lies in a database of a Big Chunks name.
@@ -42,7 +39,7 @@ bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
         std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i);
         if (!midi)
             continue;
-        if (StartsWithMThd(*midi))
+        if (StartsWithHeaderChunk(*midi))
             return false;
         chunks = chunks || FindChunkList(midi->data(), midi->size()).has_value();
     }

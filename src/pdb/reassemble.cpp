@@ -1,7 +1,6 @@
 #include "pdb/reassemble.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -9,14 +8,10 @@
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "pdb/chunk_list_event.h"
+#include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
 
 namespace {
-
-std::uint32_t Be32At(const std::vector<unsigned char>& bytes, std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-}
 
 // The bytes of the variable-length quantity at `at`, which the event reader has read whole.
 std::size_t VarLenSize(const std::vector<unsigned char>& bytes, std::size_t at) {
@@ -135,7 +130,8 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     }
     song.chunks = static_cast<int>(list->furtherChunkIds.size()) + 1;
     // FindChunkList has checked that the header and the "MTrk" with its length are there.
-    const std::size_t headerLength = Be32At(firstChunk, kChunkTypeSize);
+    const std::size_t headerLength =
+        *platform::BigEndianAt(firstChunk, kChunkTypeSize, kChunkLengthSize);
     if (headerLength < kPlainHeaderLength) {
         song.problem = "its first chunk is damaged (header length " + std::to_string(headerLength) +
                        " is less than 6)";
@@ -205,9 +201,8 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
 }
 
 std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk) {
-    const bool header = chunk.size() >= kChunkTypeSize && std::memcmp(chunk.data(), "MThd", 4) == 0;
     std::optional<ChunkList> list =
-        header ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
+        StartsWithHeaderChunk(chunk) ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
     if (!list)
         return "it does not open with a chunk list";
     // Does the event after the chunk list begin with a data byte?

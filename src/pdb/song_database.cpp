@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/globals.h"
+#include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
 #include "pdb/chunk_list_event.h"
@@ -24,10 +25,6 @@ std::optional<std::uint32_t> ChunkIdOfName(const std::string& name) {
         id = id * 10 + static_cast<std::uint32_t>(c - '0');
     }
     return id % kChunkIdModulus;
-}
-
-bool StartsWithMThd(const std::vector<unsigned char>& midi) {
-    return midi.size() >= 4 && std::memcmp(midi.data(), "MThd", 4) == 0;
 }
 
 std::string Plural(int count, const char* word) {
@@ -122,7 +119,7 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
         return song;
     }
     std::optional<ChunkList> list = FindChunkList(midi.data(), midi.size());
-    if (list && !StartsWithMThd(midi)) {
+    if (list && !StartsWithHeaderChunk(midi)) {
         song.problem =
             "it is a further chunk of a split song, not a song (is this a Big Chunks database?); "
             "nothing of it came back";
