@@ -1,7 +1,5 @@
 #include "pdb/extract.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "app/globals.h"
@@ -27,20 +25,6 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Why a path that is there cannot be opened as a file: what it is instead.
-std::string NotAFile(const std::string& path, int error) {
-    struct stat st;
-    if (error == EINVAL && ::stat(path.c_str(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode))
-            return "it is a FIFO, not a file";
-        if (S_ISSOCK(st.st_mode))
-            return "it is a socket, not a file";
-        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-            return "it is a device, not a file";
-    }
-    return "it cannot be opened (" + platform::ErrorText(error) + ")";
 }
 
 // Writes the song under the name its record gives, or the first free one; a name that a file
@@ -77,20 +61,17 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
             *error = why;
         return std::nullopt;
     };
-    if (platform::IsDirectory(path))
-        return fail("it is a folder");
     platform::FileBytes file = platform::ReadFileBytes(path, kMaxDatabaseFileSize);
     switch (file.result) {
         case platform::FileRead::Read:
             return std::move(file.bytes);
-        case platform::FileRead::CannotOpen:
-            return fail(NotAFile(path, file.error));
         case platform::FileRead::TooLarge:
             return fail("it is larger than " + DatabaseSizeLimitText());
+        case platform::FileRead::CannotOpen:
         case platform::FileRead::CannotRead:
             break;
     }
-    return fail("it cannot be read (" + platform::ErrorText(file.error) + ")");
+    return fail(platform::WhyNotRead(file));
 }
 
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,

@@ -85,7 +85,8 @@ int InspectMidiFile(const std::string& path) {
         return kExitFailed;
     }
     if (file.result != platform::FileRead::Read) {
-        std::fprintf(stderr, "sorvane-tool inspect: cannot read '%s'\n", path.c_str());
+        std::fprintf(stderr, "sorvane-tool inspect: '%s' cannot be read: %s\n", path.c_str(),
+                     platform::WhyNotRead(file).c_str());
         return kExitFailed;
     }
     SmfFile smf = ReadSmf(file.bytes);

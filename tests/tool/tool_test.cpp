@@ -139,9 +139,14 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         {{"convert", "song.mid"}, 2, "usage: sorvane-tool convert IN OUT\n"},
         {{"convert", "missing.mid", "out.mid"},
          1,
-         "sorvane-tool convert: 'missing.mid' is not a file\n"},
-        {{"convert", "fifo.mid", "out.mid"}, 1, "sorvane-tool convert: 'fifo.mid' is not a file\n"},
-        {{"convert", "zero.mid", "out.mid"}, 1, "sorvane-tool convert: 'zero.mid' is not a file\n"},
+         "sorvane-tool convert: 'missing.mid' could not be converted: it cannot be opened (No such "
+         "file or directory)\n"},
+        {{"convert", "fifo.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'fifo.mid' could not be converted: it is a FIFO, not a file\n"},
+        {{"convert", "zero.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'zero.mid' could not be converted: it is a device, not a file\n"},
         {{"convert", "song.mid", "taken.mid"},
          1,
          "sorvane-tool convert: 'taken.mid' already exists; it is not replaced\n"},
@@ -235,6 +240,7 @@ TEST_F(ToolTest, InspectFailures) {
                                                       .Build()));
     std::filesystem::create_directory(Path("folder"));
     ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);  // opened to read, it would wait
+    ASSERT_EQ(::mkfifo(Path("pipe.pdb").c_str(), 0600), 0);
     // Files beyond what a song or a database can be, sparse so that they cost nothing.
     ASSERT_TRUE(WriteFileBytes(Path("huge.mid"), Ascii("MThd")));
     std::filesystem::resize_file(Path("huge.mid"), (std::uintmax_t{64} << 20) + 1);
@@ -251,12 +257,20 @@ TEST_F(ToolTest, InspectFailures) {
         {{"inspect", "huge.mid"},
          1,
          "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
-        {{"inspect", "huge.pdb"},
+        {{"inspect", "huge.pdb"}, 1, "sorvane-tool inspect: 'huge.pdb' is larger than 512 MB\n"},
+        {{"inspect", "missing.mid"},
          1,
-         "sorvane-tool inspect: 'huge.pdb' is larger than 512 MB\n"},
-        {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
-        {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
-        {{"inspect", "pipe.mid"}, 1, "sorvane-tool inspect: cannot open 'pipe.mid'\n"},
+         "sorvane-tool inspect: 'missing.mid' cannot be read: it cannot be opened (No such file or "
+         "directory)\n"},
+        {{"inspect", "folder"},
+         1,
+         "sorvane-tool inspect: 'folder' cannot be read: it is a folder\n"},
+        {{"inspect", "pipe.mid"},
+         1,
+         "sorvane-tool inspect: 'pipe.mid' cannot be read: it is a FIFO, not a file\n"},
+        {{"inspect", "pipe.pdb"},
+         1,
+         "sorvane-tool inspect: 'pipe.pdb' cannot be read: it is a FIFO, not a file\n"},
         {{"inspect", "notes.txt"},
          1,
          "sorvane-tool inspect: 'notes.txt' is of no kind this tool knows (a MIDI file starts "
