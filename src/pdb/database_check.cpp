@@ -69,8 +69,10 @@ DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
         }
         return damage;
     }
+    // The bytes read already: what is judged is what was read (and printed), and a database of
+    // up to kMaxDatabaseFileSize is not read twice.
     SongDatabaseFiles files;
-    if (!files.Read(path, "")) {
+    if (!files.Open(bytes, path, "")) {
         damage.general.push_back(files.Error());
         return damage;
     }

@@ -112,8 +112,14 @@ bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
     if (!songBytes)
         return false;
     songs_ = std::move(*songBytes);
+    return Open(songs_, songDatabasePath, bigChunksPath);
+}
+
+bool SongDatabaseFiles::Open(const std::vector<unsigned char>& songs,
+                             const std::string& songDatabasePath,
+                             const std::string& bigChunksPath) {
     // Read once for the name by which the Big Chunks database is found.
-    std::optional<SongDatabaseReader> probe = SongDatabaseReader::Open(songs_, nullptr, &error_);
+    std::optional<SongDatabaseReader> probe = SongDatabaseReader::Open(songs, nullptr, &error_);
     if (!probe)
         return false;
 
@@ -140,7 +146,7 @@ bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
         }
     }
     std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(songs_, chunks_ ? &*chunks_ : nullptr, &error_);
+        SongDatabaseReader::Open(songs, chunks_ ? &*chunks_ : nullptr, &error_);
     if (!reader)
         return false;
     reader_.emplace(std::move(*reader));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pdb/database_builder.h"
+#include "pdb/database_check.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_fixture.h"
@@ -198,6 +199,19 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
         EXPECT_EQ(run.status, 0) << path << ": " << run.err;
     }
+}
+
+// What inspect judges is what it read and printed: the song database's bytes as handed over,
+// not the file read again (here replaced since).
+TEST_F(ToolCommandsTest, TheDamageOfADatabaseIsThatOfTheBytesRead) {
+    const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
+    const std::string path = SongDatabasePath("Rock");
+    ASSERT_TRUE(midi_test::WriteFileBytes(path, midi_test::Ascii("no longer a database")));
+    const std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), nullptr);
+    ASSERT_TRUE(file);
+    const DatabaseDamage damage = CheckDatabase(path, *file, songs);
+    EXPECT_EQ(damage.First(), "");
+    EXPECT_EQ(damage.records, std::vector<std::string>(2));
 }
 
 // Cut at any length, the song database (or its Big Chunks database) makes inspect fail exactly
