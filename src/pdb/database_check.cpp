@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "midi/smf_format.h"
 #include "pdb/chunk_list_event.h"
@@ -14,15 +15,15 @@
 namespace {
 
 // The MIDI bytes of record `index`, or nothing when it is no song record.
-std::optional<std::vector<unsigned char>> MidiOf(const PdbFile& file,
-                                                 const std::vector<unsigned char>& bytes,
-                                                 std::size_t index) {
+std::optional<std::span<const unsigned char>> MidiOf(const PdbFile& file,
+                                                     const std::vector<unsigned char>& bytes,
+                                                     std::size_t index) {
     const PdbRecord& r = file.records[index];
     const unsigned char* data = bytes.data() + r.entry.offset;
     std::optional<MidiRecordView> view = ParseMidiRecord(data, r.size);
     if (!view)
         return std::nullopt;
-    return std::vector<unsigned char>(data + view->dataOffset, data + r.size);
+    return std::span<const unsigned char>(data + view->dataOffset, r.size - view->dataOffset);
 }
 
 // True for a Big Chunks database: its records hold chunks and no song, or it is the one-record
@@ -36,7 +37,7 @@ bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
     }
     bool chunks = false;
     for (std::size_t i = 0; i < file.records.size(); ++i) {
-        std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i);
+        std::optional<std::span<const unsigned char>> midi = MidiOf(file, bytes, i);
         if (!midi)
             continue;
         if (StartsWithHeaderChunk(*midi))
@@ -64,7 +65,7 @@ DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
         return damage;
     if (HoldsChunks(file, bytes)) {
         for (std::size_t i = 0; i < file.records.size(); ++i) {
-            if (std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i))
+            if (std::optional<std::span<const unsigned char>> midi = MidiOf(file, bytes, i))
                 damage.records[i] = FurtherChunkProblem(*midi);
         }
         return damage;

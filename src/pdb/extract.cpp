@@ -118,15 +118,15 @@ bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
 bool SongDatabaseFiles::Open(const std::vector<unsigned char>& songs,
                              const std::string& songDatabasePath,
                              const std::string& bigChunksPath) {
-    // Read once for the name by which the Big Chunks database is found.
-    std::optional<SongDatabaseReader> probe = SongDatabaseReader::Open(songs, nullptr, &error_);
-    if (!probe)
+    // Opened first without its chunks: its name tells where they are.
+    std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(songs, nullptr, &error_);
+    if (!reader)
         return false;
 
     bigChunksPath_ = bigChunksPath;
     if (bigChunksPath_.empty()) {
         bigChunksPath_ =
-            FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(probe->Name()))
+            FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(reader->Name()))
                 .value_or("");
     }
     if (!bigChunksPath_.empty()) {
@@ -145,10 +145,8 @@ bool SongDatabaseFiles::Open(const std::vector<unsigned char>& songs,
             bigChunksPath_.clear();
         }
     }
-    std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(songs, chunks_ ? &*chunks_ : nullptr, &error_);
-    if (!reader)
-        return false;
+    if (chunks_)
+        reader->UseBigChunks(*chunks_);
     reader_.emplace(std::move(*reader));
     return true;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // The bytes of the variable-length quantity at `at`, which the event reader has read whole.
-std::size_t VarLenSize(const std::vector<unsigned char>& bytes, std::size_t at) {
+std::size_t VarLenSize(std::span<const unsigned char> bytes, std::size_t at) {
     std::size_t size = 1;
     while (bytes[at + size - 1] & 0x80) ++size;
     return size;
@@ -22,7 +22,7 @@ std::size_t VarLenSize(const std::vector<unsigned char>& bytes, std::size_t at) 
 
 // The events of a chunk from `begin`, read as the program writes them: a delta time the merge
 // made longer than 28 bits takes five bytes.
-SmfTrack ReadChunkEvents(const std::vector<unsigned char>& chunk, std::size_t begin,
+SmfTrack ReadChunkEvents(std::span<const unsigned char> chunk, std::size_t begin,
                          int& runningStatus) {
     return ReadTrackEvents(chunk, begin, chunk.size(), runningStatus, VarLenLimit::None);
 }
@@ -58,7 +58,7 @@ class TrackWriter {
 
     // A chunk-list event or an End of Track: only its time stays, and the data of an End of
     // Track that has any (no chunk's closing one does), which then closes the song.
-    void Drop(const std::vector<unsigned char>& chunk, const SmfEvent& event) {
+    void Drop(std::span<const unsigned char> chunk, const SmfEvent& event) {
         Delay(event.delta);
         if (!event.IsMeta(kMetaEndOfTrack))
             return;
@@ -70,7 +70,7 @@ class TrackWriter {
     }
     // The event with its delta time as stored, or, after a dropped event whose time it takes
     // on, with the two times as one.
-    void Keep(const std::vector<unsigned char>& chunk, const SmfEvent& event) {
+    void Keep(std::span<const unsigned char> chunk, const SmfEvent& event) {
         std::size_t from = event.offset;
         if (pending_ != 0) {
             Delay(event.delta);
@@ -101,8 +101,7 @@ class TrackWriter {
                                            std::end(kEndOfTrackEvent)};
 };
 
-void KeepEvents(const std::vector<unsigned char>& chunk, const SmfTrack& track,
-                TrackWriter& writer) {
+void KeepEvents(std::span<const unsigned char> chunk, const SmfTrack& track, TrackWriter& writer) {
     for (std::size_t i = 0; i < track.events.size(); ++i) {
         const SmfEvent& e = track.events[i];
         if (i == 0 || e.IsMeta(kMetaEndOfTrack)) {
@@ -120,7 +119,7 @@ std::string ChunkName(std::uint32_t id, int index, int chunks) {
 
 }  // namespace
 
-ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
+ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
                                const ChunkLookup& furtherChunk) {
     ReassembledSong song;
     std::optional<ChunkList> list = FindChunkList(firstChunk.data(), firstChunk.size());
@@ -174,7 +173,7 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
             song.problem = name + " is missing";
             break;
         }
-        const std::vector<unsigned char>& chunk = *found.bytes;
+        const std::span<const unsigned char> chunk = *found.bytes;
         SmfTrack track = ReadChunkEvents(chunk, 0, runningStatus);
         if (!CheckChunk(track, opening, list->songId, problem)) {
             // A failure's message, made once: clearer as one expression.
@@ -200,7 +199,7 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     return song;
 }
 
-std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk) {
+std::string FurtherChunkProblem(std::span<const unsigned char> chunk) {
     std::optional<ChunkList> list =
         StartsWithHeaderChunk(chunk) ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
     if (!list)
