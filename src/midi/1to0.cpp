@@ -385,13 +385,13 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
         // One track: copied as it is, text events included (and not read, so nothing is known
         // of its damage).
         out.insert(out.end(), firstBytes, firstBytes + firstLength);
-    } else if (method == MergeMethod::Pairwise ||
-               !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1, out,
-                                     cancelled, &result, &whole)) {
+    } else if (method == MergeMethod::Pairwise) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
         out.insert(out.end(), body.begin(), body.end());
     } else {
+        result = MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1,
+                                      out, cancelled, &whole);
         // With every declared track found whole and no event flawed, nothing of the file was
         // lost or kept damaged.
         facts.whole = whole;

@@ -172,22 +172,23 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
     EXPECT_EQ(ReadFileBytes(Path("taken.mid")), Ascii("already here"));
 }
 
-// Ctrl-C in a long conversion: it stops, says so, and leaves nothing. The song has a text event
-// spanning 2^32 ticks, which only the pairwise merge takes, and 10,000 tracks for it to merge
-// one after another: some 15 seconds of work, stopped after half a second.
+// Ctrl-C in a long conversion: it stops, says so, and leaves nothing. The song is near the
+// largest a source may be, 16,000 tracks of 600 notes, the last with a text event spanning
+// 2^32 ticks, where a pass of the merge may wrap: some of a second of work on a fast machine,
+// interrupted after a tenth of one.
 TEST_F(ToolTest, ConvertStopsOnCtrlCAndLeavesNothing) {
+    Track notes;
+    for (int i = 0; i < 600; ++i) notes.Note(1, 0x91, 60, 100);
+    notes.EndOfTrack();
     MidiFile file;
+    for (int t = 1; t < 16000; ++t) file.Add(notes);
     file.Add(Track()
                  .Note(0, 0x90, 60, 100)
                  .Raw(Hex("8F FF FF FF 7F FF 01 00"))
                  .Running(1, 62, 100)
                  .EndOfTrack());
-    Track notes;
-    for (int i = 0; i < 100; ++i) notes.Note(1, 0x91, 60, 100);
-    notes.EndOfTrack();
-    for (int t = 1; t < 10000; ++t) file.Add(notes);
     ASSERT_TRUE(WriteFileBytes(Path("long.mid"), file.Build()));
-    const std::string command = "cd '" + dir_ + "' && timeout --preserve-status -s INT 0.5 '" +
+    const std::string command = "cd '" + dir_ + "' && timeout --preserve-status -s INT 0.1 '" +
                                 SORVANE_TOOL "' convert long.mid out.mid 2>stderr";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
