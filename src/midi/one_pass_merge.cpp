@@ -170,7 +170,7 @@ enum class TrackSpans {
     ChunkLengths,
     // Each track up to its last whole event, as merge_reading finds it where the pairwise merge
     // does: every event there is whole, and a track that ends short of its End of Track is cut
-    // there. The bytes are in a copy of the file that has kReadPast more after its end.
+    // there. kReadPast bytes follow every span (see TracksAsRead).
     Readings,
 };
 
@@ -878,20 +878,33 @@ std::optional<std::vector<TrackState>> TracksByChunkLengths(const unsigned char*
     return state;
 }
 
-// The tracks as the pairwise merge reads them, in `copy`: the first track's body and the bytes
-// after its chunk, one after the other, and kReadPast bytes more.
+// The tracks as the pairwise merge reads them: the first track's body and the bytes after its
+// chunk, one after the other. They are read where they lie when they do so (as in a file) and
+// no track's reading ends so near their end that the merge would read past it (a channel event
+// of one or two bytes there, read as three); otherwise from `copy`, which has kReadPast bytes
+// more.
 std::vector<TrackState> TracksAsRead(const unsigned char* first, std::size_t firstSize,
                                      const unsigned char* tracks, std::size_t size,
                                      std::uint32_t tracksLeft, std::vector<unsigned char>& copy) {
-    copy.assign(first, first + firstSize);
-    copy.insert(copy.end(), tracks, tracks + size);
-    copy.resize(copy.size() + kReadPast);
-    const std::span<const unsigned char> data(copy.data(), firstSize + size);
+    auto copied = [&] {
+        copy.assign(first, first + firstSize);
+        copy.insert(copy.end(), tracks, tracks + size);
+        copy.resize(copy.size() + kReadPast);
+        return copy.data();
+    };
+    const unsigned char* bytes = first + firstSize == tracks ? first : copied();
+    const std::span<const unsigned char> data(bytes, firstSize + size);
     const std::vector<MergedTrack> read = ReadTracksAsMerged(data, {0, firstSize}, tracksLeft + 1);
+    const bool nearTheEnd = std::any_of(read.begin(), read.end(), [&](const MergedTrack& track) {
+        return track.read.wholeEnd + kReadPast > data.size() &&
+               track.read.how != TrackEnd::EndOfTrack;
+    });
+    if (nearTheEnd && copy.empty())
+        bytes = copied();
     std::vector<TrackState> state(read.size());
     for (std::size_t t = 0; t < read.size(); ++t) {
-        state[t].after = copy.data() + read[t].chunk.body;
-        state[t].end = copy.data() + read[t].read.wholeEnd;
+        state[t].after = bytes + read[t].chunk.body;
+        state[t].end = bytes + read[t].read.wholeEnd;
         state[t].pass = std::max(static_cast<int>(t) + 1, kFirstPass);
     }
     return state;
