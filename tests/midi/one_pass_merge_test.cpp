@@ -257,6 +257,12 @@ TEST(OnePassMergeTest, LateTimesGiveThePairwiseBytes) {
     const std::uint32_t count = seeds ? static_cast<std::uint32_t>(std::atol(seeds)) : 4000;
     for (std::uint32_t seed = 1; seed <= count; ++seed) {
         const Bytes song = LateSong(seed);
+        // The merges themselves where the first track is whole, the conversions where it is not.
+        if (song.size() >= 22 && TracksOf(song).firstSize <= song.size() - 22) {
+            const Tracks t = TracksOf(song);
+            ASSERT_EQ(ToHex(OnePassBody(t)), ToHex(PairwiseBody(t))) << "seed " << seed;
+            continue;
+        }
         int onePassResult = -1;
         int pairwiseResult = -1;
         const Bytes onePass = Convert(song, MergeMethod::OnePass, &onePassResult);
