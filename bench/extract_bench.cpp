@@ -14,48 +14,22 @@
 
 #include "pdb/extract.h"
 #include "pdb/free_song_names.h"
-#include "pdb/pdb_format.h"
 #include "support/midi_builder.h"
+#include "support/pdb_builder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// A whole song of 26 bytes: the header, one track, its End of Track.
-std::vector<unsigned char> TinySong() {
-    return midi_test::Cat({midi_test::Ascii("MThd"),
-                           midi_test::Be32(6),
-                           midi_test::Be16(0),
-                           midi_test::Be16(1),
-                           midi_test::Be16(96),
-                           midi_test::Ascii("MTrk"),
-                           midi_test::Be32(4),
-                           {0x00, 0xFF, 0x2F, 0x00}});
-}
-
-// A song database of `count` tiny songs named by `nameOf`.
+// A song database of `count` whole songs of 26 bytes (the header, one track, its End of Track)
+// named by `nameOf`.
 template <class NameOf>
 std::vector<unsigned char> SongDatabase(int count, NameOf nameOf) {
-    const auto records = static_cast<std::uint16_t>(count);
-    PdbHeaderBytes header = EncodePdbHeader(MakeSongPdbHeader("Bench", 0, records));
-    std::vector<unsigned char> list;
-    std::vector<unsigned char> data;
-    const std::uint32_t first = kPdbRecordListOffset + kPdbRecordEntrySize * std::uint32_t{records};
-    const std::vector<unsigned char> song = TinySong();
-    for (int i = 0; i < count; ++i) {
-        PdbRecordEntry entry;
-        entry.offset = first + static_cast<std::uint32_t>(data.size());
-        entry.uniqueId = static_cast<std::uint32_t>(i);
-        PdbRecordEntryBytes entryBytes = EncodePdbRecordEntry(entry);
-        list.insert(list.end(), entryBytes.begin(), entryBytes.end());
-        const std::string name = nameOf(i);
-        midi_test::Append(data, midi_test::Ascii("PMrc"));
-        data.push_back(static_cast<unsigned char>(name.size() + 1 + kMidiRecordFixedSize));
-        data.push_back(0);
-        midi_test::Append(data, midi_test::Ascii(name));
-        data.push_back(0);
-        midi_test::Append(data, song);
-    }
-    return midi_test::Cat({{header.begin(), header.end()}, list, data});
+    const midi_test::Bytes song =
+        midi_test::MidiFile().Format(0).Add(midi_test::Track().EndOfTrack()).Build();
+    std::vector<std::pair<std::string, midi_test::Bytes>> records;
+    records.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) records.emplace_back(nameOf(i), song);
+    return pdb_test::Database("Bench", records);
 }
 
 void Extract(benchmark::State& state, const std::vector<unsigned char>& database) {

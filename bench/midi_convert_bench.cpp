@@ -12,6 +12,11 @@
 //                          what its whole twin does, and little more;
 //   ManyTracks             65,535 one-note tracks, in memory;
 //   ManyTracksDamaged      the same cut inside its last End of Track;
+//   ManyTracksLate         the same, the last track holding before its note 17 text events of
+//                          2^28 - 1 ticks each, more than a pass of the pairwise merge keeps
+//                          from one written event to the next: the merge models its wrap;
+//   LateLongSong           a song of 128 tracks whose first holds 2^20 + 2^16 notes 2^28 - 1
+//                          ticks apart (8 MB), its time going past 2^48 ticks;
 //   DamageReport           the damage description of the 16-track song, which an add and the
 //                          convert command make of every song beside its conversion;
 //   SysexToMidi            the conversion of a bulk dump, file to file.
@@ -195,6 +200,47 @@ void BM_ManyTracksDamaged(benchmark::State& state) {
     InMemory(state, Damaged(MakeManyTracks()), MergeMethod::OnePass);
 }
 
+Bytes MakeManyTracksLate() {
+    Bytes file = MakeManyTracks();
+    // The last track: 17 texts of 2^28 - 1 ticks, then its note.
+    Bytes body;
+    for (int i = 0; i < 17; ++i)
+        body.insert(body.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+    body.insert(body.end(), {0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00});
+    file.resize(file.size() - 16);
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    Append(file, Be32(static_cast<std::uint32_t>(body.size())));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+void BM_ManyTracksLate(benchmark::State& state) {
+    InMemory(state, MakeManyTracksLate(), MergeMethod::OnePass);
+}
+
+Bytes MakeLateLongSong() {
+    constexpr int kTracksLate = 128;
+    // (2^20 + 2^16) * (2^28 - 1) ticks: past 2^48.
+    constexpr int kLateNotes = (1 << 20) + (1 << 16);
+    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kTracksLate, 0x01, 0xE0};
+    Bytes body;
+    for (int i = 0; i < kLateNotes; ++i)
+        body.insert(body.end(),
+                    {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, static_cast<unsigned char>(i & 0x7F)});
+    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    Append(file, Be32(static_cast<std::uint32_t>(body.size())));
+    file.insert(file.end(), body.begin(), body.end());
+    for (int t = 1; t < kTracksLate; ++t)
+        file.insert(file.end(),
+                    {'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x00, 0x91, 62, 100, 0x00, 0xFF, 0x2F, 0x00});
+    return file;
+}
+
+void BM_LateLongSong(benchmark::State& state) {
+    InMemory(state, MakeLateLongSong(), MergeMethod::OnePass);
+}
+
 void BM_DamageReport(benchmark::State& state) {
     const Bytes song = MakeSong();
     for (auto _ : state) {
@@ -221,6 +267,8 @@ BENCHMARK(BM_PairwiseInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMill
 BENCHMARK(BM_DamagedInMemory)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyTracks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyTracksDamaged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyTracksLate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LateLongSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DamageReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);

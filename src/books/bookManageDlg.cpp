@@ -107,8 +107,8 @@ bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepte
     // The edits stop typing at 10 characters; the length is checked too because Duplicate
     // starts its edit with the old name, which may be a longer folder made outside the program.
     if (!IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
-        ui::MessageBox("Invalid Book name '" + name + "'.", "Error", ui::Buttons::Ok,
-                       ui::Icon::None, this);
+        ui::MessageBox("Invalid Book name '" + platform::ShowControls(name) + "'.", "Error",
+                       ui::Buttons::Ok, ui::Icon::None, this);
         return false;
     }
     if (m_bookList.FindExact(name) >= 0) {

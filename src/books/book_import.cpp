@@ -51,9 +51,7 @@ void CBookManageDlg::OnImportBook() {
     }
 
     std::string name;
-    const bool offerable =
-        IsAcceptableTypedName(offered) && !platform::HasControlCharacter(offered);
-    if (!AskNameAndMakeBook(offerable ? offered : std::string(), name))
+    if (!AskNameAndMakeBook(IsAcceptableTypedName(offered) ? offered : std::string(), name))
         return;
     int position = AddNewBook(name);
 

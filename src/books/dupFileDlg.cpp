@@ -35,8 +35,8 @@ bool CDupFileDlg::OnInitDialog() {
 void CDupFileDlg::OnCopyAs() {
     m_newName = platform::Trim(platform::Utf8Left(m_newNameEdit.Text(), kSongNameLimit));
     if (!IsAcceptableTypedName(m_newName)) {
-        ui::MessageBox("Invalid filename '" + m_newName + "'.", "Copy As...Error", ui::Buttons::Ok,
-                       ui::Icon::None, this);
+        ui::MessageBox("Invalid filename '" + platform::ShowControls(m_newName) + "'.",
+                       "Copy As...Error", ui::Buttons::Ok, ui::Icon::None, this);
         return;
     }
     if (m_songList->FindExact(m_newName) >= 0) {

@@ -13,7 +13,9 @@ std::string SongNameOf(const std::string& fileName) {
 }
 
 bool IsAcceptableTypedName(const std::string& trimmed) {
-    return !trimmed.empty() && !HasInvalidNameChar(trimmed);
+    // No key types a control character, but pasting puts one in as easily as a letter.
+    return !trimmed.empty() && !HasInvalidNameChar(trimmed) &&
+           !platform::HasControlCharacter(trimmed);
 }
 
 bool IsManualFolderName(const std::string& name) {

@@ -23,7 +23,8 @@ std::string SongNameOf(const std::string& fileName);
 // "Song" when nothing but white space is left.
 std::string SongNameOfRecord(const std::string& recordName);
 
-// A typed name, already trimmed, that is not empty and holds none of InvalidNameChars.
+// A typed name, already trimmed, that is not empty and holds none of InvalidNameChars and no
+// control character.
 bool IsAcceptableTypedName(const std::string& trimmed);
 
 // "manual" in any letter case: the name of the manual's folder, which no new Book may take (a

@@ -117,8 +117,8 @@ std::string CMidiplayDlg::AskNewName(const std::string& name) {
             ui::MessageBox("File '" + newName + "' already exists in the song directory.",
                            "Rename Error", ui::Buttons::Ok, ui::Icon::None, this);
         } else {
-            ui::MessageBox("Invalid filename '" + newName + "'.", "Rename Error", ui::Buttons::Ok,
-                           ui::Icon::None, this);
+            ui::MessageBox("Invalid filename '" + platform::ShowControls(newName) + "'.",
+                           "Rename Error", ui::Buttons::Ok, ui::Icon::None, this);
         }
         m_renameFileDlg.m_newName = name;
     }

@@ -18,13 +18,15 @@ namespace {
 constexpr std::size_t kFirstWindow = 64;
 constexpr std::size_t kWindowGrowth = 16;
 
-// True when the track chunk's body, bytes[begin, end), holds one complete event.
+// True when the track chunk's body, bytes[begin, end), holds one complete event. Quantities of
+// any length are read, as the merge reads them and writes them: two delta times around a
+// dropped event become one that may take five bytes.
 bool HoldsCompleteEvent(const std::vector<unsigned char>& bytes, std::size_t begin,
                         std::size_t end) {
     for (std::size_t window = kFirstWindow;; window *= kWindowGrowth) {
         const std::size_t until = end - begin > window ? begin + window : end;
         int runningStatus = 0;
-        if (!ReadTrackEvents(bytes, begin, until, runningStatus).events.empty())
+        if (!ReadTrackEvents(bytes, begin, until, runningStatus, VarLenLimit::None).events.empty())
             return true;
         if (until == end)
             return false;

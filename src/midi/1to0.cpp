@@ -266,12 +266,6 @@ bool PairMerge(MemoryReader& a, MemoryReader& source, MemoryWriter& b) {
     return pass.SourceIntact();
 }
 
-std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
-    std::uint32_t length = 0;
-    for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];
-    return length;
-}
-
 // The merge of the tracks after the first, pairwise: each further track of the source merged
 // with the body of the tracks before it into a new body. `body` holds the first track's body
 // and receives the merged one. This is the merge as the format describes it, and every file
@@ -303,6 +297,12 @@ int MergePairwise(MemoryReader& src, std::uint32_t tracksLeft, std::vector<unsig
 }
 
 }  // namespace
+
+std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
+    std::uint32_t length = 0;
+    for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];
+    return length;
+}
 
 bool ReadTrackHeader(MemoryReader& src, unsigned char (&header)[kChunkHeaderSize]) {
     for (;;) {
@@ -385,13 +385,13 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
         // One track: copied as it is, text events included (and not read, so nothing is known
         // of its damage).
         out.insert(out.end(), firstBytes, firstBytes + firstLength);
-    } else if (method == MergeMethod::Pairwise ||
-               !MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1, out,
-                                     cancelled, &result, &whole)) {
+    } else if (method == MergeMethod::Pairwise) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
         out.insert(out.end(), body.begin(), body.end());
     } else {
+        result = MergeTracksInOnePass(firstBytes, firstLength, later, laterSize, trackCount - 1,
+                                      out, cancelled, &whole);
         // With every declared track found whole and no event flawed, nothing of the file was
         // lost or kept damaged.
         facts.whole = whole;

@@ -1,5 +1,6 @@
 #include "midi/conversion_files.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "midi/smf_reader.h"
@@ -16,7 +17,8 @@ constexpr const char* kOpenFailed = "Failed to open a file.\n";
 
 }  // namespace
 
-SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes) {
+SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes,
+                          std::string* why) {
     platform::FileBytes file = platform::ReadFileBytes(path, kMaxConversionSource);
     bytes = std::move(file.bytes);
     switch (file.result) {
@@ -28,6 +30,10 @@ SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& b
         case platform::FileRead::CannotRead:
             break;
     }
+    if (why)
+        *why = platform::WhyNotRead(file);
+    // The caller may still ask errno for the system's reason.
+    errno = file.error;
     return SourceRead::NotReadable;
 }
 

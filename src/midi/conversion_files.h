@@ -21,8 +21,11 @@ enum class SourceRead {
     TooLarge,     // more than kMaxConversionSource bytes
 };
 
-// Reads a source whole. Only a regular file is read, and opening it never waits.
-SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes);
+// Reads a source whole. Only a regular file is read, and opening it never waits. `*why`, when
+// given, says why a source is NotReadable ("it is a FIFO, not a file"; see
+// platform::WhyNotRead).
+SourceRead ReadSourceFile(const std::string& path, std::vector<unsigned char>& bytes,
+                          std::string* why = nullptr);
 
 // Why a source's bytes could not be converted, as far as they tell: "its header declares no
 // track", "it is damaged: track 2: ends inside the event at offset 40"; empty when they do not

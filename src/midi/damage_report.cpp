@@ -1,7 +1,6 @@
 #include "midi/damage_report.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "midi/event_flaws.h"
@@ -9,6 +8,7 @@
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "midi/song_details.h"
+#include "platform/byte_cursor.h"
 #include "platform/text.h"
 
 namespace {
@@ -25,12 +25,6 @@ constexpr std::size_t kHeaderBeforeDivision = 12;
 
 std::string Plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::uint32_t Big(const std::vector<unsigned char>& bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    return value;
 }
 
 // What ended track `number` other than its own End of Track, as the merge meets it.
@@ -85,7 +79,8 @@ void SayChunkEnd(const std::vector<unsigned char>& bytes, const TrackReading& tr
         }
         return;
     }
-    const std::uint32_t declared = Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize);
+    const std::uint32_t declared =
+        *platform::BigEndianAt(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize);
     const std::uint64_t taken = track.stop - chunk.body;
     if (declared != taken) {
         report.losses.push_back(name + ": its chunk length says " +
@@ -98,13 +93,15 @@ void SayChunkEnd(const std::vector<unsigned char>& bytes, const TrackReading& tr
 // it whole (End of Track may be missing: the player and most readers take the track as it is).
 DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
     DamageReport report;
-    bool whole = bytes.size() >= kHeaderBeforeDivision + kFieldSize16 &&
-                 std::memcmp(bytes.data(), "MThd", kChunkTypeSize) == 0;
+    bool whole =
+        bytes.size() >= kHeaderBeforeDivision + kFieldSize16 && StartsWithHeaderChunk(bytes);
     if (whole) {
         const std::uint64_t headerEnd =
-            std::uint64_t{kChunkHeaderSize} + Big(bytes, kHeaderLengthAt, kChunkLengthSize);
-        const std::uint32_t trackCount = Big(bytes, kTrackCountAt, kFieldSize16);
-        whole = Big(bytes, kHeaderLengthAt, kChunkLengthSize) >= kPlainHeaderLength &&
+            std::uint64_t{kChunkHeaderSize} +
+            *platform::BigEndianAt(bytes, kHeaderLengthAt, kChunkLengthSize);
+        const std::uint32_t trackCount = *platform::BigEndianAt(bytes, kTrackCountAt, kFieldSize16);
+        whole = *platform::BigEndianAt(bytes, kHeaderLengthAt, kChunkLengthSize) >=
+                    kPlainHeaderLength &&
                 headerEnd <= bytes.size();
         const std::vector<Chunk> chunks =
             whole ? TrackChunks(bytes, static_cast<std::size_t>(headerEnd)) : std::vector<Chunk>{};
@@ -112,8 +109,8 @@ DamageReport DescribeCopied(const std::vector<unsigned char>& bytes) {
         for (const Chunk& chunk : chunks) {
             const TrackReading track = ReadTrackAsMerged(bytes, chunk.body, chunk.end);
             whole = whole &&
-                    Big(bytes, chunk.body - kChunkLengthSize, kChunkLengthSize) <=
-                        chunk.end - chunk.body &&
+                    *platform::BigEndianAt(bytes, chunk.body - kChunkLengthSize,
+                                           kChunkLengthSize) <= chunk.end - chunk.body &&
                     (track.how == TrackEnd::NoEndOfTrack ||
                      (track.how == TrackEnd::EndOfTrack && track.stop == chunk.end)) &&
                     !track.Flawed();
@@ -139,15 +136,17 @@ DamageReport DescribeMerge(const std::vector<unsigned char>& bytes) {
     report.conversion = DamageReport::Conversion::Merged;
     if (bytes.size() < kHeaderBeforeDivision)
         return report;
-    const std::uint32_t headerLength = Big(bytes, kHeaderLengthAt, kChunkLengthSize);
-    const std::uint32_t trackCount = Big(bytes, kTrackCountAt, kFieldSize16);
+    const std::uint32_t headerLength =
+        *platform::BigEndianAt(bytes, kHeaderLengthAt, kChunkLengthSize);
+    const std::uint32_t trackCount = *platform::BigEndianAt(bytes, kTrackCountAt, kFieldSize16);
     const std::uint64_t headerEnd = std::uint64_t{kChunkHeaderSize} + headerLength;
     if (headerLength < kPlainHeaderLength || headerEnd > bytes.size() || trackCount == 0)
         return report;
     const std::vector<Chunk> chunks = TrackChunks(bytes, static_cast<std::size_t>(headerEnd));
     const std::optional<Chunk> first = NextTrackChunk(bytes, static_cast<std::size_t>(headerEnd));
     if (!first ||
-        first->end - first->body < Big(bytes, first->body - kChunkLengthSize, kChunkLengthSize))
+        first->end - first->body <
+            *platform::BigEndianAt(bytes, first->body - kChunkLengthSize, kChunkLengthSize))
         return report;  // the first track is copied whole or the conversion fails
 
     const std::vector<MergedTrack> tracks = ReadTracksAsMerged(bytes, *first, trackCount);

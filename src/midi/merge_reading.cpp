@@ -4,20 +4,12 @@
 #include <cstring>
 
 #include "midi/smf_format.h"
-
-namespace {
-
-std::uint32_t Big(std::span<const unsigned char> bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    return value;
-}
-
-}  // namespace
+#include "platform/byte_cursor.h"
 
 std::optional<Chunk> NextTrackChunk(std::span<const unsigned char> bytes, std::size_t pos) {
     while (bytes.size() - pos >= kChunkHeaderSize) {
-        std::uint64_t length = Big(bytes, pos + kChunkTypeSize, kChunkLengthSize);
+        std::uint64_t length =
+            *platform::BigEndianAt(bytes, pos + kChunkTypeSize, kChunkLengthSize);
         std::size_t body = pos + kChunkHeaderSize;
         std::uint64_t end = body + length;
         if (std::memcmp(&bytes[pos], "MTrk", kChunkTypeSize) == 0)

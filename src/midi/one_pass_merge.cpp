@@ -27,6 +27,14 @@
 // off in taken back with the status as it was, and is the last track merged. So a damaged
 // file's tracks are taken as merge_reading finds them, each up to its last whole event, and
 // where one breaks off it is cut, which changes no status.
+//
+// Nor do the latest times, though a pass does not keep every time. It measures each track's
+// next event from the last event it wrote, in 32 bits, and adds the delta after a dropped one
+// to that: where the sum passes 2^32 it wraps, and the track's later events come 2^32 ticks
+// earlier (PlannedTimes). Whether it does depends on the written events of the tracks before,
+// so the wraps of each track are worked out from those (PlanWraps) before the one pass, which
+// then takes every time as its pass has it. Pass 2, whose both tracks may drop events, is the
+// pairwise merge's own, and the rest merged after it (MergeLateTimes).
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -41,15 +49,12 @@
 namespace {
 
 // Times in ticks from the start of the song. A pass of the pairwise merge keeps only the time
-// from the last event it wrote to the next one of each track, in 32 bits, which is exact as
-// long as that fits; the times themselves may go far beyond. The one pass keys an event by its
-// time and track in 64 bits (TrackTree), 48 of them for the time: the latest one an event may
-// have, with one more left for a track that has ended (kEnded).
+// from the last event it wrote to the next one of each track, in 32 bits; the times themselves
+// may go far beyond (a source of at most 2^32 bytes, each delta below 2^32, stays below 2^64).
 using Ticks = std::uint64_t;
-constexpr Ticks kLastTime = (Ticks{1} << 48) - 2;
-constexpr Ticks kEnded = kLastTime + 1;
-// The longest time a pass keeps from one event to the next.
+// The longest time a pass keeps from one event to the next, and where it wraps.
 constexpr Ticks kLongestDelta = 0xFFFFFFFFu;
+constexpr Ticks kWrap = kLongestDelta + 1;
 constexpr int kNoStatus = 0;
 // A track's running status: its byte, and above it the mark of a system event after it.
 constexpr int kStatusBits = 0xFF;
@@ -165,7 +170,7 @@ enum class TrackSpans {
     ChunkLengths,
     // Each track up to its last whole event, as merge_reading finds it where the pairwise merge
     // does: every event there is whole, and a track that ends short of its End of Track is cut
-    // there. The bytes are in a copy of the file that has kReadPast more after its end.
+    // there. kReadPast bytes follow every span (see TracksAsRead).
     Readings,
 };
 
@@ -177,11 +182,18 @@ constexpr unsigned kDataBitsAfterFirst[4] = {0, 0, 0x0080, 0x8080};
 // event of one byte is read as three.
 constexpr std::size_t kReadPast = 2;
 
+// A dropped event (or the End of Track) of a track whose pass may wrap, as PlanWraps works it
+// out: where TrackTree places it, and whether the time of the track's next event wraps there.
+struct PlannedDrop {
+    Ticks key;
+    bool wraps;
+};
+
 struct TrackState {
     const unsigned char* event = nullptr;  // the next event's first byte
     const unsigned char* after = nullptr;  // the first byte of the event after it (its delta read)
     const unsigned char* end = nullptr;    // the end of its chunk
-    Ticks afterTime = 0;     // when the event after it comes; kEnded after the End of Track
+    Ticks afterTime = 0;     // when the event after it comes; the keys' kEnded once it has ended
     Ticks writtenTime = 0;   // before a dropped event: when its track's last written one came
     int status = kNoStatus;  // the track's running status (kStatusEnded marked), that of
                              // its next event on
@@ -222,8 +234,8 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
 }
 
 // Reads the time of the event after one that came at `time`, which ends before `p`: false
-// when the delta time there is cut short or makes the time pass kLastTime. With spans as read,
-// the end of the span there is a cut that comes at once.
+// when the delta time there is cut short. With spans as read, the end of the span there is a
+// cut that comes at once.
 template <TrackSpans kSpans>
 inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, const unsigned char* p,
                                                          Ticks time) {
@@ -233,18 +245,147 @@ inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, cons
         return true;
     }
     std::uint32_t delta;
-    if (!ReadDelta(p, track.end, &delta) || time + delta > kLastTime)
+    if (!ReadDelta(p, track.end, &delta))
         return false;
     track.after = p;
     track.afterTime = time + delta;
     return true;
 }
 
+// True when the event at `p` (its delta read, whole) is dropped by the merge: a text-like meta,
+// a channel prefix or the End of Track.
+bool IsDroppedAt(const unsigned char* p) {
+    return p[0] == kMetaEvent && (IsDroppedMeta(p[1]) || p[1] == kMetaEndOfTrack);
+}
+
+// How TrackTree compares events: by time, then by track, as one number. For the usual song 48
+// bits of time and 16 of track in 64; for the latest times 64 bits of time, the track apart.
+// kEnded, the time of a track that has ended, is above every time an event may have.
+struct NarrowKeys {
+    using Key = std::uint64_t;
+    static constexpr Ticks kEnded = (Ticks{1} << 48) - 1;
+    static Key Make(Ticks time, std::size_t track) { return (time << 16) | track; }
+    static Ticks Time(Key key) { return key >> 16; }
+    static std::size_t Track(Key key) { return static_cast<std::size_t>(key & 0xFFFF); }
+};
+struct WideKeys {
+    using Key = unsigned __int128;
+    static constexpr Ticks kEnded = ~Ticks{0};
+    static Key Make(Ticks time, std::size_t track) { return (Key{time} << 64) | track; }
+    static Ticks Time(Key key) { return static_cast<Ticks>(key >> 64); }
+    static std::size_t Track(Key key) { return static_cast<std::size_t>(static_cast<Ticks>(key)); }
+};
+
+// When each track's events come, and where TrackTree places them.
+//
+// UnwrappedTimes: the times as the deltas give them, each event placed at its time. Right as
+// long as no pass wraps, which is certain where no track's dropped events span 2^32 ticks or
+// more from its last written event (a pass measures from the last event it wrote, of either
+// track, which is no earlier): the merge gives up (false) where one does, or where a time
+// passes what the keys hold, and says so in `late`. FastTimes is the usual song's, in narrow
+// keys.
+template <class KeysType>
+struct UnwrappedTimes {
+    using Keys = KeysType;
+    static constexpr Ticks kLast = Keys::kEnded - 1;
+
+    bool late = false;  // a time was refused (not damage)
+
+    // Where the event at `p` of track `t`, which comes at `time`, is placed.
+    Ticks KeyAt(const TrackState& /*track*/, std::size_t /*t*/, const unsigned char* /*p*/,
+                Ticks time) const {
+        return time;
+    }
+    // Where the event after the next one of track `t` is placed.
+    Ticks NextKey(const TrackState& track, std::size_t /*t*/) const { return track.afterTime; }
+    template <TrackSpans kSpans>
+    bool After(TrackState& track, std::size_t /*t*/, const unsigned char* p, Ticks time) {
+        return ReadTimeAfter<kSpans>(track, p, time) && Takes(track.afterTime <= kLast);
+    }
+    // After a dropped event at `time`, its track's last written event at `written`.
+    template <TrackSpans kSpans>
+    bool AfterDropped(TrackState& track, std::size_t /*t*/, const unsigned char* p, Ticks time,
+                      Ticks written) {
+        return ReadTimeAfter<kSpans>(track, p, time) &&
+               Takes(track.afterTime <= kLast && track.afterTime - written <= kLongestDelta);
+    }
+    void Ended(TrackState& track, std::size_t /*t*/, Ticks /*time*/, bool /*endOfTrack*/) {
+        track.afterTime = Keys::kEnded;
+    }
+
+  private:
+    // Whether the time in question is taken; a time refused is noted.
+    bool Takes(bool taken) {
+        if (!taken)
+            late = true;
+        return taken;
+    }
+};
+using FastTimes = UnwrappedTimes<NarrowKeys>;
+
+// PlannedTimes: the times as the passes of the pairwise merge have them. A pass keeps the time
+// of a track's next event as the time from the last event it wrote (of either track), L, in 32
+// bits; after a dropped event at P it adds the next delta to that, so that where P - L + delta
+// reaches 2^32 it wraps, and the track's next event comes at P + delta - 2^32, its later ones as
+// much earlier. Once passed, a pass's times stay in every later pass: the next one reads them
+// from its body as deltas. Which dropped events wrap is worked out before the merge (PlanWraps),
+// in each track's plan.
+//
+// An event's place in TrackTree is its time, but for a dropped event of a planned track, whose
+// time may be later than that of the events after it: it is placed at the least time of itself
+// and the events after it up to the next written one (its plan's key). That is no earlier than
+// the pass's L at it, and no later than its own time, so the pass that reads it finds it
+// between the same written events of the tracks before, as that pass does.
+class PlannedTimes {
+  public:
+    using Keys = WideKeys;
+
+    // `plans` holds, for each track, its dropped events and End of Track in order, or nothing
+    // where its pass never wraps; it must outlive this.
+    explicit PlannedTimes(const std::vector<std::vector<PlannedDrop>>& plans)
+        : plans_(plans.size()), afterKeys_(plans.size()) {
+        for (std::size_t t = 0; t < plans.size(); ++t)
+            plans_[t] = plans[t].empty() ? nullptr : plans[t].data();
+    }
+
+    Ticks KeyAt(const TrackState& track, std::size_t t, const unsigned char* p, Ticks time) const {
+        return plans_[t] && p != track.end && IsDroppedAt(p) ? plans_[t]->key : time;
+    }
+    Ticks NextKey(const TrackState& /*track*/, std::size_t t) const { return afterKeys_[t]; }
+    template <TrackSpans kSpans>
+    bool After(TrackState& track, std::size_t t, const unsigned char* p, Ticks time) {
+        if (!ReadTimeAfter<kSpans>(track, p, time))
+            return false;
+        afterKeys_[t] = KeyAt(track, t, track.after, track.afterTime);
+        return true;
+    }
+    template <TrackSpans kSpans>
+    bool AfterDropped(TrackState& track, std::size_t t, const unsigned char* p, Ticks time,
+                      Ticks /*written*/) {
+        const bool wraps = plans_[t] && (plans_[t]++)->wraps;
+        if (!ReadTimeAfter<kSpans>(track, p, time))
+            return false;
+        if (wraps)
+            track.afterTime -= kWrap;
+        afterKeys_[t] = KeyAt(track, t, track.after, track.afterTime);
+        return true;
+    }
+    void Ended(TrackState& track, std::size_t t, Ticks /*time*/, bool endOfTrack) {
+        if (endOfTrack && plans_[t])
+            ++plans_[t];
+        track.afterTime = Keys::kEnded;
+        afterKeys_[t] = Keys::kEnded;
+    }
+
+  private:
+    std::vector<const PlannedDrop*> plans_;  // each track's, from its next dropped event on
+    std::vector<Ticks> afterKeys_;           // where each track's event after its next goes
+};
+
 // Makes the event at `track.after`, which comes at `time`, the track's next one: what it is,
 // and when the one after it comes. False where the track is damaged there: the event or the
 // delta after it cut short, a data byte with no status in force, bytes after a later track's
-// End of Track; and for a time the merge cannot take: past kLastTime, or more than
-// kLongestDelta after the track's last written event with only dropped ones between. `flawed`
+// End of Track; and for a time `times` cannot take (see UnwrappedTimes). `flawed`
 // becomes true where the event has a flaw (event_flaws.h), or it is the End of Track of the
 // first track and bytes follow it.
 //
@@ -253,10 +394,10 @@ inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, cons
 // own time. Only a time the merge cannot take is false.
 //
 // `previousTime` is when the track's event before this one came (0 for its first).
-template <TrackSpans kSpans>
+template <TrackSpans kSpans, class Times>
 inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std::size_t t,
                                                           Ticks time, Ticks previousTime,
-                                                          unsigned& flawed) {
+                                                          unsigned& flawed, Times& times) {
     const unsigned char* p = track.after;
     const unsigned char* const end = track.end;
     track.event = p;
@@ -268,7 +409,7 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
             return false;
         if (p == end) {
             track.kind = EventKind::Cut;
-            track.afterTime = kEnded;
+            times.Ended(track, t, time, false);
             return true;
         }
     }
@@ -322,7 +463,7 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         if (track.kind == EventKind::End) {
             // A later track must end where its chunk does, for the next one to be where the
             // chunk lengths put it; what follows the first track's is left out.
-            track.afterTime = kEnded;
+            times.Ended(track, t, time, true);
             flawed |= static_cast<unsigned>(p != end);
             return t == 0 || p == end;
         }
@@ -341,14 +482,13 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         flawed |= static_cast<unsigned>(flaw != EventFlaw::None);
         if (track.kind == EventKind::Dropped) {
             // A pass adds up the times around the dropped events that follow a written one in
-            // 32 bits: a sum that does not fit would wrap there.
+            // 32 bits: a sum that does not fit may wrap there.
             const Ticks written = previous == EventKind::Dropped ? track.writtenTime : previousTime;
             track.writtenTime = written;
-            return ReadTimeAfter<kSpans>(track, p, time) &&
-                   track.afterTime - written <= kLongestDelta;
+            return times.template AfterDropped<kSpans>(track, t, p, time, written);
         }
     }
-    return ReadTimeAfter<kSpans>(track, p, time);
+    return times.template After<kSpans>(track, t, p, time);
 }
 
 // The status in force in every pass 2..N: a stack of segments and a set of single passes with
@@ -476,16 +616,19 @@ class PassStatusBits {
 
 // Which track's event comes next: the smallest (time, track), as the pairwise merge orders
 // them. A tournament tree whose root holds the smallest key; it gives the track and its time
-// (`Next`) and is told when that track's next event comes (`Moved`; kEnded once it has
+// (`Next`) and is told when that track's next event comes (`Moved`; Keys::kEnded once it has
 // ended). A new key climbs its path by plain minimums, with no branch to mispredict, so the
 // cost of an event is the same whatever the keys.
+template <class Keys>
 class TrackTree {
   public:
+    using Key = typename Keys::Key;
+
     explicit TrackTree(std::size_t tracks) {
         while (leaves_ < tracks) leaves_ *= 2;
         tree_.assign(2 * leaves_, kNone);
     }
-    void Put(std::size_t track, Ticks time) { tree_[leaves_ + track] = Key(time, track); }
+    void Put(std::size_t track, Ticks time) { tree_[leaves_ + track] = Keys::Make(time, track); }
     // After the Puts.
     void Start() {
         for (std::size_t node = leaves_ - 1; node >= 1; --node)
@@ -494,19 +637,18 @@ class TrackTree {
     }
     // False when every track has ended: an ended track's key is above every other's.
     bool Next(std::size_t* track, Ticks* time) const {
-        *track = static_cast<std::size_t>(smallest_ & 0xFFFF);
-        *time = smallest_ >> 16;
-        return *time != kEnded;
+        *track = Keys::Track(smallest_);
+        *time = Keys::Time(smallest_);
+        return *time != Keys::kEnded;
     }
-    void Moved(std::size_t track, Ticks time) { Replace(track, Key(time, track)); }
+    void Moved(std::size_t track, Ticks time) { Replace(track, Keys::Make(time, track)); }
 
   private:
-    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
-    static std::uint64_t Key(Ticks time, std::size_t track) { return (time << 16) | track; }
+    static constexpr Key kNone = ~Key{0};
     // The minimum climbs in a register, so no step waits for the store of the one before,
     // and the root's stays there for the next choice.
-    void Replace(std::size_t track, std::uint64_t key) {
-        std::uint64_t* tree = tree_.data();
+    void Replace(std::size_t track, Key key) {
+        Key* tree = tree_.data();
         std::size_t node = leaves_ + track;
         tree[node] = key;
         for (; node > 1; node /= 2) {
@@ -517,8 +659,8 @@ class TrackTree {
     }
 
     std::size_t leaves_ = 1;
-    std::vector<std::uint64_t> tree_;
-    std::uint64_t smallest_ = kNone;  // the root's key
+    std::vector<Key> tree_;
+    Key smallest_ = kNone;  // the root's key
 };
 
 // The merged body, appended to `body`. The merge writes through a position and an end of room
@@ -558,12 +700,13 @@ class BodyWriter {
     const std::size_t start_;
 };
 
-// The merge proper, for either way of keeping the passes' statuses and of finding the tracks.
-// `*anyFlaw` says on true whether an event read has a flaw, or the first track goes on after
-// its End of Track.
-template <class PassStatus, TrackSpans kSpans>
+// The merge proper, for either way of keeping the passes' statuses, of finding the tracks and of
+// knowing their times. `*anyFlaw` says on true whether an event read has a flaw, or the first
+// track goes on after its End of Track.
+template <class PassStatus, TrackSpans kSpans, class Times>
 bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
-              std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
+              std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw,
+              Times& times) {
     // The merged body is at most half as long again as the tracks: it gains a status byte at
     // most for every event under running status, which takes two bytes at least with its
     // delta, and a delta grows only where a dropped event before it has gone. Room for that
@@ -598,17 +741,19 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         if (low <= high)
             passes.ClearRange(static_cast<int>(low), static_cast<int>(high));
     };
-    TrackTree next(n);
+    TrackTree<typename Times::Keys> next(n);
     unsigned flawed = 0;
     for (std::size_t t = 0; t < n; ++t) {
         TrackState& track = state[t];
         std::uint32_t delta = 0;
         // A span as read may hold no event at all: it is cut at once.
         const bool empty = kSpans == TrackSpans::Readings && track.after == track.end;
-        if ((!empty && !ReadQuantity(track.after, track.end, &delta)) ||
-            !ReadEventAhead<kSpans>(track, t, delta, 0, flawed))
+        if (!empty && !ReadQuantity(track.after, track.end, &delta))
             return damaged();
-        next.Put(t, delta);
+        const Ticks key = times.KeyAt(track, t, track.after, delta);
+        if (!ReadEventAhead<kSpans>(track, t, delta, 0, flawed, times))
+            return damaged();
+        next.Put(t, key);
         // A track with nothing written is done from the start, when no pass has a status.
         done[t] = !WrittenEventAhead(track.event, track.end);
     }
@@ -634,7 +779,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         }
         TrackState& track = state[t];
         // The event after this one is placed first; this one's bytes are read meanwhile.
-        next.Moved(t, track.afterTime);
+        next.Moved(t, times.NextKey(track, t));
         const int pass = track.pass;
         const unsigned char* p = track.event;
         room(BodyWriter::kEventRoom);
@@ -679,7 +824,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
                 !WrittenEventAhead(ahead, track.end))
                 markDone(t);
         }
-        if (!ReadEventAhead<kSpans>(track, t, track.afterTime, time, flawed))
+        if (!ReadEventAhead<kSpans>(track, t, track.afterTime, time, flawed, times))
             return damaged();
     }
     // End of Track right after the last event written, as every pass ends its body.
@@ -692,13 +837,15 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
 
 // The merge with the statuses kept as fits the number of passes, one for every track but the
 // first.
-template <TrackSpans kSpans>
+template <TrackSpans kSpans, class Times = FastTimes>
 bool MergeBy(std::vector<TrackState>& state, std::vector<unsigned char>& body,
-             std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw) {
+             std::size_t trackBytes, const CancelCheck& cancelled, int* result, bool* anyFlaw,
+             Times& times) {
     if (state.size() <= PassStatusBits::kMostPasses)
-        return MergeAll<PassStatusBits, kSpans>(state, body, trackBytes, cancelled, result,
-                                                anyFlaw);
-    return MergeAll<PassStatusStack, kSpans>(state, body, trackBytes, cancelled, result, anyFlaw);
+        return MergeAll<PassStatusBits, kSpans>(state, body, trackBytes, cancelled, result, anyFlaw,
+                                                times);
+    return MergeAll<PassStatusStack, kSpans>(state, body, trackBytes, cancelled, result, anyFlaw,
+                                             times);
 }
 
 // The tracks by their chunk lengths, the first's `first` with `firstSize` bytes, the later
@@ -717,8 +864,7 @@ std::optional<std::vector<TrackState>> TracksByChunkLengths(const unsigned char*
         if (!ReadTrackHeader(src, header))
             break;
         const auto* at = reinterpret_cast<const unsigned char*>(src.Next());
-        const std::uint32_t length =
-            (std::uint32_t{header[4]} << 24) | (header[5] << 16) | (header[6] << 8) | header[7];
+        const std::uint32_t length = ChunkLength(header);
         if (static_cast<std::size_t>(tracks + size - at) < length)
             return std::nullopt;
         // Track i + 2 of the file, first read by pass i + 2.
@@ -732,35 +878,238 @@ std::optional<std::vector<TrackState>> TracksByChunkLengths(const unsigned char*
     return state;
 }
 
-// The tracks as the pairwise merge reads them, in `copy`: the first track's body and the bytes
-// after its chunk, one after the other, and kReadPast bytes more.
+// The tracks as the pairwise merge reads them: the first track's body and the bytes after its
+// chunk, one after the other. They are read where they lie when they do so (as in a file) and
+// no track's reading ends so near their end that the merge would read past it (a channel event
+// of one or two bytes there, read as three); otherwise from `copy`, which has kReadPast bytes
+// more.
 std::vector<TrackState> TracksAsRead(const unsigned char* first, std::size_t firstSize,
                                      const unsigned char* tracks, std::size_t size,
                                      std::uint32_t tracksLeft, std::vector<unsigned char>& copy) {
-    copy.assign(first, first + firstSize);
-    copy.insert(copy.end(), tracks, tracks + size);
-    copy.resize(copy.size() + kReadPast);
-    const std::span<const unsigned char> data(copy.data(), firstSize + size);
+    auto copied = [&] {
+        copy.assign(first, first + firstSize);
+        copy.insert(copy.end(), tracks, tracks + size);
+        copy.resize(copy.size() + kReadPast);
+        return copy.data();
+    };
+    const unsigned char* bytes = first + firstSize == tracks ? first : copied();
+    const std::span<const unsigned char> data(bytes, firstSize + size);
     const std::vector<MergedTrack> read = ReadTracksAsMerged(data, {0, firstSize}, tracksLeft + 1);
+    const bool nearTheEnd = std::any_of(read.begin(), read.end(), [&](const MergedTrack& track) {
+        return track.read.wholeEnd + kReadPast > data.size() &&
+               track.read.how != TrackEnd::EndOfTrack;
+    });
+    if (nearTheEnd && copy.empty())
+        bytes = copied();
     std::vector<TrackState> state(read.size());
     for (std::size_t t = 0; t < read.size(); ++t) {
-        state[t].after = copy.data() + read[t].chunk.body;
-        state[t].end = copy.data() + read[t].read.wholeEnd;
+        state[t].after = bytes + read[t].chunk.body;
+        state[t].end = bytes + read[t].read.wholeEnd;
         state[t].pass = std::max(static_cast<int>(t) + 1, kFirstPass);
     }
     return state;
 }
 
+// The times of the written events of the tracks read so far, for the one question a pass
+// asks at a dropped event: when did the last event before it come? Each track's times (which
+// never go back) are added as a sorted run, and runs are merged as a binary counter carries,
+// so that a time is moved a logarithmic number of times and a question looks into as many runs.
+class WrittenTimes {
+  public:
+    void Add(std::vector<Ticks> run) {
+        if (run.empty())
+            return;
+        runs_.push_back(std::move(run));
+        while (runs_.size() >= 2 && runs_[runs_.size() - 2].size() <= 2 * runs_.back().size()) {
+            const std::vector<Ticks>& below = runs_[runs_.size() - 2];
+            const std::vector<Ticks>& last = runs_.back();
+            std::vector<Ticks> merged(below.size() + last.size());
+            std::merge(below.begin(), below.end(), last.begin(), last.end(), merged.begin());
+            runs_.pop_back();
+            runs_.back() = std::move(merged);
+        }
+    }
+    // The latest time at or before `time`, or 0 when there is none.
+    Ticks LastAtOrBefore(Ticks time) const {
+        Ticks latest = 0;
+        for (const std::vector<Ticks>& run : runs_) {
+            auto after = std::upper_bound(run.begin(), run.end(), time);
+            if (after != run.begin())
+                latest = std::max(latest, *std::prev(after));
+        }
+        return latest;
+    }
+
+  private:
+    std::vector<std::vector<Ticks>> runs_;  // each sorted; each more than twice the next
+};
+
+// The times of a track's pass as the pairwise merge keeps them, worked out event by event with
+// the written events of the tracks before it (the other track of its pass): its plan.
+class PlanningTimes : public UnwrappedTimes<WideKeys> {
+  public:
+    explicit PlanningTimes(const WrittenTimes& before) : before_(before) {}
+
+    template <TrackSpans kSpans>
+    bool AfterDropped(TrackState& track, std::size_t /*t*/, const unsigned char* p, Ticks time,
+                      Ticks /*written*/) {
+        if (!ReadTimeAfter<kSpans>(track, p, time))
+            return false;
+        // The pass has written last the latest of the track's own written events and those of
+        // the tracks before that come no later than the dropped one (they win a tie). Where the
+        // track's span ends, no delta follows.
+        bool wraps = false;
+        if (p != track.end) {
+            const Ticks last = std::max(written_, before_.LastAtOrBefore(time));
+            wraps = track.afterTime - last >= kWrap;
+            if (wraps)
+                track.afterTime -= kWrap;
+        }
+        drops_.push_back({time, wraps});
+        return true;
+    }
+    void Ended(TrackState& track, std::size_t t, Ticks time, bool endOfTrack) {
+        if (endOfTrack)
+            drops_.push_back({time, false});
+        UnwrappedTimes::Ended(track, t, time, endOfTrack);
+    }
+    // Each event of the track in turn, once its kind is known.
+    void Saw(EventKind kind, Ticks time) {
+        if (kind == EventKind::Channel || kind == EventKind::Kept) {
+            written_ = time;
+            PlaceDropsBefore(time);
+        } else if (kind == EventKind::End || kind == EventKind::Cut) {
+            PlaceDropsBefore(WideKeys::kEnded);
+        }
+    }
+    std::vector<PlannedDrop> Plan() { return std::move(drops_); }
+
+  private:
+    // Each dropped event since the last written one goes to the least time of itself and those
+    // after it up to `next`, the time of the written event that follows them.
+    void PlaceDropsBefore(Ticks next) {
+        for (std::size_t i = drops_.size(); i > placed_; --i) {
+            next = std::min(next, drops_[i - 1].key);
+            drops_[i - 1].key = next;
+        }
+        placed_ = drops_.size();
+    }
+
+    const WrittenTimes& before_;
+    Ticks written_ = 0;  // when the track's last written event came
+    std::vector<PlannedDrop> drops_;
+    std::size_t placed_ = 0;  // the dropped events whose keys are known
+};
+
+// Reads track `t` alone, event by event as its pass does, with the times of `times`, telling
+// `saw(kind, time)` of each in turn. False where `times` takes no time.
+template <class Times, class Saw>
+bool WalkTrack(TrackState track, std::size_t t, Times& times, Saw saw) {
+    unsigned flawed = 0;
+    std::uint32_t delta = 0;
+    if (track.after != track.end)
+        ReadQuantity(track.after, track.end, &delta);  // spans as read hold whole events
+    Ticks time = delta;
+    Ticks previous = 0;
+    for (;;) {
+        if (!ReadEventAhead<TrackSpans::Readings>(track, t, time, previous, flawed, times))
+            return false;
+        saw(track.kind, time);
+        if (track.kind == EventKind::End || track.kind == EventKind::Cut)
+            return true;
+        previous = time;
+        time = track.afterTime;
+    }
+}
+
+// The plans of the tracks (spans as read) whose passes may wrap: those with dropped events that
+// span 2^32 ticks or more from the track's last written event. Each is worked out with the
+// written events of the tracks before it, each of those with its own plan; the first track has
+// no dropped events (see MergeLateTimes).
+std::vector<std::vector<PlannedDrop>> PlanWraps(const std::vector<TrackState>& state) {
+    const std::size_t n = state.size();
+    std::vector<bool> mayWrap(n, false);
+    std::size_t lastToPlan = 0;
+    for (std::size_t t = 1; t < n; ++t) {
+        UnwrappedTimes<WideKeys> unwrapped;
+        mayWrap[t] = !WalkTrack(state[t], t, unwrapped, [](EventKind, Ticks) {});
+        if (mayWrap[t])
+            lastToPlan = t;
+    }
+    std::vector<std::vector<PlannedDrop>> plans(n);
+    WrittenTimes before;
+    for (std::size_t t = 0; t < lastToPlan; ++t) {
+        std::vector<Ticks> written;
+        auto saw = [&](EventKind kind, Ticks time) {
+            if (kind == EventKind::Channel || kind == EventKind::Kept)
+                written.push_back(time);
+        };
+        if (mayWrap[t]) {
+            PlanningTimes planning(before);
+            WalkTrack(state[t], t, planning, [&](EventKind kind, Ticks time) {
+                saw(kind, time);
+                planning.Saw(kind, time);
+            });
+            plans[t] = planning.Plan();
+        } else {
+            UnwrappedTimes<WideKeys> unwrapped;
+            WalkTrack(state[t], t, unwrapped, saw);
+        }
+        before.Add(std::move(written));
+    }
+    if (lastToPlan > 0) {
+        PlanningTimes planning(before);
+        WalkTrack(state[lastToPlan], lastToPlan, planning,
+                  [&](EventKind kind, Ticks time) { planning.Saw(kind, time); });
+        plans[lastToPlan] = planning.Plan();
+    }
+    return plans;
+}
+
+// The merge for the latest times, where a pass may wrap (see PlannedTimes), in the cost of a few
+// one-pass merges. Pass 2, whose two tracks both may hold dropped events, is the pairwise
+// merge's own; the rest is the merge of a file whose first track is that pass's body (which
+// holds no dropped event), and whose later tracks are the file's third and on: the same passes,
+// one less each. Their wraps are planned first, then merged in one pass. Tracks are taken where
+// the pairwise merge finds them, damaged or not.
+int MergeLateTimes(const unsigned char* first, std::size_t firstSize, const unsigned char* tracks,
+                   std::size_t size, std::uint32_t tracksLeft, std::vector<unsigned char>& body,
+                   const CancelCheck& cancelled) {
+    std::vector<unsigned char> two(first, first + firstSize);
+    if (MergeTracksPairwise(tracks, size, 1, two, cancelled) != kConverted)
+        return kConvertCancelled;
+    std::vector<unsigned char> copy;
+    std::vector<TrackState> state = TracksAsRead(first, firstSize, tracks, size, tracksLeft, copy);
+    if (state.size() <= 2) {
+        body.insert(body.end(), two.begin(), two.end());
+        return kConverted;
+    }
+    const std::size_t twoSize = two.size();
+    two.resize(twoSize + kReadPast);
+    state.erase(state.begin());
+    state[0] = TrackState();
+    state[0].after = two.data();
+    state[0].end = two.data() + twoSize;
+    for (std::size_t t = 1; t < state.size(); ++t) state[t].pass = static_cast<int>(t) + 1;
+    const std::vector<std::vector<PlannedDrop>> plans = PlanWraps(state);
+    int result = kConverted;
+    bool flawed = false;
+    PlannedTimes times(plans);
+    MergeBy<TrackSpans::Readings>(state, body, twoSize + size, cancelled, &result, &flawed, times);
+    return result;
+}
+
 }  // namespace
 
-bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
-                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
-                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result, bool* whole) {
-    *result = kConverted;
+int MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                         const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                         std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                         bool* whole) {
+    int result = kConverted;
     if (whole)
         *whole = false;
     const std::size_t bytes = firstSize + size;
+    FastTimes times;
     // The tracks found by their chunk lengths: where every later track ends its chunk with its
     // End of Track (which the merge checks), that is where the pairwise merge finds them too.
     if (std::optional<std::vector<TrackState>> state =
@@ -769,23 +1118,30 @@ bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
             body.insert(body.end(), first, first + firstSize);
             if (whole)
                 *whole = tracksLeft == 0;
-            return true;
+            return kConverted;
         }
         bool flawed = false;
-        if (MergeBy<TrackSpans::ChunkLengths>(*state, body, bytes, cancelled, result, &flawed)) {
+        if (MergeBy<TrackSpans::ChunkLengths>(*state, body, bytes, cancelled, &result, &flawed,
+                                              times)) {
             if (whole)
                 *whole = state->size() - 1 == tracksLeft && !flawed;
-            return true;
+            return result;
         }
     }
-    // Damage, or a length that is not where a track's End of Track is: the tracks where the
-    // pairwise merge finds them, each up to where it stops reading.
-    std::vector<unsigned char> copy;
-    std::vector<TrackState> state = TracksAsRead(first, firstSize, tracks, size, tracksLeft, copy);
-    if (state.size() == 1) {
-        body.insert(body.end(), first, first + firstSize);
-        return true;
+    if (!times.late) {
+        // Damage, or a length that is not where a track's End of Track is: the tracks where the
+        // pairwise merge finds them, each up to where it stops reading.
+        std::vector<unsigned char> copy;
+        std::vector<TrackState> state =
+            TracksAsRead(first, firstSize, tracks, size, tracksLeft, copy);
+        if (state.size() == 1) {
+            body.insert(body.end(), first, first + firstSize);
+            return kConverted;
+        }
+        bool flawed = false;
+        if (MergeBy<TrackSpans::Readings>(state, body, bytes, cancelled, &result, &flawed, times))
+            return result;
     }
-    bool flawed = false;
-    return MergeBy<TrackSpans::Readings>(state, body, bytes, cancelled, result, &flawed);
+    // A pass may wrap, or a time passes 48 bits.
+    return MergeLateTimes(first, firstSize, tracks, size, tracksLeft, body, cancelled);
 }

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 constexpr int kChunkTypeSize = 4;
 constexpr int kChunkLengthSize = 4;
@@ -47,6 +49,11 @@ constexpr int kMetaKeySignature = 0x59;
 
 // 0x00 0xFF 0x2F 0x00: End of Track at delta 0.
 constexpr unsigned char kEndOfTrackEvent[] = {0x00, 0xFF, 0x2F, 0x00};
+
+// True when the bytes open with the type of a header chunk, "MThd": a MIDI file, whole or not.
+inline bool StartsWithHeaderChunk(std::span<const unsigned char> bytes) {
+    return bytes.size() >= kChunkTypeSize && std::memcmp(bytes.data(), "MThd", kChunkTypeSize) == 0;
+}
 
 // Data bytes of a channel event under `status`: one for program change and channel
 // pressure, two for every other status (the system bytes treated like channel events too).

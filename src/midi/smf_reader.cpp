@@ -43,8 +43,7 @@ void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
 // One event after its delta; false (with the problem set) when it cannot be read whole. A whole
 // event gets its flaw from `flaws`.
 bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLenBytes,
-               EventFlawFinder& flaws, SmfEvent& e,
-               std::string& problem) {
+               EventFlawFinder& flaws, SmfEvent& e, std::string& problem) {
     auto first = c.Byte();
     if (!first) {
         problem = "ends before the event at offset " + std::to_string(e.offset);
@@ -118,7 +117,7 @@ bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLe
     return true;
 }
 
-void ReadEvents(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end,
+void ReadEvents(std::span<const unsigned char> bytes, std::size_t begin, std::size_t end,
                 int& runningStatus, VarLenLimit limit, SmfTrack& track) {
     const std::size_t maxVarLenBytes = MaxVarLenBytes(limit);
     platform::ByteCursor c(bytes.data() + begin, end - begin);
@@ -193,8 +192,8 @@ std::string SmfFile::FirstFlaw() const {
     return {};
 }
 
-SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
-                         std::size_t end, int& runningStatus, VarLenLimit limit) {
+SmfTrack ReadTrackEvents(std::span<const unsigned char> bytes, std::size_t begin, std::size_t end,
+                         int& runningStatus, VarLenLimit limit) {
     SmfTrack track;
     track.offset = begin;
     track.type = "MTrk";
@@ -203,7 +202,7 @@ SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t be
     return track;
 }
 
-SmfFile ReadSmf(const std::vector<unsigned char>& bytes, VarLenLimit limit) {
+SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit) {
     SmfFile f;
     f.size = bytes.size();
     platform::ByteCursor c(bytes);

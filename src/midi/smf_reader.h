@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,14 +67,13 @@ struct SmfFile {
 // primitives read a quantity of any length. Extract reads back what the program wrote.
 enum class VarLenLimit { Standard, None };
 
-SmfFile ReadSmf(const std::vector<unsigned char>& bytes, VarLenLimit limit = VarLenLimit::Standard);
+SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit = VarLenLimit::Standard);
 
 // Reads events from bytes[begin, end) as the body of a track chunk, up to its End of Track.
 // `runningStatus` is the status in force before the first event (0 for none) and afterwards
 // the one in force after the last, so that a track cut into pieces reads as one.
-SmfTrack ReadTrackEvents(const std::vector<unsigned char>& bytes, std::size_t begin,
-                         std::size_t end, int& runningStatus,
-                         VarLenLimit limit = VarLenLimit::Standard);
+SmfTrack ReadTrackEvents(std::span<const unsigned char> bytes, std::size_t begin, std::size_t end,
+                         int& runningStatus, VarLenLimit limit = VarLenLimit::Standard);
 
 // "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
 std::string DescribeEvent(const SmfEvent& event);

@@ -12,6 +12,9 @@
 class MemoryReader;
 class MemoryWriter;
 
+// The length a chunk header gives its body.
+std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]);
+
 // Reads chunk headers until that of a track ("MTrk"), skipping every other chunk by its
 // length, as the MIDI file standard tells readers to. False when the source holds no further
 // whole track chunk header.
@@ -50,19 +53,19 @@ int CopyMergeEvent(MemoryReader& track, MemoryWriter& output, int trackNumber, M
 int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                         std::vector<unsigned char>& body, const CancelCheck& cancelled);
 
-// The same bytes in one pass over every track at once. A file whose later tracks each end
-// their chunk with their End of Track is merged by the chunks' lengths; any other, damaged or
-// with a length that is not where a track's End of Track is, by the tracks as the pairwise
-// merge finds them (merge_reading.h), at a few times the cost. False, with `body` as it was,
-// only for a time the one pass cannot take, which the pairwise merge then takes: 2^48 - 1
-// ticks or more, or dropped events (text-like metas, channel prefixes) that span 2^32 ticks or
-// more from their track's last written event, where a pass of the pairwise merge wraps.
+// The same bytes without the pairwise merge's passes over all merged so far. A file whose later
+// tracks each end their chunk with their End of Track is merged by the chunks' lengths in one
+// pass; any other, damaged or with a length that is not where a track's End of Track is, by
+// the tracks as the pairwise merge finds them (merge_reading.h), at a few times the cost. So is
+// a file with the latest times: past 2^48 ticks, or with dropped events (text-like metas,
+// channel prefixes) that span 2^32 ticks or more from their track's last written event, where
+// a pass of the pairwise merge may wrap, which it models (one_pass_merge.cpp).
 // `first` is the first track's body; the merged body is appended to `body` (so that it can go
-// straight after a file's header), which is left as it was on a cancel. `*result` is
-// kConverted or kConvertCancelled. `*whole`, when given, says on true whether the source was
-// whole: all `tracksLeft` tracks there, no event with a flaw (event_flaws.h), nothing after the
-// first track's End of Track in its chunk.
-bool MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
-                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
-                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
-                          int* result, bool* whole = nullptr);
+// straight after a file's header), which is left as it was on a cancel. kConverted, or
+// kConvertCancelled. `*whole`, when given, says whether the source was whole: all `tracksLeft`
+// tracks there, no event with a flaw (event_flaws.h), nothing after the first track's End of
+// Track in its chunk (false also where it was not looked into).
+int MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
+                         const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
+                         std::vector<unsigned char>& body, const CancelCheck& cancelled,
+                         bool* whole = nullptr);

@@ -202,12 +202,12 @@ bool CheckInstallSongCount(std::size_t songs) {
     return true;
 }
 
-bool CheckDatabaseSize(const std::string& path, const std::string& fileName, std::uint64_t limit) {
-    if (platform::FileSize(path).value_or(0) <= limit)
+bool CheckDatabaseSize(std::uint64_t size, const std::string& fileName) {
+    if (size <= kMaxDatabaseFileSize)
         return true;
     ui::MessageBox("The database '" + fileName + "' would be larger than " +
-                       std::to_string(limit >> 20) +
-                       " MB.\n\n Please delete some large songs from the Book.",
+                       DatabaseSizeLimitText() +
+                       ".\n\n Please delete some large songs from the Book.",
                    "ERROR");
     return false;
 }
@@ -265,15 +265,25 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
 
     places.databasePath = staging / bigChunksFile;
     if (!ListMidFiles(places.chunkFolder).empty()) {
-        if (MakePdbAt(kBigChunksDatabase, book, {}, places) != 0) {
+        auto bigChunksFailed = [] {
             ui::MessageBox("Failed to create Big Chunks database", "ERROR");
             // Nothing is replaced: the Book keeps its previous pair.
             return BuildResult::BigChunksFailed;
+        };
+        // A pair that could not be read back is no Book: nothing is replaced or queued. The
+        // chunk files give the size before anything is written. (The song database, at most
+        // 400 records of one chunk, is always far smaller.)
+        std::string unreadable;
+        const std::optional<std::uint64_t> size =
+            BigChunksDatabaseSize(places.chunkFolder, &unreadable);
+        if (!size) {
+            FileError("Unable to open file '" + unreadable + "' in module 'makepdb'");
+            return bigChunksFailed();
         }
-        // A pair that could not be read back is no Book: nothing is replaced or queued. (The
-        // song database, at most 400 records of one chunk, is always far smaller.)
-        if (!CheckDatabaseSize(places.databasePath, bigChunksFile))
+        if (!CheckDatabaseSize(*size, bigChunksFile))
             return BuildResult::Failed;
+        if (MakePdbAt(kBigChunksDatabase, book, {}, places) != 0)
+            return bigChunksFailed();
     } else if (!WriteEmptyBigChunksPdb(places.databasePath, BigChunksDatabaseName(book))) {
         FileError("Unable to open output file '" + bigChunksFile + "' in module 'makepdb'");
         return BuildResult::Failed;

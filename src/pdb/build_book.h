@@ -25,8 +25,8 @@ enum class BuildResult {
 // Builds the song database with the songs in `songOrder` (the song list's titles), then the
 // Big Chunks database from the chunk files of its split songs, or the one-record one when no
 // song was split, and checks that the song database exists. A Big Chunks database larger than
-// the program reads back (CheckDatabaseSize) fails the build. Every failure is reported in a
-// message box.
+// the program reads back (CheckDatabaseSize) fails the build before it is written. Every
+// failure is reported in a message box.
 //
 // The new set is written under new names in a hidden folder of the build's own in the Book's
 // folder and takes the old set's place only when all of it is complete: first the chunk folder
@@ -37,10 +37,9 @@ enum class BuildResult {
 // builds left.
 BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::string>& songOrder);
 
-// True when the database just built at `path` is no larger than `limit` (the one the program
-// reads back, kMaxDatabaseFileSize); otherwise says so, naming its file `fileName`.
-bool CheckDatabaseSize(const std::string& path, const std::string& fileName,
-                       std::uint64_t limit = kMaxDatabaseFileSize);
+// True when a database of `size` bytes is no larger than the program reads back
+// (kMaxDatabaseFileSize); otherwise says so, naming its file `fileName`.
+bool CheckDatabaseSize(std::uint64_t size, const std::string& fileName);
 
 // Removes what builds that were killed before their end left in the Book folder `bookFolder`
 // (their hidden folders; a running build's is left alone). A kill after the chunk folders were

@@ -2,45 +2,45 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 
+#include "midi/smf_format.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_format.h"
+#include "pdb/pdb_names.h"
 #include "pdb/reassemble.h"
 #include "platform/text.h"
 
 namespace {
 
 // The MIDI bytes of record `index`, or nothing when it is no song record.
-std::optional<std::vector<unsigned char>> MidiOf(const PdbFile& file,
-                                                 const std::vector<unsigned char>& bytes,
-                                                 std::size_t index) {
+std::optional<std::span<const unsigned char>> MidiOf(const PdbFile& file,
+                                                     const std::vector<unsigned char>& bytes,
+                                                     std::size_t index) {
     const PdbRecord& r = file.records[index];
     const unsigned char* data = bytes.data() + r.entry.offset;
     std::optional<MidiRecordView> view = ParseMidiRecord(data, r.size);
     if (!view)
         return std::nullopt;
-    return std::vector<unsigned char>(data + view->dataOffset, data + r.size);
-}
-
-bool StartsWithMThd(const std::vector<unsigned char>& midi) {
-    return midi.size() >= 4 && std::memcmp(midi.data(), "MThd", 4) == 0;
+    return std::span<const unsigned char>(data + view->dataOffset, r.size - view->dataOffset);
 }
 
 // True for a Big Chunks database: its records hold chunks and no song, or it is the one-record
-// database of a Book without split songs (a record that is no song record, in a database of a
-// Big Chunks name, which ends in "data").
+// database of a Book without split songs: a record that is no song record, and is its own
+// entry as the build writes it, or lies in a database of a Big Chunks name.
 bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
     if (file.records.size() == 1 && !MidiOf(file, bytes, 0) &&
-        platform::EndsWithIgnoreCase(file.name, "data")) {
+        (file.records[0].entry.offset == kPdbRecordListOffset ||
+         IsBigChunksDatabaseName(platform::FromWindows1252(file.name)))) {
         return true;
     }
     bool chunks = false;
     for (std::size_t i = 0; i < file.records.size(); ++i) {
-        std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i);
+        std::optional<std::span<const unsigned char>> midi = MidiOf(file, bytes, i);
         if (!midi)
             continue;
-        if (StartsWithMThd(*midi))
+        if (StartsWithHeaderChunk(*midi))
             return false;
         chunks = chunks || FindChunkList(midi->data(), midi->size()).has_value();
     }
@@ -65,13 +65,15 @@ DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
         return damage;
     if (HoldsChunks(file, bytes)) {
         for (std::size_t i = 0; i < file.records.size(); ++i) {
-            if (std::optional<std::vector<unsigned char>> midi = MidiOf(file, bytes, i))
+            if (std::optional<std::span<const unsigned char>> midi = MidiOf(file, bytes, i))
                 damage.records[i] = FurtherChunkProblem(*midi);
         }
         return damage;
     }
+    // The bytes read already: what is judged is what was read (and printed), and a database of
+    // up to kMaxDatabaseFileSize is not read twice.
     SongDatabaseFiles files;
-    if (!files.Read(path, "")) {
+    if (!files.Open(bytes, path, "")) {
         damage.general.push_back(files.Error());
         return damage;
     }

@@ -15,9 +15,10 @@ struct DatabaseDamage {
     std::string First() const;
 };
 
-// The damage in the database `file` read from `bytes` at `path`. A database of songs is read
-// as extract reads it, with the Big Chunks database beside it when there is one; the chunks of
-// a Big Chunks database (one whose records hold chunks and no song) are read each by itself.
-// A database of another type than the program's is not looked into.
+// The damage in the database `file` read from `bytes` at `path`: the bytes are judged, and the
+// file is not read again (`path` tells only where a Big Chunks database beside it lies). A
+// database of songs is read as extract reads it, with the Big Chunks database beside it when
+// there is one; the chunks of a Big Chunks database (one whose records hold chunks and no song)
+// are read each by itself. A database of another type than the program's is not looked into.
 DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
                              const std::vector<unsigned char>& bytes);

@@ -1,7 +1,5 @@
 #include "pdb/extract.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "app/globals.h"
@@ -27,20 +25,6 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Why a path that is there cannot be opened as a file: what it is instead.
-std::string NotAFile(const std::string& path, int error) {
-    struct stat st;
-    if (error == EINVAL && ::stat(path.c_str(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode))
-            return "it is a FIFO, not a file";
-        if (S_ISSOCK(st.st_mode))
-            return "it is a socket, not a file";
-        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-            return "it is a device, not a file";
-    }
-    return "it cannot be opened (" + platform::ErrorText(error) + ")";
 }
 
 // Writes the song under the name its record gives, or the first free one; a name that a file
@@ -77,20 +61,17 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
             *error = why;
         return std::nullopt;
     };
-    if (platform::IsDirectory(path))
-        return fail("it is a folder");
     platform::FileBytes file = platform::ReadFileBytes(path, kMaxDatabaseFileSize);
     switch (file.result) {
         case platform::FileRead::Read:
             return std::move(file.bytes);
-        case platform::FileRead::CannotOpen:
-            return fail(NotAFile(path, file.error));
         case platform::FileRead::TooLarge:
             return fail("it is larger than " + DatabaseSizeLimitText());
+        case platform::FileRead::CannotOpen:
         case platform::FileRead::CannotRead:
             break;
     }
-    return fail("it cannot be read (" + platform::ErrorText(file.error) + ")");
+    return fail(platform::WhyNotRead(file));
 }
 
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
@@ -131,15 +112,21 @@ bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
     if (!songBytes)
         return false;
     songs_ = std::move(*songBytes);
-    // Read once for the name by which the Big Chunks database is found.
-    std::optional<SongDatabaseReader> probe = SongDatabaseReader::Open(songs_, nullptr, &error_);
-    if (!probe)
+    return Open(songs_, songDatabasePath, bigChunksPath);
+}
+
+bool SongDatabaseFiles::Open(const std::vector<unsigned char>& songs,
+                             const std::string& songDatabasePath,
+                             const std::string& bigChunksPath) {
+    // Opened first without its chunks: its name tells where they are.
+    std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(songs, nullptr, &error_);
+    if (!reader)
         return false;
 
     bigChunksPath_ = bigChunksPath;
     if (bigChunksPath_.empty()) {
         bigChunksPath_ =
-            FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(probe->Name()))
+            FindBigChunksBeside(songDatabasePath, platform::FromWindows1252(reader->Name()))
                 .value_or("");
     }
     if (!bigChunksPath_.empty()) {
@@ -158,10 +145,8 @@ bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
             bigChunksPath_.clear();
         }
     }
-    std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(songs_, chunks_ ? &*chunks_ : nullptr, &error_);
-    if (!reader)
-        return false;
+    if (chunks_)
+        reader->UseBigChunks(*chunks_);
     reader_.emplace(std::move(*reader));
     return true;
 }

@@ -52,6 +52,10 @@ class SongDatabaseFiles {
     // (BigChunksUnreadable); Error() says why. One found beside that cannot be read is left
     // out, and Problems() says so.
     bool Read(const std::string& songDatabasePath, const std::string& bigChunksPath);
+    // The same for a song database read already: `songs` are its bytes (which must outlive
+    // this), as read from `songDatabasePath`, beside which its Big Chunks database is looked for.
+    bool Open(const std::vector<unsigned char>& songs, const std::string& songDatabasePath,
+              const std::string& bigChunksPath);
 
     SongDatabaseReader& Reader() { return *reader_; }  // after a Read that succeeded
     const std::string& BigChunksPath() const { return bigChunksPath_; }  // empty: none read
@@ -60,7 +64,7 @@ class SongDatabaseFiles {
     const std::string& Error() const { return error_; }
 
   private:
-    std::vector<unsigned char> songs_;
+    std::vector<unsigned char> songs_;  // the song database, when Read read it
     std::optional<std::vector<unsigned char>> chunks_;
     std::optional<SongDatabaseReader> reader_;
     std::string bigChunksPath_;

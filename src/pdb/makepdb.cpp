@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -124,6 +125,17 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
     return nullptr;
 }
 
+// The files that become the database's records, in their order: the songs of a song database
+// in the order of the song list, the chunk files of a Big Chunks database by their ids.
+std::vector<std::string> RecordFiles(int pdbType, const std::vector<platform::DirEntry>& files,
+                                     const std::vector<std::string>& songListOrder) {
+    std::vector<std::string> slots =
+        pdbType == kSongDatabase ? OrderSongFiles(files, songListOrder) : OrderChunkFiles(files);
+    if (slots.size() > kMaxDatabaseRecords)
+        slots.resize(kMaxDatabaseRecords);
+    return slots;
+}
+
 }  // namespace
 
 PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName) {
@@ -185,10 +197,7 @@ int MakePdbAt(int pdbType, const std::string& bookName,
         return -1;
     };
 
-    std::vector<std::string> slots =
-        pdbType == kSongDatabase ? OrderSongFiles(files, songListOrder) : OrderChunkFiles(files);
-    if (slots.size() > kMaxDatabaseRecords)
-        slots.resize(kMaxDatabaseRecords);
+    const std::vector<std::string> slots = RecordFiles(pdbType, files, songListOrder);
     const auto count = static_cast<std::uint16_t>(slots.size());
 
     PdbHeaderBytes header = EncodePdbHeader(MakeSongPdbHeader(*nameBytes, PalmTimeNow(), count));
@@ -248,6 +257,27 @@ int MakePdbAt(int pdbType, const std::string& bookName,
         return writeFailed();
     dbOnFailure.Keep();
     return 0;
+}
+
+std::optional<std::uint64_t> BigChunksDatabaseSize(const std::string& chunkFolder,
+                                                   std::string* unreadable) {
+    const std::vector<std::string> slots =
+        RecordFiles(kBigChunksDatabase, ListMidFiles(chunkFolder), {});
+    std::uint64_t size = kPdbRecordListOffset + std::uint64_t{kPdbRecordEntrySize} * slots.size();
+    for (const std::string& slot : slots) {
+        const std::optional<std::uint64_t> bytes =
+            platform::FileSize(platform::JoinPath(chunkFolder, slot));
+        if (!bytes) {
+            const int error = errno;
+            if (unreadable)
+                *unreadable = slot;
+            errno = error;
+            return std::nullopt;
+        }
+        // The record header (see CopyRecord), then the file.
+        size += kMidiRecordFixedSize + RecordNameBytes(slot).size() + 1 + *bytes;
+    }
+    return size;
 }
 
 bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& databaseName) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ int MakePdb(int pdbType, const std::string& bookName,
 // file name whatever the path written.
 int MakePdbAt(int pdbType, const std::string& bookName,
               const std::vector<std::string>& songListOrder, const PdbPlaces& places);
+
+// The size in bytes of the Big Chunks database that MakePdbAt (pdbType -1) builds from the
+// chunk files now in `chunkFolder`, known before it is written. Nothing when a chunk file cannot
+// be looked at: `*unreadable` then names it, and errno says why.
+std::optional<std::uint64_t> BigChunksDatabaseSize(const std::string& chunkFolder,
+                                                   std::string* unreadable);
 
 // Writes the 88-byte Big Chunks database of a Book without chunk files: a header naming
 // `databaseName` with one record, whose entry points at itself, and two zero bytes after the

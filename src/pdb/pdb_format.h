@@ -26,7 +26,9 @@
 //     4    1    record attributes         0x40 (dirty, category 0)
 //     5    3    unique id                 the record's index
 // Record 0 starts at 78 + 8n; a record's length is up to the next record's offset, the last
-// one's up to the end of the file.
+// one's up to the end of the file. One exception: the one record of the Big Chunks database
+// of a Book without split songs is its own entry, starting at 78, and holds 10 bytes, the
+// entry and 2 zero bytes after it (see WriteEmptyBigChunksPdb in makepdb.h).
 //
 // MidiRecord, the content of every record:
 //   off  width  field

@@ -1,5 +1,7 @@
 #include "pdb/pdb_names.h"
 
+#include <cstring>
+
 #include "app/globals.h"
 #include "pdb/pdb_format.h"
 #include "platform/fs.h"
@@ -23,6 +25,15 @@ std::string BigChunksDatabaseName(const std::string& book) {
     if (length < kBigChunksPadWidth)
         name.append(kBigChunksPadWidth - length, ' ');
     return name + kBigChunksSuffix;
+}
+
+bool IsBigChunksDatabaseName(const std::string& name) {
+    if (name == g_strSongDataDb)
+        return true;
+    // The Book's name is what comes before "data", padding and all.
+    return name.ends_with(kBigChunksSuffix) &&
+           BigChunksDatabaseName(name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) ==
+               name;
 }
 
 std::string ChunkFolder(const std::string& book) {

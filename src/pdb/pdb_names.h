@@ -9,6 +9,9 @@
 // to 10 characters followed by "data".
 std::string SongDatabaseName(const std::string& book);
 std::string BigChunksDatabaseName(const std::string& book);
+// True when `name` is the Big Chunks database name of some Book ("Jazz      data", "Midi Song
+// Data").
+bool IsBigChunksDatabaseName(const std::string& name);
 
 // The Book's "bigchunks" folder and the two database files in the Book's folder (database
 // name + ".pdb"); BookFolder is in app/globals.h.

@@ -1,7 +1,6 @@
 #include "pdb/reassemble.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -9,17 +8,13 @@
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "pdb/chunk_list_event.h"
+#include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
 
 namespace {
 
-std::uint32_t Be32At(const std::vector<unsigned char>& bytes, std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-}
-
 // The bytes of the variable-length quantity at `at`, which the event reader has read whole.
-std::size_t VarLenSize(const std::vector<unsigned char>& bytes, std::size_t at) {
+std::size_t VarLenSize(std::span<const unsigned char> bytes, std::size_t at) {
     std::size_t size = 1;
     while (bytes[at + size - 1] & 0x80) ++size;
     return size;
@@ -27,13 +22,14 @@ std::size_t VarLenSize(const std::vector<unsigned char>& bytes, std::size_t at) 
 
 // The events of a chunk from `begin`, read as the program writes them: a delta time the merge
 // made longer than 28 bits takes five bytes.
-SmfTrack ReadChunkEvents(const std::vector<unsigned char>& chunk, std::size_t begin,
+SmfTrack ReadChunkEvents(std::span<const unsigned char> chunk, std::size_t begin,
                          int& runningStatus) {
     return ReadTrackEvents(chunk, begin, chunk.size(), runningStatus, VarLenLimit::None);
 }
 
 // False, with what is wrong, when the track of a chunk does not open with the song's own
-// chunk-list event or does not reach its End of Track.
+// chunk-list event or does not end with its End of Track: bytes after it are damage too, which
+// putting the song together would drop.
 bool CheckChunk(const SmfTrack& track, const std::vector<unsigned char>& opening,
                 std::uint32_t songId, std::string& problem) {
     if (track.events.empty() || track.events.front().delta != 0 ||
@@ -48,7 +44,7 @@ bool CheckChunk(const SmfTrack& track, const std::vector<unsigned char>& opening
                       : "does not open with the song's chunk list";
         return false;
     }
-    if (!track.endOfTrack) {
+    if (!track.endOfTrack || !track.problem.empty()) {
         problem = "is damaged (" + track.problem + ")";
         return false;
     }
@@ -62,7 +58,7 @@ class TrackWriter {
 
     // A chunk-list event or an End of Track: only its time stays, and the data of an End of
     // Track that has any (no chunk's closing one does), which then closes the song.
-    void Drop(const std::vector<unsigned char>& chunk, const SmfEvent& event) {
+    void Drop(std::span<const unsigned char> chunk, const SmfEvent& event) {
         Delay(event.delta);
         if (!event.IsMeta(kMetaEndOfTrack))
             return;
@@ -74,7 +70,7 @@ class TrackWriter {
     }
     // The event with its delta time as stored, or, after a dropped event whose time it takes
     // on, with the two times as one.
-    void Keep(const std::vector<unsigned char>& chunk, const SmfEvent& event) {
+    void Keep(std::span<const unsigned char> chunk, const SmfEvent& event) {
         std::size_t from = event.offset;
         if (pending_ != 0) {
             Delay(event.delta);
@@ -105,8 +101,7 @@ class TrackWriter {
                                            std::end(kEndOfTrackEvent)};
 };
 
-void KeepEvents(const std::vector<unsigned char>& chunk, const SmfTrack& track,
-                TrackWriter& writer) {
+void KeepEvents(std::span<const unsigned char> chunk, const SmfTrack& track, TrackWriter& writer) {
     for (std::size_t i = 0; i < track.events.size(); ++i) {
         const SmfEvent& e = track.events[i];
         if (i == 0 || e.IsMeta(kMetaEndOfTrack)) {
@@ -124,7 +119,7 @@ std::string ChunkName(std::uint32_t id, int index, int chunks) {
 
 }  // namespace
 
-ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
+ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
                                const ChunkLookup& furtherChunk) {
     ReassembledSong song;
     std::optional<ChunkList> list = FindChunkList(firstChunk.data(), firstChunk.size());
@@ -134,7 +129,8 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     }
     song.chunks = static_cast<int>(list->furtherChunkIds.size()) + 1;
     // FindChunkList has checked that the header and the "MTrk" with its length are there.
-    const std::size_t headerLength = Be32At(firstChunk, kChunkTypeSize);
+    const std::size_t headerLength =
+        *platform::BigEndianAt(firstChunk, kChunkTypeSize, kChunkLengthSize);
     if (headerLength < kPlainHeaderLength) {
         song.problem = "its first chunk is damaged (header length " + std::to_string(headerLength) +
                        " is less than 6)";
@@ -177,7 +173,7 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
             song.problem = name + " is missing";
             break;
         }
-        const std::vector<unsigned char>& chunk = *found.bytes;
+        const std::span<const unsigned char> chunk = *found.bytes;
         SmfTrack track = ReadChunkEvents(chunk, 0, runningStatus);
         if (!CheckChunk(track, opening, list->songId, problem)) {
             // A failure's message, made once: clearer as one expression.
@@ -203,10 +199,9 @@ ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
     return song;
 }
 
-std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk) {
-    const bool header = chunk.size() >= kChunkTypeSize && std::memcmp(chunk.data(), "MThd", 4) == 0;
+std::string FurtherChunkProblem(std::span<const unsigned char> chunk) {
     std::optional<ChunkList> list =
-        header ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
+        StartsWithHeaderChunk(chunk) ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
     if (!list)
         return "it does not open with a chunk list";
     // Does the event after the chunk list begin with a data byte?
@@ -219,7 +214,7 @@ std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk) {
     std::string problem;
     for (int status : statuses) {
         SmfTrack track = ReadChunkEvents(chunk, 0, status);
-        if (track.endOfTrack)
+        if (track.endOfTrack && track.problem.empty())
             return {};
         if (problem.empty())
             problem = track.problem;

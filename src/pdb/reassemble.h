@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,8 @@ struct ReassembledSong {
 
 // A further chunk as the song's reader finds it.
 struct FoundChunk {
-    const std::vector<unsigned char>* bytes = nullptr;  // its MIDI bytes; nullptr when not given
-    // Not empty when the chunk went into another song already ("'Jazz'"); bytes is nullptr.
+    std::optional<std::span<const unsigned char>> bytes;  // its MIDI bytes; nothing when not given
+    // Not empty when the chunk went into another song already ("'Jazz'"); bytes is nothing.
     std::string usedBy;
 };
 using ChunkLookup = std::function<FoundChunk(std::uint32_t id)>;
@@ -34,11 +36,11 @@ using ChunkLookup = std::function<FoundChunk(std::uint32_t id)>;
 // When a chunk is missing, damaged, or used already (by another song, or earlier in this one),
 // the song ends with the whole chunks before it, closed by an End of Track, and `problem` names
 // the chunk.
-ReassembledSong ReassembleSong(const std::vector<unsigned char>& firstChunk,
+ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
                                const ChunkLookup& furtherChunk);
 
 // What is wrong with a further chunk read by itself (nothing when it opens with a chunk list and
-// reads to its End of Track). The running status that the chunk before it left is not known
-// here: a chunk that opens under running status is read under each kind of status, and is
-// damaged only when none reads it whole.
-std::string FurtherChunkProblem(const std::vector<unsigned char>& chunk);
+// ends with its End of Track, nothing after it). The running status that the chunk before it left
+// is not known here: a chunk that opens under running status is read under each kind of status, and
+// is damaged only when none reads it whole.
+std::string FurtherChunkProblem(std::span<const unsigned char> chunk);

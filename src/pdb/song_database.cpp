@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/globals.h"
+#include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
 #include "pdb/chunk_list_event.h"
@@ -24,10 +25,6 @@ std::optional<std::uint32_t> ChunkIdOfName(const std::string& name) {
         id = id * 10 + static_cast<std::uint32_t>(c - '0');
     }
     return id % kChunkIdModulus;
-}
-
-bool StartsWithMThd(const std::vector<unsigned char>& midi) {
-    return midi.size() >= 4 && std::memcmp(midi.data(), "MThd", 4) == 0;
 }
 
 std::string Plural(int count, const char* word) {
@@ -55,22 +52,20 @@ std::optional<SongDatabaseReader> SongDatabaseReader::Open(
         return std::nullopt;
     }
     SongDatabaseReader reader(songs, std::move(*file));
-    reader.IndexChunks(bigChunks);
+    if (bigChunks)
+        reader.UseBigChunks(*bigChunks);
     return reader;
 }
 
-void SongDatabaseReader::IndexChunks(const std::vector<unsigned char>* bigChunks) {
-    if (!bigChunks)
-        return;
-    std::optional<PdbFile> file =
-        ParsePdb(bigChunks->data(), bigChunks->size(), &bigChunksProblem_);
+void SongDatabaseReader::UseBigChunks(const std::vector<unsigned char>& bigChunks) {
+    std::optional<PdbFile> file = ParsePdb(bigChunks.data(), bigChunks.size(), &bigChunksProblem_);
     if (!file)
         return;
-    bigChunks_ = bigChunks;
+    bigChunks_ = &bigChunks;
     for (const PdbRecord& r : file->records) {
         // The one record of a Book without split songs is no song record: it is skipped here.
         std::optional<MidiRecordView> view =
-            ParseMidiRecord(bigChunks->data() + r.entry.offset, r.size);
+            ParseMidiRecord(bigChunks.data() + r.entry.offset, r.size);
         if (!view)
             continue;
         if (std::optional<std::uint32_t> id = ChunkIdOfName(view->name)) {
@@ -82,27 +77,22 @@ void SongDatabaseReader::IndexChunks(const std::vector<unsigned char>* bigChunks
     }
 }
 
-const std::vector<unsigned char>* SongDatabaseReader::Chunk(std::uint32_t id) {
+std::optional<std::span<const unsigned char>> SongDatabaseReader::Chunk(std::uint32_t id) const {
     auto it = chunks_.find(id);
     if (it == chunks_.end())
-        return nullptr;
-    const unsigned char* from = bigChunks_->data() + it->second.offset;
-    chunk_.assign(from, from + it->second.size);
-    return &chunk_;
+        return std::nullopt;
+    return std::span<const unsigned char>(*bigChunks_).subspan(it->second.offset, it->second.size);
 }
 
-bool SongDatabaseReader::IsSplit(const std::vector<unsigned char>& midi, const ChunkList& list) {
+bool SongDatabaseReader::FirstChunkFollows(std::span<const unsigned char> midi,
+                                           const ChunkList& list) const {
     if (list.furtherChunkIds.empty())
         return false;
-    if (const std::vector<unsigned char>* chunk = Chunk(list.furtherChunkIds.front())) {
-        // The further chunk opens with delta 0 and the same event, byte for byte.
-        const auto event = midi.begin() + static_cast<long>(list.eventOffset);
-        if (chunk->size() > list.eventSize && chunk->front() == 0x00 &&
-            std::equal(event, event + static_cast<long>(list.eventSize), chunk->begin() + 1)) {
-            return true;
-        }
-    }
-    return !ReadSmf(midi, VarLenLimit::None).Whole();
+    const std::optional<std::span<const unsigned char>> chunk = Chunk(list.furtherChunkIds.front());
+    // The further chunk opens with delta 0 and the same event, byte for byte.
+    const auto event = midi.begin() + static_cast<long>(list.eventOffset);
+    return chunk && chunk->size() > list.eventSize && chunk->front() == 0x00 &&
+           std::equal(event, event + static_cast<long>(list.eventSize), chunk->begin() + 1);
 }
 
 DatabaseSong SongDatabaseReader::Song(std::size_t index) {
@@ -116,31 +106,45 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
         return song;
     }
     song.recordName = view->name;
-    std::vector<unsigned char> midi(data + view->dataOffset, data + r.size);
+    const std::span<const unsigned char> midi(data + view->dataOffset, r.size - view->dataOffset);
     if (midi.empty()) {
         song.problem = "it holds no MIDI bytes; nothing of it came back";
         return song;
     }
     std::optional<ChunkList> list = FindChunkList(midi.data(), midi.size());
-    if (list && !StartsWithMThd(midi)) {
+    if (list && !StartsWithHeaderChunk(midi)) {
         song.problem =
             "it is a further chunk of a split song, not a song (is this a Big Chunks database?); "
             "nothing of it came back";
         return song;
     }
-    if (!list || !IsSplit(midi, *list)) {
-        // Read as the program writes songs: a merge may have made a delta time of five bytes.
-        SmfFile smf = ReadSmf(midi, VarLenLimit::None);
-        if (!smf.Whole())
-            song.problem = "it is damaged (" + smf.FirstProblem() + "); it is kept as stored";
-        song.midi = std::move(midi);
+    // A record whose chunk list names further chunks is a first chunk when the first of them
+    // follows it, or when it is no whole song by itself (a first chunk's track length counts
+    // all the chunks). A song that only opens with an event of that shape is a song like any
+    // other. Songs are read as the program writes them: a merge may have made a delta time of
+    // five bytes.
+    std::optional<SmfFile> smf;
+    bool split = false;
+    if (list && !list->furtherChunkIds.empty()) {
+        split = FirstChunkFollows(midi, *list);
+        if (!split) {
+            smf = ReadSmf(midi, VarLenLimit::None);
+            split = !smf->Whole();
+        }
+    }
+    if (!split) {
+        if (!smf)
+            smf = ReadSmf(midi, VarLenLimit::None);
+        if (!smf->Whole())
+            song.problem = "it is damaged (" + smf->FirstProblem() + "); it is kept as stored";
+        song.midi.assign(midi.begin(), midi.end());
         return song;
     }
     song.split = true;
     // Names alike are common here (copies of one record): the record number tells them apart.
     const std::string owner = song.recordName.empty()
                                   ? SongLabel(song)
-                                  : SongLabel(song) + " (record " + std::to_string(index + 1) + ")";
+                                  : SongLabel(song) + " (record " + std::to_string(index) + ")";
     ReassembledSong joined = ReassembleSong(midi, [&](std::uint32_t id) {
         FoundChunk found;
         if (auto used = usedBy_.find(id); used != usedBy_.end()) {
@@ -173,7 +177,7 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
 
 std::string SongLabel(const DatabaseSong& song) {
     if (song.recordName.empty())
-        return "record " + std::to_string(song.record + 1);
+        return "record " + std::to_string(song.record);
     return "'" + platform::ShowControls(platform::FromWindows1252(song.recordName)) + "'";
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,15 @@ struct DatabaseSong {
 class SongDatabaseReader {
   public:
     // Checks the song database's header and record list; `bigChunks` is the Big Chunks
-    // database's bytes, or nullptr when there is none. Both must outlive the reader. Nothing
-    // when the song database cannot be read, with the reason in *error.
+    // database's bytes, or nullptr when there is none (or none yet: see UseBigChunks). Both
+    // must outlive the reader. Nothing when the song database cannot be read, with the reason
+    // in *error.
     static std::optional<SongDatabaseReader> Open(const std::vector<unsigned char>& songs,
                                                   const std::vector<unsigned char>* bigChunks,
                                                   std::string* error);
+    // Takes the chunks of split songs from `bigChunks` (which must outlive the reader), for a
+    // reader opened without them: the song database's name tells where they are.
+    void UseBigChunks(const std::vector<unsigned char>& bigChunks);
 
     // The database's name as stored (in the handheld's character set).
     const std::string& Name() const { return file_.name; }
@@ -42,14 +47,12 @@ class SongDatabaseReader {
   private:
     SongDatabaseReader(const std::vector<unsigned char>& songs, PdbFile file)
         : songs_(songs), file_(std::move(file)) {}
-    void IndexChunks(const std::vector<unsigned char>* bigChunks);
-    // The MIDI bytes of the chunk record of that id, or nullptr.
-    const std::vector<unsigned char>* Chunk(std::uint32_t id);
+    // The MIDI bytes of the chunk record of that id, in the Big Chunks database; nothing when
+    // there is none.
+    std::optional<std::span<const unsigned char>> Chunk(std::uint32_t id) const;
     // True when the record's chunk list is one of a song that was split: it names further
-    // chunks, and the Big Chunks database holds the first of them opening with the same list,
-    // or the record is no whole song by itself (a first chunk's track length counts all the
-    // chunks). A song that only opens with an event of that shape is a song like any other.
-    bool IsSplit(const std::vector<unsigned char>& midi, const ChunkList& list);
+    // chunks, and the Big Chunks database holds the first of them opening with the same list.
+    bool FirstChunkFollows(std::span<const unsigned char> midi, const ChunkList& list) const;
 
     const std::vector<unsigned char>& songs_;
     PdbFile file_;
@@ -61,13 +64,13 @@ class SongDatabaseReader {
     const std::vector<unsigned char>* bigChunks_ = nullptr;
     // Where the MIDI bytes of each chunk record lie, by the chunk id its name gives.
     std::map<std::uint32_t, Span> chunks_;
-    std::vector<unsigned char> chunk_;  // the bytes Chunk gave last
     // The chunks that went into the songs read so far, with the song they went into.
     std::map<std::uint32_t, std::string> usedBy_;
 };
 
 // How a song is named in the lines that tell about it: "'Jazz'" (its control characters shown
-// escaped), or "record 3" when its record has no name.
+// escaped), or "record 3" when its record has no name. Records are numbered from 0, as the
+// listing of a database numbers them.
 std::string SongLabel(const DatabaseSong& song);
 
 // The Book a song database belongs to, by its database name (UTF-8): "All Songs List" for

@@ -78,4 +78,13 @@ class ByteCursor {
     std::size_t position_ = 0;
 };
 
+// The number of `width` bytes (1 to 4) at `at` in `bytes`, most significant first; nothing when
+// they are not all there.
+inline std::optional<std::uint32_t> BigEndianAt(std::span<const unsigned char> bytes,
+                                                std::size_t at, int width) {
+    if (at > bytes.size())
+        return std::nullopt;
+    return ByteCursor(bytes.subspan(at)).BigEndian(width);
+}
+
 }  // namespace platform

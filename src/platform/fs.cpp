@@ -125,22 +125,40 @@ bool IsRegularFile(const std::string& path) {
     return StatPath(path, &st) && S_ISREG(st.st_mode);
 }
 
-int OpenRegularFile(const std::string& path, struct stat* status) {
+int OpenRegularFile(const std::string& path, struct stat* status, std::string* notAFile) {
     if (ShouldFail(FileOp::Open, path))
         return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    // What a path that is no regular file is: the refusal's reason, to show.
+    auto refused = [&](mode_t mode, int error) {
+        if (notAFile)
+            *notAFile = S_ISDIR(mode)                    ? "a folder"
+                        : S_ISFIFO(mode)                 ? "a FIFO, not a file"
+                        : S_ISSOCK(mode)                 ? "a socket, not a file"
+                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device, not a file"
+                                                         : "not a regular file";
+        errno = error;
         return -1;
-    int error;
-    if (::fstat(fd, status) != 0)
-        error = errno;
-    else if (S_ISREG(status->st_mode))
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A socket, or a device without its driver, cannot be opened at all: what it is tells
+        // more than the system's "No such device or address".
+        const int error = errno;
+        if (error == ENXIO && ::stat(path.c_str(), status) == 0 && !S_ISREG(status->st_mode))
+            return refused(status->st_mode, error);
+        errno = error;
+        return -1;
+    }
+    if (::fstat(fd, status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (S_ISREG(status->st_mode))
         return fd;
-    else
-        error = S_ISDIR(status->st_mode) ? EISDIR : EINVAL;  // the refusal's reason, to show
     ::close(fd);
-    errno = error;
-    return -1;
+    return refused(status->st_mode, S_ISDIR(status->st_mode) ? EISDIR : EINVAL);
 }
 
 bool ClearReadOnly(const std::string& path) {

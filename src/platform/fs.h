@@ -50,8 +50,10 @@ bool IsRegularFile(const std::string& path);
 // else. The open itself never waits (a FIFO put in the file's place after a look is refused,
 // not waited on), and reading a regular file never does either, so the descriptor is left as
 // it was opened. On failure errno says why (EISDIR for a folder, EINVAL for any other kind of
-// file).
-int OpenRegularFile(const std::string& path, struct stat* status);
+// file that opens, ENXIO for a socket), and for a path that is there but is no regular file,
+// `*notAFile` (when given) says what it is instead: "a folder", "a FIFO, not a file", "a
+// socket, not a file", "a device, not a file".
+int OpenRegularFile(const std::string& path, struct stat* status, std::string* notAFile = nullptr);
 
 // Gives the owner write permission (a file without it is read-only). A symbolic link has
 // none of its own: its target is left as it is.

@@ -78,7 +78,8 @@ std::optional<Lines> ReadLines(const std::string& file, std::string* error = nul
         if (error) {
             *error = read.result == FileRead::TooLarge
                          ? "It is larger than 16 MB, too large for a settings file"
-                         : ErrorText();
+                     : !read.notAFile.empty() ? "It is " + read.notAFile
+                                              : ErrorText();
         }
         return std::nullopt;
     }

@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/error_text.h"
 #include "platform/fs.h"
 
 namespace platform {
 namespace {
 
-FileBytes Failed(FileRead result, int error) {
+FileBytes Failed(FileRead result, int error, std::string notAFile = {}) {
     FileBytes file;
     file.result = result;
     file.error = error;
+    file.notAFile = std::move(notAFile);
     return file;
 }
 
@@ -55,9 +57,10 @@ class Descriptor {
 
 FileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
     struct stat st;
-    const int fd = OpenRegularFile(path, &st);
+    std::string notAFile;
+    const int fd = OpenRegularFile(path, &st, &notAFile);
     if (fd < 0)
-        return Failed(FileRead::CannotOpen, errno);
+        return Failed(FileRead::CannotOpen, errno, std::move(notAFile));
     const Descriptor closed(fd);
     const auto statSize = static_cast<std::uint64_t>(st.st_size);
     FileBytes file;
@@ -94,9 +97,10 @@ FileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
 
 FileBytes ReadFileHead(const std::string& path, std::size_t count) {
     struct stat st;
-    const int fd = OpenRegularFile(path, &st);
+    std::string notAFile;
+    const int fd = OpenRegularFile(path, &st, &notAFile);
     if (fd < 0)
-        return Failed(FileRead::CannotOpen, errno);
+        return Failed(FileRead::CannotOpen, errno, std::move(notAFile));
     const Descriptor closed(fd);
     FileBytes file;
     std::size_t got = 0;
@@ -107,6 +111,21 @@ FileBytes ReadFileHead(const std::string& path, std::size_t count) {
     file.result = FileRead::Read;
     file.size = static_cast<std::uint64_t>(st.st_size);
     return file;
+}
+
+std::string WhyNotRead(const FileBytes& file) {
+    switch (file.result) {
+        case FileRead::CannotOpen:
+            if (!file.notAFile.empty())
+                return "it is " + file.notAFile;
+            return "it cannot be opened (" + ErrorText(file.error) + ")";
+        case FileRead::CannotRead:
+            return "it cannot be read (" + ErrorText(file.error) + ")";
+        case FileRead::Read:
+        case FileRead::TooLarge:
+            break;
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -23,7 +23,15 @@ struct FileBytes {
     // one more than the limit when it grew past it).
     std::uint64_t size = 0;
     int error = 0;  // the system's reason (an errno) when it could not be opened or read
+    // For a path that is there but is no regular file, what it is instead: "a folder", "a FIFO,
+    // not a file" (see OpenRegularFile); otherwise empty.
+    std::string notAFile;
 };
+
+// Why a file could not be opened or read (CannotOpen, CannotRead), in the words every reader
+// uses: "it is a FIFO, not a file", "it is a folder", "it cannot be opened (No such file or
+// directory)", "it cannot be read (Input/output error)". Empty for the other results.
+std::string WhyNotRead(const FileBytes& file);
 
 // Reads the file at `path` whole, at most `limit` bytes. A file that grows while it is read is
 // read to one byte past the limit and no further.

@@ -37,21 +37,20 @@ int RunConvertCommand(int argc, char** argv) {
     }
     const std::string in = argv[1];
     const std::string out = argv[2];
-    // Only a regular file is a song: a FIFO or a device would never end, or never begin.
-    if (!platform::IsRegularFile(in))
-        return Fail("'" + in + "' is not a file");
     if (platform::Exists(out))
         return Fail("'" + out + "' already exists; it is not replaced");
 
+    // Only a regular file is a song, refused for what it is otherwise: a FIFO or a device
+    // would never end, or never begin.
     std::vector<unsigned char> source;
-    switch (ReadSourceFile(in, source)) {
+    std::string why;
+    switch (ReadSourceFile(in, source, &why)) {
         case SourceRead::Read:
             break;
         case SourceRead::TooLarge:
             return Fail("'" + in + "' is larger than 64 MB, too large for a song");
         case SourceRead::NotReadable:
-            return Fail("'" + in +
-                        "' could not be converted: it cannot be read: " + platform::ErrorText());
+            return Fail("'" + in + "' could not be converted: " + why);
     }
     std::vector<unsigned char> converted;
     ConversionFacts facts;

@@ -5,6 +5,7 @@
 
 #include "platform/fs.h"
 #include "platform/read_file.h"
+#include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/file_inspectors.h"
@@ -24,12 +25,11 @@ int RunInspectCommand(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string path = argv[1];
-    if (platform::IsDirectory(path))
-        return Fail("'" + path + "' is a folder");
-    // Only a regular file is read: a FIFO is refused, not waited on.
+    // Only a regular file is read: a FIFO or a folder is refused for what it is, not waited on.
     const platform::FileBytes head = platform::ReadFileHead(path, kInspectHeadSize);
     if (head.result != platform::FileRead::Read)
-        return Fail("cannot open '" + path + "'");
+        return Fail("'" + platform::ShowControls(path) +
+                    "' cannot be read: " + platform::WhyNotRead(head));
     for (const FileInspector& inspector : FileInspectors()) {
         if (inspector.matches(path, head.bytes))
             return inspector.inspect(path);

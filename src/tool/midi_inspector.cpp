@@ -2,12 +2,12 @@
 // events (delta, absolute time, kind, bytes), and any damage found, so a person can see what a
 // conversion will read. Whatever damage `convert` would report of the file makes it fail too.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "midi/conversion_files.h"
 #include "midi/damage_report.h"
+#include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "platform/read_file.h"
 #include "tool/command.h"
@@ -72,7 +72,7 @@ void PrintTrack(std::size_t number, const SmfTrack& t) {
 
 bool IsMidiFile(const std::string& path, const std::vector<unsigned char>& head) {
     (void)path;
-    return head.size() >= 4 && std::memcmp(head.data(), "MThd", 4) == 0;
+    return StartsWithHeaderChunk(head);
 }
 
 int InspectMidiFile(const std::string& path) {
@@ -85,7 +85,8 @@ int InspectMidiFile(const std::string& path) {
         return kExitFailed;
     }
     if (file.result != platform::FileRead::Read) {
-        std::fprintf(stderr, "sorvane-tool inspect: cannot read '%s'\n", path.c_str());
+        std::fprintf(stderr, "sorvane-tool inspect: '%s' cannot be read: %s\n", path.c_str(),
+                     platform::WhyNotRead(file).c_str());
         return kExitFailed;
     }
     SmfFile smf = ReadSmf(file.bytes);

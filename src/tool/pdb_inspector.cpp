@@ -26,10 +26,9 @@ int InspectPalmDatabase(const std::string& path) {
         case platform::FileRead::Read:
             break;
         case platform::FileRead::CannotOpen:
-            failure = "cannot open '" + platform::ShowControls(path) + "'";
-            break;
         case platform::FileRead::CannotRead:
-            failure = "cannot read '" + platform::ShowControls(path) + "'";
+            failure = "'" + platform::ShowControls(path) +
+                      "' cannot be read: " + platform::WhyNotRead(file);
             break;
         case platform::FileRead::TooLarge:
             failure =

@@ -124,11 +124,16 @@ TEST_F(BookManageTest, CreateRefusesEachInvalidCharacterBlanksAndListedNamesInAn
     OpenWindow("Book1");
     std::vector<std::string> typed;
     for (const char* c = InvalidNameChars; *c; ++c) typed.push_back(std::string("a") + *c + "b");
+    // Control characters, which only pasting puts in: a tab, an escape, U+0085.
+    typed.push_back("a\tb");
+    typed.push_back(std::string("a\x1B") + "b");
+    typed.push_back(std::string("a\xC2\x85") + "b");
     typed.push_back("   ");
     typed.push_back(" BOOK1 ");
     std::vector<BoxSeen> expected;
     for (std::size_t i = 0; i + 2 < typed.size(); ++i)
-        expected.emplace_back("Error", "Invalid Book name '" + typed[i] + "'.");
+        expected.emplace_back("Error",
+                              "Invalid Book name '" + platform::ShowControls(typed[i]) + "'.");
     expected.emplace_back("Error", "Invalid Book name ''.");
     expected.emplace_back("Book Name Error", "Book 'BOOK1' already exists.");
 

@@ -187,7 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Alpha", "Beta", "Gamma"}},
         RenameRow{"Dot", "Beta.mid", "Invalid filename 'Beta.mid'.", {"Alpha", "Beta", "Gamma"}},
         RenameRow{"Blanks", "    ", "Invalid filename ''.", {"Alpha", "Beta", "Gamma"}},
-        RenameRow{"Semicolon", "a;b", "Invalid filename 'a;b'.", {"Alpha", "Beta", "Gamma"}}),
+        RenameRow{"Semicolon", "a;b", "Invalid filename 'a;b'.", {"Alpha", "Beta", "Gamma"}},
+        // Pasted control characters, shown escaped.
+        RenameRow{"Tab", "a\tb", "Invalid filename 'a\\tb'.", {"Alpha", "Beta", "Gamma"}},
+        RenameRow{
+            "Escape", "a\x1B\x62", "Invalid filename 'a\\x1bb'.", {"Alpha", "Beta", "Gamma"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoveRenameTest, CancelChangesNothing) {

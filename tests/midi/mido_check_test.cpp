@@ -40,14 +40,10 @@ std::string MidoDifferences(const std::string& source, const std::string& conver
     std::string command = std::string(kPython) +
                           " " SORVANE_SOURCE_DIR "/tests/midi/mido_same_events.py '" + source +
                           "' '" + converted + "' 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot run " + command;
     std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    int status = ::pclose(pipe);
-    return status == 0 ? "" : (out.empty() ? "checker failed" : out);
+    if (RunForOutput(command, &out))
+        return "";
+    return out.empty() ? "checker failed: " + command : out;
 }
 
 TEST_F(ConversionTest, MidoReadsTheSameMusic) {
@@ -80,12 +76,8 @@ TEST_F(ConversionTest, MidoReadsWrappedSysex) {
         " print(m.type, len(m.tracks), m.ticks_per_beat,"
         " [(x.type, x.time, len(getattr(x, \"data\", ()))) for x in m.tracks[0]])' " +
         Path("dump.mid");
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buf[512] = "";
     std::string out;
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    ::pclose(pipe);
+    EXPECT_TRUE(RunForOutput(command, &out)) << command;
     // mido gives the SysEx data without its 0xF0 and 0xF7.
     EXPECT_EQ(out, "0 1 96 [('sysex', 0, 7), ('sysex', 2, 300), ('end_of_track', 0, 0)]\n");
 }

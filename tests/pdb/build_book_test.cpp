@@ -355,17 +355,15 @@ TEST_F(BuildBookTest, ABookWhoseBigChunksNameWouldNotFitIsRefusedFirst) {
 
 // One limit for both: the largest database a build keeps is the largest extract reads back.
 TEST_F(BuildBookTest, ADatabaseLargerThanExtractReadsBackIsRefused) {
-    const std::string path = home_ / "Rock      data.pdb";
-    ASSERT_TRUE(midi_test::WriteFileBytes(path, {}));
-    ASSERT_EQ(::truncate(path.c_str(), kMaxDatabaseFileSize), 0);  // sparse: no disk taken
-    EXPECT_TRUE(CheckDatabaseSize(path, "Rock      data.pdb"));
+    EXPECT_TRUE(CheckDatabaseSize(kMaxDatabaseFileSize, "Rock      data.pdb"));
     EXPECT_EQ(BoxLines(), std::vector<std::string>{});
-
-    ASSERT_EQ(::truncate(path.c_str(), kMaxDatabaseFileSize + 1), 0);
-    EXPECT_FALSE(CheckDatabaseSize(path, "Rock      data.pdb"));
+    EXPECT_FALSE(CheckDatabaseSize(kMaxDatabaseFileSize + 1, "Rock      data.pdb"));
     EXPECT_EQ(BoxLines(), std::vector<std::string>{
                               "[ERROR] The database 'Rock      data.pdb' would be larger than 512 "
                               "MB.\n\n Please delete some large songs from the Book."});
+    const std::string path = home_ / "Rock      data.pdb";
+    ASSERT_TRUE(midi_test::WriteFileBytes(path, {}));
+    ASSERT_EQ(::truncate(path.c_str(), kMaxDatabaseFileSize + 1), 0);  // sparse: no disk taken
     test::MakeDirs(home_ / "out");
     ExtractOutcome outcome = ExtractSongDatabase(path, "", home_ / "out");
     EXPECT_FALSE(outcome.opened);

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "midi/smf_reader.h"
-#include "pdb/pdb_bytes.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
@@ -12,24 +11,6 @@
 #include "support/temp_home.h"
 
 namespace pdb_test {
-
-using midi_test::Append;
-using midi_test::Cat;
-
-Bytes Database(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& records,
-               const char* type) {
-    Bytes header = HeaderBytes(name, 0, static_cast<std::uint16_t>(records.size()));
-    std::copy(type, type + 4, header.begin() + kPdbTypeOffset);
-    Bytes list;
-    Bytes data;
-    std::uint32_t offset = kPdbHeaderSize + kPdbRecordEntrySize * records.size();
-    for (std::size_t j = 0; j < records.size(); ++j) {
-        Append(list, EntryBytes(offset + static_cast<std::uint32_t>(data.size()),
-                                static_cast<std::uint32_t>(j)));
-        Append(data, Cat({RecordHeaderBytes(records[j].first), records[j].second}));
-    }
-    return Cat({header, list, data});
-}
 
 std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb) {
     std::vector<std::pair<std::string, Bytes>> records;

@@ -9,14 +9,12 @@
 
 #include "pdb/extract.h"
 #include "support/midi_builder.h"
+#include "support/pdb_builder.h"
 
 namespace pdb_test {
 
 using midi_test::Bytes;
 
-// A database written field by field: records of (name, MIDI bytes) one after another.
-Bytes Database(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& records,
-               const char* type = "smfr");
 // The records of a database as (name, MIDI bytes).
 std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb);
 // Without the two dates, which every build takes from the clock.

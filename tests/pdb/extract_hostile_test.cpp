@@ -119,7 +119,7 @@ TEST_F(HostileDatabaseTest, EachChunkGoesIntoOneSongOnceAndSharedNamesAreNumbere
         {"a song record copied",
          {{"A", FirstChunk(one, Notes(2, 60))}, {"B", FirstChunk(one, Notes(2, 60))}},
          {{"1000", FurtherChunk(one, Notes(2, 62))}},
-         {"'B': chunk 1000 (2 of 2) is a chunk of 'A' (record 1) already; only its first "
+         {"'B': chunk 1000 (2 of 2) is a chunk of 'A' (record 0) already; only its first "
           "1 chunk of 2 came back"},
          {{"A", Song(Cat({Notes(2, 60), Notes(2, 62)}))}, {"B", Song(Notes(2, 60))}}});
 
@@ -146,7 +146,7 @@ TEST_F(HostileDatabaseTest, EachChunkGoesIntoOneSongOnceAndSharedNamesAreNumbere
         if (i == 1)
             continue;
         many.problems.push_back(
-            "'Same': chunk 1000 (2 of 41) is a chunk of 'Same' (record 1) "
+            "'Same': chunk 1000 (2 of 41) is a chunk of 'Same' (record 0) "
             "already; only its first 1 chunk of 41 came back");
         many.written.emplace_back("Same " + std::to_string(i), Song(Notes(2, 60)));
     }

@@ -367,6 +367,21 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
     Bytes otherSong = chunks[0].second;
     otherSong[1 + 9] ^= 1;  // the song id's last byte
     Bytes cutChunk(chunks[1].second.begin(), chunks[1].second.end() - 100);
+    // An End of Track in place of the first event after the chunk list (its delta time at 17,
+    // after delta 0 and the 16 bytes of the list): the rest of the chunk follows it.
+    auto endedEarly = [](Bytes chunk, std::size_t list) {
+        const std::size_t at = list + 1 + 16 + 1;
+        chunk[at] = 0xFF;
+        chunk[at + 1] = 0x2F;
+        chunk[at + 2] = 0x00;
+        return chunk;
+    };
+    const Bytes chunkEndedEarly = endedEarly(chunks[0].second, 0);
+    const Bytes firstEndedEarly =
+        endedEarly(songs[1].second, AfterTrackHeaderOffset(songs[1].second));
+    auto after = [](const Bytes& chunk, std::size_t list) {
+        return std::to_string(chunk.size() - (list + 1 + 16 + 1 + 3));
+    };
 
     struct Row {
         std::string name;
@@ -405,6 +420,19 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
          {"'Long': chunk 1001 (3 of 3) is damaged (ends inside the event at offset 9054); only "
           "its first 2 chunks of 3 came back"},
          {"A", "Long"}},
+        {"an End of Track early in a chunk",
+         songDb_,
+         Database("Rock      data", {{"1000", chunkEndedEarly}, chunks[1]}),
+         {"'Long': chunk 1000 (2 of 3) is damaged (" + after(chunkEndedEarly, 0) +
+          " bytes after End of Track)" + only1},
+         {"A", "Long"}},
+        {"an End of Track early in a first chunk",
+         Database("Rock", {songs[0], {"Long", firstEndedEarly}}),
+         chunkDb_,
+         {"'Long': its first chunk is damaged (" +
+          after(firstEndedEarly, AfterTrackHeaderOffset(firstEndedEarly)) +
+          " bytes after End of Track); nothing of it came back"},
+         {"A"}},
         {"a first chunk cut short",
          Database("Rock", {songs[0], {"Long", Bytes(renamed.begin(), renamed.begin() + 5000)}}),
          chunkDb_,
@@ -432,7 +460,7 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
         {"records that are no songs",
          Database("Rock", {{"", {}}, chunks[0]}),
          std::nullopt,
-         {"record 1: it holds no MIDI bytes; nothing of it came back",
+         {"record 0: it holds no MIDI bytes; nothing of it came back",
           "'1000': it is a further chunk of a split song, not a song (is this a Big Chunks "
           "database?); nothing of it came back"},
          {}},

@@ -156,6 +156,27 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
              EntryBytes(at + 22 + c1000.size() + c1001.size(), 2), RecordHeaderBytes("1000"), c1000,
              RecordHeaderBytes("1001"), c1001, RecordHeaderBytes("1002"), c1002});
     EXPECT_EQ(Difference(chunks, expected), "");
+    // Its size was known before it was written.
+    EXPECT_EQ(BigChunksDatabaseSize(home_ / "Big/bigchunks", nullptr), chunks.size());
+}
+
+// The size of a Big Chunks database comes from its chunk files without reading them (these are
+// sparse, far larger than a database may be); a file that cannot be looked at gives none.
+TEST_F(MakePdbTest, TheBigChunksDatabaseSizeComesFromTheChunkFiles) {
+    const std::string folder = home_ / "chunks";
+    test::MakeDirs(folder);
+    for (const char* name : {"1000.mid", "1001.mid"}) {
+        ASSERT_TRUE(midi_test::WriteFileBytes(folder + "/" + name, {}));
+        ASSERT_EQ(::truncate((folder + "/" + name).c_str(), off_t{300} << 20), 0);
+    }
+    // The header, two entries, two records of a 4-letter name and 300 MiB.
+    EXPECT_EQ(BigChunksDatabaseSize(folder, nullptr),
+              78u + 2 * 8 + 2 * (6 + 4 + 1 + (std::uint64_t{300} << 20)));
+
+    ASSERT_EQ(::symlink("nowhere", (folder + "/1002.mid").c_str()), 0);
+    std::string unreadable;
+    EXPECT_EQ(BigChunksDatabaseSize(folder, &unreadable), std::nullopt);
+    EXPECT_EQ(unreadable, "1002.mid");
 }
 
 TEST_F(MakePdbTest, TheSongsOfTheFolderEachOnceInTheListsOrder) {
@@ -457,6 +478,14 @@ class DatabaseNameTest : public testing::TestWithParam<NameRow> {};
 TEST_P(DatabaseNameTest, NamesOfABooksDatabases) {
     EXPECT_EQ(SongDatabaseName(GetParam().book), GetParam().songDb);
     EXPECT_EQ(BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
+    EXPECT_TRUE(IsBigChunksDatabaseName(GetParam().bigChunksDb));
+    EXPECT_FALSE(IsBigChunksDatabaseName(GetParam().songDb));
+}
+
+// Names that end in "data" without being what the naming rule gives any Book.
+TEST(BigChunksNameTest, OtherNamesEndingInDataAreNone) {
+    for (const char* name : {"Metadata", "Rock data", "Rock      Data", "data"})
+        EXPECT_FALSE(IsBigChunksDatabaseName(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

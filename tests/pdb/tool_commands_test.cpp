@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pdb/database_builder.h"
+#include "pdb/database_check.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_describe.h"
 #include "pdb/pdb_fixture.h"
@@ -127,6 +128,21 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         std::string err;  // empty: inspect succeeds
     };
     const std::string only1 = "; only its first 1 chunk of 3 came back";
+    // An End of Track in place of the first event after the chunk list of the chunk 1000 (the
+    // list's 16 bytes after delta 0, then the event's delta): its other bytes follow it.
+    auto chunkRecords = Records(chunks);
+    const std::size_t early = 1 + 16 + 1;
+    const std::size_t afterEnd = chunkRecords[0].second.size() - early - 3;
+    std::copy_n(midi_test::Hex("FF 2F 00").begin(), 3, chunkRecords[0].second.begin() + early);
+    const Bytes endedEarly = Database("Rock      data", chunkRecords);
+    // A database of one record that is no song record (no "PMrc"), which is not its own entry:
+    // under a Big Chunks name, the Big Chunks database of a Book without split songs; under
+    // another name ending in "data", a song database whose song is missing.
+    auto noSongRecord = [](const std::string& name) {
+        Bytes pdb = Database(name, {{"x", {}}});
+        pdb[kPdbHeaderSize + kPdbRecordEntrySize] = 'X';
+        return pdb;
+    };
     const std::vector<Row> rows = {
         {"whole", songs, chunks, false, ""},
         {"whole, its chunks", songs, chunks, true, ""},
@@ -138,10 +154,19 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         {"the Big Chunks database cut inside its last chunk", songs,
          Bytes(chunks.begin(), chunks.end() - 10), true,
          "record 1: it is damaged (ends inside the event at offset 9981)"},
+        {"a chunk ended early", songs, endedEarly, false,
+         "record 1: chunk 1000 (2 of 3) is damaged (" + std::to_string(afterEnd) +
+             " bytes after End of Track)" + only1},
+        {"a chunk ended early, its chunks", songs, endedEarly, true,
+         "record 0: it is damaged (" + std::to_string(afterEnd) + " bytes after End of Track)"},
+        {"one record that is no song, under a Big Chunks name", songs,
+         noSongRecord("Rock      data"), true, ""},
+        {"one record that is no song, under another name", noSongRecord("Metadata"), std::nullopt,
+         false, "record 0: it is not a song record; nothing of it came back"},
         {"a song record copied",
          Database("Rock", {songRecords[0], songRecords[1], {"Copy", songRecords[1].second}}),
          chunks, false,
-         "record 2: chunk 1000 (2 of 3) is a chunk of 'Long' (record 2) already" + only1},
+         "record 2: chunk 1000 (2 of 3) is a chunk of 'Long' (record 1) already" + only1},
         {"an address book", Database("Addresses", songRecords, "DATA"), std::nullopt, false, ""},
     };
     const std::string folder = home_ / "pair";
@@ -174,6 +199,19 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
         test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
         EXPECT_EQ(run.status, 0) << path << ": " << run.err;
     }
+}
+
+// What inspect judges is what it read and printed: the song database's bytes as handed over,
+// not the file read again (here replaced since).
+TEST_F(ToolCommandsTest, TheDamageOfADatabaseIsThatOfTheBytesRead) {
+    const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
+    const std::string path = SongDatabasePath("Rock");
+    ASSERT_TRUE(midi_test::WriteFileBytes(path, midi_test::Ascii("no longer a database")));
+    const std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), nullptr);
+    ASSERT_TRUE(file);
+    const DatabaseDamage damage = CheckDatabase(path, *file, songs);
+    EXPECT_EQ(damage.First(), "");
+    EXPECT_EQ(damage.records, std::vector<std::string>(2));
 }
 
 // Cut at any length, the song database (or its Big Chunks database) makes inspect fail exactly

@@ -123,4 +123,14 @@ TEST_P(ByteCursorTest, ReadsStepByStep) {
 INSTANTIATE_TEST_SUITE_P(Rows, ByteCursorTest, ::testing::ValuesIn(kCursorRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A number read at an offset: there when all its bytes are.
+TEST(BigEndianAtTest, ReadsAtAnOffsetOnlyWhatIsThere) {
+    const std::vector<unsigned char> bytes = midi_test::Hex("00 12 34 56 78");
+    EXPECT_EQ(platform::BigEndianAt(bytes, 1, 4), 0x12345678u);
+    EXPECT_EQ(platform::BigEndianAt(bytes, 3, 2), 0x5678u);
+    EXPECT_EQ(platform::BigEndianAt(bytes, 2, 4), std::nullopt);
+    EXPECT_EQ(platform::BigEndianAt(bytes, 5, 1), std::nullopt);
+    EXPECT_EQ(platform::BigEndianAt(bytes, 9, 1), std::nullopt);
+}
+
 }  // namespace

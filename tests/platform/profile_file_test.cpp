@@ -363,6 +363,15 @@ const RefusalRow kRefusalRows[] = {
                          "[Sorvane loader]\nK=old\n" + std::string(std::size_t{16} << 20, '#'));
      },
      "It is larger than 16 MB, too large for a settings file"},
+    // Not waited on, and refused for what it is.
+    {"a_FIFO",
+     [](const std::string& home) { ASSERT_EQ(::mkfifo((home + "/loader.ini").c_str(), 0600), 0); },
+     "It is a FIFO, not a file"},
+    {"a_link_to_a_device",
+     [](const std::string& home) {
+         ASSERT_EQ(::symlink("/dev/null", (home + "/loader.ini").c_str()), 0);
+     },
+     "It is a device, not a file"},
 };
 
 class RefusedWriteTest : public ProfileFileTest, public ::testing::WithParamInterface<RefusalRow> {
@@ -374,6 +383,8 @@ class RefusedWriteTest : public ProfileFileTest, public ::testing::WithParamInte
             const std::string name = entry.path().filename().string();
             if (entry.is_symlink())
                 out.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+            else if (!entry.is_regular_file())
+                out.push_back(name + " (no file)");
             else
                 out.push_back(name + ": " + test::ReadFile(entry.path().string()));
         }

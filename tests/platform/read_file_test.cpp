@@ -3,7 +3,10 @@
 #include "platform/read_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -23,6 +26,7 @@ struct ReadFileRow {
     std::string bytes;   // what is read
     std::uint64_t size;  // as reported
     int error;
+    std::string why = {};  // WhyNotRead
 };
 
 std::string Made(const test::TempHome& home, const std::string& bytes) {
@@ -47,21 +51,33 @@ const ReadFileRow kReadFileRows[] = {
      [](const auto&) { return std::string("/proc/sys/kernel/ostype"); }, 3,
      platform::FileRead::TooLarge, "", 4, 0},
     {"Missing", [](const auto& h) { return h / "missing.mid"; }, 64, platform::FileRead::CannotOpen,
-     "", 0, ENOENT},
+     "", 0, ENOENT, "it cannot be opened (No such file or directory)"},
     {"Folder", [](const auto& h) { return h.Path(); }, 64, platform::FileRead::CannotOpen, "", 0,
-     EISDIR},
+     EISDIR, "it is a folder"},
     // Opening a FIFO to read would wait for a writer: it is refused at once.
     {"Fifo",
      [](const auto& h) {
          ::mkfifo((h / "pipe.mid").c_str(), 0600);
          return h / "pipe.mid";
      },
-     64, platform::FileRead::CannotOpen, "", 0, EINVAL},
+     64, platform::FileRead::CannotOpen, "", 0, EINVAL, "it is a FIFO, not a file"},
     {"Device", [](const auto&) { return std::string("/dev/zero"); }, 64,
-     platform::FileRead::CannotOpen, "", 0, EINVAL},
+     platform::FileRead::CannotOpen, "", 0, EINVAL, "it is a device, not a file"},
+    {"Socket",
+     [](const auto& h) {
+         const std::string path = h / "socket.mid";
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(fd);  // the socket's name stays
+         return path;
+     },
+     64, platform::FileRead::CannotOpen, "", 0, ENXIO, "it is a socket, not a file"},
     // A regular file whose reading fails: the process's memory is unmapped at address 0.
     {"ReadFails", [](const auto&) { return std::string("/proc/self/mem"); }, 64,
-     platform::FileRead::CannotRead, "", 0, EIO},
+     platform::FileRead::CannotRead, "", 0, EIO, "it cannot be read (Input/output error)"},
 };
 
 class ReadFileTest : public ::testing::TestWithParam<ReadFileRow> {
@@ -77,6 +93,7 @@ TEST_P(ReadFileTest, ReadsOrSaysWhy) {
     EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), row.bytes);
     EXPECT_EQ(file.size, row.size);
     EXPECT_EQ(file.error, row.error);
+    EXPECT_EQ(platform::WhyNotRead(file), row.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReadFileTest, ::testing::ValuesIn(kReadFileRows),

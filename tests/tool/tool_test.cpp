@@ -139,9 +139,14 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         {{"convert", "song.mid"}, 2, "usage: sorvane-tool convert IN OUT\n"},
         {{"convert", "missing.mid", "out.mid"},
          1,
-         "sorvane-tool convert: 'missing.mid' is not a file\n"},
-        {{"convert", "fifo.mid", "out.mid"}, 1, "sorvane-tool convert: 'fifo.mid' is not a file\n"},
-        {{"convert", "zero.mid", "out.mid"}, 1, "sorvane-tool convert: 'zero.mid' is not a file\n"},
+         "sorvane-tool convert: 'missing.mid' could not be converted: it cannot be opened (No such "
+         "file or directory)\n"},
+        {{"convert", "fifo.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'fifo.mid' could not be converted: it is a FIFO, not a file\n"},
+        {{"convert", "zero.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'zero.mid' could not be converted: it is a device, not a file\n"},
         {{"convert", "song.mid", "taken.mid"},
          1,
          "sorvane-tool convert: 'taken.mid' already exists; it is not replaced\n"},
@@ -167,22 +172,23 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
     EXPECT_EQ(ReadFileBytes(Path("taken.mid")), Ascii("already here"));
 }
 
-// Ctrl-C in a long conversion: it stops, says so, and leaves nothing. The song has a text event
-// spanning 2^32 ticks, which only the pairwise merge takes, and 10,000 tracks for it to merge
-// one after another: some 15 seconds of work, stopped after half a second.
+// Ctrl-C in a long conversion: it stops, says so, and leaves nothing. The song is near the
+// largest a source may be, 16,000 tracks of 600 notes, the last with a text event spanning
+// 2^32 ticks, where a pass of the merge may wrap: some of a second of work on a fast machine,
+// interrupted after a tenth of one.
 TEST_F(ToolTest, ConvertStopsOnCtrlCAndLeavesNothing) {
+    Track notes;
+    for (int i = 0; i < 600; ++i) notes.Note(1, 0x91, 60, 100);
+    notes.EndOfTrack();
     MidiFile file;
+    for (int t = 1; t < 16000; ++t) file.Add(notes);
     file.Add(Track()
                  .Note(0, 0x90, 60, 100)
                  .Raw(Hex("8F FF FF FF 7F FF 01 00"))
                  .Running(1, 62, 100)
                  .EndOfTrack());
-    Track notes;
-    for (int i = 0; i < 100; ++i) notes.Note(1, 0x91, 60, 100);
-    notes.EndOfTrack();
-    for (int t = 1; t < 10000; ++t) file.Add(notes);
     ASSERT_TRUE(WriteFileBytes(Path("long.mid"), file.Build()));
-    const std::string command = "cd '" + dir_ + "' && timeout --preserve-status -s INT 0.5 '" +
+    const std::string command = "cd '" + dir_ + "' && timeout --preserve-status -s INT 0.1 '" +
                                 SORVANE_TOOL "' convert long.mid out.mid 2>stderr";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
@@ -235,6 +241,7 @@ TEST_F(ToolTest, InspectFailures) {
                                                       .Build()));
     std::filesystem::create_directory(Path("folder"));
     ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);  // opened to read, it would wait
+    ASSERT_EQ(::mkfifo(Path("pipe.pdb").c_str(), 0600), 0);
     // Files beyond what a song or a database can be, sparse so that they cost nothing.
     ASSERT_TRUE(WriteFileBytes(Path("huge.mid"), Ascii("MThd")));
     std::filesystem::resize_file(Path("huge.mid"), (std::uintmax_t{64} << 20) + 1);
@@ -251,12 +258,20 @@ TEST_F(ToolTest, InspectFailures) {
         {{"inspect", "huge.mid"},
          1,
          "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
-        {{"inspect", "huge.pdb"},
+        {{"inspect", "huge.pdb"}, 1, "sorvane-tool inspect: 'huge.pdb' is larger than 512 MB\n"},
+        {{"inspect", "missing.mid"},
          1,
-         "sorvane-tool inspect: 'huge.pdb' is larger than 512 MB\n"},
-        {{"inspect", "missing.mid"}, 1, "sorvane-tool inspect: cannot open 'missing.mid'\n"},
-        {{"inspect", "folder"}, 1, "sorvane-tool inspect: 'folder' is a folder\n"},
-        {{"inspect", "pipe.mid"}, 1, "sorvane-tool inspect: cannot open 'pipe.mid'\n"},
+         "sorvane-tool inspect: 'missing.mid' cannot be read: it cannot be opened (No such file or "
+         "directory)\n"},
+        {{"inspect", "folder"},
+         1,
+         "sorvane-tool inspect: 'folder' cannot be read: it is a folder\n"},
+        {{"inspect", "pipe.mid"},
+         1,
+         "sorvane-tool inspect: 'pipe.mid' cannot be read: it is a FIFO, not a file\n"},
+        {{"inspect", "pipe.pdb"},
+         1,
+         "sorvane-tool inspect: 'pipe.pdb' cannot be read: it is a FIFO, not a file\n"},
         {{"inspect", "notes.txt"},
          1,
          "sorvane-tool inspect: 'notes.txt' is of no kind this tool knows (a MIDI file starts "
