@@ -100,13 +100,13 @@ TEST(RunToEndTest, AnEndedProgramIsNotWaitedForPastItsEnd) {
     const auto start = std::chrono::steady_clock::now();
     const test::PrintedRun printed = test::RunPrinting(
         {"/bin/sh", "-c",
-         "setsid sh -c 'echo $$ > \"$0\"; exec sleep 30' '" + mark + "' & echo done; exit 4"},
+         "setsid sh -c 'echo $$ > \"$0\"; exec sleep 30' '" + mark +
+             "' & while [ ! -s '" + mark + "' ]; do sleep 0.01; done; echo done; exit 4"},
         10s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_EQ(printed.run.end, ProgramRun::End::Exited);
     EXPECT_EQ(printed.run.exitCode, 4);
     EXPECT_EQ(printed.output, "done\n");
-    for (int i = 0; i < 500 && test::ReadFile(mark).empty(); ++i) std::this_thread::sleep_for(10ms);
     ::kill(std::stoi(test::ReadFile(mark)), SIGKILL);
 }
 
