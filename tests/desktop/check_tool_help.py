@@ -7,7 +7,7 @@ time: `sorvane-tool help` and `sorvane-tool help COMMAND` for each command it li
     check_tool_help.py completion TOOL SCRIPT the bash completion completes the commands, each
                                               command's options, Palm users and files
 
-Exit 77 (skipped) when the page was not made (no scdoc) or bash is missing.
+Exit 77 (skipped) when bash is missing.
 """
 import os
 import re
@@ -71,8 +71,7 @@ def roff_sections(path):
 
 def check_man(tool, page):
     if not os.path.isfile(page):
-        print("%s was not made (scdoc missing): skipped" % page)
-        return SKIP
+        fail("%s was not made" % page)
     commands, options, _ = read_help(tool)
     sections = roff_sections(page)
     missing = ["command " + c for c in commands
