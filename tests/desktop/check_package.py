@@ -12,6 +12,7 @@ opens offscreen on a fresh home.
 Exit 77 (skipped) when dpkg-deb or cpack is not installed, or, after every other check passed,
 when lintian is not.
 """
+import gzip
 import os
 import shutil
 import subprocess
@@ -169,6 +170,12 @@ def main(build, has_window):
         if not os.path.isfile(os.path.join(root, "usr", "share", "sorvane-loader", "manual.html")):
             fail("/usr/share/sorvane-loader/manual.html leads to no manual")
         check_manual_page(root)
+        # The changelog's latest entry is this version's (lintian does not compare them).
+        changelog = os.path.join(root, "usr", "share", "doc", "sorvane-loader", "changelog.Debian.gz")
+        with gzip.open(changelog, "rt", encoding="utf-8") as f:
+            top = f.readline()
+        if not top.startswith("sorvane-loader (%s) " % fields["Version"]):
+            fail("the changelog's latest entry %r is not of version %s" % (top, fields["Version"]))
         hotsync = os.path.join(scratch, "hotsync")
         os.makedirs(os.path.join(hotsync, "Alice", "install"))
         env = {k: v for k, v in os.environ.items() if not k.startswith("SORVANE_")}

@@ -41,9 +41,13 @@ def read_help(tool):
     text = run([tool, "help"])
     if "commands:" not in text:
         fail("sorvane-tool help lists no commands:\n" + text)
-    listing = text.split("commands:", 1)[1]
-    commands = [line.split()[0] for line in listing.splitlines()
-                if line.startswith(" ") and line.strip()]
+    # The indented lines under "commands:", up to the next heading.
+    commands = []
+    for line in text.split("commands:", 1)[1].splitlines()[1:]:
+        if line.strip() and not line.startswith(" "):
+            break
+        if re.match(r"\s+[a-z][a-z-]*(\s|$)", line):
+            commands.append(line.split()[0])
     options = set(OPTION.findall(text))
     per_command = {}
     for command in commands:
