@@ -146,6 +146,10 @@ def check_completion(tool, script):
             (["install", "Jazz", "--user", "Al"], ["Alice", "Alice\\ Smith"]),
             (["hotsync", "--user", "=", "B"], ["Bob"]),
             (["hotsync", "--user="], ["Alice", "Alice\\ Smith", "Bob"]),
+            # bash hands the words over split at ":" and "=", and replaces only what follows
+            # the last colon.
+            (["hotsync", "--port", "net", ":", "a"], ["any"]),
+            (["hotsync", "--port", "=", "net", ":", "l"], ["localhost"]),
             (["targets", "--add", "jp"], ["jpilot-home"]),
             (["build", ""], ["Jazz"]),
             (["convert", ""], ["Jazz", "dump.syx", "song.mid"]),
