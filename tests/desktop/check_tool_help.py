@@ -97,8 +97,8 @@ def check_man(tool, page):
 # candidates one a line.
 COMPLETE = r'''
 source "$SCRIPT" || exit 3
-spec=$(complete -p sorvane-tool) || exit 4
-function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
+registered=$(complete -p sorvane-tool) || exit 4
+function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registered")
 mapfile -t COMP_WORDS <<<"$WORDS"
 COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
 COMP_LINE="${COMP_WORDS[*]}"
