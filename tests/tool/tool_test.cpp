@@ -136,7 +136,9 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         int status;
         std::string err;
     } rows[] = {
-        {{"convert", "song.mid"}, 2, "usage: sorvane-tool convert IN OUT\n"},
+        {{"convert", "song.mid"},
+         2,
+         "sorvane-tool convert: OUT is missing (usage: sorvane-tool convert IN OUT)\n"},
         {{"convert", "missing.mid", "out.mid"},
          1,
          "sorvane-tool convert: 'missing.mid' could not be converted: it cannot be opened (No such "
@@ -254,7 +256,9 @@ TEST_F(ToolTest, InspectFailures) {
         int status;
         std::string err;
     } rows[] = {
-        {{"inspect"}, 2, "usage: sorvane-tool inspect FILE\n"},
+        {{"inspect"},
+         2,
+         "sorvane-tool inspect: FILE is missing (usage: sorvane-tool inspect FILE)\n"},
         {{"inspect", "huge.mid"},
          1,
          "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
