@@ -10,6 +10,7 @@
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/interrupt_catcher.h"
+#include "tool/standard_output.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int RunHotSyncCommand(int argc, char** argv) {
     for (const std::string& file : result.sent)
         std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
     if (result.cancelled) {
-        std::fflush(stdout);
+        tool::FlushStandardOutput();
         return Fail("interrupted: what was not sent stays queued", kExitInterrupted);
     }
     if (!result.ok) {
@@ -89,7 +90,7 @@ int RunHotSyncCommand(int argc, char** argv) {
                       platform::ShowControls(*result.unlistedHandheldUser) +
                       "' makes a queue user of the handheld's name)";
         }
-        std::fflush(stdout);
+        tool::FlushStandardOutput();
         return Fail(reason);
     }
     return kExitOk;

@@ -3,14 +3,14 @@
 // their details, becomes one line on standard error (tool/error_line.h).
 //
 // A subcommand is added with its own file and one line in the table below.
-#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "platform/error_text.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
+#include "tool/standard_output.h"
 #include "ui/message_box.h"
 #include "version.h"
 
@@ -102,27 +102,6 @@ int RunHelpCommand(int argc, char** argv) {
     return kExitOk;
 }
 
-// What the command printed is checked once it has ended, as coreutils' close_stdout checks it:
-// a write that failed on the way, or the last one when the stream is closed, fails the run
-// with the system's reason. A standard output closed before the start is no failure as long
-// as nothing was printed to it.
-int CloseStandardOutput(const std::string& command, int status) {
-    const bool failedBefore = std::ferror(stdout) != 0;
-    errno = 0;
-    const bool closeFailed = std::fclose(stdout) != 0;
-    const int error = errno;
-    if (!failedBefore && (!closeFailed || error == EBADF))
-        return status;
-    const std::string reason =
-        "write error" + (closeFailed ? ": " + platform::ErrorText(error) : std::string());
-    if (command.empty()) {
-        std::fprintf(stderr, "sorvane-tool: %s\n", reason.c_str());
-    } else {
-        tool::Fail(command, reason);
-    }
-    return status == kExitOk ? kExitFailed : status;
-}
-
 int Dispatch(int argc, char** argv, std::string* command) {
     if (argc < 2) {
         PrintUsage(stderr);
@@ -148,5 +127,14 @@ int main(int argc, char** argv) {
     ui::SetAppTitle("sorvane-tool");
     std::string command;
     const int status = Dispatch(argc, argv, &command);
-    return CloseStandardOutput(command, status);
+    const std::optional<std::string> writeError = tool::CloseStandardOutput();
+    if (!writeError)
+        return status;
+    if (command.empty()) {
+        std::fprintf(stderr, "sorvane-tool: %s\n", writeError->c_str());
+    } else {
+        tool::Fail(command, *writeError);
+    }
+    // A failure of the command's own keeps its status.
+    return status == kExitOk ? kExitFailed : status;
 }
