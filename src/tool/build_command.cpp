@@ -24,6 +24,10 @@ int Fail(const std::string& reason) {
     return tool::Fail("build", reason);
 }
 
+constexpr tool::Operand kOperands[] = {
+    {"BOOKDIR", "a Book's folder; the folder above it is taken as the home folder"},
+};
+
 // "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now. Only the header and the
 // record list are read: the records' bytes are not needed to count them.
 void Report(const std::string& path) {
@@ -46,13 +50,21 @@ void Report(const std::string& path) {
 
 }  // namespace
 
+const tool::Syntax kBuildSyntax = {
+    "build",
+    "BOOKDIR",
+    "build a Book's song and Big Chunks databases in its folder, as Install does",
+    {},
+    kOperands};
+
 int RunBuildCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
-    if (argc != 2) {
-        std::fputs("usage: sorvane-tool build BOOKDIR\n", stderr);
-        return kExitUsage;
-    }
-    std::string folder = argv[1];
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kBuildSyntax, argc, argv, &status);
+    if (!args)
+        return status;
+    std::string folder = args->Operands()[0];
     if (!folder.starts_with('/')) {
         std::optional<std::string> cwd = platform::GetWorkingDir();
         if (!cwd)

@@ -26,17 +26,30 @@ int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("convert", reason, status);
 }
 
+constexpr tool::Operand kOperands[] = {
+    {"IN", "the song: a MIDI file, or system exclusive messages in a file ending in .syx"},
+    {"OUT", "the file written; an existing one is never replaced"},
+};
+
 }  // namespace
+
+const tool::Syntax kConvertSyntax = {
+    "convert",
+    "IN OUT",
+    "convert a song as adding it to a Book does (.syx wrapped, format 1 merged, others copied)",
+    {},
+    kOperands};
 
 int RunConvertCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
     tool::InterruptCatcher interrupts;
-    if (argc != 3) {
-        std::fputs("usage: sorvane-tool convert IN OUT\n", stderr);
-        return kExitUsage;
-    }
-    const std::string in = argv[1];
-    const std::string out = argv[2];
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kConvertSyntax, argc, argv, &status);
+    if (!args)
+        return status;
+    const std::string in = args->Operands()[0];
+    const std::string out = args->Operands()[1];
     if (platform::Exists(out))
         return Fail("'" + out + "' already exists; it is not replaced");
 

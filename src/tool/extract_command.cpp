@@ -4,6 +4,7 @@
 // database is looked for beside SONGS.pdb. Nothing in OUTDIR is replaced.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pdb/extract.h"
 #include "platform/fs.h"
@@ -21,17 +22,34 @@ int Fail(const std::string& reason) {
     return tool::Fail("extract", reason);
 }
 
+constexpr tool::Operand kOperands[] = {
+    {"SONGS.pdb", "a Book's song database, or a sync tool's backup copy of one"},
+    {.name = "BIGCHUNKS.pdb",
+     .about = "its Big Chunks database; without it the one beside SONGS.pdb is read",
+     .optional = true},
+    {"OUTDIR", "the folder the songs are written into, made when missing"},
+};
+
 }  // namespace
+
+const tool::Syntax kExtractSyntax = {
+    "extract",
+    "SONGS.pdb [BIGCHUNKS.pdb] OUTDIR",
+    "write the songs of a Book's databases back as .mid files into a folder",
+    {},
+    kOperands};
 
 int RunExtractCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
-    if (argc != 3 && argc != 4) {
-        std::fputs("usage: sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR\n", stderr);
-        return kExitUsage;
-    }
-    const std::string songs = argv[1];
-    const std::string bigChunks = argc == 4 ? argv[2] : "";
-    const std::string folder = argv[argc - 1];
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kExtractSyntax, argc, argv, &status);
+    if (!args)
+        return status;
+    const std::vector<std::string>& operands = args->Operands();
+    const std::string& songs = operands.front();
+    const std::string bigChunks = operands.size() == 3 ? operands[1] : "";
+    const std::string& folder = operands.back();
     if (!platform::IsDirectory(folder) &&
         platform::MakeDir(folder) != platform::MakeDirResult::Made) {
         return Fail("'" + platform::ShowControls(folder) + "' is not a folder and cannot be made");

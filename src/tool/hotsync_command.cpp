@@ -1,7 +1,8 @@
 // sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]: sends the user's queued
 // files to a connected handheld at once, through pilot-link (see hotsync/hotsync_now.h).
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "hotsync/hotsync_now.h"
@@ -9,56 +10,64 @@
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/interrupt_catcher.h"
+#include "tool/standard_output.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]";
 
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("hotsync", reason, status);
 }
 
-struct Arguments {
-    std::string user, port;
-    long seconds = 0;  // 0: the usual limit
+constexpr tool::Option kOptions[] = {
+    {.name = "--user",
+     .value = "NAME",
+     .about = "the Palm user whose queued files are sent, as 'sorvane-tool users' lists it",
+     .required = true},
+    {"--port", "PORT",
+     "pilot-link's port: net:any, net:any:PORT, net:127.0.0.1, a serial device such as "
+     "/dev/ttyUSB0, or usb: (without it, $PILOTPORT)"},
+    {"--timeout", "SECONDS",
+     "how long each step waits for the handheld, 1..3600 (without it, 120)"},
 };
 
-bool ParseArguments(int argc, char** argv, Arguments* out) {
-    bool haveUser = false, havePort = false, haveTimeout = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--user" && hasValue && !haveUser) {
-            out->user = argv[++i];
-            haveUser = true;
-        } else if (arg == "--port" && hasValue && !havePort) {
-            out->port = argv[++i];
-            havePort = true;
-        } else if (arg == "--timeout" && hasValue && !haveTimeout) {
-            char* end = nullptr;
-            out->seconds = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || out->seconds < 1 || out->seconds > 3600)
-                return false;
-            haveTimeout = true;
-        } else {
-            return false;
-        }
-    }
-    return haveUser && !out->user.empty() && (!havePort || !out->port.empty());
+// The seconds of a --timeout, from 1 to an hour; nullopt for anything else.
+std::optional<int> ReadSeconds(const std::string& text) {
+    int seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc() || stop != end || seconds < 1 || seconds > 3600)
+        return std::nullopt;
+    return seconds;
 }
 
 }  // namespace
 
+const tool::Syntax kHotSyncSyntax = {
+    "hotsync",
+    "--user NAME [--port PORT] [--timeout SECONDS]",
+    "send a Palm user's queued files to a connected handheld now, through pilot-link",
+    kOptions,
+    {}};
+
 int RunHotSyncCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
-    Arguments args;
-    if (!ParseArguments(argc, argv, &args))
-        return Fail(kUsage, kExitUsage);
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kHotSyncSyntax, argc, argv, &status);
+    if (!args)
+        return status;
     HotSyncSetup setup = HotSyncSetup::FromEnvironment();
     setup.portAdvice = "give --port or set PILOTPORT";
-    if (args.seconds > 0)
-        setup.limit = std::chrono::seconds(args.seconds);
+    if (const std::string* timeout = args->Value("--timeout")) {
+        const std::optional<int> seconds = ReadSeconds(*timeout);
+        if (!seconds) {
+            return tool::UsageError(kHotSyncSyntax,
+                                    "--timeout takes a number of seconds in 1..3600, not '" +
+                                        platform::ShowControls(*timeout) + "'");
+        }
+        setup.limit = std::chrono::seconds(*seconds);
+    }
+    const std::string* port = args->Value("--port");
     tool::InterruptCatcher interrupts;
     HotSyncProgress progress;
     progress.begin = [](int, const std::string& label) {
@@ -66,11 +75,12 @@ int RunHotSyncCommand(int argc, char** argv) {
         return !tool::InterruptCatcher::Interrupted();
     };
     progress.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
-    const HotSyncResult result = HotSyncNow(args.user, args.port, setup, progress);
+    const HotSyncResult result =
+        HotSyncNow(*args->Value("--user"), port ? *port : "", setup, progress);
     for (const std::string& file : result.sent)
         std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
     if (result.cancelled) {
-        std::fflush(stdout);
+        tool::FlushStandardOutput();
         return Fail("interrupted: what was not sent stays queued", kExitInterrupted);
     }
     if (!result.ok) {
@@ -80,8 +90,8 @@ int RunHotSyncCommand(int argc, char** argv) {
                       platform::ShowControls(*result.unlistedHandheldUser) +
                       "' makes a queue user of the handheld's name)";
         }
-        std::fflush(stdout);
+        tool::FlushStandardOutput();
         return Fail(reason);
     }
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    return kExitOk;
 }

@@ -16,15 +16,23 @@ int Fail(const std::string& reason) {
     return tool::Fail("inspect", reason);
 }
 
+constexpr tool::Operand kOperands[] = {
+    {"FILE", "a MIDI file or a Palm database"},
+};
+
 }  // namespace
+
+const tool::Syntax kInspectSyntax = {
+    "inspect", "FILE", "print what a MIDI file or a Palm database holds", {}, kOperands};
 
 int RunInspectCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
-    if (argc != 2) {
-        std::fputs("usage: sorvane-tool inspect FILE\n", stderr);
-        return kExitUsage;
-    }
-    const std::string path = argv[1];
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kInspectSyntax, argc, argv, &status);
+    if (!args)
+        return status;
+    const std::string& path = args->Operands()[0];
     // Only a regular file is read: a FIFO or a folder is refused for what it is, not waited on.
     const platform::FileBytes head = platform::ReadFileHead(path, kInspectHeadSize);
     if (head.result != platform::FileRead::Read)

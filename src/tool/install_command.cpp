@@ -5,6 +5,7 @@
 // a failure leaves the Book's earlier copies queued as they were.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,36 +24,20 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: sorvane-tool install BOOKDIR --user NAME";
-
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("install", reason, status);
 }
 
-struct Arguments {
-    std::string bookDir;
-    std::string user;
+constexpr tool::Option kOptions[] = {
+    {.name = "--user",
+     .value = "NAME",
+     .about = "the Palm user the Book is queued for, as 'sorvane-tool users' lists it",
+     .required = true},
 };
 
-bool ParseArguments(int argc, char** argv, Arguments* out) {
-    bool haveBook = false, haveUser = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--user" && i + 1 < argc && !haveUser) {
-            out->user = argv[++i];
-            haveUser = true;
-        } else if (arg.rfind("--user=", 0) == 0 && !haveUser) {
-            out->user = arg.substr(7);
-            haveUser = true;
-        } else if (!arg.empty() && arg[0] != '-' && !haveBook) {
-            out->bookDir = arg;
-            haveBook = true;
-        } else {
-            return false;
-        }
-    }
-    return haveBook && haveUser && !out->user.empty();
-}
+constexpr tool::Operand kOperands[] = {
+    {"BOOKDIR", "a Book's folder; the folder above it is taken as the home folder"},
+};
 
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string out;
@@ -63,19 +48,28 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
+const tool::Syntax kInstallSyntax = {
+    "install", "BOOKDIR --user NAME",
+    "build a Book's databases and queue them for a Palm user, as Install does", kOptions,
+    kOperands};
+
 int RunInstallCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
-    Arguments args;
-    if (!ParseArguments(argc, argv, &args))
-        return Fail(kUsage, kExitUsage);
+    int status = kExitOk;
+    const std::optional<tool::Arguments> read =
+        tool::ReadArguments(kInstallSyntax, argc, argv, &status);
+    if (!read)
+        return status;
+    const std::string& bookDir = read->Operands()[0];
+    const std::string& userName = *read->Value("--user");
 
     std::error_code ec;
-    std::filesystem::path folder = std::filesystem::canonical(args.bookDir, ec);
+    std::filesystem::path folder = std::filesystem::canonical(bookDir, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
-        return Fail("'" + args.bookDir + "' is not a folder");
+        return Fail("'" + bookDir + "' is not a folder");
     const std::string book = folder.filename().string();
     if (book.empty() || book == g_szManualFolder)
-        return Fail("'" + args.bookDir + "' is not a Book folder");
+        return Fail("'" + bookDir + "' is not a Book folder");
     g_strHomeDir = folder.parent_path().string();
     if (g_strHomeDir == "/")
         g_strHomeDir.clear();  // Book paths are home + "/" + Book
@@ -90,9 +84,9 @@ int RunInstallCommand(int argc, char** argv) {
                     std::to_string(code) + ")");
     }
     const std::vector<std::string> users = ListPalmUsers(libs);
-    const std::optional<std::size_t> found = FindPalmUser(users, args.user);
+    const std::optional<std::size_t> found = FindPalmUser(users, userName);
     if (!found) {
-        return Fail("no Palm user '" + platform::ShowControls(args.user) +
+        return Fail("no Palm user '" + platform::ShowControls(userName) +
                     "' (users: " + JoinNames(users) +
                     "); sorvane-tool users --add NAME makes one named as the "
                     "handheld");
@@ -129,5 +123,5 @@ int RunInstallCommand(int argc, char** argv) {
     }
     std::printf("queued '%s' and '%s' for %s\n", paths[0].c_str(), paths[1].c_str(),
                 platform::ShowControls(user).c_str());
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    return kExitOk;
 }

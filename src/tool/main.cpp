@@ -3,74 +3,138 @@
 // their details, becomes one line on standard error (tool/error_line.h).
 //
 // A subcommand is added with its own file and one line in the table below.
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <string>
 
+#include "platform/text.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
+#include "tool/standard_output.h"
 #include "ui/message_box.h"
+#include "version.h"
 
 namespace {
 
+int RunHelpCommand(int argc, char** argv);
+
+constexpr tool::Operand kHelpOperands[] = {
+    {.name = "COMMAND", .about = "the command whose help is printed", .optional = true},
+};
+
+const tool::Syntax kHelpSyntax = {
+    "help",
+    "[COMMAND]",
+    "print this list of the commands, or a command's usage and options",
+    {},
+    kHelpOperands};
+
 struct Command {
-    const char* name;
-    const char* usage;
-    const char* summary;
+    const tool::Syntax& syntax;
     int (*run)(int argc, char** argv);
 };
 
 const Command kCommands[] = {
-    {"build", "build BOOKDIR",
-     "build a Book's song and Big Chunks databases in its folder, as Install does",
-     RunBuildCommand},
-    {"convert", "convert IN OUT",
-     "convert a song as adding it to a Book does (.syx wrapped, format 1 merged, others copied)",
-     RunConvertCommand},
-    {"extract", "extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR",
-     "write the songs of a Book's databases back as .mid files into a folder", RunExtractCommand},
-    {"hotsync", "hotsync --user NAME [--port PORT]",
-     "send a Palm user's queued files to a connected handheld now, through pilot-link",
-     RunHotSyncCommand},
-    {"inspect", "inspect FILE", "print what a MIDI file or a Palm database holds",
-     RunInspectCommand},
-    {"install", "install BOOKDIR --user NAME",
-     "build a Book's databases and queue them for a Palm user, as Install does", RunInstallCommand},
-    {"targets", "targets [--add|--remove KIND FOLDER]",
-     "list the sync tools' folders the install library queues for; add or remove one "
-     "(KIND: jpilot-home, pose-autoload)",
-     RunTargetsCommand},
-    {"users", "users [--add NAME]",
-     "list the Palm users known to the install library; or make a queue user named as the "
-     "handheld",
-     RunUsersCommand},
+    {kBuildSyntax, RunBuildCommand},     {kConvertSyntax, RunConvertCommand},
+    {kExtractSyntax, RunExtractCommand}, {kHotSyncSyntax, RunHotSyncCommand},
+    {kInspectSyntax, RunInspectCommand}, {kInstallSyntax, RunInstallCommand},
+    {kTargetsSyntax, RunTargetsCommand}, {kUsersSyntax, RunUsersCommand},
+    {kHelpSyntax, RunHelpCommand},
 };
 
+const Command* FindCommand(std::string_view name) {
+    for (const Command& c : kCommands) {
+        if (c.syntax.command == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+int UnknownCommand(std::string_view name) {
+    std::fprintf(stderr, "sorvane-tool: unknown command '%s' (try 'sorvane-tool help')\n",
+                 platform::ShowControls(name).c_str());
+    return kExitUsage;
+}
+
 void PrintUsage(std::FILE* to) {
-    std::fputs("usage: sorvane-tool COMMAND [ARGUMENTS]\n\ncommands:\n", to);
-    // The summaries line up after the longest usage.
-    int width = 0;
-    for (const Command& c : kCommands)
-        width = std::max(width, static_cast<int>(std::strlen(c.usage)));
-    for (const Command& c : kCommands) std::fprintf(to, "  %-*s %s\n", width, c.usage, c.summary);
+    std::fputs(
+        "usage: sorvane-tool COMMAND [ARGUMENTS]\n"
+        "       sorvane-tool --version\n"
+        "\n"
+        "commands:\n",
+        to);
+    // Each command's usage as its own help begins, its summary below it.
+    for (const Command& c : kCommands) {
+        std::string shown(c.syntax.command);
+        if (!c.syntax.synopsis.empty())
+            shown += " " + std::string(c.syntax.synopsis);
+        std::fprintf(to, "  %s\n      %s\n", shown.c_str(),
+                     tool::Wrapped(c.syntax.summary, 6).c_str());
+    }
+    std::fputs(
+        "\n"
+        "options:\n"
+        "  -h, --help     print this help; after a command, that command's help\n"
+        "  -V, --version  print the version\n"
+        "  --             end the options: what follows is an argument, even one that\n"
+        "                 starts with '-'\n"
+        "\n"
+        "An option's value is its next argument or follows an '=': --user NAME or\n"
+        "--user=NAME.\n",
+        to);
+}
+
+int RunHelpCommand(int argc, char** argv) {
+    tool::ErrorLine errorLine;
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kHelpSyntax, argc, argv, &status);
+    if (!args)
+        return status;
+    if (args->Operands().empty()) {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    const Command* command = FindCommand(args->Operands()[0]);
+    if (!command)
+        return UnknownCommand(args->Operands()[0]);
+    tool::PrintHelp(command->syntax, stdout);
+    return kExitOk;
+}
+
+int Dispatch(int argc, char** argv, std::string* command) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string_view first = argv[1];
+    if (first == "--version" || first == "-V") {
+        std::printf("sorvane-tool %s\n", kProgramVersion);
+        return kExitOk;
+    }
+    // "--help build" asks for the same as "help build".
+    const Command* found =
+        first == "--help" || first == "-h" ? FindCommand("help") : FindCommand(first);
+    if (!found)
+        return UnknownCommand(first);
+    *command = found->syntax.command;
+    return found->run(argc - 1, argv + 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ui::SetAppTitle("sorvane-tool");
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return kExitUsage;
+    std::string command;
+    const int status = Dispatch(argc, argv, &command);
+    const std::optional<std::string> writeError = tool::CloseStandardOutput();
+    if (!writeError)
+        return status;
+    if (command.empty()) {
+        std::fprintf(stderr, "sorvane-tool: %s\n", writeError->c_str());
+    } else {
+        tool::Fail(command, *writeError);
     }
-    if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
-        std::strcmp(argv[1], "-h") == 0) {
-        PrintUsage(stdout);
-        return kExitOk;
-    }
-    for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) == 0)
-            return c.run(argc - 1, argv + 1);
-    }
-    std::fprintf(stderr, "sorvane-tool: unknown command '%s' (try 'sorvane-tool help')\n", argv[1]);
-    return kExitUsage;
+    // A failure of the command's own keeps its status.
+    return status == kExitOk ? kExitFailed : status;
 }

@@ -12,6 +12,7 @@
 #include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/file_inspectors.h"
+#include "tool/standard_output.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int InspectMidiFile(const std::string& path) {
     for (std::size_t i = 0; i < smf.tracks.size(); ++i) PrintTrack(i + 1, smf.tracks[i]);
     if (!smf.problem.empty())
         std::printf("problem: %s\n", smf.problem.c_str());
-    std::fflush(stdout);
+    tool::FlushStandardOutput();
     // In the words of the file's reading where they tell it, else in those of the conversion.
     std::string problem = smf.FirstProblem();
     if (problem.empty())

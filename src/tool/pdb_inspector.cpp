@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/file_inspectors.h"
+#include "tool/standard_output.h"
 
 bool IsPalmDatabase(const std::string& path, const std::vector<unsigned char>& head) {
     (void)path;
@@ -51,7 +52,7 @@ int InspectPalmDatabase(const std::string& path) {
     const DatabaseDamage damage = CheckDatabase(path, *pdb, bytes);
     std::fputs(DescribePdb(*pdb, bytes.data(), &damage.records).c_str(), stdout);
     for (const std::string& problem : damage.general) std::printf("problem: %s\n", problem.c_str());
-    std::fflush(stdout);
+    tool::FlushStandardOutput();
     if (const std::string first = damage.First(); !first.empty()) {
         std::fprintf(stderr, "sorvane-tool inspect: '%s' is damaged: %s\n",
                      platform::ShowControls(path).c_str(), first.c_str());

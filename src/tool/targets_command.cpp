@@ -23,12 +23,20 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: sorvane-tool targets [--add|--remove jpilot-home|pose-autoload FOLDER]";
-
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("targets", reason, status);
 }
+
+constexpr tool::Option kOptions[] = {
+    {"--add", "KIND",
+     "add FOLDER to the configuration file as a J-Pilot home (KIND jpilot-home: it holds "
+     ".jpilot) or a POSE Autoload folder (pose-autoload)"},
+    {"--remove", "KIND", "take FOLDER of that KIND out of the configuration file"},
+};
+
+constexpr tool::Operand kOperands[] = {
+    {.name = "FOLDER", .about = "the folder added or removed", .optional = true},
+};
 
 const char* Where(const instaide::Target& target) {
     switch (target.kind) {
@@ -67,7 +75,7 @@ int List(const std::string& config) {
         std::printf("%s\t%s %s\n", platform::ShowControls(target.label).c_str(), Where(target),
                     platform::ShowControls(target.folder).c_str());
     }
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    return kExitOk;
 }
 
 // The configuration's text, or why it cannot be changed: a file that is there but cannot be
@@ -134,7 +142,7 @@ int Change(const std::string& config, bool add, const std::string& key, const st
     if (text == *old) {
         std::printf("%s %s=%s\n", add ? "already there:" : "not there:", key.c_str(),
                     folder.c_str());
-        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+        return kExitOk;
     }
     // The file keeps its permissions; a new one is readable by all, as the folders it names.
     struct stat st;
@@ -147,22 +155,43 @@ int Change(const std::string& config, bool add, const std::string& key, const st
                     platform::ErrorText());
     }
     std::printf("%s %s=%s\n", add ? "added" : "removed", key.c_str(), folder.c_str());
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    return kExitOk;
 }
 
 }  // namespace
 
+const tool::Syntax kTargetsSyntax = {
+    "targets", "[--add|--remove KIND FOLDER]",
+    "list the sync tools' folders the install library queues for; add or remove one", kOptions,
+    kOperands};
+
 int RunTargetsCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kTargetsSyntax, argc, argv, &status);
+    if (!args)
+        return status;
     const std::string config = instaide::TargetsConfigFile();
-    if (argc == 1)
+    const std::string* add = args->Value("--add");
+    const std::string* remove = args->Value("--remove");
+    const std::vector<std::string>& folders = args->Operands();
+    if (add && remove)
+        return tool::UsageError(kTargetsSyntax, "--add and --remove cannot be given together");
+    if (!add && !remove) {
+        if (!folders.empty()) {
+            return tool::UsageError(
+                kTargetsSyntax, "unexpected argument '" + platform::ShowControls(folders[0]) + "'");
+        }
         return List(config);
-    if (argc != 4)
-        return Fail(kUsage, kExitUsage);
-    const std::string action = argv[1], key = argv[2];
-    if ((action != "--add" && action != "--remove") ||
-        (key != instaide::kJPilotHomeKey && key != instaide::kPoseAutoloadKey)) {
-        return Fail(kUsage, kExitUsage);
     }
-    return Change(config, action == "--add", key, argv[3]);
+    const std::string& key = add ? *add : *remove;
+    if (key != instaide::kJPilotHomeKey && key != instaide::kPoseAutoloadKey) {
+        return tool::UsageError(kTargetsSyntax, std::string("KIND is ") + instaide::kJPilotHomeKey +
+                                                    " or " + instaide::kPoseAutoloadKey +
+                                                    ", not '" + platform::ShowControls(key) + "'");
+    }
+    if (folders.empty())
+        return tool::UsageError(kTargetsSyntax, "FOLDER is missing");
+    return Change(config, add != nullptr, key, folders[0]);
 }

@@ -3,6 +3,7 @@
 // the window's Install command uses, so what is listed here is what the Choose Palm User dialog
 // offers, and --add does what its New User button does.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,17 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: sorvane-tool users [--add NAME]";
-
 int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("users", reason, status);
 }
+
+constexpr tool::Option kOptions[] = {
+    {.name = "--add",
+     .value = "NAME",
+     .about = "make the Palm user NAME, which should be the handheld's HotSync name exactly",
+     // The install library says what a user's name must be.
+     .mayBeEmpty = true},
+};
 
 // Whether the install library bound cannot serve, with *status set: the binding has said why it
 // found no folder (a line on standard error), which is not said twice.
@@ -62,17 +69,27 @@ int AddUser(const std::string& name) {
     } else {
         std::printf("made the Palm user '%s'\n", platform::ShowControls(name).c_str());
     }
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    return kExitOk;
 }
 
 }  // namespace
 
+const tool::Syntax kUsersSyntax = {
+    "users",
+    "[--add NAME]",
+    "list the Palm users the install library knows, or make one named as the handheld",
+    kOptions,
+    {}};
+
 int RunUsersCommand(int argc, char** argv) {
     tool::ErrorLine errorLine;
-    if (argc == 3 && std::string(argv[1]) == "--add")
-        return AddUser(argv[2]);
-    if (argc > 1)
-        return Fail(kUsage, kExitUsage);
+    int status = kExitOk;
+    const std::optional<tool::Arguments> args =
+        tool::ReadArguments(kUsersSyntax, argc, argv, &status);
+    if (!args)
+        return status;
+    if (const std::string* name = args->Value("--add"))
+        return AddUser(*name);
     CInstallLibs libs;
     if (int status = kExitOk; Unusable(libs, &status))
         return status;
@@ -84,5 +101,5 @@ int RunUsersCommand(int argc, char** argv) {
     // left out, as the Choose Palm User dialog leaves it out, rather than failing the list.
     const std::vector<std::string> users = ListPalmUsers(libs);
     for (const std::string& user : users) std::printf("%s\n", platform::ShowControls(user).c_str());
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    return kExitOk;
 }

@@ -18,7 +18,7 @@ from the sources, so a message cannot change without its entry:
   - constants named k...Message: texts the window shows that are made elsewhere (the preview
     player's).
 
-Every command of sorvane-tool's table (src/tool/main.cpp) must have its entry too:
+Every command of sorvane-tool (the syntax of each, tool::Syntax in src/tool) must have its entry too:
 <dt class="cmd"> beginning with "sorvane-tool NAME". And the manual must be self-contained:
 no script, no style sheet, image or frame from elsewhere.
 """
@@ -336,15 +336,16 @@ def program_messages(root):
 
 
 def tool_commands(root):
-    path = os.path.join(root, "src", "tool", "main.cpp")
-    if not os.path.exists(path):
+    folder = os.path.join(root, "src", "tool")
+    if not os.path.isdir(folder):
         return []
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    table = re.search(r"kCommands\[\]\s*=\s*\{(.*?)\n\};", text, re.S)
-    if not table:
-        return []
-    return re.findall(r'\{\s*"([a-z][a-z0-9-]*)"\s*,', table.group(1))
+    names = []
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".cpp"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                names += re.findall(r'const tool::Syntax k\w+Syntax = \{\s*"([a-z][a-z0-9-]*)"',
+                                    f.read())
+    return names
 
 
 # ---- reading the manual ------------------------------------------------------------------------
@@ -434,6 +435,9 @@ def main(argv):
     if len(messages) < 10:
         failures.append("only %d messages were found in the sources: the reading is broken" %
                         len(messages))
+    if os.path.isdir(os.path.join(root, "src", "tool")) and len(tool_commands(root)) < 5:
+        failures.append("only %d commands of sorvane-tool were found: the reading is broken" %
+                        len(tool_commands(root)))
     if failures:
         print("\n".join("FAIL: " + f for f in failures))
         return 1

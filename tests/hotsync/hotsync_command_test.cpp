@@ -292,7 +292,8 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
         {"no user",
          {},
          "",
-         "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]",
+         "--user NAME is missing (usage: sorvane-tool hotsync --user NAME [--port PORT] "
+         "[--timeout SECONDS])",
          kExitUsage},
         {"unknown user", {"--user", "Carol"}, "", "no Palm user 'Carol'", kExitFailed},
         {"nothing queued", {"--user", "bob"}, "", "nothing is queued for 'bob'", kExitFailed},

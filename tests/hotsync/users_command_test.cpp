@@ -86,12 +86,13 @@ TEST_F(UsersCommandTest, FailuresGiveOneLineOnStandardError) {
          kPluginDir,
          {"Alice"},
          kExitUsage,
-         "sorvane-tool users: usage: sorvane-tool users [--add NAME]\n"},
+         "sorvane-tool users: unexpected argument 'Alice' (usage: sorvane-tool users [--add "
+         "NAME])\n"},
         {"--add without a name",
          kPluginDir,
          {"--add"},
          kExitUsage,
-         "sorvane-tool users: usage: sorvane-tool users [--add NAME]\n"},
+         "sorvane-tool users: --add needs a NAME (usage: sorvane-tool users [--add NAME])\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

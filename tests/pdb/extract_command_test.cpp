@@ -84,7 +84,9 @@ TEST_F(ExtractCommandTest, NamesFromOutsideAreShownEscaped) {
 TEST_F(ExtractCommandTest, RefusesWhatItCannotRead) {
     test::ToolOutput usage = Extract({"one"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err, "usage: sorvane-tool extract SONGS.pdb [BIGCHUNKS.pdb] OUTDIR\n");
+    EXPECT_EQ(usage.err,
+              "sorvane-tool extract: OUTDIR is missing (usage: sorvane-tool extract SONGS.pdb "
+              "[BIGCHUNKS.pdb] OUTDIR)\n");
 
     const std::string song = home_ / "Jazz/Blue.mid";
     test::ToolOutput notPdb = Extract({song, home_ / "out"});

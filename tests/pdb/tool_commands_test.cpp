@@ -68,7 +68,8 @@ TEST_F(ToolCommandsTest, BuildRefusesWhatItCannotBuild) {
     MakeBook("Empty");
     test::ToolOutput usage = test::CallTool(RunBuildCommand, {"build"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err, "usage: sorvane-tool build BOOKDIR\n");
+    EXPECT_EQ(usage.err,
+              "sorvane-tool build: BOOKDIR is missing (usage: sorvane-tool build BOOKDIR)\n");
 
     test::ToolOutput missing = test::CallTool(RunBuildCommand, {"build", home_ / "Nope"});
     EXPECT_EQ(missing.status, 1);

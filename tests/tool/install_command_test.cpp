@@ -90,14 +90,22 @@ TEST_F(InstallCommandTest, FailuresQueueNothing) {
         bool withSong = true;
         bool queueIsAFile = false;
     };
-    const std::string usage =
-        "sorvane-tool install: usage: sorvane-tool install BOOKDIR --user NAME\n";
+    const auto usage = [](const std::string& reason) {
+        return "sorvane-tool install: " + reason +
+               " (usage: sorvane-tool install BOOKDIR --user NAME)\n";
+    };
     const Row rows[] = {
-        {"no arguments", kPluginDir, {}, usage},
-        {"no user", kPluginDir, {book}, usage},
-        {"empty user", kPluginDir, {book, "--user", ""}, usage},
-        {"two folders", kPluginDir, {book, book, "--user", "bob"}, usage},
-        {"unknown option", kPluginDir, {book, "--user", "bob", "-f"}, usage},
+        {"no arguments", kPluginDir, {}, usage("BOOKDIR is missing")},
+        {"no user", kPluginDir, {book}, usage("--user NAME is missing")},
+        {"empty user",
+         kPluginDir,
+         {book, "--user", ""},
+         usage("--user needs a NAME, not an empty one")},
+        {"two folders",
+         kPluginDir,
+         {book, book, "--user", "bob"},
+         usage("unexpected argument '" + book + "'")},
+        {"unknown option", kPluginDir, {book, "--user", "bob", "-f"}, usage("unknown option '-f'")},
         {"not a folder",
          kPluginDir,
          {Root() + "/nothing", "--user", "bob"},

@@ -9,8 +9,10 @@
 
 #include "midi/song_details.h"
 #include "support/midi_builder.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/temp_home.h"
+#include "version.h"
 
 namespace {
 
@@ -28,12 +30,22 @@ class ToolTest : public testing::Test {
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
-    // Runs the tool with TMP in the test's folder; arguments are quoted for the shell.
-    ToolRun Run(const std::vector<std::string>& args) {
-        std::string command =
-            "cd '" + dir_ + "' && TMP='" + dir_ + "/tmp' timeout 60 '" SORVANE_TOOL "'";
+    // Runs the tool with TMP and the configuration folder in the test's folder; arguments are
+    // quoted for the shell. Standard output goes to a file, or where `stdoutTo` says (a shell
+    // redirection's target: "/dev/full", "&-").
+    ToolRun Run(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
+        return RunProgram(SORVANE_TOOL, args, stdoutTo);
+    }
+
+    ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& stdoutTo = "") {
+        std::string command = "cd '" + dir_ + "' && env -u SORVANE_REGISTRY_FILE TMP='" + dir_ +
+                              "/tmp' XDG_CONFIG_HOME='" + dir_ + "/config' timeout 60 '" + program +
+                              "'";
         for (const std::string& a : args) command += " '" + a + "'";
-        command += " >'" + dir_ + "/stdout' 2>'" + dir_ + "/stderr'";
+        command += " >" + (stdoutTo.empty() ? "'" + dir_ + "/stdout'" : stdoutTo) + " 2>'" + dir_ +
+                   "/stderr'";
+        std::filesystem::remove(dir_ + "/stdout");
         int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -136,7 +148,9 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
         int status;
         std::string err;
     } rows[] = {
-        {{"convert", "song.mid"}, 2, "usage: sorvane-tool convert IN OUT\n"},
+        {{"convert", "song.mid"},
+         2,
+         "sorvane-tool convert: OUT is missing (usage: sorvane-tool convert IN OUT)\n"},
         {{"convert", "missing.mid", "out.mid"},
          1,
          "sorvane-tool convert: 'missing.mid' could not be converted: it cannot be opened (No such "
@@ -254,7 +268,9 @@ TEST_F(ToolTest, InspectFailures) {
         int status;
         std::string err;
     } rows[] = {
-        {{"inspect"}, 2, "usage: sorvane-tool inspect FILE\n"},
+        {{"inspect"},
+         2,
+         "sorvane-tool inspect: FILE is missing (usage: sorvane-tool inspect FILE)\n"},
         {{"inspect", "huge.mid"},
          1,
          "sorvane-tool inspect: 'huge.mid' is larger than 64 MB, too large for a song\n"},
@@ -355,18 +371,220 @@ TEST_F(ToolTest, BuildLeavesHiddenFilesOut) {
     EXPECT_NE(run.out.find("/Jazz/Jazz.pdb: 1 record, "), std::string::npos) << run.out;
 }
 
-TEST_F(ToolTest, DispatchAndUsage) {
-    ToolRun none = Run({});
-    EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.err.rfind("usage: sorvane-tool COMMAND", 0), 0u) << none.err;
+const char* const kCommands[] = {"build",   "convert", "extract", "hotsync", "inspect",
+                                 "install", "targets", "users",   "help"};
+
+TEST_F(ToolTest, VersionAndHelpGoToStandardOutput) {
+    const std::string version = std::string("sorvane-tool ") + kProgramVersion + "\n";
+    for (const char* option : {"--version", "-V"}) {
+        ToolRun run = Run({option});
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.out, version) << option;
+        EXPECT_EQ(run.err, "") << option;
+    }
+
+    // The main help names every command and every option.
     ToolRun help = Run({"help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("convert IN OUT"), std::string::npos);
-    EXPECT_NE(help.out.find("inspect FILE"), std::string::npos);
-    ToolRun unknown = Run({"frobnicate"});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err,
-              "sorvane-tool: unknown command 'frobnicate' (try 'sorvane-tool help')\n");
+    EXPECT_EQ(help.err, "");
+    for (const char* word : {"build BOOKDIR", "convert IN OUT", "extract SONGS.pdb", "inspect FILE",
+                             "install BOOKDIR --user NAME", "users [--add NAME]",
+                             "targets [--add|--remove KIND FOLDER]", "--port PORT",
+                             "--timeout SECONDS", "help [COMMAND]", "--help", "--version", "--"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word << " in\n" << help.out;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help", "--help"}}) {
+        SCOPED_TRACE(args[0]);
+        ToolRun run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, args.size() == 1 ? help.out : Run({"help", "help"}).out);
+    }
+
+    // Each command's help, however it is asked for: after the command (even after its other
+    // arguments, and in place of a value-less option's), or through help.
+    for (const char* command : kCommands) {
+        SCOPED_TRACE(command);
+        ToolRun asked = Run({"help", command});
+        EXPECT_EQ(asked.status, 0);
+        EXPECT_EQ(asked.err, "");
+        EXPECT_EQ(asked.out.rfind(std::string("usage: sorvane-tool ") + command, 0), 0u)
+            << asked.out;
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {command, "--help"}, {command, "-h"}, {"--help", command}, {command, "x", "-h"}}) {
+            ToolRun run = Run(args);
+            EXPECT_EQ(run.status, 0) << args[1];
+            EXPECT_EQ(run.out, asked.out) << args[1];
+            EXPECT_EQ(run.err, "") << args[1];
+        }
+    }
+    EXPECT_EQ(Run({"hotsync", "--help"}).out,
+              "usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS]\n"
+              "\n"
+              "send a Palm user's queued files to a connected handheld now, through pilot-link\n"
+              "\n"
+              "options:\n"
+              "  --user NAME        the Palm user whose queued files are sent, as\n"
+              "                     'sorvane-tool users' lists it\n"
+              "  --port PORT        pilot-link's port: net:any, net:any:PORT, net:127.0.0.1, a\n"
+              "                     serial device such as /dev/ttyUSB0, or usb: (without it,\n"
+              "                     $PILOTPORT)\n"
+              "  --timeout SECONDS  how long each step waits for the handheld, 1..3600\n"
+              "                     (without it, 120)\n"
+              "  -h, --help         print this help\n");
+    EXPECT_EQ(Run({"build", "--help"}).out,
+              "usage: sorvane-tool build BOOKDIR\n"
+              "\n"
+              "build a Book's song and Big Chunks databases in its folder, as Install does\n"
+              "\n"
+              "arguments:\n"
+              "  BOOKDIR  a Book's folder; the folder above it is taken as the home folder\n"
+              "\n"
+              "options:\n"
+              "  -h, --help  print this help\n");
 }
+
+// A command line the command cannot take: status 2 and one line saying what is wrong, with
+// the command's usage.
+TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
+    const std::string hotsync =
+        " (usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS])\n";
+    const std::string targets = " (usage: sorvane-tool targets [--add|--remove KIND FOLDER])\n";
+    struct Row {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"hotsync", "--user", "Alice", "--timeout", "0"},
+         "sorvane-tool hotsync: --timeout takes a number of seconds in 1..3600, not '0'" + hotsync},
+        {{"hotsync", "--user=Alice", "--timeout=3601"},
+         "sorvane-tool hotsync: --timeout takes a number of seconds in 1..3600, not '3601'" +
+             hotsync},
+        {{"hotsync", "--timeout", "12s", "--user", "Alice"},
+         "sorvane-tool hotsync: --timeout takes a number of seconds in 1..3600, not '12s'" +
+             hotsync},
+        {{"hotsync", "--port", "usb:"}, "sorvane-tool hotsync: --user NAME is missing" + hotsync},
+        {{"hotsync", "--user"}, "sorvane-tool hotsync: --user needs a NAME" + hotsync},
+        {{"hotsync", "--user="},
+         "sorvane-tool hotsync: --user needs a NAME, not an empty one" + hotsync},
+        {{"hotsync", "--user", "a", "--user=b"},
+         "sorvane-tool hotsync: --user is given twice" + hotsync},
+        {{"hotsync", "--use", "Alice"}, "sorvane-tool hotsync: unknown option '--use'" + hotsync},
+        {{"convert", "-a.mid", "b.mid"},
+         "sorvane-tool convert: unknown option '-a.mid' (usage: sorvane-tool convert IN OUT)\n"},
+        {{"convert", "--\x1b[2J=x", "a", "b"},
+         "sorvane-tool convert: unknown option '--\\x1b[2J' (usage: sorvane-tool convert IN "
+         "OUT)\n"},
+        {{"extract", "a.pdb", "b.pdb", "c", "d"},
+         "sorvane-tool extract: unexpected argument 'd' (usage: sorvane-tool extract SONGS.pdb "
+         "[BIGCHUNKS.pdb] OUTDIR)\n"},
+        {{"extract"},
+         "sorvane-tool extract: SONGS.pdb is missing (usage: sorvane-tool extract SONGS.pdb "
+         "[BIGCHUNKS.pdb] OUTDIR)\n"},
+        {{"build", "--help=yes"},
+         "sorvane-tool build: --help takes no value (usage: sorvane-tool build BOOKDIR)\n"},
+        {{"targets", "--add", "palm-home", "/x"},
+         "sorvane-tool targets: KIND is jpilot-home or pose-autoload, not 'palm-home'" + targets},
+        {{"targets", "--add=jpilot-home", "--remove=jpilot-home", "/x"},
+         "sorvane-tool targets: --add and --remove cannot be given together" + targets},
+        {{"targets", "--remove", "pose-autoload"},
+         "sorvane-tool targets: FOLDER is missing" + targets},
+        {{"targets", "/x"}, "sorvane-tool targets: unexpected argument '/x'" + targets},
+        {{"help", "build", "convert"},
+         "sorvane-tool help: unexpected argument 'convert' (usage: sorvane-tool help "
+         "[COMMAND])\n"},
+        {{"help", "frobnicate"},
+         "sorvane-tool: unknown command 'frobnicate' (try 'sorvane-tool help')\n"},
+        {{"frobnicate"}, "sorvane-tool: unknown command 'frobnicate' (try 'sorvane-tool help')\n"},
+    };
+    for (const Row& row : rows) {
+        ToolRun run = Run(row.args);
+        EXPECT_EQ(run.status, 2) << row.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, row.err);
+    }
+    ToolRun none = Run({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, Run({"help"}).out);
+}
+
+TEST_F(ToolTest, OptionValuesComeEitherWayAndDoubleDashEndsTheOptions) {
+    ASSERT_TRUE(WriteFileBytes(Path("-a.mid"), kTwoTracks));
+    ToolRun converted = Run({"convert", "--", "-a.mid", "-b.mid"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_TRUE(std::filesystem::exists(Path("-b.mid")));
+
+    std::filesystem::create_directory(Path("-pose"));
+    const std::string line = "pose-autoload=" + Path("-pose") + "\n";
+    ToolRun added = Run({"targets", "--add=pose-autoload", "--", "-pose"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "added " + line);
+    EXPECT_EQ(test::ReadFile(Path("config/sorvane-loader/hotsync-targets.conf")), line);
+    // An option after its argument; a value that starts with "-" is still the option's.
+    ToolRun removed = Run({"targets", "./-pose", "--remove", "pose-autoload"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(removed.out, "removed " + line);
+    EXPECT_EQ(Run({"targets", "--add", "-pose", "x"}).err,
+              "sorvane-tool targets: KIND is jpilot-home or pose-autoload, not '-pose' (usage: "
+              "sorvane-tool targets [--add|--remove KIND FOLDER])\n");
+}
+
+// Standard output is checked when the tool ends, as coreutils' tools check it: a write that
+// failed fails the run with the system's reason, whatever the command.
+TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
+    ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kTwoTracks));
+    struct Row {
+        std::vector<std::string> args;
+        std::string stdoutTo;
+        int status;
+        std::string err;
+    } rows[] = {
+        {{"help"}, "/dev/full", 1, "sorvane-tool help: write error: No space left on device\n"},
+        {{"--version"}, "/dev/full", 1, "sorvane-tool: write error: No space left on device\n"},
+        {{"build", "--help"},
+         "/dev/full",
+         1,
+         "sorvane-tool build: write error: No space left on device\n"},
+        {{"inspect", "song.mid"},
+         "/dev/full",
+         1,
+         "sorvane-tool inspect: write error: No space left on device\n"},
+        {{"help"}, "&-", 1, "sorvane-tool help: write error: Bad file descriptor\n"},
+        // A failure of the command's own keeps its status.
+        {{"build"},
+         "/dev/full",
+         2,
+         "sorvane-tool build: BOOKDIR is missing (usage: sorvane-tool build BOOKDIR)\n"},
+        // Nothing to write, nothing failed.
+        {{"convert", "song.mid", "out.mid"}, "&-", 0, ""},
+    };
+    for (const Row& row : rows) {
+        ToolRun run = Run(row.args, row.stdoutTo);
+        EXPECT_EQ(run.status, row.status) << row.args[0] << " >" << row.stdoutTo;
+        EXPECT_EQ(run.err, row.err) << row.args[0] << " >" << row.stdoutTo;
+    }
+}
+
+#ifdef SORVANE_LOADER
+// The window program answers --help and --version before its toolkit starts: without a display
+// to open a window on, they still work.
+TEST_F(ToolTest, TheWindowProgramAnswersVersionAndHelpWithoutAWindow) {
+    test::ScopedEnv noDisplay;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.Set(name, std::nullopt);
+    for (const char* option : {"--version", "-V"}) {
+        ToolRun run = RunProgram(SORVANE_LOADER, {option});
+        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
+        EXPECT_EQ(run.out, std::string("sorvane-loader ") + kProgramVersion + "\n");
+    }
+    for (const char* option : {"--help", "-h"}) {
+        ToolRun run = RunProgram(SORVANE_LOADER, {"song.mid", option});
+        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
+        EXPECT_EQ(run.out.rfind("usage: sorvane-loader [OPTIONS] [FILE...]\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(RunProgram(SORVANE_LOADER, {"-V"}, "/dev/full").err,
+              "sorvane-loader: write error: No space left on device\n");
+}
+#endif
 
 }  // namespace

@@ -1,16 +1,66 @@
 // sorvane-loader [FILE...]: the window, the program's main dialog. Each argument names a file
 // or folder added to the current Book once the window is up, as a drop of it is (a desktop's
-// "Open With" passes the files so); there are no options.
+// "Open With" passes the files so). The only options are --help and --version, answered
+// without a window, and "--", after which every argument is a file.
 #include <QApplication>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/midiplayApp.h"
 #include "platform/child_process.h"
+#include "platform/error_text.h"
 #include "ui/host.h"
 #include "ui/qt/qt_host.h"
+#include "version.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: sorvane-loader [OPTIONS] [FILE...]\n"
+    "\n"
+    "open the song loader's window; each FILE, a song or a folder of songs, is added to the\n"
+    "current Book once the window is up, as a drop of it is\n"
+    "\n"
+    "options:\n"
+    "  -h, --help     print this help\n"
+    "  -V, --version  print the version\n"
+    "  --             end the options: what follows is a FILE, even one starting with '-'\n"
+    "\n"
+    "Qt's own options (-platform, -display, -style ...) are taken as well.\n";
+
+// --help and --version are answered before Qt starts, so that they need no display: the exit
+// status, or nullopt when the window is to open.
+std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+        } else if (arg == "--version" || arg == "-V") {
+            std::printf("sorvane-loader %s\n", kProgramVersion);
+        } else {
+            continue;
+        }
+        // A write that failed (a full disk behind the redirection) is said, not lost.
+        if (std::fclose(stdout) != 0) {
+            std::fprintf(stderr, "sorvane-loader: write error: %s\n",
+                         platform::ErrorText().c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = AnswerWithoutWindow(argc, argv))
+        return *status;
     // A song still playing ends with the program, also when a terminal's Ctrl+C, its closing
     // or a logout ends it.
     platform::EndChildrenOnTerminationSignals();
@@ -23,7 +73,14 @@ int main(int argc, char** argv) {
     ui::SetHost(&host);
     // After Qt has taken the arguments that are its own (-platform, -display ...).
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!optionsEnded && std::string_view(argv[i]) == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        files.emplace_back(argv[i]);
+    }
     const int status = RunMidiplayApp(files);
     ui::SetHost(nullptr);
     return status;
