@@ -41,13 +41,16 @@ def read_help(tool):
     text = run([tool, "help"])
     if "commands:" not in text:
         fail("sorvane-tool help lists no commands:\n" + text)
-    # The indented lines under "commands:", up to the next heading.
-    commands = []
+    # The indented lines under "commands:", up to the next heading; of those, the least
+    # indented are the commands' (a summary may follow on lines indented further).
+    listing = []
     for line in text.split("commands:", 1)[1].splitlines()[1:]:
         if line.strip() and not line.startswith(" "):
             break
-        if re.match(r"\s+[a-z][a-z-]*(\s|$)", line):
-            commands.append(line.split()[0])
+        if line.strip():
+            listing.append(line)
+    indent = min((len(line) - len(line.lstrip()) for line in listing), default=0)
+    commands = [line.split()[0] for line in listing if not line[indent].isspace()]
     options = set(OPTION.findall(text))
     per_command = {}
     for command in commands:
