@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""What a shell user reads besides sorvane-tool agrees with the tool's own help, read at test
-time: `sorvane-tool help` and `sorvane-tool help COMMAND` for each command it lists.
+"""What a shell user reads besides the programs agrees with their own help, read at test time:
+`PROGRAM --help`, and for sorvane-tool `sorvane-tool help COMMAND` for each command it lists.
 
-    check_tool_help.py man TOOL PAGE.1        the manual page (roff) names every command in its
+    check_tool_help.py man PROGRAM PAGE.1     the manual page (roff) names every command in its
                                               COMMANDS and every option in its OPTIONS
     check_tool_help.py completion TOOL SCRIPT the bash completion completes the commands, each
                                               command's options, Palm users and files
@@ -34,13 +34,17 @@ def run(command, env=None):
     return result.stdout
 
 
-def read_help(tool):
-    """The commands of `help` (the first word of each line under "commands:"), the options of
-    `help` and of `help COMMAND` for each of them, and each command's own options, where
-    `help COMMAND` prints that command's usage rather than the whole help."""
-    text = run([tool, "help"])
+def read_help(program):
+    """The commands of `--help` (the first word of each line under "commands:"), the options of
+    `--help` and of `help COMMAND` for each of them, and each command's own options, where
+    `help COMMAND` prints that command's usage rather than the whole help. A program without
+    commands has its options only."""
+    text = run([program, "--help"])
     if "commands:" not in text:
-        fail("sorvane-tool help lists no commands:\n" + text)
+        options = set(OPTION.findall(text))
+        if not options:
+            fail("no options read from %s --help:\n%s" % (program, text))
+        return [], options, {}
     # The indented lines under "commands:", up to the next heading; of those, the least
     # indented are the commands' (a summary may follow on lines indented further).
     listing = []
@@ -54,7 +58,7 @@ def read_help(tool):
     options = set(OPTION.findall(text))
     per_command = {}
     for command in commands:
-        usage = run([tool, "help", command])
+        usage = run([program, "help", command])
         per_command[command] = set(OPTION.findall(usage)) if usage != text else set()
         options |= per_command[command]
     if not commands or not options:
@@ -76,10 +80,10 @@ def roff_sections(path):
     return {k: "\n".join(v) for k, v in sections.items()}
 
 
-def check_man(tool, page):
+def check_man(program, page):
     if not os.path.isfile(page):
         fail("%s was not made" % page)
-    commands, options, _ = read_help(tool)
+    commands, options, _ = read_help(program)
     sections = roff_sections(page)
     missing = ["command " + c for c in commands
                if "\\fB%s\\fR" % c not in sections.get("COMMANDS", "")]
@@ -89,7 +93,8 @@ def check_man(tool, page):
         if name not in sections:
             missing.append("section " + name)
     if missing:
-        fail("%s lacks what sorvane-tool help names:\n  %s" % (page, "\n  ".join(missing)))
+        fail("%s lacks what %s --help names:\n  %s" % (page, os.path.basename(program),
+                                                       "\n  ".join(missing)))
     print("%s names %d commands and %d options" % (os.path.basename(page), len(commands),
                                                    len(options)))
     return 0
@@ -117,6 +122,8 @@ def check_completion(tool, script):
         print("bash missing: skipped")
         return SKIP
     commands, options, per_command = read_help(tool)
+    if not commands:
+        fail("%s --help lists no commands" % tool)
     with tempfile.TemporaryDirectory(prefix="sorvane-completion-") as scratch:
         # A queue folder with three Palm users, one with blanks in its name, and a hidden
         # folder that is no user; files and a folder to complete in the working directory.
@@ -184,8 +191,8 @@ def check_completion(tool, script):
 def main(argv):
     if len(argv) != 4 or argv[1] not in ("man", "completion"):
         sys.exit(__doc__)
-    tool, path = os.path.abspath(argv[2]), os.path.abspath(argv[3])
-    return check_man(tool, path) if argv[1] == "man" else check_completion(tool, path)
+    program, path = os.path.abspath(argv[2]), os.path.abspath(argv[3])
+    return check_man(program, path) if argv[1] == "man" else check_completion(program, path)
 
 
 if __name__ == "__main__":
