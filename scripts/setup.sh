@@ -9,26 +9,27 @@
 set -euo pipefail
 
 # To build and run: the compiler and CMake, Qt 6 Widgets (with the OpenGL headers its CMake
-# files look for), and python3, which draws the icons at build time. Playing a song needs a
-# synthesizer (fluidsynth with fluid-soundfont-gm, or timidity), opening a queue folder needs
-# xdg-utils: the window says so when they are missing, and runs without them.
+# files look for), python3, which draws the icons at build time, and scdoc, which makes the
+# manual pages. Playing a song needs a synthesizer (fluidsynth with fluid-soundfont-gm, or
+# timidity), opening a queue folder needs xdg-utils: the window says so when they are missing,
+# and runs without them.
 run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
-  python3
+  python3 scdoc
 )
 # To test: GoogleTest and Google Benchmark; clang with its sanitizer and fuzzer runtimes, and
 # clang-tidy; python3-mido, midicsv and Palm::PDB, which read what we write without our code,
 # and Node.js with npm, which installs the palm-pdb reader into the build tree; hyperfine for
-# the benchmarks of whole runs; the validators of the desktop files, and dpkg-dev with file for
-# the package check (CPack finds the package's dependencies with dpkg-shlibdeps, and picks the
-# binaries it reads with file).
+# the benchmarks of whole runs; the validators of the desktop files, and dpkg-dev and lintian
+# for the package check (dpkg-shlibdeps names the package's dependencies, lintian judges the
+# package made).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy
   python3-mido midicsv libpalm-pdb-perl nodejs npm
   hyperfine
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev lintian
 )
 screen_packages=(xvfb xauth)
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite: a plain build with warnings as errors, the
+# Sets up, builds and runs the whole test suite: a plain build with warnings as errors (its
+# suite also makes the Debian package and fails on any error or warning of lintian's), the
 # checks of .clang-tidy over every source of src/ and plugins/, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 set -euo pipefail

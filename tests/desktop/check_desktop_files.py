@@ -72,6 +72,22 @@ def check_metainfo(metainfo, desktop):
     binaries = [b.text for b in root.iter("binary")]
     if entry.get("Exec", "").split(" ")[0] not in binaries:
         fail("metainfo provides %s, not the entry's program" % binaries)
+    # What software centres show beside the description: the licence, the developer, the home
+    # page, and a screenshot that is one of ours, kept in desktop/screenshots/.
+    if root.findtext("project_license") != "GPL-2.0-or-later":
+        fail("metainfo project_license is %r" % root.findtext("project_license"))
+    if not root.findtext("developer/name") or not root.findtext("url[@type='homepage']"):
+        fail("metainfo lacks a developer's name or a home page")
+    images = [i.text or "" for i in root.iter("image")]
+    if not images:
+        fail("metainfo has no screenshot")
+    for image in images:
+        picture = os.path.join(os.path.dirname(os.path.abspath(desktop)), "screenshots",
+                               image.rsplit("/", 1)[-1])
+        if not image.startswith(root.findtext("url[@type='homepage']") + "/screenshots/") or \
+                not os.path.isfile(picture):
+            fail("screenshot %s is not one of desktop/screenshots/ under the home page" % image)
+        png_size(picture)
     release = root.find("releases/release")
     if release is None or "@" in release.get("version", "@") or not release.get("date"):
         fail("the release entry lacks a version or a date")

@@ -4,11 +4,15 @@
     check_package.py BUILD_DIR HAS_WINDOW
 
 The control fields, every file the desktop needs (programs, install libraries, desktop entry,
-icons, metainfo, manual), and then the package at work: unpacked into a scratch root, its
-sorvane-tool lists a Palm user through the install libraries of that root, not of the build,
-and its window opens offscreen on a fresh home.
-Exit 77 (skipped) when dpkg-deb or cpack is not installed.
+icons, metainfo, manual, manual pages, completion, copyright and changelog), lintian's verdict
+(no error, no warning, none of the hardening and documentation tags it informs of), and then the
+package at work: unpacked into a scratch root, its manual page reads with man, its sorvane-tool
+lists a Palm user through the install libraries of that root, not of the build, and its window
+opens offscreen on a fresh home.
+Exit 77 (skipped) when dpkg-deb or cpack is not installed, or, after every other check passed,
+when lintian is not.
 """
+import gzip
 import os
 import shutil
 import subprocess
@@ -55,6 +59,41 @@ def check_window(root, scratch, env):
         fail("the installed sorvane-loader made no Book1 in its home: %s" % os.listdir(home))
 
 
+# The tags lintian only informs of that still name a fault of ours: a binary built without the
+# hardening flags, a document outside /usr/share/doc.
+FAULT_INFO_TAGS = ("hardening-", "package-contains-documentation-outside-usr-share-doc")
+
+
+def check_lintian(deb):
+    """Whether lintian ran: it gives no error or warning line, and no informational line of
+    FAULT_INFO_TAGS."""
+    lintian = shutil.which("lintian")
+    if not lintian:
+        return False
+    result = subprocess.run([lintian, "--display-info", deb], capture_output=True, text=True)
+    lines = result.stdout.splitlines()
+    faults = [line for line in lines if line.startswith(("E:", "W:")) or (
+        line.startswith("I:") and any(" %s" % tag in line for tag in FAULT_INFO_TAGS))]
+    if faults or result.returncode != 0:
+        fail("lintian (status %d):\n%s\n%s" % (result.returncode, "\n".join(lines),
+                                                result.stderr[-2000:]))
+    if lines:
+        print("lintian informs:\n  " + "\n  ".join(lines))
+    return True
+
+
+def check_manual_page(root):
+    """The installed page reads with man: its name and its sections."""
+    man = shutil.which("man")
+    if not man:
+        return
+    page = os.path.join(root, "usr", "share", "man", "man1", "sorvane-tool.1.gz")
+    text = run([man, "-l", page], env=dict(os.environ, MANWIDTH="80"))
+    for part in ("sorvane-tool", "SYNOPSIS", "COMMANDS", "EXIT STATUS"):
+        if part not in text:
+            fail("man -l %s shows no %s:\n%s" % (page, part, text[:2000]))
+
+
 def main(build, has_window):
     cpack = shutil.which("cpack")
     if not shutil.which("dpkg-deb") or not cpack:
@@ -91,7 +130,9 @@ def main(build, has_window):
                 fail("Depends %r lacks %s" % (fields["Depends"], package))
 
         listing = run(["dpkg-deb", "-c", deb])
-        files = {line.split()[-1].lstrip(".") for line in listing.splitlines() if line.strip()}
+        # A link's line ends "PATH -> TARGET".
+        files = {line.split(" -> ")[0].split()[-1].lstrip(".") for line in listing.splitlines()
+                 if line.strip()}
         wanted = [
             "/usr/bin/sorvane-tool",
             "/usr/lib/sorvane-loader/libCondMgr.so",
@@ -100,6 +141,12 @@ def main(build, has_window):
             "/usr/share/metainfo/%s.metainfo.xml" % APP_ID,
             "/usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
             "/usr/share/sorvane-loader/manual.html",
+            "/usr/share/doc/sorvane-loader/manual.html",
+            "/usr/share/doc/sorvane-loader/copyright",
+            "/usr/share/doc/sorvane-loader/changelog.Debian.gz",
+            "/usr/share/man/man1/sorvane-tool.1.gz",
+            "/usr/share/man/man1/sorvane-loader.1.gz",
+            "/usr/share/bash-completion/completions/sorvane-tool",
         ] + ["/usr/share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID)
              for s in (16, 32, 48, 64, 128, 256)]
         if has_window:
@@ -113,11 +160,22 @@ def main(build, has_window):
         strays += [f for f in files if "test" in os.path.basename(f) or f.endswith(".a")]
         if strays:
             fail("unexpected files in the package: %s" % sorted(strays))
+        linted = check_lintian(deb)
 
         # The package at work, from a scratch root: the tool finds the install libraries of
         # the root beside it, and they find the user's queue folder.
         root = os.path.join(scratch, "root")
         run(["dpkg-deb", "-x", deb, root])
+        # The window's Help finds the manual where it looks, through the link to the one copy.
+        if not os.path.isfile(os.path.join(root, "usr", "share", "sorvane-loader", "manual.html")):
+            fail("/usr/share/sorvane-loader/manual.html leads to no manual")
+        check_manual_page(root)
+        # The changelog's latest entry is this version's (lintian does not compare them).
+        changelog = os.path.join(root, "usr", "share", "doc", "sorvane-loader", "changelog.Debian.gz")
+        with gzip.open(changelog, "rt", encoding="utf-8") as f:
+            top = f.readline()
+        if not top.startswith("sorvane-loader (%s) " % fields["Version"]):
+            fail("the changelog's latest entry %r is not of version %s" % (top, fields["Version"]))
         hotsync = os.path.join(scratch, "hotsync")
         os.makedirs(os.path.join(hotsync, "Alice", "install"))
         env = {k: v for k, v in os.environ.items() if not k.startswith("SORVANE_")}
@@ -141,6 +199,9 @@ def main(build, has_window):
         if has_window:
             check_window(root, scratch, env)
     print("package ok: %s, Depends: %s" % (debs[0], fields["Depends"]))
+    if not linted:
+        print("lintian is not installed: the package was not linted")
+        return SKIP
     return 0
 
 
