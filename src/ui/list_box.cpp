@@ -176,11 +176,10 @@ void ListBox::SetHorizontalExtent(int pixels) {
 }
 
 void ListBox::FitHorizontalExtent() {
-    Host& host = CurrentHost();
-    int widest = 0;
-    items_.ForEach(
-        [&](const Item& item) { widest = std::max(widest, host.TextWidth(*this, item.text)); });
-    SetHorizontalExtent(widest);
+    std::vector<const std::string*> texts;
+    texts.reserve(items_.size());
+    items_.ForEach([&](const Item& item) { texts.push_back(&item.text); });
+    SetHorizontalExtent(CurrentHost().WidestTextWidth(*this, texts));
 }
 
 void ListBox::UserSelect(const std::vector<int>& indices, int caret) {

@@ -116,6 +116,42 @@ TEST_F(ListsTest, ProgramChangesShowInTheListAndAreNotTheUsers) {
     });
 }
 
+// The extent a list fits to its entries is the largest width of an entry measured whole, also
+// where the entry with the widest characters is not the widest once its pairs are kerned.
+TEST_F(ListsTest, TheFittedExtentIsTheWidestEntryMeasuredWhole) {
+    TestDialog dialog;
+    Run(dialog, [&](ui::qt::DialogWindow&) {
+        auto& model = dialog.Get<ui::ListBox>(kList);
+        const std::string kerned = "AVAVAVAVAVAVAVAVAVAVAVAV";
+        // Plain letters, just wider than the kerned pairs once those are shaped.
+        std::string plain = "n";
+        while (Host().TextWidth(model, plain) <= Host().TextWidth(model, kerned)) plain += "n";
+        std::vector<std::string> many;
+        for (int i = 0; i < 2000; ++i) many.push_back("song " + std::to_string(i * 7919) + ".mid");
+        const std::vector<std::vector<std::string>> cases = {
+            {},
+            {""},
+            {kerned, plain},
+            {plain, kerned, "AV"},
+            {"e\xCC\x81"
+             "e\xCC\x81"
+             "e\xCC\x81",
+             "\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5.mid", "\xE6\x97\xA5\xE6\x9C\xAC.syx", "x"},
+            many,
+        };
+        for (const std::vector<std::string>& texts : cases) {
+            SCOPED_TRACE(texts.empty() ? std::string("none") : texts.front());
+            int widest = 0;
+            for (const std::string& t : texts)
+                widest = std::max(widest, Host().TextWidth(model, t));
+            model.Assign(texts);
+            model.FitHorizontalExtent();
+            EXPECT_EQ(model.HorizontalExtent(), widest);
+        }
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
 TEST_F(ListsTest, TheComboShowsTheModelsEntriesAndSelection) {
     TestDialog dialog;
     Run(dialog, [&](ui::qt::DialogWindow&) {
