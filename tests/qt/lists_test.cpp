@@ -127,6 +127,7 @@ TEST_F(ListsTest, TheFittedExtentIsTheWidestEntryMeasuredWhole) {
         std::string plain = "n";
         while (Host().TextWidth(model, plain) <= Host().TextWidth(model, kerned)) plain += "n";
         std::vector<std::string> many;
+        many.reserve(2000);
         for (int i = 0; i < 2000; ++i) many.push_back("song " + std::to_string(i * 7919) + ".mid");
         const std::vector<std::vector<std::string>> cases = {
             {},
