@@ -2,7 +2,7 @@
 // notification), what the program does shows in the widget and is never taken for the user's.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QScrollBar>
 #include <QTest>
 
@@ -17,30 +17,31 @@ namespace {
 using N = ui::Notification;
 using ListsTest = QtHostTest;
 
-std::vector<int> WidgetSelection(QListWidget* list) {
+std::vector<int> WidgetSelection(QListView* list) {
     std::vector<int> rows;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->isSelected())
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        if (list->selectionModel()->isSelected(list->model()->index(i, 0)))
             rows.push_back(i);
     }
     return rows;
 }
 
-void ExpectMirrors(const ui::ListBox& model, QListWidget* list, const std::string& step) {
+void ExpectMirrors(const ui::ListBox& model, QListView* list, const std::string& step) {
     SCOPED_TRACE(step);
-    ASSERT_EQ(list->count(), model.Count());
+    ASSERT_EQ(list->model()->rowCount(), model.Count());
     for (int i = 0; i < model.Count(); ++i) {
-        EXPECT_EQ(list->item(i)->text().toStdString(), model.TextAt(i)) << "row " << i;
+        EXPECT_EQ(list->model()->index(i, 0).data().toString().toStdString(), model.TextAt(i))
+            << "row " << i;
     }
     EXPECT_EQ(WidgetSelection(list), model.Selection());
     if (model.Caret() >= 0) {
-        EXPECT_EQ(list->currentRow(), model.Caret());
+        EXPECT_EQ(list->currentIndex().row(), model.Caret());
     }
 }
 
-void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
+void ClickRow(QListView* list, int row, Qt::KeyboardModifiers mods = {}) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
-                      list->visualItemRect(list->item(row)).center());
+                      list->visualRect(list->model()->index(row, 0)).center());
 }
 
 TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
@@ -50,7 +51,7 @@ TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
     };
     Run(dialog, [&](ui::qt::DialogWindow&) {
         auto& model = dialog.Get<ui::ListBox>(kList);
-        auto* list = WidgetAs<QListWidget>(dialog, kList);
+        auto* list = WidgetAs<QListView>(dialog, kList);
         ASSERT_NE(list, nullptr);
         ExpectMirrors(model, list, "filled before showing");
 
@@ -70,7 +71,7 @@ TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
         // A double-click comes as the window system sends it: a click, then the second press.
         ClickRow(list, 1);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                           list->visualItemRect(list->item(1)).center());
+                           list->visualRect(list->model()->index(1, 0)).center());
         EXPECT_EQ(model.Selection(), std::vector<int>{1});
         EXPECT_EQ(dialog.Count(kList, N::DoubleClick), 1);
         ExpectMirrors(model, list, "after the user's clicks");
@@ -82,7 +83,7 @@ TEST_F(ListsTest, ProgramChangesShowInTheListAndAreNotTheUsers) {
     TestDialog dialog;
     Run(dialog, [&](ui::qt::DialogWindow&) {
         auto& model = dialog.Get<ui::ListBox>(kList);
-        auto* list = WidgetAs<QListWidget>(dialog, kList);
+        auto* list = WidgetAs<QListView>(dialog, kList);
         model.Add("one");
         model.Add("two");
         model.Insert(0, "zero");
