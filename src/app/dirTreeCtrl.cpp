@@ -179,14 +179,19 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
         WriteSetting(g_szKeyCurrentFolder, path);
         platform::SetWorkingDir(path);
         SetRedraw(false);
-        const auto entries = ReadEntries(path);
         std::vector<std::string> names;
-        for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
-            for (const platform::DirEntry& e : *entries) {
-                if (platform::MatchWildcard(pattern, e.name))
-                    names.push_back(e.name);
+        {
+            const auto entries = ReadEntries(path);
+            for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
+                for (const platform::DirEntry& e : *entries) {
+                    if (platform::MatchWildcard(pattern, e.name))
+                        names.push_back(e.name);
+                }
             }
         }
+        // The list is what the folder's entries were kept for: they go before it is filled.
+        if (path == m_strKeptFolder)
+            m_keptEntries.reset();
         files.AddAll(std::move(names));
     }
     files.FitHorizontalExtent();
