@@ -57,9 +57,17 @@ ui::TreeItem* CDirTreeCtrl::InsertFolderItem(ui::TreeItem* parent, const std::st
     return InsertItem(text, *image, *open, parent);
 }
 
-bool CDirTreeCtrl::HasSubfolder(const std::string& path) const {
-    if (platform::HasSubdirectory(path, !m_bShowHidden))
+bool CDirTreeCtrl::HasSubfolder(const std::string& path) {
+    if (IsBeingOpened(path)) {
+        // Read whole, as its sub-folders and files are wanted next anyway.
+        const auto entries = ReadEntries(path);
+        if (std::any_of(entries->begin(), entries->end(), [this](const platform::DirEntry& e) {
+                return e.isDirectory && (m_bShowHidden || e.name[0] != '.');
+            }))
+            return true;
+    } else if (platform::HasSubdirectory(path, !m_bShowHidden)) {
         return true;
+    }
     // A hidden folder on the way to the one being opened needs its parent's expand button.
     return !m_bShowHidden && !m_strOpening.empty() &&
            platform::StartsWithIgnoreCase(m_strOpening, WithoutTrailingSlashes(path) + "/.");
@@ -75,9 +83,28 @@ bool CDirTreeCtrl::IsLeftOut(const std::string& path) const {
     return !onTheWay;
 }
 
+bool CDirTreeCtrl::IsBeingOpened(const std::string& path) const {
+    return !m_strOpening.empty() &&
+           platform::EqualsIgnoreCase(WithoutTrailingSlashes(path), m_strOpening);
+}
+
+std::shared_ptr<const std::vector<platform::DirEntry>> CDirTreeCtrl::ReadEntries(
+    const std::string& path) {
+    if (m_keptEntries && path == m_strKeptFolder)
+        return m_keptEntries;
+    auto entries = std::make_shared<const std::vector<platform::DirEntry>>(
+        platform::ListDirWithoutSizes(path));
+    if (IsBeingOpened(path)) {
+        m_strKeptFolder = path;
+        m_keptEntries = entries;
+    }
+    return entries;
+}
+
 void CDirTreeCtrl::FillChildren(ui::TreeItem* item, const std::string& path) {
     std::vector<std::string> folders;
-    for (const platform::DirEntry& e : platform::ListDir(path, "*.*")) {
+    const auto entries = ReadEntries(path);
+    for (const platform::DirEntry& e : *entries) {
         if (!e.isDirectory)
             continue;
         std::string folder = platform::JoinPath(path, e.name);
@@ -153,11 +180,18 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
         platform::SetWorkingDir(path);
         SetRedraw(false);
         std::vector<std::string> names;
-        for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
-            for (const platform::DirEntry& e : platform::ListDir(path, pattern)) {
-                names.push_back(e.name);
+        {
+            const auto entries = ReadEntries(path);
+            for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
+                for (const platform::DirEntry& e : *entries) {
+                    if (platform::MatchWildcard(pattern, e.name))
+                        names.push_back(e.name);
+                }
             }
         }
+        // The list is what the folder's entries were kept for: they go before it is filled.
+        if (path == m_strKeptFolder)
+            m_keptEntries.reset();
         files.AddAll(std::move(names));
     }
     files.FitHorizontalExtent();
@@ -228,6 +262,7 @@ int CDirTreeCtrl::SelectFolder(const std::string& path) {
         ui::TreeItem* found = FindChildItem(item, name);
         if (!found) {
             m_strOpening.clear();
+            m_keptEntries.reset();
             SetRedraw(true);
             return 0;
         }
@@ -241,6 +276,7 @@ int CDirTreeCtrl::SelectFolder(const std::string& path) {
     }
     m_strOpening.clear();
     SelectItem(item);
+    m_keptEntries.reset();
     SetRedraw(true);
     return 1;
 }

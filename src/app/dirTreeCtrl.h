@@ -7,8 +7,11 @@
 // one on the way to the folder being opened is shown all the same.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/fs.h"
 #include "ui/list_box.h"
 #include "ui/tree_view.h"
 
@@ -41,17 +44,25 @@ class CDirTreeCtrl : public ui::TreeView {
 
   private:
     ui::TreeItem* InsertFolderItem(ui::TreeItem* parent, const std::string& path);
-    bool HasSubfolder(const std::string& path) const;
+    bool HasSubfolder(const std::string& path);
     void FillChildren(ui::TreeItem* item, const std::string& path);
     ui::TreeItem* FindChildItem(ui::TreeItem* parent, const std::string& name) const;
     bool IsKnownFolder(const std::string& path) const;
     // True when the folder at `path` is left out of the tree.
     bool IsLeftOut(const std::string& path) const;
     void AddPlaceholder(ui::TreeItem* item) { InsertItem("", 0, 0, item); }
+    // True for the folder SelectFolder is opening.
+    bool IsBeingOpened(const std::string& path) const;
+    // The entries of the folder at `path`, read from disk; the folder SelectFolder opens is read
+    // once for its expand button, its sub-folders and the file list.
+    std::shared_ptr<const std::vector<platform::DirEntry>> ReadEntries(const std::string& path);
 
     std::string m_strError;
     ui::ListBox* m_fileList = nullptr;
     bool m_bShowHidden = false;
     // The folder SelectFolder is opening: hidden folders on its way are shown.
     std::string m_strOpening;
+    // The entries of the folder being opened, kept until SelectFolder ends.
+    std::string m_strKeptFolder;
+    std::shared_ptr<const std::vector<platform::DirEntry>> m_keptEntries;
 };

@@ -11,7 +11,11 @@
 
 namespace platform {
 
-std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern, bool* ok) {
+namespace {
+
+// Reads the folder once; `sized` asks for the size of every file, which takes a stat of each.
+std::vector<DirEntry> ReadFolder(const std::string& folder, const std::string& pattern, bool sized,
+                                 bool* ok) {
     std::vector<DirEntry> entries;
     if (ok)
         *ok = false;
@@ -28,10 +32,15 @@ std::vector<DirEntry> ListDir(const std::string& folder, const std::string& patt
             continue;
         DirEntry entry;
         entry.name = std::move(name);
-        struct stat st;
-        if (::stat(JoinPath(folder, entry.name).c_str(), &st) == 0) {
-            entry.isDirectory = S_ISDIR(st.st_mode);
-            entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        entry.isDirectory = d->d_type == DT_DIR;
+        const bool known = d->d_type != DT_UNKNOWN && d->d_type != DT_LNK;
+        if (!known || (sized && !entry.isDirectory)) {
+            struct stat st;
+            if (::stat(JoinPath(folder, entry.name).c_str(), &st) == 0) {
+                entry.isDirectory = S_ISDIR(st.st_mode);
+                if (sized && !entry.isDirectory)
+                    entry.size = static_cast<std::uint64_t>(st.st_size);
+            }
         }
         entries.push_back(std::move(entry));
     }
@@ -39,6 +48,17 @@ std::vector<DirEntry> ListDir(const std::string& folder, const std::string& patt
     if (ok)
         *ok = true;
     return entries;
+}
+
+}  // namespace
+
+std::vector<DirEntry> ListDir(const std::string& folder, const std::string& pattern, bool* ok) {
+    return ReadFolder(folder, pattern, true, ok);
+}
+
+std::vector<DirEntry> ListDirWithoutSizes(const std::string& folder, const std::string& pattern,
+                                          bool* ok) {
+    return ReadFolder(folder, pattern, false, ok);
 }
 
 std::optional<FoundFile> FindFile(const std::string& path) {

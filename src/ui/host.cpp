@@ -1,5 +1,6 @@
 #include "ui/host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -29,6 +30,12 @@ Color Host::GetSysColor(SysColor which) {
 int Host::TextWidth(const Control& control, const std::string& text) {
     (void)control;
     return static_cast<int>(5 * platform::Utf8Length(text));
+}
+
+int Host::WidestTextWidth(const Control& control, const std::vector<const std::string*>& texts) {
+    int widest = 0;
+    for (const std::string* text : texts) widest = std::max(widest, TextWidth(control, *text));
+    return widest;
 }
 
 Host& CurrentHost() {

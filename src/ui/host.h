@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/file_dialog.h"
 #include "ui/geometry.h"
@@ -56,6 +57,10 @@ class Host {
     // The width in pixels that `text` takes as an entry of the control, margins included. A
     // host without fonts counts 5 pixels a character.
     virtual int TextWidth(const Control& control, const std::string& text);
+    // The largest TextWidth of `texts` (0 for none). A host whose measuring is slow finds it
+    // without measuring each text whole.
+    virtual int WidestTextWidth(const Control& control,
+                                const std::vector<const std::string*>& texts);
     // The width in pixels of a window's three-dimensional edge.
     virtual int GetEdgeWidth() { return 2; }
 

@@ -53,17 +53,23 @@ void ListBox::AddAll(std::vector<std::string> texts) {
     std::vector<Item> added;
     added.reserve(texts.size());
     for (std::string& t : texts) added.push_back(Item{std::move(t), false});
+    texts = {};  // only moved-from strings are left
     if (HasStyle(style::kSorted)) {
         auto less = [](const Item& a, const Item& b) { return LessIgnoringCase(a.text, b.text); };
         std::stable_sort(added.begin(), added.end(), less);
-        std::vector<Item> listed = items_.take();
-        std::vector<Item> merged;
-        merged.reserve(listed.size() + added.size());
-        // Entries already listed go first among equals, as one-by-one adds would leave them.
-        std::merge(std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()),
-                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-                   std::back_inserter(merged), less);
-        items_.assign(std::move(merged));
+        if (items_.empty()) {
+            items_.assign(std::move(added));
+        } else {
+            std::vector<Item> listed = items_.take();
+            std::vector<Item> merged;
+            merged.reserve(listed.size() + added.size());
+            // Entries already listed go first among equals, as one-by-one adds would leave them.
+            std::merge(std::make_move_iterator(listed.begin()),
+                       std::make_move_iterator(listed.end()),
+                       std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                       std::back_inserter(merged), less);
+            items_.assign(std::move(merged));
+        }
     } else {
         std::vector<Item> all = items_.take();
         for (Item& item : added) all.push_back(std::move(item));
@@ -176,11 +182,10 @@ void ListBox::SetHorizontalExtent(int pixels) {
 }
 
 void ListBox::FitHorizontalExtent() {
-    Host& host = CurrentHost();
-    int widest = 0;
-    items_.ForEach(
-        [&](const Item& item) { widest = std::max(widest, host.TextWidth(*this, item.text)); });
-    SetHorizontalExtent(widest);
+    std::vector<const std::string*> texts;
+    texts.reserve(items_.size());
+    items_.ForEach([&](const Item& item) { texts.push_back(&item.text); });
+    SetHorizontalExtent(CurrentHost().WidestTextWidth(*this, texts));
 }
 
 void ListBox::UserSelect(const std::vector<int>& indices, int caret) {

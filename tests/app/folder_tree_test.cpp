@@ -1,6 +1,7 @@
 // The folder tree and the available-files list: lazy filling, collapse, hidden "bigchunks",
 // the saved folder, and what selecting a folder does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -123,6 +124,53 @@ TEST_F(FolderTreeTest, CollapseLeavesOnePlaceholderAndExpandingReadsTheDiskAgain
     Tree().UserExpand(music, false);
     Tree().UserExpand(music, true);
     EXPECT_EQ(ChildTexts(music), (Names{"Alpha", "beta", "BigChunks", "delta", "gamma"}));
+}
+
+// Opening the saved folder reads it from disk once, for its expand button, its sub-folders and
+// its files; selecting it again later reads it anew.
+TEST_F(FolderTreeTest, TheFolderOpenedAtStartIsReadOnce) {
+    test::MakeDirs(music_ + "/beta/.hidden");
+    test::WriteFile(music_ + "/beta/tune.mid", "x");
+    ASSERT_EQ(::symlink((music_ + "/Alpha").c_str(), (music_ + "/linked").c_str()), 0);
+    ASSERT_EQ(::symlink((music_ + "/a.MID").c_str(), (music_ + "/linked.mid").c_str()), 0);
+    struct Case {
+        std::string saved, folder;
+        Names children, files;
+    };
+    const Case cases[] = {
+        {music_,
+         music_,
+         {"Alpha", "beta", "BigChunks", "gamma", "linked"},
+         {"a.MID", "abcdefghijklmnop.mid", "b.syx", "linked.mid"}},
+        {platform::ToUpper(music_),
+         music_,
+         {"Alpha", "beta", "BigChunks", "gamma", "linked"},
+         {"a.MID", "abcdefghijklmnop.mid", "b.syx", "linked.mid"}},
+        // Only a hidden sub-folder: no expand button.
+        {music_ + "/beta", music_ + "/beta", {}, {"tune.mid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        PutSetting("Current Folder", c.saved);
+        int reads = 0;
+        platform::ScopedFault count([&](platform::FileOp op, const std::string& path) {
+            reads += op == platform::FileOp::List && path == c.folder;
+            return false;
+        });
+        OpenWindow();
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(SelectedFolder(), c.folder);
+        EXPECT_EQ(ChildTexts(TreeItemOf(c.folder)), c.children);
+        EXPECT_EQ(AvailableFiles(), c.files);
+
+        test::WriteFile(c.folder + "/zz.mid", "x");
+        Tree().UserSelect(TreeItemOf(startDir_));
+        Tree().UserSelect(TreeItemOf(c.folder));
+        EXPECT_EQ(reads, 2);
+        EXPECT_EQ(AvailableFiles().back(), "zz.mid");
+        std::filesystem::remove(c.folder + "/zz.mid");
+        CloseWindow();
+    }
 }
 
 TEST_F(FolderTreeTest, SavedFolderInOtherLetterCaseIsFound) {

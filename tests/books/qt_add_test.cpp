@@ -2,7 +2,7 @@
 // mouse, and the Duplicate Filename dialog that opens is answered by a click.
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -58,11 +58,11 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
     g_pMainDlg = &dlg;
     QString dupCaption, offered;
     Run(dlg, [&](ui::qt::DialogWindow&) {
-        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
+        auto* files = WidgetAs<QListView>(dlg, IDC_FILELIST);
         ASSERT_NE(files, nullptr);
-        ASSERT_EQ(files->count(), 1);
+        ASSERT_EQ(files->model()->rowCount(), 1);
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualItemRect(files->item(0)).center());
+                          files->visualRect(files->model()->index(0, 0)).center());
         ASSERT_EQ(dlg.m_fileList.SelectedCount(), 1);
         auto* add = WidgetAs<QPushButton>(dlg, IDC_ADD);
         ASSERT_TRUE(add->isEnabled());
@@ -75,11 +75,11 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
         // The click returns once the nested dialog has been answered and the file added.
         QTest::mouseClick(add, Qt::LeftButton);
 
-        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
-        ASSERT_EQ(songs->count(), 1);
-        EXPECT_EQ(songs->item(0)->text(), "Intro");
+        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
+        ASSERT_EQ(songs->model()->rowCount(), 1);
+        EXPECT_EQ(songs->model()->index(0, 0).data().toString(), "Intro");
         EXPECT_FALSE(add->isEnabled());
-        EXPECT_TRUE(files->selectedItems().isEmpty());
+        EXPECT_FALSE(files->selectionModel()->hasSelection());
         dlg.EndDialog(ui::IDCANCEL);
     });
     EXPECT_EQ(dupCaption, "INTRO already exists in All Songs List");
@@ -107,7 +107,7 @@ TEST_F(QtAddTest, FilesDroppedOnTheSongListAreAddedAndAClashAsks) {
     g_pMainDlg = &dlg;
     bool asked = false;
     Run(dlg, [&](ui::qt::DialogWindow&) {
-        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
+        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
         ASSERT_NE(songs, nullptr);
         ASSERT_TRUE(songs->acceptDrops());
         QMimeData data;
@@ -125,10 +125,10 @@ TEST_F(QtAddTest, FilesDroppedOnTheSongListAreAddedAndAClashAsks) {
             QTest::mouseClick(WidgetAs<QPushButton>(dup, IDC_OVERWRITE), Qt::LeftButton);
         });
         // The drop is handled once the drag has finished; wait for the songs to arrive.
-        for (int i = 0; i < 200 && songs->count() < 2; ++i) {
+        for (int i = 0; i < 200 && songs->model()->rowCount() < 2; ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        EXPECT_EQ(songs->count(), 2);
+        EXPECT_EQ(songs->model()->rowCount(), 2);
         dlg.EndDialog(ui::IDCANCEL);
     });
     EXPECT_TRUE(asked);

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -71,9 +71,9 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
             QTest::mouseClick(WidgetAs<QPushButton>(manage, ui::IDOK), Qt::LeftButton);
         });
         QTest::mouseClick(WidgetAs<QPushButton>(dlg, IDC_MANAGE_BOOKS), Qt::LeftButton);
-        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
-        ASSERT_EQ(songs->count(), 1);
-        EXPECT_EQ(songs->item(0)->text(), "Long");
+        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
+        ASSERT_EQ(songs->model()->rowCount(), 1);
+        EXPECT_EQ(songs->model()->index(0, 0).data().toString(), "Long");
         dlg.EndDialog(ui::IDCANCEL);
     });
     // The name dialog offers the name of the Book the database came from.

@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -70,14 +70,14 @@ TEST_F(QtInstallTest, InstallButtonIsGreenAfterAnAddAndNormalAfterTheInstall) {
     QColor normal, afterAdd, afterInstall;
     QString userCaption, offered, offer;
     Run(dlg, [&](ui::qt::DialogWindow&) {
-        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
+        auto* files = WidgetAs<QListView>(dlg, IDC_FILELIST);
         auto* install = WidgetAs<QAbstractButton>(dlg, IDC_INSTALL);
         ASSERT_TRUE(files && install);
         auto face = [&] { return install->grab().toImage().pixelColor(3, install->height() / 2); };
         normal = face();
-        ASSERT_EQ(files->count(), 1);
+        ASSERT_EQ(files->model()->rowCount(), 1);
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualItemRect(files->item(0)).center());
+                          files->visualRect(files->model()->index(0, 0)).center());
         QTest::mouseClick(WidgetAs<QPushButton>(dlg, IDC_ADD), Qt::LeftButton);
         afterAdd = face();
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "platform/fault.h"
 #include "platform/new_file.h"
@@ -52,6 +53,39 @@ TEST_F(FsTest, ListDirMatchesIgnoringCaseWithSizesAndFolders) {
     }
     EXPECT_EQ(SortedNames(platform::ListDir(home_.Path(), "*.*")),
               (Names{"a.MID", "b.mid", "c.syx", "d.txt", "folder.mid/"}));
+}
+
+// Links are followed in both listings: a link to a folder is a folder, one to a file has the
+// file's size, a broken one is a file of size 0. Only ListDir reads sizes.
+TEST_F(FsTest, ListingsFollowLinksAndOnlyListDirReadsSizes) {
+    WriteFile(At("song.mid"), "12345");
+    test::MakeDirs(At("folder"));
+    ASSERT_EQ(::symlink(At("folder").c_str(), At("to_folder").c_str()), 0);
+    ASSERT_EQ(::symlink(At("song.mid").c_str(), At("to_song.mid").c_str()), 0);
+    ASSERT_EQ(::symlink(At("missing").c_str(), At("broken.mid").c_str()), 0);
+    struct Expected {
+        bool isDirectory;
+        std::uint64_t size;
+    };
+    const std::map<std::string, Expected> expected = {
+        {"song.mid", {false, 5}},    {"folder", {true, 0}},      {"to_folder", {true, 0}},
+        {"to_song.mid", {false, 5}}, {"broken.mid", {false, 0}},
+    };
+    for (bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "ListDir" : "ListDirWithoutSizes");
+        bool ok = false;
+        const std::vector<platform::DirEntry> entries =
+            sized ? platform::ListDir(home_.Path(), "*", &ok)
+                  : platform::ListDirWithoutSizes(home_.Path(), "*", &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(entries.size(), expected.size());
+        for (const platform::DirEntry& e : entries) {
+            SCOPED_TRACE(e.name);
+            ASSERT_EQ(expected.count(e.name), 1u);
+            EXPECT_EQ(e.isDirectory, expected.at(e.name).isDirectory);
+            EXPECT_EQ(e.size, sized ? expected.at(e.name).size : 0u);
+        }
+    }
 }
 
 TEST_F(FsTest, ListDirOfAFolderThatCannotBeReadIsEmpty) {

@@ -36,7 +36,7 @@ class AddBatchQtTest : public MainWindowQtTest {
     }
     // Selects every available file and presses Add as the user does.
     void AddAll(CMidiplayDlg& dlg) {
-        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
+        auto* files = WidgetAs<QListView>(dlg, IDC_FILELIST);
         ASSERT_EQ(Texts(files), QStringList({"a.mid", "B.SYX", "c.mid"}));
         files->selectAll();
         ClickAsUser(WidgetAs<QPushButton>(dlg, IDC_ADD));
@@ -106,7 +106,7 @@ TEST_P(ClashOnTheFirstFile, IsAnsweredAndTheBatchGoesOn) {
     });
     Run(dlg, [&](ui::qt::DialogWindow&) {
         AddAll(dlg);
-        EXPECT_EQ(Texts(WidgetAs<QListWidget>(dlg, IDC_SONGLIST)), c.songs);
+        EXPECT_EQ(Texts(WidgetAs<QListView>(dlg, IDC_SONGLIST)), c.songs);
         dlg.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;
@@ -151,7 +151,7 @@ TEST_F(AddBatchQtTest, AFileNotFoundBoxIsAnsweredAndTheBatchGoesOn) {
         ASSERT_TRUE(platform::DeleteFile(home_.Songs() + "/a.mid"));
         Later(answer);
         AddAll(dlg);
-        EXPECT_EQ(Texts(WidgetAs<QListWidget>(dlg, IDC_SONGLIST)), QStringList({"B", "a", "c"}));
+        EXPECT_EQ(Texts(WidgetAs<QListView>(dlg, IDC_SONGLIST)), QStringList({"B", "a", "c"}));
         dlg.EndDialog(ui::IDCANCEL);
     });
     g_pMainDlg = nullptr;

@@ -54,8 +54,8 @@ TEST_F(CommandLineQtTest, FilesGivenAtStartAreAddedOverTheShownWindow) {
         ClickAsUser(WidgetAs<QPushButton>(dup, IDC_OVERWRITE));
     });
     Run(dlg, [&](ui::qt::DialogWindow&) {
-        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return songs->count() == 2; }, 5000));
+        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return songs->model()->rowCount() == 2; }, 5000));
         EXPECT_TRUE(asked);
         EXPECT_EQ(Texts(songs), QStringList({"B", "a"}));
         dlg.EndDialog(ui::IDCANCEL);

@@ -15,8 +15,8 @@ namespace {
 using KeysQtTest = MainWindowQtTest;
 
 // Clicks the row of a list as the user does, which also gives the list the focus.
-void ClickRow(QListWidget* list, int row) {
-    ClickAsUser(list->viewport(), list->visualItemRect(list->item(row)).center());
+void ClickRow(QListView* list, int row) {
+    ClickAsUser(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
 }
 
 // Answers the exit question with `button` once it shows; records its text.
@@ -38,8 +38,8 @@ TEST_F(KeysQtTest, EnterActsInTheListsAndTheTreeAndTheWayOutAsks) {
     g_pMainDlg = &dlg;
     std::string escapeQuestion, closeQuestion;
     Run(dlg, [&](ui::qt::DialogWindow& window) {
-        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
-        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
+        auto* files = WidgetAs<QListView>(dlg, IDC_FILELIST);
+        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
         auto* tree = WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE);
 
         // The available-files list: Enter adds the selected file.

@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cmath>
@@ -79,7 +79,7 @@ TEST_F(LayoutTest, EveryControlIsARealWidgetAtItsTemplatePlace) {
                     EXPECT_EQ(widget->geometry(), want);
                     break;
                 case ui::ControlKind::ListBox:
-                    EXPECT_NE(qobject_cast<QListWidget*>(widget), nullptr);
+                    EXPECT_NE(qobject_cast<QListView*>(widget), nullptr);
                     EXPECT_EQ(widget->geometry(), want);
                     break;
                 case ui::ControlKind::TreeView:

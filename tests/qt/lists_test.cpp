@@ -2,7 +2,7 @@
 // notification), what the program does shows in the widget and is never taken for the user's.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QScrollBar>
 #include <QTest>
 
@@ -17,30 +17,31 @@ namespace {
 using N = ui::Notification;
 using ListsTest = QtHostTest;
 
-std::vector<int> WidgetSelection(QListWidget* list) {
+std::vector<int> WidgetSelection(QListView* list) {
     std::vector<int> rows;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->isSelected())
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        if (list->selectionModel()->isSelected(list->model()->index(i, 0)))
             rows.push_back(i);
     }
     return rows;
 }
 
-void ExpectMirrors(const ui::ListBox& model, QListWidget* list, const std::string& step) {
+void ExpectMirrors(const ui::ListBox& model, QListView* list, const std::string& step) {
     SCOPED_TRACE(step);
-    ASSERT_EQ(list->count(), model.Count());
+    ASSERT_EQ(list->model()->rowCount(), model.Count());
     for (int i = 0; i < model.Count(); ++i) {
-        EXPECT_EQ(list->item(i)->text().toStdString(), model.TextAt(i)) << "row " << i;
+        EXPECT_EQ(list->model()->index(i, 0).data().toString().toStdString(), model.TextAt(i))
+            << "row " << i;
     }
     EXPECT_EQ(WidgetSelection(list), model.Selection());
     if (model.Caret() >= 0) {
-        EXPECT_EQ(list->currentRow(), model.Caret());
+        EXPECT_EQ(list->currentIndex().row(), model.Caret());
     }
 }
 
-void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
+void ClickRow(QListView* list, int row, Qt::KeyboardModifiers mods = {}) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
-                      list->visualItemRect(list->item(row)).center());
+                      list->visualRect(list->model()->index(row, 0)).center());
 }
 
 TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
@@ -50,7 +51,7 @@ TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
     };
     Run(dialog, [&](ui::qt::DialogWindow&) {
         auto& model = dialog.Get<ui::ListBox>(kList);
-        auto* list = WidgetAs<QListWidget>(dialog, kList);
+        auto* list = WidgetAs<QListView>(dialog, kList);
         ASSERT_NE(list, nullptr);
         ExpectMirrors(model, list, "filled before showing");
 
@@ -70,7 +71,7 @@ TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
         // A double-click comes as the window system sends it: a click, then the second press.
         ClickRow(list, 1);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                           list->visualItemRect(list->item(1)).center());
+                           list->visualRect(list->model()->index(1, 0)).center());
         EXPECT_EQ(model.Selection(), std::vector<int>{1});
         EXPECT_EQ(dialog.Count(kList, N::DoubleClick), 1);
         ExpectMirrors(model, list, "after the user's clicks");
@@ -82,7 +83,7 @@ TEST_F(ListsTest, ProgramChangesShowInTheListAndAreNotTheUsers) {
     TestDialog dialog;
     Run(dialog, [&](ui::qt::DialogWindow&) {
         auto& model = dialog.Get<ui::ListBox>(kList);
-        auto* list = WidgetAs<QListWidget>(dialog, kList);
+        auto* list = WidgetAs<QListView>(dialog, kList);
         model.Add("one");
         model.Add("two");
         model.Insert(0, "zero");
@@ -112,6 +113,43 @@ TEST_F(ListsTest, ProgramChangesShowInTheListAndAreNotTheUsers) {
         model.SetHorizontalExtent(0);
         Settle();
         EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+// The extent a list fits to its entries is the largest width of an entry measured whole, also
+// where the entry with the widest characters is not the widest once its pairs are kerned.
+TEST_F(ListsTest, TheFittedExtentIsTheWidestEntryMeasuredWhole) {
+    TestDialog dialog;
+    Run(dialog, [&](ui::qt::DialogWindow&) {
+        auto& model = dialog.Get<ui::ListBox>(kList);
+        const std::string kerned = "AVAVAVAVAVAVAVAVAVAVAVAV";
+        // Plain letters, just wider than the kerned pairs once those are shaped.
+        std::string plain = "n";
+        while (Host().TextWidth(model, plain) <= Host().TextWidth(model, kerned)) plain += "n";
+        std::vector<std::string> many;
+        many.reserve(2000);
+        for (int i = 0; i < 2000; ++i) many.push_back("song " + std::to_string(i * 7919) + ".mid");
+        const std::vector<std::vector<std::string>> cases = {
+            {},
+            {""},
+            {kerned, plain},
+            {plain, kerned, "AV"},
+            {"e\xCC\x81"
+             "e\xCC\x81"
+             "e\xCC\x81",
+             "\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5.mid", "\xE6\x97\xA5\xE6\x9C\xAC.syx", "x"},
+            many,
+        };
+        for (const std::vector<std::string>& texts : cases) {
+            SCOPED_TRACE(texts.empty() ? std::string("none") : texts.front());
+            int widest = 0;
+            for (const std::string& t : texts)
+                widest = std::max(widest, Host().TextWidth(model, t));
+            model.Assign(texts);
+            model.FitHorizontalExtent();
+            EXPECT_EQ(model.HorizontalExtent(), widest);
+        }
         dialog.EndDialog(ui::IDOK);
     });
 }

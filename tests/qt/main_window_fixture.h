@@ -2,7 +2,7 @@
 // holds a.mid, B.SYX and c.txt.
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 #include <QStringList>
 #include <string>
 
@@ -17,9 +17,10 @@
 
 namespace qttest {
 
-inline QStringList Texts(QListWidget* list) {
+inline QStringList Texts(QListView* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << list->model()->index(i, 0).data().toString();
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -49,8 +49,8 @@ TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
         EXPECT_NE(WidgetAs<QTreeWidget>(dlg, IDC_DIRTREE), nullptr);
         EXPECT_EQ(WidgetAs<QComboBox>(dlg, IDC_BOOKCOMBO)->currentText(), "Book1");
 
-        auto* files = WidgetAs<QListWidget>(dlg, IDC_FILELIST);
-        auto* songs = WidgetAs<QListWidget>(dlg, IDC_SONGLIST);
+        auto* files = WidgetAs<QListView>(dlg, IDC_FILELIST);
+        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
         auto* add = WidgetAs<QPushButton>(dlg, IDC_ADD);
         auto* install = WidgetAs<QAbstractButton>(dlg, IDC_INSTALL);
         ASSERT_TRUE(files && songs && add && install);
@@ -60,7 +60,7 @@ TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
         EXPECT_EQ(face(), QApplication::palette().color(QPalette::Button));
 
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualItemRect(files->item(0)).center());
+                          files->visualRect(files->model()->index(0, 0)).center());
         EXPECT_TRUE(add->isEnabled());
         QTest::mouseClick(add, Qt::LeftButton);
         EXPECT_EQ(Texts(songs), QStringList({"a"}));
@@ -122,7 +122,7 @@ TEST_F(MainWindowQtTest, BothListsScrollToTheEndOfTheirWidestEntry) {
         for (auto [id, text] : {std::pair{IDC_FILELIST, wide + ".mid"},
                                 std::pair{IDC_SONGLIST, wide.substr(0, 11)}}) {
             SCOPED_TRACE(text);
-            auto* list = WidgetAs<QListWidget>(dlg, id);
+            auto* list = WidgetAs<QListView>(dlg, id);
             const int textWidth =
                 QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(text));
             ASSERT_GT(textWidth, list->viewport()->width() / 2);
@@ -250,7 +250,7 @@ TEST_F(MainWindowQtTest, TheSongListTakesDragsOfSongsAndFoldersAndRefusesOthers)
     CMidiplayDlg dlg;
     g_pMainDlg = &dlg;
     Run(dlg, [&](ui::qt::DialogWindow&) {
-        QWidget* target = WidgetAs<QListWidget>(dlg, IDC_SONGLIST)->viewport();
+        QWidget* target = WidgetAs<QListView>(dlg, IDC_SONGLIST)->viewport();
         auto takes = [&](const QStringList& paths) {
             QMimeData data;
             QList<QUrl> urls;

@@ -1,5 +1,6 @@
 #include "ui/qt/list_box_peer.h"
 
+#include <QAbstractListModel>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -44,6 +45,50 @@ namespace {
 ListBox* AsList(Control& c) {
     return dynamic_cast<ListBox*>(&c);
 }
+}  // namespace
+
+// The rows of the view: the entries of the peer's list box (which a subclassing control may
+// take over), read as they are shown. The row count follows the list box one change at a time,
+// as the peer hears of them. It lives as long as the peer: the view is left empty once it goes.
+class EntriesModel : public QAbstractListModel {
+  public:
+    EntriesModel(QObject* parent, std::function<const ListBox*()> list)
+        : QAbstractListModel(parent), list_(std::move(list)) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const ListBox* list = list_();
+        if (role != Qt::DisplayRole || !list || !index.isValid() || index.row() >= list->Count())
+            return {};
+        return ToQString(list->TextAt(index.row()));
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    void Reset() {
+        beginResetModel();
+        const ListBox* list = list_();
+        rows_ = list ? list->Count() : 0;
+        endResetModel();
+    }
+    void Inserted(int row) {
+        beginInsertRows({}, row, row);
+        ++rows_;
+        endInsertRows();
+    }
+    void Removed(int row) {
+        beginRemoveRows({}, row, row);
+        --rows_;
+        endRemoveRows();
+    }
+
+  private:
+    std::function<const ListBox*()> list_;
+    int rows_ = 0;
+};
+
+namespace {
 
 // Hands the list view's events to the peer: tips, and files dropped from a file manager.
 class ViewportFilter : public QObject {
@@ -73,16 +118,19 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 
 ListBoxPeer::ListBoxPeer(DialogWindow& window, Control& control)
     : ControlPeerBase(window, control),
-      list_(new QListWidget(&window)),
+      list_(new QListView(&window)),
+      entries_(new EntriesModel(Context(), [this] { return AsList(Model()); })),
       delegate_(new ExtentDelegate(list_)) {
+    list_->setModel(entries_);
     list_->setItemDelegate(delegate_);
     list_->setUniformItemSizes(true);
     list_->setTextElideMode(Qt::ElideNone);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setDragEnabled(false);
-    QObject::connect(list_, &QListWidget::itemSelectionChanged, Context(), [this] { Selected(); });
-    QObject::connect(list_, &QListWidget::doubleClicked, Context(),
+    QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, Context(),
+                     [this] { Selected(); });
+    QObject::connect(list_, &QListView::doubleClicked, Context(),
                      [this](const QModelIndex& index) { DoubleClicked(index.row()); });
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list_, &QWidget::customContextMenuRequested, Context(),
@@ -121,11 +169,7 @@ void ListBoxPeer::FillAll() {
     ListBox* model = AsList(Model());
     if (!model)
         return;
-    QStringList texts;
-    texts.reserve(model->Count());
-    for (int i = 0; i < model->Count(); ++i) texts << ToQString(model->TextAt(i));
-    list_->clear();
-    list_->addItems(texts);
+    entries_->Reset();
     ApplySelection();
 }
 
@@ -152,7 +196,7 @@ void ListBoxPeer::ApplySelection() {
     if (shownRows != rows)
         selection->select(wanted, QItemSelectionModel::ClearAndSelect);
     const int caret = model->Caret();
-    if (list_->currentRow() != caret) {
+    if (list_->currentIndex().row() != caret) {
         selection->setCurrentIndex(caret >= 0 ? list_->model()->index(caret, 0) : QModelIndex(),
                                    QItemSelectionModel::NoUpdate);
     }
@@ -172,13 +216,13 @@ void ListBoxPeer::Apply(const ChangeEvent& change) {
             FillAll();
             break;
         case Change::ItemInserted:
-            if (change.index >= 0 && change.index < model->Count()) {
-                list_->insertItem(change.index, ToQString(model->TextAt(change.index)));
-            }
+            if (change.index >= 0 && change.index < model->Count())
+                entries_->Inserted(change.index);
             ApplySelection();
             break;
         case Change::ItemRemoved:
-            delete list_->takeItem(change.index);
+            if (change.index >= 0 && change.index < entries_->rowCount({}))
+                entries_->Removed(change.index);
             ApplySelection();
             break;
         case Change::Selection:
@@ -203,7 +247,7 @@ void ListBoxPeer::Selected() {
         rows.push_back(index.row());
     }
     std::sort(rows.begin(), rows.end());
-    model->UserSelect(rows, list_->currentRow());
+    model->UserSelect(rows, list_->currentIndex().row());
 }
 
 bool ListBoxPeer::ViewportEvent(QEvent* event) {

@@ -1,15 +1,19 @@
-// List boxes as QListWidget. The horizontal extent is the width the rows claim: the view's
-// horizontal scroll range is the extent less the visible width, as the model's list box has
-// it, and text beyond the extent is cut off rather than shortened with an ellipsis.
+// List boxes as a QListView over the list box's own entries: the view asks for the text of the
+// rows it shows only, so a list of 100,000 names holds no second copy of them, and its rows are
+// all one size, so none is laid out before it is shown. The horizontal extent is the width the
+// rows claim: the view's horizontal scroll range is the extent less the visible width, as the
+// model's list box has it, and text beyond the extent is cut off rather than shortened with an
+// ellipsis.
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
 #include "ui/qt/control_peer.h"
 
 namespace ui::qt {
 
 class ExtentDelegate;
+class EntriesModel;
 
 class ListBoxPeer : public ControlPeerBase {
   public:
@@ -29,7 +33,8 @@ class ListBoxPeer : public ControlPeerBase {
     void Selected();
     void DoubleClicked(int row);
 
-    QListWidget* list_;
+    QListView* list_;
+    EntriesModel* entries_;
     ExtentDelegate* delegate_;
     QObject* filter_;
 };

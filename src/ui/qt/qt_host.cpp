@@ -18,7 +18,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ui/dialog.h"
 #include "ui/qt/control_peer.h"
@@ -319,13 +324,85 @@ void QtHost::ShowManualWindow(const QString& path) {
     helpWindow_->raise();
 }
 
-int QtHost::TextWidth(const Control& control, const std::string& text) {
+namespace {
+// The font of a control's entries, and the margins an item view draws its text inside: the
+// focus frame's margin on both sides.
+struct EntryFont {
+    QFont font;
+    int margins = 0;
+};
+EntryFont EntryFontOf(const Control& control) {
     QWidget* widget = WidgetOf(control);
-    const QFont font = widget ? widget->font() : QApplication::font();
-    // An item view draws its text inside the focus frame's margin on both sides.
     QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    return QFontMetrics(font).horizontalAdvance(ToQString(text)) + 2 * margin;
+    return {widget ? widget->font() : QApplication::font(), 2 * margin};
+}
+
+// The advances of single characters in one font, each measured once.
+class CharacterAdvances {
+  public:
+    explicit CharacterAdvances(const QFont& font) : metrics_(font) { latin1_.fill(-1); }
+
+    // The sum of the advances of the text's characters (a surrogate pair is one).
+    qreal Sum(const QString& text) {
+        qreal sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char32_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                sum += Advance(QChar::surrogateToUcs4(text[i], text[i + 1]));
+                ++i;
+            } else {
+                sum += Advance(c);
+            }
+        }
+        return sum;
+    }
+
+  private:
+    qreal Advance(char32_t c) {
+        qreal* known = c < latin1_.size() ? &latin1_[c] : &others_.try_emplace(c, -1).first->second;
+        if (*known < 0)
+            *known = metrics_.horizontalAdvance(QString::fromUcs4(&c, 1));
+        return *known;
+    }
+
+    QFontMetricsF metrics_;
+    std::array<qreal, 256> latin1_;
+    std::unordered_map<char32_t, qreal> others_;
+};
+}  // namespace
+
+int QtHost::TextWidth(const Control& control, const std::string& text) {
+    const EntryFont entry = EntryFontOf(control);
+    return QFontMetrics(entry.font).horizontalAdvance(ToQString(text)) + entry.margins;
+}
+
+int QtHost::WidestTextWidth(const Control& control, const std::vector<const std::string*>& texts) {
+    if (texts.empty())
+        return 0;
+    // Shaping a text to measure it takes microseconds, far longer than listing a name, so each
+    // text is first estimated as the sum of its characters' advances. Shaping narrows text
+    // (kerning, ligatures) far more than it widens it: a text whose estimate falls short of
+    // the widest measured one by more than an average character cannot be the widest, and
+    // only the others are measured whole, from the largest estimate down.
+    const EntryFont entry = EntryFontOf(control);
+    const QFontMetrics metrics(entry.font);
+    const qreal widening = metrics.averageCharWidth();
+    CharacterAdvances advances(entry.font);
+    std::vector<std::pair<qreal, std::size_t>> estimates;
+    estimates.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        estimates.emplace_back(advances.Sum(ToQString(*texts[i])), i);
+    auto largest = std::max_element(estimates.begin(), estimates.end());
+    int widest = metrics.horizontalAdvance(ToQString(*texts[largest->second]));
+    std::erase_if(estimates, [&](const auto& e) { return e.first + widening < widest; });
+    std::sort(estimates.begin(), estimates.end(), std::greater<>());
+    for (const auto& [estimate, i] : estimates) {
+        if (estimate + widening < widest)
+            break;
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(*texts[i])));
+    }
+    return widest + entry.margins;
 }
 
 Color QtHost::GetSysColor(SysColor which) {

@@ -53,6 +53,8 @@ class QtHost : public Host {
     Color GetSysColor(SysColor which) override;
     int GetEdgeWidth() override { return 2; }
     int TextWidth(const Control& control, const std::string& text) override;
+    int WidestTextWidth(const Control& control,
+                        const std::vector<const std::string*>& texts) override;
     void OpenProgress(const std::string& title, int total, ProgressUnit unit) override;
     void UpdateProgress(int done, int total, const std::string& label) override;
     bool ProgressCancelled() override;
