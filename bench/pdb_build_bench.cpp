@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
@@ -19,6 +18,7 @@
 #include "support/midi_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/book_songs.h"
-#include "app/globals.h"
-#include "app/settings.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 std::vector<std::string> DiscoverBooks(const std::string& home) {
     std::vector<std::string> books;

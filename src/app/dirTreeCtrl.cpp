@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/host.h"
 #include "ui/shell_icons.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 namespace {
 constexpr const char* kRoot = "/";

@@ -3,13 +3,13 @@
 #include <memory>
 #include <optional>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "resources/templates.h"
 #include "ui/font.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 bool CMidiplayApp::InitInstance() {
     static const ui::Font kDialogFont{"MS Sans Serif", 10};

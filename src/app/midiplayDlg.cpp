@@ -4,22 +4,24 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/book_songs.h"
 #include "app/book_store.h"
-#include "app/globals.h"
 #include "app/home_dir.h"
-#include "app/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/host.h"
 #include "ui/message_box.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 namespace {
 constexpr ui::Color kPureGreen = ui::RGB(0, 255, 0);
 constexpr ui::Color kNearBlack = ui::RGB(1, 1, 1);
 }  // namespace
+
+CMidiplayDlg* g_pMainDlg = nullptr;
 
 CAboutDlg::CAboutDlg() : ui::Dialog(kAboutTemplate) {}
 

@@ -125,3 +125,6 @@ class CMidiplayDlg : public ui::Dialog {
     int m_hIcon;
     std::vector<ui::Accelerator> m_hAccel;
 };
+
+// The one main window while the application runs (set by CMidiplayApp).
+extern CMidiplayDlg* g_pMainDlg;

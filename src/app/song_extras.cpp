@@ -3,13 +3,13 @@
 // synthesizer from the context menu, and HotSync Now there when pilot-link is installed.
 // Playing never waits for the song to end: the player is watched on the window's loop, reaped
 // as soon as it ends, and a player that fails, however long after it started, is said once.
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "hotsync/hotsync_now.h"
 #include "hotsync/hotsync_window.h"
 #include "midi/song_details.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 void CMidiplayDlg::SetUpSongExtras() {
     // Available files are named relative to the working directory, which is the folder shown.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/add_summary.h"
 #include "books/name_rules.h"
@@ -23,6 +22,7 @@
 #include "ui/host.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+#include "workspace/globals.h"
 
 std::int32_t g_selectedItems[kMaxSelectedItems];
 

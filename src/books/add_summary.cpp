@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "app/book_songs.h"
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "pdb/pdb_names.h"
 #include "ui/message_box.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
 
 namespace {
 

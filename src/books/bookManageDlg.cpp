@@ -1,6 +1,5 @@
 #include "books/bookManageDlg.h"
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/name_rules.h"
 #include "platform/error_text.h"
@@ -9,6 +8,7 @@
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 CBookManageDlg::CBookManageDlg() : ui::Dialog(kBookManageTemplate) {
     OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });

@@ -3,13 +3,13 @@
 // stops or skips as each one says; nothing already removed is put back.
 #include <algorithm>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
 #include "pdb/build_book.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 const std::string kPdbPattern = "*.pdb";

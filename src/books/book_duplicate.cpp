@@ -1,11 +1,11 @@
 // "Duplicate" of the Book Management dialog: a new Book holding copies of another Book's songs.
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 // Songs are copied; the databases and the Big Chunks folder are made afresh by the next

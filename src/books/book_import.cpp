@@ -2,7 +2,6 @@
 // sync tool's backup of the handheld, with its split songs put back together.
 #include <vector>
 
-#include "app/globals.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
 #include "pdb/extract.h"
@@ -10,6 +9,7 @@
 #include "platform/text.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/add_songs.h"
 #include "books/add_summary.h"
@@ -14,6 +13,7 @@
 #include "platform/text.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "books/dupFileDlg.h"
 
-#include "app/globals.h"
 #include "books/name_rules.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 CDupFileDlg::CDupFileDlg() : ui::Dialog(kDupFileTemplate) {
     OnCommand(IDC_COPYAS, [this] { OnCopyAs(); });

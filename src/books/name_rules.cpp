@@ -1,8 +1,8 @@
 #include "books/name_rules.h"
 
-#include "app/globals.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 std::string SongPath(const std::string& book, const std::string& songName) {
     return BookFolder(book) + "/" + songName + g_strMidExt;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/globals.h"
+#include "workspace/globals.h"
 
 // A Book name the user types has at most this many characters; so does its edit.
 inline constexpr std::size_t kBookNameLimit = 10;

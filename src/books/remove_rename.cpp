@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "books/name_rules.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 // One Delete handles at most this many selected songs.

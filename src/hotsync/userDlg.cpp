@@ -1,13 +1,13 @@
 #include "hotsync/userDlg.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
 #include "hotsync/newUserDlg.h"
 #include "hotsync/new_queue_user.h"
 #include "hotsync/palm_users.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 CUserDlg::CUserDlg() : ui::Dialog(kUserTemplate) {
     OnCommand(IDC_NEWUSER, [this] { OnNewUser(); });

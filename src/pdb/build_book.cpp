@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/globals.h"
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 

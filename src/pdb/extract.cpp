@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "app/globals.h"
 #include "books/name_rules.h"
 #include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
@@ -16,6 +15,7 @@
 #include "platform/read_file.h"
 #include "platform/text.h"
 #include "ui/progress.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/globals.h"
 #include "midi/temp_name.h"
 #include "pdb/big.h"
 #include "pdb/pdb_format.h"
@@ -17,6 +16,7 @@
 #include "platform/fs.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/globals.h"
 #include "pdb/pdb_format.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 namespace {
 constexpr std::size_t kBigChunksPadWidth = 10;

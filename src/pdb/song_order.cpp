@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/book_songs.h"
-#include "app/globals.h"
 #include "platform/text.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
 
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok) {
     std::vector<platform::DirEntry> entries = ListSongEntries(folder, ok);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
@@ -17,6 +16,7 @@
 #include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
+#include "workspace/globals.h"
 
 namespace {
 

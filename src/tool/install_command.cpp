@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "hotsync/install_libs.h"
 #include "hotsync/palm_users.h"
 #include "hotsync/queue_book.h"
@@ -20,6 +19,7 @@
 #include "tool/error_line.h"
 #include "tool/interrupt_catcher.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
-#include "app/settings.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 namespace books_test {
 

@@ -8,13 +8,13 @@
 #include <QTest>
 #include <functional>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "pdb/build_book.h"
 #include "qt/qt_test_support.h"
 #include "resources/resource.h"
 #include "support/midi_builder.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 

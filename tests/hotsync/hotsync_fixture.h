@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "hotsync/install_libs.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
@@ -20,6 +19,7 @@
 #include "support/temp_home.h"
 #include "ui/host.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace hotsync_test {
 

@@ -5,12 +5,12 @@
 
 #include <thread>
 
-#include "app/globals.h"
 #include "fake_pilot_link.h"
 #include "hotsync/queue_folder_offer.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace hotsync_test {
 namespace {

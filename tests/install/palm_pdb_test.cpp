@@ -13,7 +13,6 @@
 #include <map>
 #include <sstream>
 
-#include "app/globals.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
@@ -24,6 +23,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
 #include "midi/1to0.h"
 #include "pdb/build_book.h"
 #include "pdb/chunk_list_event.h"
@@ -15,6 +14,7 @@
 #include "pdb/pdb_names.h"
 #include "pdb/song_builder.h"
 #include "pdb/song_order.h"
+#include "workspace/globals.h"
 
 namespace pdb_test {
 namespace {

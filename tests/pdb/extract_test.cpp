@@ -7,7 +7,6 @@
 
 #include <map>
 
-#include "app/globals.h"
 #include "books/name_rules.h"
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
@@ -26,6 +25,7 @@
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 namespace pdb_test {
 namespace {

@@ -1,7 +1,7 @@
 #include "pdb/pdb_fixture.h"
 
-#include "app/globals.h"
 #include "platform/fs.h"
+#include "workspace/globals.h"
 
 namespace pdb_test {
 

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <string>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "platform/fs.h"
 #include "qt_test_support.h"
@@ -14,6 +13,7 @@
 #include "support/midi_builder.h"
 #include "support/temp_home.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace qttest {
 

@@ -1,6 +1,6 @@
-#include "app/book_songs.h"
+#include "workspace/book_songs.h"
 
-#include "app/globals.h"
+#include "workspace/globals.h"
 
 bool IsHiddenName(std::string_view name) {
     return name.starts_with('.');

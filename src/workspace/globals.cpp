@@ -1,9 +1,8 @@
-#include "app/globals.h"
+#include "workspace/globals.h"
 
 #include <cstring>
 
 std::string g_strHomeDir;
-CMidiplayDlg* g_pMainDlg = nullptr;
 const ui::Font* g_dialogFont = nullptr;
 
 const std::string g_strMidExt = ".mid";

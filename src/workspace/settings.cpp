@@ -1,9 +1,9 @@
-#include "app/settings.h"
+#include "workspace/settings.h"
 
-#include "app/globals.h"
 #include "platform/profile_file.h"
 #include "platform/text.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 std::string ReadSettingString(const char* key, const std::string& defaultValue,
                               std::size_t capacity) {

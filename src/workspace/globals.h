@@ -3,15 +3,13 @@
 
 #include <string>
 
-class CMidiplayDlg;
 namespace ui {
 struct Font;
 }
 
 // The home directory: the folder of the Books and of "loader.ini". Set once by the main
-// window's start-up; never ends with "/".
+// window's start-up (nothing below the window writes it); never ends with "/".
 extern std::string g_strHomeDir;
-extern CMidiplayDlg* g_pMainDlg;
 // The 10-point font of the name edits of the small dialogs; set while the application runs.
 extern const ui::Font* g_dialogFont;
 
