@@ -15,6 +15,7 @@
 #include "platform/read_file.h"
 #include "platform/text.h"
 #include "ui/progress.h"
+#include "workspace/book_places.h"
 #include "workspace/globals.h"
 
 namespace {

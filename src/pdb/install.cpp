@@ -9,9 +9,10 @@
 #include "hotsync/userDlg.h"
 #include "pdb/build_book.h"
 #include "pdb/makepdb.h"
-#include "pdb/pdb_names.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+#include "workspace/book_places.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<std::string> ListTexts(const ui::ListBox& list) {
 }  // namespace
 
 int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {
-    return ::MakePdb(pdbType, bookName, ListTexts(m_songList));
+    return ::MakePdb(pdbType, BookPlaces::Of(g_strHomeDir, bookName), ListTexts(m_songList));
 }
 
 void CMidiplayDlg::OnInstall() {
@@ -33,8 +34,9 @@ void CMidiplayDlg::OnInstall() {
         return;
     // Nothing here reads or changes the working directory (the folder the user browses), so
     // an install works when that folder has been removed.
-    const std::string book = m_strCurrentBook;
-    const BuildResult built = BuildBookDatabases(book, ListTexts(m_songList));
+    const BookPlaces places = BookPlaces::Of(g_strHomeDir, m_strCurrentBook);
+    const std::string& book = places.name;
+    const BuildResult built = BuildBookDatabases(places, ListTexts(m_songList));
     if (built == BuildResult::Failed)
         return;
 
@@ -42,8 +44,8 @@ void CMidiplayDlg::OnInstall() {
     if (dlg.DoModal() != ui::IDOK)
         return;
 
-    const std::string songDatabase = SongDatabasePath(book);
-    const std::string bigChunksDatabase = BigChunksDatabasePath(book);
+    const std::string& songDatabase = places.songDatabasePath;
+    const std::string& bigChunksDatabase = places.bigChunksDatabasePath;
     // Without its Big Chunks database a song database would send the handheld looking for
     // chunks it never gets, so it is not queued alone.
     QueueOutcome outcome;

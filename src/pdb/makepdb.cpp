@@ -16,7 +16,6 @@
 #include "platform/fs.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
-#include "workspace/globals.h"
 
 namespace {
 
@@ -138,30 +137,29 @@ std::vector<std::string> RecordFiles(int pdbType, const std::vector<platform::Di
 
 }  // namespace
 
-PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName) {
+PdbPlaces BookPdbPlaces(int pdbType, const BookPlaces& book) {
     PdbPlaces places;
-    places.songFolder = BookFolder(bookName);
-    places.chunkFolder = ChunkFolder(bookName);
-    places.databasePath = pdbType == kBigChunksDatabase ? BigChunksDatabasePath(bookName)
-                                                        : SongDatabasePath(bookName);
+    places.songFolder = book.folder;
+    places.chunkFolder = book.chunkFolder;
+    places.databasePath =
+        pdbType == kBigChunksDatabase ? book.bigChunksDatabasePath : book.songDatabasePath;
     return places;
 }
 
-int MakePdb(int pdbType, const std::string& bookName,
-            const std::vector<std::string>& songListOrder) {
-    return MakePdbAt(pdbType, bookName, songListOrder, BookPdbPlaces(pdbType, bookName));
+int MakePdb(int pdbType, const BookPlaces& book, const std::vector<std::string>& songListOrder) {
+    return MakePdbAt(pdbType, book, songListOrder, BookPdbPlaces(pdbType, book));
 }
 
-int MakePdbAt(int pdbType, const std::string& bookName,
-              const std::vector<std::string>& songListOrder, const PdbPlaces& places) {
+int MakePdbAt(int pdbType, const BookPlaces& book, const std::vector<std::string>& songListOrder,
+              const PdbPlaces& places) {
     std::string folder;
     std::string dbName;
     if (pdbType == kSongDatabase) {
         folder = places.songFolder;
-        dbName = SongDatabaseName(bookName);
+        dbName = book.songDatabaseName;
     } else if (pdbType == kBigChunksDatabase) {
         folder = places.chunkFolder;
-        dbName = BigChunksDatabaseName(bookName);
+        dbName = book.bigChunksDatabaseName;
     } else {
         Error("Invalid pdb_type in module 'makepdb'");
         return -1;
@@ -215,7 +213,7 @@ int MakePdbAt(int pdbType, const std::string& bookName,
     std::uint32_t chunkId = kFirstChunkId;
     // Building a large Book's song database shows its progress; Cancel stops between songs and
     // the unfinished database is removed like any failed one.
-    ui::Progress progress("Installing " + bookName, pdbType == kSongDatabase ? count : 0);
+    ui::Progress progress("Installing " + book.name, pdbType == kSongDatabase ? count : 0);
     for (std::size_t j = 0; j < slots.size(); ++j) {
         if (!progress.Begin(static_cast<int>(j), slots[j]))
             return -1;

@@ -3,29 +3,13 @@
 #include <cstring>
 
 #include "pdb/pdb_format.h"
-#include "platform/fs.h"
 #include "platform/text.h"
+#include "workspace/book_places.h"
 #include "workspace/globals.h"
 
 namespace {
-constexpr std::size_t kBigChunksPadWidth = 10;
 constexpr const char* kBigChunksSuffix = "data";
 }  // namespace
-
-std::string SongDatabaseName(const std::string& book) {
-    return book == g_strAllSongsList ? g_strSongFilesDb : book;
-}
-
-std::string BigChunksDatabaseName(const std::string& book) {
-    if (book == g_strAllSongsList)
-        return g_strSongDataDb;
-    std::string name = book;
-    // Characters, not bytes: each becomes one byte on the handheld.
-    std::size_t length = platform::Utf8Length(book);
-    if (length < kBigChunksPadWidth)
-        name.append(kBigChunksPadWidth - length, ' ');
-    return name + kBigChunksSuffix;
-}
 
 bool IsBigChunksDatabaseName(const std::string& name) {
     if (name == g_strSongDataDb)
@@ -34,18 +18,6 @@ bool IsBigChunksDatabaseName(const std::string& name) {
     return name.ends_with(kBigChunksSuffix) &&
            BigChunksDatabaseName(name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) ==
                name;
-}
-
-std::string ChunkFolder(const std::string& book) {
-    return BookFolder(book) + g_strBigChunksDir;
-}
-
-std::string SongDatabasePath(const std::string& book) {
-    return platform::JoinPath(BookFolder(book), SongDatabaseName(book) + ".pdb");
-}
-
-std::string BigChunksDatabasePath(const std::string& book) {
-    return platform::JoinPath(BookFolder(book), BigChunksDatabaseName(book) + ".pdb");
 }
 
 std::optional<std::string> DatabaseNameBytes(const std::string& name) {

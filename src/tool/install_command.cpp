@@ -12,13 +12,13 @@
 #include "hotsync/palm_users.h"
 #include "hotsync/queue_book.h"
 #include "pdb/build_book.h"
-#include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/interrupt_catcher.h"
 #include "ui/message_box.h"
+#include "workspace/book_places.h"
 #include "workspace/globals.h"
 
 namespace {
@@ -73,12 +73,13 @@ int RunInstallCommand(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::canonical(args.bookDir, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
         return Fail("'" + args.bookDir + "' is not a folder");
-    const std::string book = folder.filename().string();
-    if (book.empty() || book == g_szManualFolder)
+    const std::string name = folder.filename().string();
+    if (name.empty() || name == g_szManualFolder)
         return Fail("'" + args.bookDir + "' is not a Book folder");
-    g_strHomeDir = folder.parent_path().string();
-    if (g_strHomeDir == "/")
-        g_strHomeDir.clear();  // Book paths are home + "/" + Book
+    std::string home = folder.parent_path().string();
+    if (home == "/")
+        home.clear();  // Book paths are home + "/" + Book
+    const BookPlaces book = BookPlaces::Of(home, name);
 
     CInstallLibs libs;
     if (libs.Folder().empty())
@@ -99,14 +100,14 @@ int RunInstallCommand(int argc, char** argv) {
     }
     const std::string& user = users[*found];  // as the library lists it
 
-    const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
+    const std::vector<std::string> titles = SongTitlesInListOrder(book.folder);
     if (!CheckInstallSongCount(titles.size()))
         return kExitFailed;
     const BuildResult built = BuildBookDatabases(book, titles);
     if (built == BuildResult::Failed)
         return kExitFailed;
 
-    const std::vector<std::string> paths = {SongDatabasePath(book), BigChunksDatabasePath(book)};
+    const std::vector<std::string> paths = {book.songDatabasePath, book.bigChunksDatabasePath};
     QueueOutcome outcome;
     if (built == BuildResult::Built) {
         tool::InterruptCatcher interrupts;
@@ -123,7 +124,7 @@ int RunInstallCommand(int argc, char** argv) {
     if (outcome.cancelled)
         return Fail("interrupted: nothing was queued", kExitInterrupted);
     if (!outcome.queued) {
-        ui::MessageBoxWithDetail("Install of book '" + book + "'  failed.", outcome.reason,
+        ui::MessageBoxWithDetail("Install of book '" + name + "'  failed.", outcome.reason,
                                  "ERROR");
         return kExitFailed;
     }

@@ -9,6 +9,7 @@
 #include "pdb/pdb_reader.h"
 #include "platform/fs.h"
 #include "support/temp_home.h"
+#include "workspace/book_places.h"
 
 namespace pdb_test {
 

@@ -39,7 +39,7 @@ class MakePdbTest : public PdbFixture {
     // Runs the builder and checks that its dates are the clock's at the time.
     int Make(int type, const std::string& book, const std::vector<std::string>& order) {
         before_ = PalmTimeNow();
-        int result = MakePdb(type, book, order);
+        int result = MakePdb(type, Places(book), order);
         after_ = PalmTimeNow();
         return result;
     }
@@ -434,8 +434,8 @@ TEST_F(MakePdbTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     test::MakeDirs(gone);
     ASSERT_TRUE(platform::SetWorkingDir(gone));
     ASSERT_TRUE(platform::RemoveDir(gone));
-    int songs = MakePdb(kSongDatabase, "X", {"A", "B"});
-    int chunks = MakePdb(kBigChunksDatabase, "X", {});
+    int songs = MakePdb(kSongDatabase, Places("X"), {"A", "B"});
+    int chunks = MakePdb(kBigChunksDatabase, Places("X"), {});
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
     EXPECT_EQ(songs, 0);
     EXPECT_EQ(chunks, 0);
