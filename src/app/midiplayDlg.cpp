@@ -26,7 +26,10 @@ CMidiplayDlg* g_pMainDlg = nullptr;
 CAboutDlg::CAboutDlg() : ui::Dialog(kAboutTemplate) {}
 
 CMidiplayDlg::CMidiplayDlg()
-    : ui::Dialog(kMainTemplate), m_hIcon(IDR_MAINFRAME), m_hAccel(MainAccelerators()) {
+    : ui::Dialog(kMainTemplate),
+      m_bookManageDlg(*this),
+      m_hIcon(IDR_MAINFRAME),
+      m_hAccel(MainAccelerators()) {
     SetIcon(m_hIcon);
     SetAccelerators(m_hAccel);
     SetStretch(MainStretch());

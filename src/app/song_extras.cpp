@@ -9,6 +9,7 @@
 #include "midi/song_details.h"
 #include "platform/fs.h"
 #include "ui/message_box.h"
+#include "workspace/book_places.h"
 #include "workspace/globals.h"
 
 void CMidiplayDlg::SetUpSongExtras() {
@@ -29,8 +30,8 @@ void CMidiplayDlg::SetUpSongExtras() {
 }
 
 std::string CMidiplayDlg::SongFilePath(int songIndex) const {
-    std::string path =
-        BookFolder(m_strCurrentBook) + "/" + m_songList.TextAt(songIndex) + g_strMidExt;
+    std::string path = BookPlaces::Of(g_strHomeDir, m_strCurrentBook).folder + "/" +
+                       m_songList.TextAt(songIndex) + g_strMidExt;
     // The song's file may carry its extension in other letters.
     if (std::optional<platform::FoundFile> found = platform::FindFile(path))
         return found->path;

@@ -3,11 +3,12 @@
 // stops or skips as each one says; nothing already removed is put back.
 #include <algorithm>
 
-#include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
+#include "books/book_window.h"
 #include "books/name_rules.h"
 #include "pdb/build_book.h"
 #include "platform/fs.h"
+#include "ui/combo_box.h"
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 
@@ -87,7 +88,7 @@ void CBookManageDlg::OnDeleteBook() {
     if (selected < 0)
         return;
     const std::string name = BookNameAt(selected);
-    const std::string folder = BookFolder(FolderAt(selected));
+    const std::string folder = PlacesOf(FolderAt(selected)).folder;
     if (ui::MessageBox("The Book  '" + name + "'  is about to be deleted.  Continue?", "WARNING!",
                        ui::Buttons::YesNo, ui::Icon::Warning, this) != ui::IDYES) {
         return;
@@ -96,21 +97,20 @@ void CBookManageDlg::OnDeleteBook() {
     if (!RemoveBookFolder(folder, name))
         return;
 
-    CMidiplayDlg& main = *g_pMainDlg;
-    ui::ComboBox& combo = main.m_bookCombo;
+    ui::ComboBox& combo = m_window.BookCombo();
     RemoveBookEntry(selected);
     // The selector lists the Book by its whole name; its entry is found by that name rather than
     // by position, which differs when the list holds cut names.
     if (int entry = FindSelectorEntry(name); entry >= 0)
         combo.Remove(entry);
-    main.MarkBookChanged(name, false);
+    m_window.MarkBookChanged(name, false);
 
     int next = m_bookList.Count() == 0 ? -1 : std::max(selected - 1, 0);
     SelectInList(next);
     int entry = next < 0 ? -1 : FindInSelector(BookNameAt(next), m_bookList.TextAt(next));
     combo.SetCurrentSelection(entry);
     OnSelChangeBookList();
-    main.OnSelchangeBookCombo();
+    m_window.OnSelchangeBookCombo();
 
     ui::MessageBox("The Book  '" + name + "'  was only deleted on your PC.\n" +
                        "You must delete it from you handheld device separately in the Player "

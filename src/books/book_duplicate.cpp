@@ -1,6 +1,6 @@
 // "Duplicate" of the Book Management dialog: a new Book holding copies of another Book's songs.
-#include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
+#include "books/book_window.h"
 #include "books/name_rules.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
@@ -22,7 +22,7 @@ void CBookManageDlg::OnDuplicateBook() {
     if (selected >= 0)
         m_duplicateDlg.m_source = FolderAt(selected);
     else
-        m_duplicateDlg.m_source = g_pMainDlg ? g_pMainDlg->m_strCurrentBook : std::string();
+        m_duplicateDlg.m_source = m_window.CurrentBook();
     std::string name;
     do {
         if (m_duplicateDlg.DoModal() != ui::IDOK)
@@ -32,8 +32,8 @@ void CBookManageDlg::OnDuplicateBook() {
         return;
     int position = AddNewBook(name);
 
-    std::string from = BookFolder(m_duplicateDlg.m_sourceShown);
-    std::string to = BookFolder(name);
+    std::string from = PlacesOf(m_duplicateDlg.m_sourceShown).folder;
+    std::string to = PlacesOf(name).folder;
     for (const platform::DirEntry& e : platform::ListDir(from, "*.*")) {
         if (e.isDirectory || !IsSongFileName(e.name))
             continue;

@@ -55,7 +55,7 @@ void CBookManageDlg::OnImportBook() {
         return;
     int position = AddNewBook(name);
 
-    ExtractOutcome outcome = ExtractSongDatabase(*path, "", BookFolder(name));
+    ExtractOutcome outcome = ExtractSongDatabase(*path, "", PlacesOf(name).folder);
     if (!outcome.opened) {
         refuse(outcome.error);
     } else if (!outcome.problems.empty()) {

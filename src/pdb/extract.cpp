@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "books/name_rules.h"
 #include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"

@@ -1,6 +1,5 @@
 #include "pdb/free_song_names.h"
 
-#include "books/name_rules.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "workspace/globals.h"

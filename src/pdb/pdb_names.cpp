@@ -38,3 +38,17 @@ std::string RecordNameBytes(const std::string& fileName) {
     }
     return bytes;
 }
+
+std::string SongNameOfRecord(const std::string& recordName) {
+    std::string name = platform::FromWindows1252(recordName);
+    for (char& c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    name = platform::Utf8Left(name, kSongNameLimit);
+    if (name.starts_with('.'))
+        name[0] = '_';
+    // Spaces are kept, as adding a song keeps them, unless nothing else is left.
+    return platform::Trim(name).empty() ? "Song" : name;
+}

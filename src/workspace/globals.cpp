@@ -21,10 +21,6 @@ bool HasInvalidNameChar(const std::string& name) {
     return name.find_first_of(InvalidNameChars) != std::string::npos;
 }
 
-std::string BookFolder(const std::string& book) {
-    return g_strHomeDir + "/" + book;
-}
-
 std::string IniPath() {
     return g_strHomeDir + g_szIniFile;
 }

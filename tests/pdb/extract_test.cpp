@@ -7,7 +7,6 @@
 
 #include <map>
 
-#include "books/name_rules.h"
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
 #include "pdb/build_book.h"
