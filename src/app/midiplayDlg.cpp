@@ -142,7 +142,7 @@ bool CMidiplayDlg::OnInitDialog() {
 
 void CMidiplayDlg::FillSongList(const std::string& bookName) {
     m_songList.Clear();
-    std::string folder = g_strHomeDir + "/" + bookName;
+    const std::string folder = BookPlaces::Of(Home(), bookName).folder;
     m_nBookBytes = 0;
     std::vector<std::string> titles;
     // The total is kept in 32 bits, the width of the size it is shown as; summing unsigned wraps
@@ -220,7 +220,7 @@ void CMidiplayDlg::OnRefresh() {
     m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
     m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
     m_bookCombo.Clear();
-    for (const std::string& name : DiscoverBooks(g_strHomeDir)) m_bookCombo.Add(name);
+    for (const std::string& name : DiscoverBooks(Home())) m_bookCombo.Add(name);
     m_bookCombo.SelectPrefix(m_strCurrentBook);
     SetRedraw(true);
     Invalidate(false);

@@ -46,8 +46,9 @@ class CBookManageDlg : public ui::Dialog {
     void RemoveBookEntry(int position);
     // The places of the Book whose folder in the home is named `folderName`.
     BookPlaces PlacesOf(const std::string& folderName) const;
-    // Delete's removals in the Book's folder; false after a message has said what stays.
-    bool RemoveBookFolder(const std::string& folder, const std::string& name);
+    // Delete's removals in the Book's folder (the Book `name` as listed); false after a message
+    // has said what stays.
+    bool RemoveBookFolder(const BookPlaces& book, const std::string& name);
     // The folder listed at that position, and the Book's name as the main window knows it
     // (the folder's whole title).
     const std::string& FolderAt(int position) const { return m_folders.at(position); }

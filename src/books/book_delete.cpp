@@ -22,7 +22,8 @@ void Warn(const std::string& text, const std::string& caption, const ui::Dialog*
 
 // Removes the Book's Big Chunks files and their folder, its songs, its databases, then its
 // folder. False after a message has said what stays.
-bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::string& name) {
+bool CBookManageDlg::RemoveBookFolder(const BookPlaces& book, const std::string& name) {
+    const std::string& folder = book.folder;
     auto folderStays = [&](const std::string& path) {
         Warn("Could not delete subdirectory '" + path + "'.  Perhaps there are other files in it?",
              "ERROR", this);
@@ -46,7 +47,7 @@ bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::stri
     RemoveStaleBuilds(folder);
 
     // Big Chunks files: the first that cannot go ends the command.
-    std::string bigChunks = folder + g_strBigChunksDir;
+    std::string bigChunks = book.chunkFolder;
     std::optional<platform::FoundFile> found = platform::FindFile(bigChunks);
     if (!found && platform::IsSymbolicLink(bigChunks))  // a link that leads nowhere
         found = platform::FoundFile{bigChunks, {}};
@@ -88,13 +89,13 @@ void CBookManageDlg::OnDeleteBook() {
     if (selected < 0)
         return;
     const std::string name = BookNameAt(selected);
-    const std::string folder = PlacesOf(FolderAt(selected)).folder;
+    const BookPlaces book = PlacesOf(FolderAt(selected));
     if (ui::MessageBox("The Book  '" + name + "'  is about to be deleted.  Continue?", "WARNING!",
                        ui::Buttons::YesNo, ui::Icon::Warning, this) != ui::IDYES) {
         return;
     }
 
-    if (!RemoveBookFolder(folder, name))
+    if (!RemoveBookFolder(book, name))
         return;
 
     ui::ComboBox& combo = m_window.BookCombo();

@@ -154,12 +154,15 @@ int MakePdbAt(int pdbType, const BookPlaces& book, const std::vector<std::string
               const PdbPlaces& places) {
     std::string folder;
     std::string dbName;
+    std::string dbFile;
     if (pdbType == kSongDatabase) {
         folder = places.songFolder;
         dbName = book.songDatabaseName;
+        dbFile = book.songDatabaseFile;
     } else if (pdbType == kBigChunksDatabase) {
         folder = places.chunkFolder;
         dbName = book.bigChunksDatabaseName;
+        dbFile = book.bigChunksDatabaseFile;
     } else {
         Error("Invalid pdb_type in module 'makepdb'");
         return -1;
@@ -178,7 +181,6 @@ int MakePdbAt(int pdbType, const BookPlaces& book, const std::vector<std::string
         return -1;
     }
 
-    std::string dbFile = dbName + ".pdb";
     const std::string& dbPath = places.databasePath;
     // Declared before the stream, which writes through it until it is closed.
     std::vector<char> dbBuffer(kCopyBlockSize);
