@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/midiplayDlg.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"

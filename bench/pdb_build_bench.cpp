@@ -14,7 +14,7 @@
 #include "pdb/build_book.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "support/midi_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

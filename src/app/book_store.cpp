@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/host.h"
 #include "ui/shell_icons.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace {
 

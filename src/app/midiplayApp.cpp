@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "app/midiplayDlg.h"
-#include "platform/fs.h"
 #include "platform/paths.h"
 #include "resources/templates.h"
 #include "ui/font.h"

@@ -6,7 +6,9 @@
 
 #include "app/book_store.h"
 #include "app/home_dir.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"

@@ -7,7 +7,7 @@
 #include "hotsync/hotsync_now.h"
 #include "hotsync/hotsync_window.h"
 #include "midi/song_details.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "ui/message_box.h"
 #include "workspace/book_places.h"
 #include "workspace/globals.h"

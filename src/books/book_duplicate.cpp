@@ -2,8 +2,10 @@
 #include "books/bookManageDlg.h"
 #include "books/book_window.h"
 #include "books/name_rules.h"
+#include "platform/copy_rename.h"
 #include "platform/error_text.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 

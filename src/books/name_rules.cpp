@@ -1,6 +1,6 @@
 #include "books/name_rules.h"
 
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "workspace/globals.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/fs.h"
+#include "platform/paths.h"
 
 // Both come from the build (src/hotsync/CMakeLists.txt).
 #ifndef SORVANE_PLUGIN_INSTALL_RELDIR

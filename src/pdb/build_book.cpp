@@ -10,8 +10,12 @@
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
+#include "platform/copy_rename.h"
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 

@@ -1,6 +1,7 @@
 #include "pdb/free_song_names.h"
 
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "workspace/globals.h"
 

@@ -13,7 +13,9 @@
 #include "pdb/scoped_files.h"
 #include "pdb/song_order.h"
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 

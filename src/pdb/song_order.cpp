@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "workspace/book_songs.h"
 #include "workspace/globals.h"

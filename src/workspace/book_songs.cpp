@@ -1,5 +1,6 @@
 #include "workspace/book_songs.h"
 
+#include "platform/folder_listing.h"
 #include "workspace/globals.h"
 
 bool IsHiddenName(std::string_view name) {

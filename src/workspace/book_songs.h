@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 
 // A hidden name: it starts with ".". Such a file is never a song (its record name
 // on the handheld would be empty; a copy on its way into a Book has such a name) and such a

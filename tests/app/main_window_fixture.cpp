@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "ui/message_box.h"
 #include "workspace/globals.h"

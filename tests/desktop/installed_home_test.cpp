@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/home_dir.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 
 #include "fake_pilot_link.h"
 #include "jpilot.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "support/program_runs.h"
 #include "support/tool_run.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "hotsync/install_libs.h"
-#include "platform/fs.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"

@@ -7,6 +7,7 @@
 
 #include "fake_pilot_link.h"
 #include "hotsync/queue_folder_offer.h"
+#include "platform/fs.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "ui/message_box.h"

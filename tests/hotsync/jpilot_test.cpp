@@ -11,6 +11,8 @@
 
 #include "hotsync/install_libs.h"
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
 #include "support/temp_home.h"
 
 namespace hotsync_test {

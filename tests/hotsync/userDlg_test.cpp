@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
 #include "platform/profile_file.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"

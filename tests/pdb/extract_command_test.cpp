@@ -6,6 +6,7 @@
 #include "pdb/pdb_fixture.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_builder.h"
+#include "platform/copy_rename.h"
 #include "platform/fs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"

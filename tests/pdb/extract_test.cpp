@@ -21,8 +21,10 @@
 #include "pdb/song_builder.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
+#include "platform/copy_rename.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "workspace/globals.h"
 

@@ -18,6 +18,7 @@
 #include "pdb/song_builder.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
 
 namespace pdb_test {

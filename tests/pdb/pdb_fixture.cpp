@@ -1,6 +1,6 @@
 #include "pdb/pdb_fixture.h"
 
-#include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace pdb_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/midiplayDlg.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "qt_test_support.h"
 #include "resources/templates.h"
 #include "support/midi_builder.h"
