@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "instaide_paths.h"
 #include "platform/text.h"
+#include "plugins/instaide_paths.h"
 
 namespace {
 

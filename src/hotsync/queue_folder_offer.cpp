@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/child_process.h"
-#include "targets.h"
+#include "plugins/targets.h"
 #include "ui/message_box.h"
 
 void OfferQueueFolder(const std::string& book, const std::string& user, const ui::Dialog* owner) {

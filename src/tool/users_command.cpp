@@ -10,8 +10,8 @@
 #include "hotsync/install_libs.h"
 #include "hotsync/palm_users.h"
 #include "hotsync/queue_book.h"
-#include "instaide_paths.h"
 #include "platform/text.h"
+#include "plugins/instaide_paths.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 

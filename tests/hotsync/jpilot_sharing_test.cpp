@@ -18,8 +18,8 @@
 
 #include "hotsync/queue_book.h"
 #include "hotsync_fixture.h"
-#include "jpilot.h"
 #include "platform/fs.h"
+#include "plugins/jpilot.h"
 #include "support/temp_home.h"
 
 // A new list renamed over jpilot.install at one exact moment: when an install looks for
