@@ -24,8 +24,8 @@ void CMidiplayDlg::SetUpSongExtras() {
     m_songList.SetContextActions({
         {"Play", [this](int index) { Play(SongFilePath(index)); }},
         {"Stop", [this](int) { m_player.Stop(); }},
-        {"HotSync Now", [this](int) { RunHotSyncNow(this); },
-         [] { return CanHotSyncNow(HotSyncSetup::FromEnvironment()); }},
+        {"HotSync Now", [this](int) { hotsync::RunHotSyncNow(this); },
+         [] { return hotsync::CanHotSyncNow(hotsync::HotSyncSetup::FromEnvironment()); }},
     });
 }
 

@@ -67,8 +67,8 @@ int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {
 
 void CMidiplayDlg::OnInstall() {
     const std::string book = m_strCurrentBook;
-    InstallBook(CurrentBookPlaces(), ListTexts(m_songList), this,
-                [this, book] { MarkBookChanged(book, false); });
+    hotsync::InstallBook(CurrentBookPlaces(), ListTexts(m_songList), this,
+                         [this, book] { MarkBookChanged(book, false); });
 }
 
 const std::string& CMidiplayDlg::Home() const {

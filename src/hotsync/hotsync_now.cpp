@@ -16,6 +16,8 @@
 #include "plugins/targets.h"
 #include "plugins/text_bytes.h"
 
+namespace hotsync {
+
 namespace {
 
 constexpr const char* kNoPortReason = "Unable to determine port to bind";
@@ -278,3 +280,5 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     result.ok = true;
     return result;
 }
+
+}  // namespace hotsync

@@ -8,6 +8,8 @@
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
+namespace hotsync {
+
 void InstallBook(const BookPlaces& book, const std::vector<std::string>& songTitles,
                  const ui::Dialog* owner, const std::function<void()>& installed) {
     if (!CheckInstallSongCount(songTitles.size()))
@@ -51,3 +53,5 @@ void InstallBook(const BookPlaces& book, const std::vector<std::string>& songTit
     ui::MessageBoxWithDetail("Install of book '" + book.name + "'  failed.", outcome.reason,
                              "ERROR", ui::Buttons::Ok, ui::Icon::None, owner);
 }
+
+}  // namespace hotsync

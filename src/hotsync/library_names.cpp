@@ -12,6 +12,8 @@
 #define SORVANE_PLUGIN_BUILD_DIR ""
 #endif
 
+namespace hotsync {
+
 std::vector<std::string> CondMgrCandidates() {
     // A relative path would be looked up from the working directory, the folder the user is
     // browsing; it is refused rather than replaced, so a mistyped setting is not overlooked.
@@ -49,3 +51,5 @@ std::string FolderFromExecPath(const std::string& text) {
 std::string InstAidePath(const std::string& folder) {
     return platform::JoinPath(folder, kInstAideLibrary);
 }
+
+}  // namespace hotsync

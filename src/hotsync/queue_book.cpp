@@ -5,6 +5,8 @@
 #include "platform/text.h"
 #include "plugins/instaide_paths.h"
 
+namespace hotsync {
+
 namespace {
 
 constexpr auto kCancelPoll = std::chrono::milliseconds(50);
@@ -149,3 +151,5 @@ std::string InstallFailureReason(CInstallLibs& libs, int code) {
     }
     return "the install library failed (code " + std::to_string(code) + ")";
 }
+
+}  // namespace hotsync

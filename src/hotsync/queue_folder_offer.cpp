@@ -7,6 +7,8 @@
 #include "plugins/targets.h"
 #include "ui/message_box.h"
 
+namespace hotsync {
+
 void OfferQueueFolder(const std::string& book, const std::string& user, const ui::Dialog* owner) {
     std::int32_t code = 0;
     const std::optional<instaide::Target> target = instaide::FindTarget(user, &code);
@@ -27,3 +29,5 @@ void OfferQueueFolder(const std::string& book, const std::string& user, const ui
                        std::nullopt, ui::Buttons::Ok, ui::Icon::Error, owner);
     }
 }
+
+}  // namespace hotsync

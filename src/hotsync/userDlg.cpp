@@ -45,12 +45,13 @@ void CUserDlg::OnOK() {
 
 void CUserDlg::FillUsers() {
     m_userCombo.Clear();
-    for (const std::string& user : ListPalmUsers(m_installLibs)) m_userCombo.Add(user);
+    for (const std::string& user : hotsync::ListPalmUsers(m_installLibs)) m_userCombo.Add(user);
 }
 
 void CUserDlg::OnNewUser() {
     CNewUserDlg dlg;
-    if (dlg.DoModal() != ui::IDOK || !MakeQueueUserTellingWhy(m_installLibs, dlg.m_strName, this))
+    if (dlg.DoModal() != ui::IDOK ||
+        !hotsync::MakeQueueUserTellingWhy(m_installLibs, dlg.m_strName, this))
         return;
     FillUsers();
     // The new name as listed, exactly: another user may differ from it in letter case only.
@@ -60,12 +61,13 @@ void CUserDlg::OnNewUser() {
     }
 }
 
-QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths, const QueueWait& wait) {
-    return QueueBookFiles(m_installLibs, m_strUserName, paths, wait);
+hotsync::QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths,
+                                           const hotsync::QueueWait& wait) {
+    return hotsync::QueueBookFiles(m_installLibs, m_strUserName, paths, wait);
 }
 
 int CUserDlg::QueueFile(const std::string& path) {
-    return ::QueueFile(m_installLibs, m_strUserName, path);
+    return hotsync::QueueFile(m_installLibs, m_strUserName, path);
 }
 
 int CUserDlg::UnqueueFile(const std::string& path) {

@@ -55,18 +55,19 @@ int RunHotSyncCommand(int argc, char** argv) {
     Arguments args;
     if (!ParseArguments(argc, argv, &args))
         return Fail(kUsage, kExitUsage);
-    HotSyncSetup setup = HotSyncSetup::FromEnvironment();
+    hotsync::HotSyncSetup setup = hotsync::HotSyncSetup::FromEnvironment();
     setup.portAdvice = "give --port or set PILOTPORT";
     if (args.seconds > 0)
         setup.limit = std::chrono::seconds(args.seconds);
     tool::InterruptCatcher interrupts;
-    HotSyncProgress progress;
+    hotsync::HotSyncProgress progress;
     progress.begin = [](int, const std::string& label) {
         std::fprintf(stderr, "%s\n", label.c_str());
         return !tool::InterruptCatcher::Interrupted();
     };
     progress.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
-    const HotSyncResult result = HotSyncNow(args.user, args.port, setup, progress);
+    const hotsync::HotSyncResult result =
+        hotsync::HotSyncNow(args.user, args.port, setup, progress);
     for (const std::string& file : result.sent)
         std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
     if (result.cancelled) {

@@ -90,8 +90,8 @@ int RunInstallCommand(int argc, char** argv) {
         return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
                     std::to_string(code) + ")");
     }
-    const std::vector<std::string> users = ListPalmUsers(libs);
-    const std::optional<std::size_t> found = FindPalmUser(users, args.user);
+    const std::vector<std::string> users = hotsync::ListPalmUsers(libs);
+    const std::optional<std::size_t> found = hotsync::FindPalmUser(users, args.user);
     if (!found) {
         return Fail("no Palm user '" + platform::ShowControls(args.user) +
                     "' (users: " + JoinNames(users) +
@@ -108,15 +108,15 @@ int RunInstallCommand(int argc, char** argv) {
         return kExitFailed;
 
     const std::vector<std::string> paths = {book.songDatabasePath, book.bigChunksDatabasePath};
-    QueueOutcome outcome;
+    hotsync::QueueOutcome outcome;
     if (built == BuildResult::Built) {
         tool::InterruptCatcher interrupts;
-        QueueWait wait;
+        hotsync::QueueWait wait;
         wait.begin = [](const std::string& label) {
             std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", label.c_str());
         };
         wait.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
-        outcome = QueueBookFiles(libs, user, paths, wait);
+        outcome = hotsync::QueueBookFiles(libs, user, paths, wait);
     } else {
         // Neither file stays in the queue, nor an earlier copy that would pair with the other.
         for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
