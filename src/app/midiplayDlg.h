@@ -24,14 +24,16 @@
 #include "ui/host.h"
 #include "ui/list_box.h"
 
+namespace books {
 struct SongSource;
+}
 
 class CAboutDlg : public ui::Dialog {
   public:
     CAboutDlg();
 };
 
-class CMidiplayDlg : public ui::Dialog, public BookWindow {
+class CMidiplayDlg : public ui::Dialog, public books::BookWindow {
   public:
     CMidiplayDlg();
 
@@ -56,8 +58,8 @@ class CMidiplayDlg : public ui::Dialog, public BookWindow {
     void OnAdd();
     void OnDblClkAvailableList();
     void AddFileToBook(const std::string& entry);
-    void OverwriteSong(const std::string& entry, const SongSource& source);
-    int CopyFileToBook(const SongSource& source, const std::string& destination);
+    void OverwriteSong(const std::string& entry, const books::SongSource& source);
+    int CopyFileToBook(const books::SongSource& source, const std::string& destination);
     void AddDroppedFiles(const std::vector<std::string>& paths);
     // Files (absolute paths) added as a drop of them is, once the window is on screen.
     void AddFilesOnceShown(std::vector<std::string> paths) { m_filesOnceShown = std::move(paths); }

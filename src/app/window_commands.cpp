@@ -22,43 +22,43 @@ std::vector<std::string> ListTexts(const ui::ListBox& list) {
 }  // namespace
 
 void CMidiplayDlg::OnAdd() {
-    AddSelectedFiles(*this);
+    books::AddSelectedFiles(*this);
 }
 
 void CMidiplayDlg::OnDblClkAvailableList() {
-    AddFileAtCaret(*this);
+    books::AddFileAtCaret(*this);
 }
 
 void CMidiplayDlg::AddFileToBook(const std::string& entry) {
-    ::AddFileToBook(*this, entry);
+    books::AddFileToBook(*this, entry);
 }
 
-void CMidiplayDlg::OverwriteSong(const std::string& entry, const SongSource& source) {
-    ::OverwriteSong(*this, entry, source);
+void CMidiplayDlg::OverwriteSong(const std::string& entry, const books::SongSource& source) {
+    books::OverwriteSong(*this, entry, source);
 }
 
-int CMidiplayDlg::CopyFileToBook(const SongSource& source, const std::string& destination) {
-    return ::CopyFileToBook(*this, source, destination);
+int CMidiplayDlg::CopyFileToBook(const books::SongSource& source, const std::string& destination) {
+    return books::CopyFileToBook(*this, source, destination);
 }
 
 void CMidiplayDlg::AddDroppedFiles(const std::vector<std::string>& paths) {
-    ::AddDroppedFiles(*this, paths);
+    books::AddDroppedFiles(*this, paths);
 }
 
 void CMidiplayDlg::OnDelete() {
-    DeleteSelectedSongs(*this);
+    books::DeleteSelectedSongs(*this);
 }
 
 bool CMidiplayDlg::DeleteSong(int position) {
-    return ::DeleteSong(*this, position);
+    return books::DeleteSong(*this, position);
 }
 
 void CMidiplayDlg::OnRename() {
-    RenameSelectedSong(*this);
+    books::RenameSelectedSong(*this);
 }
 
 std::string CMidiplayDlg::AskNewName(const std::string& name) {
-    return ::AskNewName(*this, name);
+    return books::AskNewName(*this, name);
 }
 
 int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {

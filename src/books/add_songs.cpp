@@ -30,7 +30,9 @@
 #include "ui/progress.h"
 #include "workspace/globals.h"
 
-std::int32_t g_selectedItems[kMaxSelectedItems];
+std::int32_t g_selectedItems[books::kMaxSelectedItems];
+
+namespace books {
 
 namespace {
 
@@ -273,3 +275,5 @@ int CopyFileToBook(BookWindow& w, const SongSource& source, const std::string& d
     std::optional<MadeSong> song = MakeSong(w, source, w.CurrentBookPlaces().folder);
     return song ? PlaceSong(w, std::move(*song), source.name, destination) : 0;
 }
+
+}  // namespace books

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace books {
+
 class BookWindow;
 struct SongSource;
 
@@ -13,10 +15,6 @@ struct SongSource;
 inline constexpr int kMaxSelectedItems = 10000;
 // A Book holds at most this many songs after an "Add -->".
 inline constexpr int kMaxBookSongs = 400;
-
-// The positions of the selected entries of the available-files list, filled at the start of
-// an "Add -->" batch and worked through in order.
-extern std::int32_t g_selectedItems[kMaxSelectedItems];
 
 // "Add -->": the files selected in the available-files list, in one batch.
 void AddSelectedFiles(BookWindow& w);
@@ -33,3 +31,9 @@ int CopyFileToBook(BookWindow& w, const SongSource& source, const std::string& d
 // Files and folders dropped on the song list, added as "Add -->" adds them; a folder brings
 // its ".mid" and ".syx" files.
 void AddDroppedFiles(BookWindow& w, const std::vector<std::string>& paths);
+
+}  // namespace books
+
+// The positions of the selected entries of the available-files list, filled at the start of
+// an "Add -->" batch and worked through in order.
+extern std::int32_t g_selectedItems[books::kMaxSelectedItems];

@@ -9,6 +9,8 @@
 #include "workspace/book_songs.h"
 #include "workspace/globals.h"
 
+namespace books {
+
 namespace {
 
 // The summary's lines, each opened by its own text.
@@ -139,3 +141,5 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
     text.pop_back();
     return text;
 }
+
+}  // namespace books

@@ -20,6 +20,8 @@
 
 #include "midi/damage_report.h"
 
+namespace books {
+
 class BookWindow;
 
 class AddSummary {
@@ -64,3 +66,5 @@ class AddSummary {
 };
 
 inline constexpr const char* kAddSummaryCaption = "Add Summary";
+
+}  // namespace books

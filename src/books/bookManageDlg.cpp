@@ -13,7 +13,7 @@
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 
-CBookManageDlg::CBookManageDlg(BookWindow& window)
+CBookManageDlg::CBookManageDlg(books::BookWindow& window)
     : ui::Dialog(kBookManageTemplate), m_window(window) {
     OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });
     OnCommand(IDC_DELETEBOOK, [this] { OnDeleteBook(); });
@@ -114,7 +114,7 @@ bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepte
     std::string name = platform::Trim(typed);
     // The edits stop typing at 10 characters; the length is checked too because Duplicate
     // starts its edit with the old name, which may be a longer folder made outside the program.
-    if (!IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
+    if (!books::IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
         ui::MessageBox("Invalid Book name '" + platform::ShowControls(name) + "'.", "Error",
                        ui::Buttons::Ok, ui::Icon::None, this);
         return false;
@@ -133,7 +133,7 @@ bool CBookManageDlg::MakeBookFolder(const std::string& name) const {
     // A folder whose name differs only in letter case is the same Book to the program; the
     // manual's folder is taken whether it is there or not, or the Book would vanish from the
     // list at the next start.
-    const bool manual = IsManualFolderName(name);
+    const bool manual = books::IsManualFolderName(name);
     platform::MakeDirResult made = manual || platform::FindFile(path)
                                        ? platform::MakeDirResult::AlreadyExists
                                        : platform::MakeDir(path);

@@ -16,12 +16,14 @@
 #include "ui/list_box.h"
 #include "workspace/book_places.h"
 
+namespace books {
 class BookWindow;
+}
 
 class CBookManageDlg : public ui::Dialog {
   public:
     // `window` is the main window, whose Book selector and current Book the dialog changes.
-    explicit CBookManageDlg(BookWindow& window);
+    explicit CBookManageDlg(books::BookWindow& window);
 
     ui::ListBox m_bookList;
     CBookNameDlg m_nameDlg;
@@ -70,7 +72,7 @@ class CBookManageDlg : public ui::Dialog {
     // The same, falling back to the first entry that begins with `leading`.
     int FindInSelector(const std::string& bookName, const std::string& leading) const;
 
-    BookWindow& m_window;
+    books::BookWindow& m_window;
 
     // Parallel to m_bookList: the folder name of each entry.
     std::vector<std::string> m_folders;

@@ -51,7 +51,7 @@ void CBookManageDlg::OnImportBook() {
     }
 
     std::string name;
-    if (!AskNameAndMakeBook(IsAcceptableTypedName(offered) ? offered : std::string(), name))
+    if (!AskNameAndMakeBook(books::IsAcceptableTypedName(offered) ? offered : std::string(), name))
         return;
     int position = AddNewBook(name);
 

@@ -19,6 +19,8 @@ class Dialog;
 class ListBox;
 }  // namespace ui
 
+namespace books {
+
 class BookWindow {
   public:
     // The window: the owner of the boxes and dialogs a command shows.
@@ -59,3 +61,5 @@ class BookWindow {
   protected:
     ~BookWindow() = default;
 };
+
+}  // namespace books

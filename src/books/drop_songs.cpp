@@ -19,6 +19,8 @@
 #include "ui/progress.h"
 #include "workspace/globals.h"
 
+namespace books {
+
 namespace {
 
 bool IsSongSource(const std::string& name) {
@@ -104,3 +106,5 @@ void AddDroppedFiles(BookWindow& w, const std::vector<std::string>& paths) {
     }
     w.Window().Invalidate(false);
 }
+
+}  // namespace books

@@ -34,7 +34,7 @@ bool CDupFileDlg::OnInitDialog() {
 
 void CDupFileDlg::OnCopyAs() {
     m_newName = platform::Trim(platform::Utf8Left(m_newNameEdit.Text(), kSongNameLimit));
-    if (!IsAcceptableTypedName(m_newName)) {
+    if (!books::IsAcceptableTypedName(m_newName)) {
         ui::MessageBox("Invalid filename '" + platform::ShowControls(m_newName) + "'.",
                        "Copy As...Error", ui::Buttons::Ok, ui::Icon::None, this);
         return;

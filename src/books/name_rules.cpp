@@ -4,6 +4,8 @@
 #include "platform/text.h"
 #include "workspace/globals.h"
 
+namespace books {
+
 std::string SongPath(const BookPlaces& book, const std::string& songName) {
     return book.folder + "/" + songName + g_strMidExt;
 }
@@ -21,3 +23,5 @@ bool IsAcceptableTypedName(const std::string& trimmed) {
 bool IsManualFolderName(const std::string& name) {
     return platform::EqualsIgnoreCase(name, g_szManualFolder);
 }
+
+}  // namespace books

@@ -6,6 +6,8 @@
 #include "workspace/book_places.h"
 #include "workspace/globals.h"
 
+namespace books {
+
 // The file of a song: <Book's folder>/<song name>.mid.
 std::string SongPath(const BookPlaces& book, const std::string& songName);
 // The song name of a source file: its title (the name before the last "."), cut to 11
@@ -20,3 +22,5 @@ bool IsAcceptableTypedName(const std::string& trimmed);
 // folder "manual" is never listed as a Book, and another spelling of it is the same folder
 // where letter case is ignored).
 bool IsManualFolderName(const std::string& name);
+
+}  // namespace books

@@ -20,6 +20,8 @@
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 
+namespace books {
+
 namespace {
 // One Delete handles at most this many selected songs.
 constexpr std::size_t kMaxDeletePositions = 10000;
@@ -136,3 +138,5 @@ std::string AskNewName(BookWindow& w, const std::string& name) {
         renameFileDlg.m_newName = name;
     }
 }
+
+}  // namespace books

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace books {
+
 class BookWindow;
 
 // "Delete": removes the songs selected in the song list.
@@ -16,3 +18,5 @@ void RenameSelectedSong(BookWindow& w);
 // Asks for a new name for the song `name` until the user gives one no song of the Book has, or
 // cancels (""); the name comes back trimmed.
 std::string AskNewName(BookWindow& w, const std::string& name);
+
+}  // namespace books

@@ -11,6 +11,8 @@
 #include "platform/text.h"
 #include "workspace/globals.h"
 
+namespace books {
+
 namespace {
 
 // A track's first event is nearly always within its first bytes: the body is read in growing
@@ -83,3 +85,5 @@ std::string WhyNoSong(const SongSource& source) {
     }
     return WhyNoMidiSong(source.bytes);
 }
+
+}  // namespace books
