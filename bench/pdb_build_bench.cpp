@@ -66,12 +66,12 @@ struct BenchBook {
     std::string home = root.Path();
     test::ScopedEnv tmp;  // TMP in the home: the build's temporary files
     std::string folder;
-    BookPlaces places;
+    workspace::BookPlaces places;
     std::vector<std::string> order;
     std::uint64_t songBytes = 0;
 
     BenchBook() {
-        places = BookPlaces::Of(home, kBook);
+        places = workspace::BookPlaces::Of(home, kBook);
         folder = places.folder;
         fs::create_directories(folder);
         fs::create_directories(home + "/tmp");

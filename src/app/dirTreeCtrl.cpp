@@ -118,12 +118,12 @@ void CDirTreeCtrl::ToggleSelected() {
 }
 
 void CDirTreeCtrl::ReadShowHidden() {
-    m_bShowHidden = ReadSettingInt(kShowHiddenFoldersKey, 0) != 0;
+    m_bShowHidden = workspace::ReadSettingInt(kShowHiddenFoldersKey, 0) != 0;
 }
 
 void CDirTreeCtrl::ToggleHiddenFolders() {
     m_bShowHidden = !m_bShowHidden;
-    WriteSetting(kShowHiddenFoldersKey, m_bShowHidden ? "1" : "0");
+    workspace::WriteSetting(kShowHiddenFoldersKey, m_bShowHidden ? "1" : "0");
     int hpos = ScrollPos(ui::ScrollBar::Horizontal);
     int vpos = ScrollPos(ui::ScrollBar::Vertical);
     std::optional<std::string> cwd = platform::GetWorkingDir();
@@ -151,7 +151,7 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
     files.Clear();
     if (item) {
         std::string path = GetItemPath(item);
-        WriteSetting(g_szKeyCurrentFolder, path);
+        workspace::WriteSetting(g_szKeyCurrentFolder, path);
         platform::SetWorkingDir(path);
         SetRedraw(false);
         std::vector<std::string> names;

@@ -7,6 +7,8 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 
+namespace app {
+
 namespace {
 
 std::string WithoutTrailingSlash(std::string path) {
@@ -85,3 +87,5 @@ bool IsPortableFolder(const std::string& folder) {
 void SetFolderWritableCheck(bool (*check)(const std::string& folder)) {
     g_folderWritable = check ? check : UserMayWrite;
 }
+
+}  // namespace app

@@ -30,7 +30,7 @@ void CMidiplayDlg::SetUpSongExtras() {
 }
 
 std::string CMidiplayDlg::SongFilePath(int songIndex) const {
-    std::string path = BookPlaces::Of(Home(), m_strCurrentBook).folder + "/" +
+    std::string path = workspace::BookPlaces::Of(Home(), m_strCurrentBook).folder + "/" +
                        m_songList.TextAt(songIndex) + g_strMidExt;
     // The song's file may carry its extension in other letters.
     if (std::optional<platform::FoundFile> found = platform::FindFile(path))

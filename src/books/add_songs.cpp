@@ -153,7 +153,7 @@ int PlaceSong(BookWindow& w, MadeSong song, const std::string& source,
 // the Duplicate Filename dialog (or "Overwrite All") says.
 void AddOrAskAboutClash(BookWindow& w, const std::string& entry, const SongSource& source,
                         const std::string& songName) {
-    const BookPlaces book = w.CurrentBookPlaces();
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
     if (w.SongList().FindExact(songName) < 0) {
         const std::string destination = SongPath(book, songName);
         if (platform::FindFile(destination)) {
@@ -253,7 +253,7 @@ void OverwriteSong(BookWindow& w, const std::string& entry, const SongSource& so
         return;
     // The new song is made in full before the old one goes: a failed conversion or a full
     // disk leaves the Book's song as it was.
-    const BookPlaces book = w.CurrentBookPlaces();
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
     std::optional<MadeSong> song = MakeSong(w, source, book.folder);
     if (!song)
         return;

@@ -79,7 +79,7 @@ void AddSummary::Skipped(const std::string& entry, const std::string& reason) {
 }
 
 bool AddSummary::SkipsHiddenName(const std::string& entry, const std::string& songName) {
-    if (!IsHiddenName(songName))
+    if (!workspace::IsHiddenName(songName))
         return false;
     Skipped(entry, "its song name '" + songName + "' would be hidden");
     return true;

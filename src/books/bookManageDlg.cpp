@@ -66,8 +66,8 @@ void CBookManageDlg::RemoveBookEntry(int position) {
     m_folders.erase(m_folders.begin() + position);
 }
 
-BookPlaces CBookManageDlg::PlacesOf(const std::string& folderName) const {
-    return BookPlaces::Of(m_window.Home(), folderName);
+workspace::BookPlaces CBookManageDlg::PlacesOf(const std::string& folderName) const {
+    return workspace::BookPlaces::Of(m_window.Home(), folderName);
 }
 
 std::string CBookManageDlg::BookNameAt(int position) const {

@@ -47,10 +47,10 @@ class CBookManageDlg : public ui::Dialog {
     int AddBookEntry(const std::string& text, const std::string& folderName);
     void RemoveBookEntry(int position);
     // The places of the Book whose folder in the home is named `folderName`.
-    BookPlaces PlacesOf(const std::string& folderName) const;
+    workspace::BookPlaces PlacesOf(const std::string& folderName) const;
     // Delete's removals in the Book's folder (the Book `name` as listed); false after a message
     // has said what stays.
-    bool RemoveBookFolder(const BookPlaces& book, const std::string& name);
+    bool RemoveBookFolder(const workspace::BookPlaces& book, const std::string& name);
     // The folder listed at that position, and the Book's name as the main window knows it
     // (the folder's whole title).
     const std::string& FolderAt(int position) const { return m_folders.at(position); }

@@ -24,7 +24,7 @@ void Warn(const std::string& text, const std::string& caption, const ui::Dialog*
 
 // Removes the Book's Big Chunks files and their folder, its songs, its databases, then its
 // folder. False after a message has said what stays.
-bool CBookManageDlg::RemoveBookFolder(const BookPlaces& book, const std::string& name) {
+bool CBookManageDlg::RemoveBookFolder(const workspace::BookPlaces& book, const std::string& name) {
     const std::string& folder = book.folder;
     auto folderStays = [&](const std::string& path) {
         Warn("Could not delete subdirectory '" + path + "'.  Perhaps there are other files in it?",
@@ -91,7 +91,7 @@ void CBookManageDlg::OnDeleteBook() {
     if (selected < 0)
         return;
     const std::string name = BookNameAt(selected);
-    const BookPlaces book = PlacesOf(FolderAt(selected));
+    const workspace::BookPlaces book = PlacesOf(FolderAt(selected));
     if (ui::MessageBox("The Book  '" + name + "'  is about to be deleted.  Continue?", "WARNING!",
                        ui::Buttons::YesNo, ui::Icon::Warning, this) != ui::IDYES) {
         return;

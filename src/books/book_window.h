@@ -30,7 +30,9 @@ class BookWindow {
     // before it calls OnSelchangeBookCombo).
     virtual const std::string& Home() const = 0;
     virtual std::string& CurrentBook() = 0;
-    BookPlaces CurrentBookPlaces() { return BookPlaces::Of(Home(), CurrentBook()); }
+    workspace::BookPlaces CurrentBookPlaces() {
+        return workspace::BookPlaces::Of(Home(), CurrentBook());
+    }
 
     // The Book selector, the available-files list and the song list, which the commands keep
     // in byte order through InsertSong.

@@ -6,7 +6,7 @@
 
 namespace books {
 
-std::string SongPath(const BookPlaces& book, const std::string& songName) {
+std::string SongPath(const workspace::BookPlaces& book, const std::string& songName) {
     return book.folder + "/" + songName + g_strMidExt;
 }
 

@@ -9,7 +9,7 @@
 namespace books {
 
 // The file of a song: <Book's folder>/<song name>.mid.
-std::string SongPath(const BookPlaces& book, const std::string& songName);
+std::string SongPath(const workspace::BookPlaces& book, const std::string& songName);
 // The song name of a source file: its title (the name before the last "."), cut to 11
 // characters.
 std::string SongNameOf(const std::string& fileName);

@@ -56,7 +56,7 @@ void DeleteSelectedSongs(BookWindow& w) {
 
 bool DeleteSong(BookWindow& w, int position) {
     bool left = true;
-    const BookPlaces book = w.CurrentBookPlaces();
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
     std::string path = SongPath(book, w.SongList().TextAt(position));
     // The song's file may carry its name in other letters ("Song.MID").
     if (std::optional<platform::FoundFile> found = platform::FindFile(path)) {
@@ -92,7 +92,7 @@ void RenameSelectedSong(BookWindow& w) {
     std::string newName = AskNewName(w, name);
     if (newName.empty())
         return;
-    const BookPlaces book = w.CurrentBookPlaces();
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
     std::string from = SongPath(book, name);
     if (std::optional<platform::FoundFile> found = platform::FindFile(from))
         from = found->path;

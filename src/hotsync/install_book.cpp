@@ -10,7 +10,7 @@
 
 namespace hotsync {
 
-void InstallBook(const BookPlaces& book, const std::vector<std::string>& songTitles,
+void InstallBook(const workspace::BookPlaces& book, const std::vector<std::string>& songTitles,
                  const ui::Dialog* owner, const std::function<void()>& installed) {
     if (!CheckInstallSongCount(songTitles.size()))
         return;

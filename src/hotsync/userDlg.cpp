@@ -25,7 +25,7 @@ bool CUserDlg::OnInitDialog() {
     FillUsers();
     m_newUserButton.SetEnabled(m_installLibs.CanAddUser());
 
-    std::string saved = ReadSettingString(g_szKeyPalmUser, "User", kUserNameCapacity);
+    std::string saved = workspace::ReadSettingString(g_szKeyPalmUser, "User", kUserNameCapacity);
     int found = m_userCombo.FindExact(saved);
     // With no entries this selects nothing.
     m_userCombo.SetCurrentSelection(found >= 0 ? found : 0);
@@ -39,7 +39,7 @@ void CUserDlg::OnOK() {
         return;
     }
     m_strUserName = m_userCombo.SelectedText();
-    WriteSetting(g_szKeyPalmUser, m_strUserName);
+    workspace::WriteSetting(g_szKeyPalmUser, m_strUserName);
     ui::Dialog::OnOK();
 }
 

@@ -134,7 +134,7 @@ class Replacement {
 // database, then the song database, each in one step. A step that fails undoes the ones before
 // it where the file system swapped names (it nearly always can), and says what it could not
 // place.
-bool SwapIn(const StagingFolder& staging, const BookPlaces& book) {
+bool SwapIn(const StagingFolder& staging, const workspace::BookPlaces& book) {
     const std::string& bookFolder = book.folder;
     const std::string& bigChunksFile = book.bigChunksDatabaseFile;
     const std::string& songFile = book.songDatabaseFile;
@@ -232,7 +232,8 @@ void RemoveStaleBuilds(const std::string& bookFolder) {
     }
 }
 
-BuildResult BuildBookDatabases(const BookPlaces& book, const std::vector<std::string>& songOrder) {
+BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
+                               const std::vector<std::string>& songOrder) {
     // Both names are checked before anything is built, so a Book never ends up with a song
     // database and no Big Chunks database to go with it.
     for (const std::string& name : {book.songDatabaseName, book.bigChunksDatabaseName}) {

@@ -78,13 +78,13 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName) {
     const std::string folder = FolderOf(songDatabasePath);
-    const std::string wanted = BigChunksDatabaseName(BookOfSongDatabase(databaseName));
+    const std::string wanted = workspace::BigChunksDatabaseName(BookOfSongDatabase(databaseName));
     for (const std::string& book :
          {BookOfSongDatabase(databaseName),
           BookOfSongDatabase(platform::FileTitle(platform::BaseName(songDatabasePath)))}) {
         if (book.empty())
             continue;
-        std::string name = BigChunksDatabaseName(book) + ".pdb";
+        std::string name = workspace::BigChunksDatabaseName(book) + ".pdb";
         if (std::optional<platform::FoundFile> found =
                 platform::FindFile(platform::JoinPath(folder, name))) {
             if (!found->entry.isDirectory)

@@ -139,7 +139,7 @@ std::vector<std::string> RecordFiles(int pdbType, const std::vector<platform::Di
 
 }  // namespace
 
-PdbPlaces BookPdbPlaces(int pdbType, const BookPlaces& book) {
+PdbPlaces BookPdbPlaces(int pdbType, const workspace::BookPlaces& book) {
     PdbPlaces places;
     places.songFolder = book.folder;
     places.chunkFolder = book.chunkFolder;
@@ -148,12 +148,13 @@ PdbPlaces BookPdbPlaces(int pdbType, const BookPlaces& book) {
     return places;
 }
 
-int MakePdb(int pdbType, const BookPlaces& book, const std::vector<std::string>& songListOrder) {
+int MakePdb(int pdbType, const workspace::BookPlaces& book,
+            const std::vector<std::string>& songListOrder) {
     return MakePdbAt(pdbType, book, songListOrder, BookPdbPlaces(pdbType, book));
 }
 
-int MakePdbAt(int pdbType, const BookPlaces& book, const std::vector<std::string>& songListOrder,
-              const PdbPlaces& places) {
+int MakePdbAt(int pdbType, const workspace::BookPlaces& book,
+              const std::vector<std::string>& songListOrder, const PdbPlaces& places) {
     std::string folder;
     std::string dbName;
     std::string dbFile;

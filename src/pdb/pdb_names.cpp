@@ -16,8 +16,8 @@ bool IsBigChunksDatabaseName(const std::string& name) {
         return true;
     // The Book's name is what comes before "data", padding and all.
     return name.ends_with(kBigChunksSuffix) &&
-           BigChunksDatabaseName(name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) ==
-               name;
+           workspace::BigChunksDatabaseName(
+               name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) == name;
 }
 
 std::optional<std::string> DatabaseNameBytes(const std::string& name) {

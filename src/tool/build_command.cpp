@@ -70,7 +70,8 @@ int RunBuildCommand(int argc, char** argv) {
         return Fail("'" + folder + "' does not name a Book folder");
     // The folder is absolute, so it has a "/" before its last part.
     const std::size_t slash = folder.rfind('/');
-    const BookPlaces book = BookPlaces::Of(folder.substr(0, slash == 0 ? 1 : slash), name);
+    const workspace::BookPlaces book =
+        workspace::BookPlaces::Of(folder.substr(0, slash == 0 ? 1 : slash), name);
 
     std::vector<std::string> songs = SongTitlesInListOrder(folder);
     if (!CheckInstallSongCount(songs.size()))

@@ -79,7 +79,7 @@ int RunInstallCommand(int argc, char** argv) {
     std::string home = folder.parent_path().string();
     if (home == "/")
         home.clear();  // Book paths are home + "/" + Book
-    const BookPlaces book = BookPlaces::Of(home, name);
+    const workspace::BookPlaces book = workspace::BookPlaces::Of(home, name);
 
     CInstallLibs libs;
     if (libs.Folder().empty())

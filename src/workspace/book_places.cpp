@@ -4,6 +4,8 @@
 #include "platform/text.h"
 #include "workspace/globals.h"
 
+namespace workspace {
+
 namespace {
 constexpr std::size_t kBigChunksPadWidth = 10;
 constexpr const char* kBigChunksSuffix = "data";
@@ -38,3 +40,5 @@ BookPlaces BookPlaces::Of(const std::string& home, const std::string& name) {
     book.bigChunksDatabasePath = platform::JoinPath(book.folder, book.bigChunksDatabaseFile);
     return book;
 }
+
+}  // namespace workspace

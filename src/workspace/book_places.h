@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace workspace {
+
 // The Book "All Songs List" (compared exactly) has fixed database names; any other Book's song
 // database carries the Book's name, and its Big Chunks database that name padded with spaces
 // to 10 characters followed by "data".
@@ -25,3 +27,5 @@ struct BookPlaces {
     // for the root).
     static BookPlaces Of(const std::string& home, const std::string& name);
 };
+
+}  // namespace workspace

@@ -5,6 +5,8 @@
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 
+namespace workspace {
+
 std::string ReadSettingString(const char* key, const std::string& defaultValue,
                               std::size_t capacity) {
     return platform::ReadProfileString(IniPath(), g_szIniSection, key, defaultValue, capacity);
@@ -31,3 +33,5 @@ void WriteSetting(const char* key, const std::string& value) {
         "The settings could not be saved in '" + platform::ShowControls(path) + "'.", reason,
         "WARNING!", ui::Buttons::Ok, ui::Icon::Warning);
 }
+
+}  // namespace workspace

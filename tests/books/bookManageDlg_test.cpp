@@ -564,8 +564,9 @@ class BookImportTest : public BookManageTest {
         MakeBook("Book1");
         MakeBook("Rock", {{"Small.mid", Song(10)}, {"Long.mid", Song(40000)}});
         g_strHomeDir = home_.Path();
-        ASSERT_EQ(BuildBookDatabases(BookPlaces::Of(g_strHomeDir, "Rock"), {"Long", "Small"}),
-                  BuildResult::Built)
+        ASSERT_EQ(
+            BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long", "Small"}),
+            BuildResult::Built)
             << Why();
         backup_ = home_.Songs() + "/backup";
         test::MakeDirs(backup_);
@@ -652,7 +653,7 @@ TEST_F(BookImportTest, NamesFromOutsideAreShownEscapedAndAFifoIsRefused) {
                                                                       "FIFO, not a file"}}));
 
     MakeBook("Esc", {{"Lo\x1bng.mid", Song(40000)}});
-    ASSERT_EQ(BuildBookDatabases(BookPlaces::Of(g_strHomeDir, "Esc"), {"Lo\x1bng"}),
+    ASSERT_EQ(BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Esc"), {"Lo\x1bng"}),
               BuildResult::Built)
         << Why();
     test::WriteFile(backup_ + "/Esc\n.pdb", test::ReadFile(home_ / "Esc/Esc.pdb"));

@@ -57,7 +57,7 @@ class BooksTest : public ::testing::Test {
     std::vector<std::string> Selector() { return test::Items(dlg_, IDC_BOOKCOMBO); }
     std::string SizeText() { return test::TextOf(dlg_, IDC_BOOKSIZE); }
     std::vector<std::string> Changed() const { return dlg_.ChangedBooks(); }
-    std::string SavedBook() { return ReadSettingString(g_szKeyCurrentBook, "", 260); }
+    std::string SavedBook() { return workspace::ReadSettingString(g_szKeyCurrentBook, "", 260); }
     std::vector<BoxSeen> BoxesSeen() const {
         std::vector<BoxSeen> out;
         for (const auto& b : host_.Boxes()) out.emplace_back(b.caption, b.text);

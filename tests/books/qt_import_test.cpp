@@ -48,7 +48,7 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
     test::MakeDirs(home_ / "Rock");
     ASSERT_TRUE(midi_test::WriteFileBytes(home_ / "Rock/Long.mid", song));
     g_strHomeDir = home_.Path();
-    ASSERT_EQ(BuildBookDatabases(BookPlaces::Of(g_strHomeDir, "Rock"), {"Long"}),
+    ASSERT_EQ(BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long"}),
               BuildResult::Built);
     test::WriteFile(home_ / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Rock\n");
 

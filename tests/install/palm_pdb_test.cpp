@@ -122,7 +122,7 @@ class PalmPdbTest : public ::testing::Test {
             EXPECT_TRUE(midi_test::WriteFileBytes(home_.Path() + "/" + book + "/" + title + ".mid",
                                                   midi_test::SongOfAtLeast(size)));
         }
-        const BookPlaces places = BookPlaces::Of(home_.Path(), book);
+        const workspace::BookPlaces places = workspace::BookPlaces::Of(home_.Path(), book);
         const std::vector<std::string> titles = SongTitlesInListOrder(places.folder);
         EXPECT_EQ(BuildBookDatabases(places, titles), BuildResult::Built) << host_.Describe();
         return {places.songDatabasePath, places.bigChunksDatabasePath};

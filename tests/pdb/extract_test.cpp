@@ -150,7 +150,7 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
                 EXPECT_EQ(Read(second + "/" + c.book + "/" + file), bytes) << name;
             }
         }
-        const BookPlaces again = BookPlaces::Of(second, c.book);
+        const workspace::BookPlaces again = workspace::BookPlaces::Of(second, c.book);
         BuildBookDatabases(again, SongTitlesInListOrder(again.folder));
         const bool same = WithoutDates(Read(again.songDatabasePath)) == songDb &&
                           WithoutDates(Read(again.bigChunksDatabasePath)) == chunkDb;

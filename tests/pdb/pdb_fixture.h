@@ -24,7 +24,9 @@ class PdbFixture : public testing::Test {
     void TearDown() override;
 
     // The places of a Book of the test's home.
-    BookPlaces Places(const std::string& book) const { return BookPlaces::Of(home_.Path(), book); }
+    workspace::BookPlaces Places(const std::string& book) const {
+        return workspace::BookPlaces::Of(home_.Path(), book);
+    }
     // Makes the Book's folder and returns it.
     std::string MakeBook(const std::string& book);
     void AddSong(const std::string& book, const std::string& fileName, const Bytes& bytes);

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // After Qt has taken the arguments that are its own (-platform, -display ...).
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
-    const int status = RunMidiplayApp(files);
+    const int status = app::RunMidiplayApp(files);
     ui::SetHost(nullptr);
     return status;
 }
