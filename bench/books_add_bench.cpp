@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
@@ -19,6 +18,7 @@
 #include "support/midi_builder.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -22,9 +22,10 @@
 #include <random>
 #include <string>
 
-#include "app/globals.h"
+#include "workspace/globals.h"
 #include "app/midiplayDlg.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "support/midi_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -66,15 +66,16 @@ struct BenchBook {
     std::string home = root.Path();
     test::ScopedEnv tmp;  // TMP in the home: the build's temporary files
     std::string folder;
+    workspace::BookPlaces places;
     std::vector<std::string> order;
     std::uint64_t songBytes = 0;
 
     BenchBook() {
-        folder = home + "/" + kBook;
+        places = workspace::BookPlaces::Of(home, kBook);
+        folder = places.folder;
         fs::create_directories(folder);
         fs::create_directories(home + "/tmp");
         tmp.Set("TMP", home + "/tmp");
-        g_strHomeDir = home;
         for (int i = 0; i < 400; ++i) {
             bool large = i % 80 == 7;  // five of them
             std::size_t size = large ? 1000000 + static_cast<std::size_t>(i) * 2500
@@ -97,13 +98,14 @@ BenchBook& Book() {
 void BM_BuildBookDatabases(benchmark::State& state) {
     BenchBook& book = Book();
     for (auto _ : state) {
-        if (BuildBookDatabases(kBook, book.order) != BuildResult::Built) {
+        if (BuildBookDatabases(book.places, book.order) != BuildResult::Built) {
             state.SkipWithError("the build failed");
             break;
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.songBytes));
-    state.counters["chunk files"] = static_cast<double>(ListMidFiles(ChunkFolder(kBook)).size());
+    state.counters["chunk files"] =
+        static_cast<double>(ListMidFiles(book.places.chunkFolder).size());
 }
 BENCHMARK(BM_BuildBookDatabases)->Unit(benchmark::kMillisecond)->UseRealTime();
 

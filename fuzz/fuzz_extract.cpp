@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "books/name_rules.h"
 #include "midi/smf_reader.h"
+#include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/reassemble.h"
 #include "pdb/song_database.h"
 #include "platform/byte_cursor.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4)

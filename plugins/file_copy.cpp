@@ -1,4 +1,4 @@
-#include "file_copy.h"
+#include "plugins/file_copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "hotsync/install_api.h"
-#include "instaide_paths.h"
-#include "last_failure.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/last_failure.h"
 
 namespace instaide {
 namespace {

@@ -1,4 +1,4 @@
-#include "folder_lock.h"
+#include "plugins/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "hotsync/install_api.h"
-#include "instaide_paths.h"
-#include "last_failure.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/last_failure.h"
 
 namespace instaide {
 

@@ -1,4 +1,4 @@
-#include "instaide_paths.h"
+#include "plugins/instaide_paths.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "text_bytes.h"
+#include "plugins/text_bytes.h"
 
 namespace instaide {
 namespace {

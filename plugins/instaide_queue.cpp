@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "hotsync/install_api.h"
-#include "instaide_paths.h"
-#include "last_failure.h"
-#include "queue_install.h"
-#include "targets.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/last_failure.h"
+#include "plugins/queue_install.h"
+#include "plugins/targets.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "hotsync/install_api.h"
-#include "last_failure.h"
-#include "queue_install.h"
-#include "targets.h"
+#include "plugins/last_failure.h"
+#include "plugins/queue_install.h"
+#include "plugins/targets.h"
 
 namespace {
 

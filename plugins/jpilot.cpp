@@ -1,4 +1,4 @@
-#include "jpilot.h"
+#include "plugins/jpilot.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,10 +10,10 @@
 #include <chrono>
 #include <thread>
 
-#include "file_copy.h"
 #include "hotsync/install_api.h"
-#include "last_failure.h"
-#include "text_bytes.h"
+#include "plugins/file_copy.h"
+#include "plugins/last_failure.h"
+#include "plugins/text_bytes.h"
 
 namespace instaide {
 namespace {

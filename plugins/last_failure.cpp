@@ -1,4 +1,4 @@
-#include "last_failure.h"
+#include "plugins/last_failure.h"
 
 #include <cstring>
 

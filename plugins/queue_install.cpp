@@ -1,4 +1,4 @@
-#include "queue_install.h"
+#include "plugins/queue_install.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,12 +9,12 @@
 #include <ctime>
 #include <functional>
 
-#include "file_copy.h"
-#include "folder_lock.h"
 #include "hotsync/install_api.h"
-#include "instaide_paths.h"
-#include "jpilot.h"
-#include "last_failure.h"
+#include "plugins/file_copy.h"
+#include "plugins/folder_lock.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/jpilot.h"
+#include "plugins/last_failure.h"
 
 namespace instaide {
 namespace {

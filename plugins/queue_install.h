@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "targets.h"
+#include "plugins/targets.h"
 
 namespace instaide {
 

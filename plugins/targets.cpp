@@ -1,4 +1,4 @@
-#include "targets.h"
+#include "plugins/targets.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,12 +15,12 @@
 #include <map>
 #include <sstream>
 
-#include "file_copy.h"
 #include "hotsync/install_api.h"
-#include "instaide_paths.h"
-#include "jpilot.h"
-#include "last_failure.h"
-#include "text_bytes.h"
+#include "plugins/file_copy.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/jpilot.h"
+#include "plugins/last_failure.h"
+#include "plugins/text_bytes.h"
 
 namespace instaide {
 namespace {

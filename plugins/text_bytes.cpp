@@ -1,4 +1,4 @@
-#include "text_bytes.h"
+#include "plugins/text_bytes.h"
 
 #include <cstdint>
 

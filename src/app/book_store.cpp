@@ -2,21 +2,25 @@
 
 #include <algorithm>
 
-#include "app/book_songs.h"
-#include "app/globals.h"
-#include "app/settings.h"
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
+
+namespace app {
 
 std::vector<std::string> DiscoverBooks(const std::string& home) {
     std::vector<std::string> books;
     for (const platform::DirEntry& e : platform::ListDir(home, "*.*")) {
         if (!e.isDirectory)
             continue;
-        if (IsHiddenName(e.name))
+        if (workspace::IsHiddenName(e.name))
             continue;
         std::string title = platform::FileTitle(e.name);
         if (title == g_szManualFolder)
@@ -27,7 +31,7 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
 }
 
 void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
-    currentBook = ReadSettingString(g_szKeyCurrentBook, g_szDefaultBook, 50);
+    currentBook = workspace::ReadSettingString(g_szKeyCurrentBook, g_szDefaultBook, 50);
     const std::vector<std::string> found = DiscoverBooks(g_strHomeDir);
     // Every path to the current Book's songs is built from its name, so a saved name that
     // names no Book of the home ("../../x", a folder elsewhere) counts as no name at all.
@@ -42,7 +46,7 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
             case platform::MakeDirResult::Made:
                 currentBook = g_szDefaultBook;
                 books.Add(currentBook);
-                WriteSetting(g_szKeyCurrentBook, currentBook);
+                workspace::WriteSetting(g_szKeyCurrentBook, currentBook);
                 break;
             case platform::MakeDirResult::AlreadyExists:
                 break;
@@ -68,5 +72,7 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
         currentBook = books.TextAt(found < 0 ? 0 : found);
     }
     books.SelectPrefix(currentBook);
-    WriteSetting(g_szKeyCurrentBook, currentBook);
+    workspace::WriteSetting(g_szKeyCurrentBook, currentBook);
 }
+
+}  // namespace app

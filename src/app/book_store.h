@@ -8,6 +8,8 @@ namespace ui {
 class ComboBox;
 }
 
+namespace app {
+
 // The Book names found in the home directory, in the order the listing returns them: the
 // title (name up to its last ".") of every sub-folder, except "manual" and hidden folders.
 std::vector<std::string> DiscoverBooks(const std::string& home);
@@ -17,3 +19,5 @@ std::vector<std::string> DiscoverBooks(const std::string& home);
 // else, as when no name is saved, "Book1" or the first Book; "Book1" is made when there is
 // none. The choice is selected in `books` and written to the settings.
 void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook);
+
+}  // namespace app

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/wildcard.h"
 #include "ui/host.h"
 #include "ui/shell_icons.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 namespace {
 constexpr const char* kRoot = "/";
@@ -143,12 +146,12 @@ void CDirTreeCtrl::ToggleSelected() {
 }
 
 void CDirTreeCtrl::ReadShowHidden() {
-    m_bShowHidden = ReadSettingInt(kShowHiddenFoldersKey, 0) != 0;
+    m_bShowHidden = workspace::ReadSettingInt(kShowHiddenFoldersKey, 0) != 0;
 }
 
 void CDirTreeCtrl::ToggleHiddenFolders() {
     m_bShowHidden = !m_bShowHidden;
-    WriteSetting(kShowHiddenFoldersKey, m_bShowHidden ? "1" : "0");
+    workspace::WriteSetting(kShowHiddenFoldersKey, m_bShowHidden ? "1" : "0");
     int hpos = ScrollPos(ui::ScrollBar::Horizontal);
     int vpos = ScrollPos(ui::ScrollBar::Vertical);
     std::optional<std::string> cwd = platform::GetWorkingDir();
@@ -176,7 +179,7 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
     files.Clear();
     if (item) {
         std::string path = GetItemPath(item);
-        WriteSetting(g_szKeyCurrentFolder, path);
+        workspace::WriteSetting(g_szKeyCurrentFolder, path);
         platform::SetWorkingDir(path);
         SetRedraw(false);
         std::vector<std::string> names;

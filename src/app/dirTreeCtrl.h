@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "ui/list_box.h"
 #include "ui/tree_view.h"
 

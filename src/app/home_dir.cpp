@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
+
+namespace app {
 
 namespace {
 
@@ -84,3 +87,5 @@ bool IsPortableFolder(const std::string& folder) {
 void SetFolderWritableCheck(bool (*check)(const std::string& folder)) {
     g_folderWritable = check ? check : UserMayWrite;
 }
+
+}  // namespace app

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace app {
+
 // The home directory, without a trailing "/".
 std::string DetermineHomeDir();
 
@@ -21,3 +23,5 @@ bool IsPortableFolder(const std::string& folder);
 // Replaces the write check of IsPortableFolder (nullptr restores it). Tests run as root, for
 // whom every folder is writable.
 void SetFolderWritableCheck(bool (*check)(const std::string& folder));
+
+}  // namespace app

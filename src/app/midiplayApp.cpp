@@ -3,13 +3,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
-#include "platform/fs.h"
 #include "platform/paths.h"
 #include "resources/templates.h"
 #include "ui/font.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 bool CMidiplayApp::InitInstance() {
     static const ui::Font kDialogFont{"MS Sans Serif", 10};
@@ -24,12 +23,12 @@ bool CMidiplayApp::InitInstance() {
     return false;
 }
 
-int RunMidiplayApp(const std::vector<std::string>& arguments) {
+int app::RunMidiplayApp(const std::vector<std::string>& arguments) {
     std::string name = platform::BaseName(platform::ExecutablePath());
     std::size_t dot = name.rfind('.');
     ui::SetAppTitle(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
     RegisterImages();
-    CMidiplayApp app;
+    CMidiplayApp application;
     // Made absolute now: the window makes the folder shown in its tree the working directory.
     // A name relative to a folder that cannot be read (removed since the start, say) stays as
     // it is, and the window says it is not found.
@@ -37,9 +36,9 @@ int RunMidiplayApp(const std::vector<std::string>& arguments) {
     for (const std::string& file : arguments) {
         if (file.empty())
             continue;
-        app.m_filesToAdd.push_back(file[0] == '/' || !started ? file
-                                                              : platform::JoinPath(*started, file));
+        application.m_filesToAdd.push_back(
+            file[0] == '/' || !started ? file : platform::JoinPath(*started, file));
     }
-    app.InitInstance();
+    application.InitInstance();
     return 0;
 }

@@ -15,7 +15,11 @@ class CMidiplayApp {
     std::vector<std::string> m_filesToAdd;
 };
 
+namespace app {
+
 // Sets the application's title from the executable's name and runs the application with the
 // program's arguments (`arguments`, without the program's own name: each names a file, relative
 // to the working directory the program started in); returns the process's exit status.
 int RunMidiplayApp(const std::vector<std::string>& arguments = {});
+
+}  // namespace app

@@ -4,27 +4,34 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/book_songs.h"
 #include "app/book_store.h"
-#include "app/globals.h"
 #include "app/home_dir.h"
-#include "app/settings.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/host.h"
 #include "ui/message_box.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 namespace {
 constexpr ui::Color kPureGreen = ui::RGB(0, 255, 0);
 constexpr ui::Color kNearBlack = ui::RGB(1, 1, 1);
 }  // namespace
 
+CMidiplayDlg* g_pMainDlg = nullptr;
+
 CAboutDlg::CAboutDlg() : ui::Dialog(kAboutTemplate) {}
 
 CMidiplayDlg::CMidiplayDlg()
-    : ui::Dialog(kMainTemplate), m_hIcon(IDR_MAINFRAME), m_hAccel(MainAccelerators()) {
+    : ui::Dialog(kMainTemplate),
+      m_bookManageDlg(*this),
+      m_hIcon(IDR_MAINFRAME),
+      m_hAccel(MainAccelerators()) {
     SetIcon(m_hIcon);
     SetAccelerators(m_hAccel);
     SetStretch(MainStretch());
@@ -97,15 +104,15 @@ bool CMidiplayDlg::OnInitDialog() {
     m_filesLabel.SetText(g_strFilesTitle);
     m_foldersLabel.SetText(g_strFoldersTitle);
 
-    g_strHomeDir = DetermineHomeDir();
-    ChooseCurrentBook(m_bookCombo, m_strCurrentBook);
+    g_strHomeDir = app::DetermineHomeDir();
+    app::ChooseCurrentBook(m_bookCombo, m_strCurrentBook);
 
-    int hpos = ReadSettingInt(g_szKeyScrollHPos, 1);
-    int vpos = ReadSettingInt(g_szKeyScrollVPos, 1);
+    int hpos = workspace::ReadSettingInt(g_szKeyScrollHPos, 1);
+    int vpos = workspace::ReadSettingInt(g_szKeyScrollVPos, 1);
     m_folderTree.ReadShowHidden();
     m_folderTree.InitTree();
     if (std::optional<std::string> cwd = platform::GetWorkingDir()) {
-        std::string folder = ReadSettingString(g_szKeyCurrentFolder, *cwd, 4096);
+        std::string folder = workspace::ReadSettingString(g_szKeyCurrentFolder, *cwd, 4096);
         m_folderTree.SelectFolder(folder);
         m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
         m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
@@ -137,13 +144,13 @@ bool CMidiplayDlg::OnInitDialog() {
 
 void CMidiplayDlg::FillSongList(const std::string& bookName) {
     m_songList.Clear();
-    std::string folder = g_strHomeDir + "/" + bookName;
+    const std::string folder = workspace::BookPlaces::Of(Home(), bookName).folder;
     m_nBookBytes = 0;
     std::vector<std::string> titles;
     // The total is kept in 32 bits, the width of the size it is shown as; summing unsigned wraps
     // it instead of overflowing a signed sum.
     std::uint32_t total = 0;
-    for (const platform::DirEntry& e : ListSongEntries(folder)) {
+    for (const platform::DirEntry& e : workspace::ListSongEntries(folder)) {
         std::string title = platform::FileTitle(e.name);
         titles.push_back(std::move(title));
         total += static_cast<std::uint32_t>(e.size);
@@ -187,7 +194,7 @@ void CMidiplayDlg::OnSelchangeBookCombo() {
     }
     m_strCurrentBook = m_bookCombo.SelectedText();
     FillSongList(m_strCurrentBook);
-    WriteSetting(g_szKeyCurrentBook, m_strCurrentBook);
+    workspace::WriteSetting(g_szKeyCurrentBook, m_strCurrentBook);
     UpdateInstallColors();
 }
 
@@ -215,7 +222,7 @@ void CMidiplayDlg::OnRefresh() {
     m_folderTree.SetScrollPos(ui::ScrollBar::Horizontal, hpos);
     m_folderTree.SetScrollPos(ui::ScrollBar::Vertical, vpos);
     m_bookCombo.Clear();
-    for (const std::string& name : DiscoverBooks(g_strHomeDir)) m_bookCombo.Add(name);
+    for (const std::string& name : app::DiscoverBooks(Home())) m_bookCombo.Add(name);
     m_bookCombo.SelectPrefix(m_strCurrentBook);
     SetRedraw(true);
     Invalidate(false);
@@ -238,10 +245,10 @@ void CMidiplayDlg::MarkBookChanged(const std::string& bookName, bool changed) {
 }
 
 bool CMidiplayDlg::OnExit() {
-    WriteSetting(g_szKeyScrollHPos,
-                 std::to_string(m_folderTree.ScrollPos(ui::ScrollBar::Horizontal)));
-    WriteSetting(g_szKeyScrollVPos,
-                 std::to_string(m_folderTree.ScrollPos(ui::ScrollBar::Vertical)));
+    workspace::WriteSetting(g_szKeyScrollHPos,
+                            std::to_string(m_folderTree.ScrollPos(ui::ScrollBar::Horizontal)));
+    workspace::WriteSetting(g_szKeyScrollVPos,
+                            std::to_string(m_folderTree.ScrollPos(ui::ScrollBar::Vertical)));
     if (m_changedBooks.empty()) {
         EndDialog(ui::IDCANCEL);
         return true;

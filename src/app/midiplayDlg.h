@@ -1,10 +1,12 @@
 // The main window: the folder tree and the files of the selected folder on the left, the Book
 // selector and the current Book's songs with their total size on the right, the commands
-// between them. It lives from start-up to exit. Its commands are defined in the folder of the
-// subsystem each belongs to: adding, removing and renaming songs in books/, installing in pdb/.
+// between them. It lives from start-up to exit. Each command is a short call into its
+// subsystem: adding, removing and renaming songs into books/ (through the BookWindow the
+// window is to them), installing into hotsync/.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "app/dirTreeCtrl.h"
 #include "app/songListBox.h"
 #include "books/bookManageDlg.h"
+#include "books/book_window.h"
 #include "books/dupFileDlg.h"
 #include "books/renameDlg.h"
 #include "platform/preview_player.h"
@@ -21,58 +24,71 @@
 #include "ui/host.h"
 #include "ui/list_box.h"
 
+namespace books {
 struct SongSource;
+}
 
 class CAboutDlg : public ui::Dialog {
   public:
     CAboutDlg();
 };
 
-class CMidiplayDlg : public ui::Dialog {
+class CMidiplayDlg : public ui::Dialog, public books::BookWindow {
   public:
     CMidiplayDlg();
 
     // Refills the song list from that Book's folder and shows the new total size.
     void FillSongList(const std::string& bookName);
     // Shows the byte count as "%6.2f kbytes" in the size field.
-    void ShowBookSize(std::int32_t bytes);
+    void ShowBookSize(std::int32_t bytes) override;
     // Records (true) or clears (false) a Book in the changed-Books list; the Install button is
     // green exactly while the current Book is listed.
-    void MarkBookChanged(const std::string& bookName, bool changed);
+    void MarkBookChanged(const std::string& bookName, bool changed) override;
     // Makes the selector's selected entry the current Book.
-    void OnSelchangeBookCombo();
+    void OnSelchangeBookCombo() override;
     // F5 and Ctrl+R: reads the song list, the tree and the Books from disk again.
-    void OnRefresh();
+    void OnRefresh() override;
     // Asks about changed Books and ends the window; false when the user chose to stay.
     bool OnExit();
     void OnSelchangeFileList();
     void OnSelchangeSongList();
     void OnManageBooks();
 
-    // Adding songs (books/).
+    // Adding songs (books/add_songs.h says what each does).
     void OnAdd();
     void OnDblClkAvailableList();
-    // Adds the file of an entry of the available list: it is read once, and a file that
-    // holds a song is copied, or overwrites the song it clashes with, as the user says.
     void AddFileToBook(const std::string& entry);
-    // Replaces the Book's song that clashes with the file of `entry`, read as `source`.
-    void OverwriteSong(const std::string& entry, const SongSource& source);
-    // The song of `source`, converted where it needs to be, written to the Book as
-    // `destination`; 1 when it was, 0 when not (said in a box).
-    int CopyFileToBook(const SongSource& source, const std::string& destination);
-    // Files and folders dropped on the song list, added as "Add -->" adds them; a folder
-    // brings its ".mid" and ".syx" files.
+    void OverwriteSong(const std::string& entry, const books::SongSource& source);
+    int CopyFileToBook(const books::SongSource& source, const std::string& destination);
     void AddDroppedFiles(const std::vector<std::string>& paths);
     // Files (absolute paths) added as a drop of them is, once the window is on screen.
     void AddFilesOnceShown(std::vector<std::string> paths) { m_filesOnceShown = std::move(paths); }
-    // Removing and renaming songs (books/).
+    // Removing and renaming songs (books/remove_rename.h).
     void OnDelete();
     bool DeleteSong(int position);
     void OnRename();
     std::string AskNewName(const std::string& name);
-    // Building and installing the current Book's databases (pdb/).
+    // Building a Book's database (pdb/makepdb.h) with the songs in the song list's order, and
+    // installing the current Book (hotsync/install_book.h).
     int MakePdb(int pdbType, const std::string& bookName);
     void OnInstall();
+
+    // What the Book commands reach of the window (books/book_window.h).
+    ui::Dialog& Window() override { return *this; }
+    const std::string& Home() const override;
+    std::string& CurrentBook() override { return m_strCurrentBook; }
+    ui::ComboBox& BookCombo() override { return m_bookCombo; }
+    ui::ListBox& FileList() override { return m_fileList; }
+    ui::ListBox& SongList() override { return m_songList; }
+    int InsertSong(const std::string& name) override { return m_songList.InsertSorted(name); }
+    std::optional<std::string> SelectedFolder() const override;
+    ui::Button& AddButton() override { return m_addButton; }
+    ui::Button& DeleteButton() override { return m_deleteButton; }
+    ui::Button& RenameButton() override { return m_renameButton; }
+    std::int32_t& BookBytes() override { return m_nBookBytes; }
+    std::int32_t& OverwriteAll() override { return m_overwriteAll; }
+    CDupFileDlg& DupFileDlg() override { return m_dupFileDlg; }
+    CRenameDlg& RenameFileDlg() override { return m_renameFileDlg; }
 
     // The changed-Books list, oldest first.
     const std::vector<std::string>& ChangedBooks() const { return m_changedBooks; }
@@ -125,3 +141,6 @@ class CMidiplayDlg : public ui::Dialog {
     int m_hIcon;
     std::vector<ui::Accelerator> m_hAccel;
 };
+
+// The one main window while the application runs (set by CMidiplayApp).
+extern CMidiplayDlg* g_pMainDlg;

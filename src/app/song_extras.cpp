@@ -3,13 +3,14 @@
 // synthesizer from the context menu, and HotSync Now there when pilot-link is installed.
 // Playing never waits for the song to end: the player is watched on the window's loop, reaped
 // as soon as it ends, and a player that fails, however long after it started, is said once.
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "hotsync/hotsync_now.h"
 #include "hotsync/hotsync_window.h"
 #include "midi/song_details.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "ui/message_box.h"
+#include "workspace/book_places.h"
+#include "workspace/globals.h"
 
 void CMidiplayDlg::SetUpSongExtras() {
     // Available files are named relative to the working directory, which is the folder shown.
@@ -23,14 +24,14 @@ void CMidiplayDlg::SetUpSongExtras() {
     m_songList.SetContextActions({
         {"Play", [this](int index) { Play(SongFilePath(index)); }},
         {"Stop", [this](int) { m_player.Stop(); }},
-        {"HotSync Now", [this](int) { RunHotSyncNow(this); },
-         [] { return CanHotSyncNow(HotSyncSetup::FromEnvironment()); }},
+        {"HotSync Now", [this](int) { hotsync::RunHotSyncNow(this); },
+         [] { return hotsync::CanHotSyncNow(hotsync::HotSyncSetup::FromEnvironment()); }},
     });
 }
 
 std::string CMidiplayDlg::SongFilePath(int songIndex) const {
-    std::string path =
-        BookFolder(m_strCurrentBook) + "/" + m_songList.TextAt(songIndex) + g_strMidExt;
+    std::string path = workspace::BookPlaces::Of(Home(), m_strCurrentBook).folder + "/" +
+                       m_songList.TextAt(songIndex) + g_strMidExt;
     // The song's file may carry its extension in other letters.
     if (std::optional<platform::FoundFile> found = platform::FindFile(path))
         return found->path;

@@ -7,24 +7,32 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
 #include "books/add_summary.h"
+#include "books/book_window.h"
+#include "books/dupFileDlg.h"
 #include "books/name_rules.h"
+#include "books/remove_rename.h"
 #include "books/song_source.h"
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
 #include "midi/conversion_files.h"
 #include "platform/error_text.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "platform/new_file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/resource.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
 #include "ui/host.h"
+#include "ui/list_box.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+#include "workspace/globals.h"
 
-std::int32_t g_selectedItems[kMaxSelectedItems];
+std::int32_t g_selectedItems[books::kMaxSelectedItems];
+
+namespace books {
 
 namespace {
 
@@ -34,16 +42,15 @@ void Report(const std::string& text, std::optional<std::string> caption, const u
                              owner);
 }
 
-void ReportNotCopied(const CMidiplayDlg& dlg, const std::string& source,
-                     const std::string& reason) {
-    Report("Could not copy '" + source + "' to Book '" + dlg.m_strCurrentBook + "'.", "ERROR", &dlg,
-           reason);
+void ReportNotCopied(BookWindow& w, const std::string& source, const std::string& reason) {
+    Report("Could not copy '" + source + "' to Book '" + w.CurrentBook() + "'.", "ERROR",
+           &w.Window(), reason);
 }
 
-void ReportNotFound(const CMidiplayDlg& dlg, const std::string& entry) {
+void ReportNotFound(BookWindow& w, const std::string& entry) {
     Report("Could not add file '" + entry + "'.\n\n File does not exist in " +
                platform::GetWorkingDir().value_or(std::string()) + ".",
-           "File Not Found", &dlg);
+           "File Not Found", &w.Window());
 }
 
 // The file named by an entry of the available list, found with letter case ignored (as the
@@ -53,10 +60,6 @@ std::optional<platform::FoundFile> FindSource(const std::string& entry) {
     if (file && !file->regular)
         file.reset();
     return file;
-}
-
-std::string BookFolder(const CMidiplayDlg& dlg) {
-    return platform::JoinPath(g_strHomeDir, dlg.m_strCurrentBook);
 }
 
 // True once the user cancelled the progress window of the running batch (a single file has
@@ -74,12 +77,12 @@ struct MadeSong {
 // The song made of `source` (converted where it needs to be), complete in `folder` but not
 // yet named; nothing when it could not be made, which has then been reported. The source was
 // read once, and the song is written once.
-std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const SongSource& source,
+std::optional<MadeSong> MakeSong(BookWindow& w, const SongSource& source,
                                  const std::string& folder) {
     if (source.read == SourceRead::TooLarge) {
         Report("Could not add file '" + source.name +
                    "'.\n\n It is larger than 64 MB, too large for a song.",
-               "ERROR", &dlg);
+               "ERROR", &w.Window());
         return std::nullopt;
     }
     const std::vector<unsigned char>& bytes = source.bytes;
@@ -100,7 +103,8 @@ std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const SongSource& source,
         return std::nullopt;
     }
     if (result == kConvertFailed) {
-        Report("MIDI file type1 to type0 conversion failed on file " + source.name, "ERROR", &dlg,
+        Report("MIDI file type1 to type0 conversion failed on file " + source.name, "ERROR",
+               &w.Window(),
                source.read == SourceRead::Read ? WhyNotConverted(bytes) : source.unreadable);
         return std::nullopt;
     }
@@ -108,7 +112,7 @@ std::optional<MadeSong> MakeSong(CMidiplayDlg& dlg, const SongSource& source,
     const std::vector<unsigned char>& song = result == kConverted ? converted : bytes;
     std::optional<platform::NewFile> file = platform::NewFile::Create(folder);
     if (!file || !file->Write(song.data(), song.size())) {
-        ReportNotCopied(dlg, source.name, platform::ErrorText());
+        ReportNotCopied(w, source.name, platform::ErrorText());
         return std::nullopt;
     }
     AddSummary::Made(bytes, source.sysex, facts);
@@ -126,59 +130,60 @@ bool SkipsNoSong(const std::string& entry, const SongSource& source) {
 }
 
 // Gives the made song its name in the Book and counts its bytes; 1 when it took the name.
-int PlaceSong(CMidiplayDlg& dlg, MadeSong song, const std::string& source,
+int PlaceSong(BookWindow& w, MadeSong song, const std::string& source,
               const std::string& destination) {
     // A song whose name differs only in letter case counts as there already (looked up once
     // the song is made, which may have taken a while). The name itself is never taken from
     // another file: the link refuses it.
     if (platform::FindFile(destination)) {
-        ReportNotCopied(dlg, source, "A file of that name is in the Book's folder already.");
+        ReportNotCopied(w, source, "A file of that name is in the Book's folder already.");
         return 0;
     }
     if (!song.file.Link(destination)) {
-        ReportNotCopied(dlg, source, platform::ErrorText());
+        ReportNotCopied(w, source, platform::ErrorText());
         return 0;
     }
-    dlg.m_nBookBytes += static_cast<std::int32_t>(static_cast<std::uint32_t>(song.bytes));
-    dlg.ShowBookSize(dlg.m_nBookBytes);
+    w.BookBytes() += static_cast<std::int32_t>(static_cast<std::uint32_t>(song.bytes));
+    w.ShowBookSize(w.BookBytes());
     AddSummary::Added(destination);
     return 1;
 }
 
 // The song of `source` added under `songName`, or, when the Book has a song of that name, what
 // the Duplicate Filename dialog (or "Overwrite All") says.
-void AddOrAskAboutClash(CMidiplayDlg& dlg, const std::string& entry, const SongSource& source,
+void AddOrAskAboutClash(BookWindow& w, const std::string& entry, const SongSource& source,
                         const std::string& songName) {
-    const std::string& book = dlg.m_strCurrentBook;
-    if (dlg.m_songList.FindExact(songName) < 0) {
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
+    if (w.SongList().FindExact(songName) < 0) {
         const std::string destination = SongPath(book, songName);
         if (platform::FindFile(destination)) {
             Report("File '" + songName + "' already exists in Book's directory", std::nullopt,
-                   &dlg);
-        } else if (dlg.CopyFileToBook(source, destination) == 1) {
-            dlg.m_songList.InsertSorted(songName);
-            dlg.MarkBookChanged(book, true);
+                   &w.Window());
+        } else if (CopyFileToBook(w, source, destination) == 1) {
+            w.InsertSong(songName);
+            w.MarkBookChanged(book.name, true);
         }
         return;
     }
-    if (dlg.m_overwriteAll)
-        return dlg.OverwriteSong(entry, source);
-    dlg.m_dupFileDlg.m_name = songName;
-    switch (dlg.m_dupFileDlg.DoModal()) {
+    if (w.OverwriteAll())
+        return OverwriteSong(w, entry, source);
+    CDupFileDlg& dupFileDlg = w.DupFileDlg();
+    dupFileDlg.m_name = songName;
+    switch (dupFileDlg.DoModal()) {
         case IDC_COPYAS: {
-            const std::string newName = dlg.m_dupFileDlg.m_newName;
-            if (dlg.CopyFileToBook(source, SongPath(book, newName)) == 1) {
-                dlg.m_songList.InsertSorted(newName);
-                dlg.MarkBookChanged(book, true);
+            const std::string newName = dupFileDlg.m_newName;
+            if (CopyFileToBook(w, source, SongPath(book, newName)) == 1) {
+                w.InsertSong(newName);
+                w.MarkBookChanged(book.name, true);
             }
             break;
         }
         case IDC_OVERWRITE:
-            dlg.OverwriteSong(entry, source);
+            OverwriteSong(w, entry, source);
             break;
         case IDC_OVERWRITEALL:
-            dlg.m_overwriteAll = 1;
-            dlg.OverwriteSong(entry, source);
+            w.OverwriteAll() = 1;
+            OverwriteSong(w, entry, source);
             break;
         default:
             break;
@@ -187,84 +192,88 @@ void AddOrAskAboutClash(CMidiplayDlg& dlg, const std::string& entry, const SongS
 
 }  // namespace
 
-void CMidiplayDlg::OnAdd() {
-    std::vector<int> selection = m_fileList.Selection();
+void AddSelectedFiles(BookWindow& w) {
+    const ui::ListBox& fileList = w.FileList();
+    std::vector<int> selection = fileList.Selection();
     int n = static_cast<int>(std::min<std::size_t>(selection.size(), kMaxSelectedItems));
     std::copy_n(selection.begin(), n, g_selectedItems);
     // Every selected file counts, also one that will only overwrite a song.
-    if (n + m_songList.Count() > kMaxBookSongs) {
-        Report("Only 400 files may be selected for Installation to Sorvane", "Error", this);
+    if (n + w.SongList().Count() > kMaxBookSongs) {
+        Report("Only 400 files may be selected for Installation to Sorvane", "Error", &w.Window());
     } else {
-        m_overwriteAll = 0;
-        AddSummary summary(*this);
+        w.OverwriteAll() = 0;
+        AddSummary summary(w);
         ui::Progress progress("Adding songs", n);
         for (int i = 0; i < n; ++i) {
             // A Refresh during the batch (a song that vanished while being overwritten) may
             // have shortened the list; a position past its end names no file any more.
-            if (g_selectedItems[i] >= m_fileList.Count())
+            if (g_selectedItems[i] >= fileList.Count())
                 continue;
-            std::string entry = m_fileList.TextAt(g_selectedItems[i]);
+            std::string entry = fileList.TextAt(g_selectedItems[i]);
             // Cancel stops between files: every song added so far stays.
             if (!progress.Begin(i, entry))
                 break;
-            AddFileToBook(entry);
+            AddFileToBook(w, entry);
         }
     }
-    Invalidate(false);
+    w.Window().Invalidate(false);
 }
 
-void CMidiplayDlg::OnDblClkAvailableList() {
-    int caret = m_fileList.Caret();
-    if (caret < 0 || caret >= m_fileList.Count())
+void AddFileAtCaret(BookWindow& w) {
+    const ui::ListBox& fileList = w.FileList();
+    int caret = fileList.Caret();
+    if (caret < 0 || caret >= fileList.Count())
         return;
-    m_overwriteAll = 0;
-    AddSummary summary(*this);
-    AddFileToBook(m_fileList.TextAt(caret));
+    w.OverwriteAll() = 0;
+    AddSummary summary(w);
+    AddFileToBook(w, fileList.TextAt(caret));
 }
 
-void CMidiplayDlg::AddFileToBook(const std::string& entry) {
+void AddFileToBook(BookWindow& w, const std::string& entry) {
     AddSummary::Begin(entry);
     std::optional<platform::FoundFile> file = FindSource(entry);
     if (!file) {
-        ReportNotFound(*this, entry);
+        ReportNotFound(w, entry);
     } else if (std::string songName = SongNameOf(file->entry.name);
                !AddSummary::SkipsHiddenName(entry, songName)) {
         // (A hidden song name would be no song of the Book: never listed, never installed.)
         const SongSource source = ReadSongSource(file->entry.name);
         // A file that holds no song is neither asked about nor put in a song's place.
         if (!SkipsNoSong(entry, source))
-            AddOrAskAboutClash(*this, entry, source, songName);
+            AddOrAskAboutClash(w, entry, source, songName);
     }
-    m_addButton.SetEnabled(false);
-    m_fileList.SelectRange(0, m_fileList.Count() - 1, false);
+    w.AddButton().SetEnabled(false);
+    w.FileList().SelectRange(0, w.FileList().Count() - 1, false);
 }
 
-void CMidiplayDlg::OverwriteSong(const std::string& entry, const SongSource& source) {
+void OverwriteSong(BookWindow& w, const std::string& entry, const SongSource& source) {
     // The song is named as the add names it: the title before the last ".".
-    int position = m_songList.FindExact(SongNameOf(entry));
+    int position = w.SongList().FindExact(SongNameOf(entry));
     if (position < 0)
         return;
     // The new song is made in full before the old one goes: a failed conversion or a full
     // disk leaves the Book's song as it was.
-    std::optional<MadeSong> song = MakeSong(*this, source, BookFolder(*this));
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
+    std::optional<MadeSong> song = MakeSong(w, source, book.folder);
     if (!song)
         return;
     // A song that cannot be removed has been reported once; with "Overwrite All" the file is
     // skipped, for asking again would come straight back here.
-    if (!DeleteSong(position)) {
-        if (!m_overwriteAll)
-            AddFileToBook(entry);
+    if (!DeleteSong(w, position)) {
+        if (!w.OverwriteAll())
+            AddFileToBook(w, entry);
         return;
     }
     std::string songName = SongNameOf(source.name);
-    if (PlaceSong(*this, std::move(*song), source.name, SongPath(m_strCurrentBook, songName)) ==
-        1) {
-        m_songList.InsertSorted(songName);
-        MarkBookChanged(m_strCurrentBook, true);
+    if (PlaceSong(w, std::move(*song), source.name, SongPath(book, songName)) == 1) {
+        w.InsertSong(songName);
+        w.MarkBookChanged(book.name, true);
     }
 }
 
-int CMidiplayDlg::CopyFileToBook(const SongSource& source, const std::string& destination) {
-    std::optional<MadeSong> song = MakeSong(*this, source, BookFolder(*this));
-    return song ? PlaceSong(*this, std::move(*song), source.name, destination) : 0;
+int CopyFileToBook(BookWindow& w, const SongSource& source, const std::string& destination) {
+    std::optional<MadeSong> song = MakeSong(w, source, w.CurrentBookPlaces().folder);
+    return song ? PlaceSong(w, std::move(*song), source.name, destination) : 0;
 }
+
+}  // namespace books

@@ -2,11 +2,14 @@
 
 #include <map>
 
-#include "app/book_songs.h"
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
+#include "books/book_window.h"
 #include "pdb/pdb_names.h"
+#include "ui/list_box.h"
 #include "ui/message_box.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
+
+namespace books {
 
 namespace {
 
@@ -26,18 +29,21 @@ std::string SongOfPath(const std::string& path) {
 
 }  // namespace
 
-AddSummary::AddSummary(const CMidiplayDlg& dlg) : dlg_(dlg), outer_(g_openSummary) {
+AddSummary::AddSummary(BookWindow& window) : window_(window), outer_(g_openSummary) {
     g_openSummary = this;
 }
 
 AddSummary::~AddSummary() {
     g_openSummary = outer_;
+    const ui::ListBox& songList = window_.SongList();
     std::vector<std::string> songs;
-    songs.reserve(static_cast<std::size_t>(dlg_.m_songList.Count()));
-    for (int i = 0; i < dlg_.m_songList.Count(); ++i) songs.push_back(dlg_.m_songList.TextAt(i));
+    songs.reserve(static_cast<std::size_t>(songList.Count()));
+    for (int i = 0; i < songList.Count(); ++i) songs.push_back(songList.TextAt(i));
     const std::string text = this->Text(songs);
-    if (!text.empty())
-        ui::MessageBox(text, kAddSummaryCaption, ui::Buttons::Ok, ui::Icon::Information, &dlg_);
+    if (!text.empty()) {
+        ui::MessageBox(text, kAddSummaryCaption, ui::Buttons::Ok, ui::Icon::Information,
+                       &window_.Window());
+    }
 }
 
 void AddSummary::Begin(const std::string& entry) {
@@ -73,7 +79,7 @@ void AddSummary::Skipped(const std::string& entry, const std::string& reason) {
 }
 
 bool AddSummary::SkipsHiddenName(const std::string& entry, const std::string& songName) {
-    if (!IsHiddenName(songName))
+    if (!workspace::IsHiddenName(songName))
         return false;
     Skipped(entry, "its song name '" + songName + "' would be hidden");
     return true;
@@ -135,3 +141,5 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
     text.pop_back();
     return text;
 }
+
+}  // namespace books

@@ -20,11 +20,13 @@
 
 #include "midi/damage_report.h"
 
-class CMidiplayDlg;
+namespace books {
+
+class BookWindow;
 
 class AddSummary {
   public:
-    explicit AddSummary(const CMidiplayDlg& dlg);
+    explicit AddSummary(BookWindow& window);
     ~AddSummary();  // shows the box, when there is anything to say
     AddSummary(const AddSummary&) = delete;
     AddSummary& operator=(const AddSummary&) = delete;
@@ -58,9 +60,11 @@ class AddSummary {
         DamageReport damage;
     };
 
-    const CMidiplayDlg& dlg_;
+    BookWindow& window_;
     AddSummary* outer_;
     std::vector<File> files_;
 };
 
 inline constexpr const char* kAddSummaryCaption = "Add Summary";
+
+}  // namespace books

@@ -1,16 +1,20 @@
 #include "books/bookManageDlg.h"
 
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
+#include "books/book_window.h"
 #include "books/name_rules.h"
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
+#include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
-CBookManageDlg::CBookManageDlg() : ui::Dialog(kBookManageTemplate) {
+CBookManageDlg::CBookManageDlg(books::BookWindow& window)
+    : ui::Dialog(kBookManageTemplate), m_window(window) {
     OnCommand(IDC_CREATEBOOK, [this] { OnCreateBook(); });
     OnCommand(IDC_DELETEBOOK, [this] { OnDeleteBook(); });
     OnCommand(IDC_DUPLICATEBOOK, [this] { OnDuplicateBook(); });
@@ -27,7 +31,7 @@ void CBookManageDlg::DoDataExchange(ui::DataExchange& dx) {
 bool CBookManageDlg::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     m_folders.clear();
-    for (const platform::DirEntry& e : platform::ListDir(g_strHomeDir, "*.*")) {
+    for (const platform::DirEntry& e : platform::ListDir(m_window.Home(), "*.*")) {
         // Hidden folders are not Books, as the main window's selector has it.
         if (!e.isDirectory || e.name.front() == '.')
             continue;
@@ -37,7 +41,7 @@ bool CBookManageDlg::OnInitDialog() {
         if (text != g_szManualFolder)
             AddBookEntry(text, e.name);
     }
-    const std::string& current = g_pMainDlg->m_strCurrentBook;
+    const std::string& current = m_window.CurrentBook();
     int select = -1;
     for (int i = 0; i < m_bookList.Count() && select < 0; ++i) {
         if (BookNameAt(i) == current)
@@ -62,6 +66,10 @@ void CBookManageDlg::RemoveBookEntry(int position) {
     m_folders.erase(m_folders.begin() + position);
 }
 
+workspace::BookPlaces CBookManageDlg::PlacesOf(const std::string& folderName) const {
+    return workspace::BookPlaces::Of(m_window.Home(), folderName);
+}
+
 std::string CBookManageDlg::BookNameAt(int position) const {
     return platform::FileTitle(FolderAt(position));
 }
@@ -70,8 +78,8 @@ void CBookManageDlg::SelectInList(int position) {
     m_bookList.SetCurrentSelection(position);
 }
 
-int CBookManageDlg::FindSelectorEntry(const std::string& bookName) {
-    const ui::ComboBox& combo = g_pMainDlg->m_bookCombo;
+int CBookManageDlg::FindSelectorEntry(const std::string& bookName) const {
+    const ui::ComboBox& combo = m_window.BookCombo();
     for (int i = 0; i < combo.Count(); ++i) {
         if (combo.TextAt(i) == bookName)
             return i;
@@ -79,10 +87,10 @@ int CBookManageDlg::FindSelectorEntry(const std::string& bookName) {
     return combo.FindExact(bookName);
 }
 
-int CBookManageDlg::FindInSelector(const std::string& bookName, const std::string& leading) {
+int CBookManageDlg::FindInSelector(const std::string& bookName, const std::string& leading) const {
     if (int i = FindSelectorEntry(bookName); i >= 0)
         return i;
-    const ui::ComboBox& combo = g_pMainDlg->m_bookCombo;
+    const ui::ComboBox& combo = m_window.BookCombo();
     for (int i = 0; i < combo.Count(); ++i) {
         if (platform::StartsWithIgnoreCase(combo.TextAt(i), leading))
             return i;
@@ -94,19 +102,19 @@ void CBookManageDlg::OnSelChangeBookList() {
     int selected = m_bookList.CurrentSelection();
     if (selected < 0)
         return;
-    CMidiplayDlg& main = *g_pMainDlg;
-    main.m_strCurrentBook = BookNameAt(selected);
-    int entry = FindInSelector(main.m_strCurrentBook, m_bookList.TextAt(selected));
+    std::string& current = m_window.CurrentBook();
+    current = BookNameAt(selected);
+    int entry = FindInSelector(current, m_bookList.TextAt(selected));
     if (entry >= 0)
-        main.m_bookCombo.SetCurrentSelection(entry);
-    main.OnSelchangeBookCombo();
+        m_window.BookCombo().SetCurrentSelection(entry);
+    m_window.OnSelchangeBookCombo();
 }
 
 bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepted) const {
     std::string name = platform::Trim(typed);
     // The edits stop typing at 10 characters; the length is checked too because Duplicate
     // starts its edit with the old name, which may be a longer folder made outside the program.
-    if (!IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
+    if (!books::IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
         ui::MessageBox("Invalid Book name '" + platform::ShowControls(name) + "'.", "Error",
                        ui::Buttons::Ok, ui::Icon::None, this);
         return false;
@@ -121,11 +129,11 @@ bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepte
 }
 
 bool CBookManageDlg::MakeBookFolder(const std::string& name) const {
-    std::string path = BookFolder(name);
+    std::string path = PlacesOf(name).folder;
     // A folder whose name differs only in letter case is the same Book to the program; the
     // manual's folder is taken whether it is there or not, or the Book would vanish from the
     // list at the next start.
-    const bool manual = IsManualFolderName(name);
+    const bool manual = books::IsManualFolderName(name);
     platform::MakeDirResult made = manual || platform::FindFile(path)
                                        ? platform::MakeDirResult::AlreadyExists
                                        : platform::MakeDir(path);
@@ -152,9 +160,9 @@ bool CBookManageDlg::MakeBookFolder(const std::string& name) const {
 
 int CBookManageDlg::AddNewBook(const std::string& name) {
     int position = AddBookEntry(name, name);
-    g_pMainDlg->m_bookCombo.Add(name);
+    m_window.BookCombo().Add(name);
     // A new Book has never been installed.
-    g_pMainDlg->MarkBookChanged(name, true);
+    m_window.MarkBookChanged(name, true);
     return position;
 }
 

@@ -14,10 +14,16 @@
 #include "books/bookNameDlg.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
+#include "workspace/book_places.h"
+
+namespace books {
+class BookWindow;
+}
 
 class CBookManageDlg : public ui::Dialog {
   public:
-    CBookManageDlg();
+    // `window` is the main window, whose Book selector and current Book the dialog changes.
+    explicit CBookManageDlg(books::BookWindow& window);
 
     ui::ListBox m_bookList;
     CBookNameDlg m_nameDlg;
@@ -40,8 +46,11 @@ class CBookManageDlg : public ui::Dialog {
     // position.
     int AddBookEntry(const std::string& text, const std::string& folderName);
     void RemoveBookEntry(int position);
-    // Delete's removals in the Book's folder; false after a message has said what stays.
-    bool RemoveBookFolder(const std::string& folder, const std::string& name);
+    // The places of the Book whose folder in the home is named `folderName`.
+    workspace::BookPlaces PlacesOf(const std::string& folderName) const;
+    // Delete's removals in the Book's folder (the Book `name` as listed); false after a message
+    // has said what stays.
+    bool RemoveBookFolder(const workspace::BookPlaces& book, const std::string& name);
     // The folder listed at that position, and the Book's name as the main window knows it
     // (the folder's whole title).
     const std::string& FolderAt(int position) const { return m_folders.at(position); }
@@ -59,9 +68,11 @@ class CBookManageDlg : public ui::Dialog {
     void SelectInList(int position);
     // The main window's selector entry for a Book name: the exact name first, then letter case
     // ignored; -1 when none.
-    static int FindSelectorEntry(const std::string& bookName);
+    int FindSelectorEntry(const std::string& bookName) const;
     // The same, falling back to the first entry that begins with `leading`.
-    static int FindInSelector(const std::string& bookName, const std::string& leading);
+    int FindInSelector(const std::string& bookName, const std::string& leading) const;
+
+    books::BookWindow& m_window;
 
     // Parallel to m_bookList: the folder name of each entry.
     std::vector<std::string> m_folders;

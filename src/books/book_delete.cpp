@@ -3,13 +3,16 @@
 // stops or skips as each one says; nothing already removed is put back.
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
+#include "books/book_window.h"
 #include "books/name_rules.h"
 #include "pdb/build_book.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
+#include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 const std::string kPdbPattern = "*.pdb";
@@ -21,7 +24,8 @@ void Warn(const std::string& text, const std::string& caption, const ui::Dialog*
 
 // Removes the Book's Big Chunks files and their folder, its songs, its databases, then its
 // folder. False after a message has said what stays.
-bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::string& name) {
+bool CBookManageDlg::RemoveBookFolder(const workspace::BookPlaces& book, const std::string& name) {
+    const std::string& folder = book.folder;
     auto folderStays = [&](const std::string& path) {
         Warn("Could not delete subdirectory '" + path + "'.  Perhaps there are other files in it?",
              "ERROR", this);
@@ -45,7 +49,7 @@ bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::stri
     RemoveStaleBuilds(folder);
 
     // Big Chunks files: the first that cannot go ends the command.
-    std::string bigChunks = folder + g_strBigChunksDir;
+    std::string bigChunks = book.chunkFolder;
     std::optional<platform::FoundFile> found = platform::FindFile(bigChunks);
     if (!found && platform::IsSymbolicLink(bigChunks))  // a link that leads nowhere
         found = platform::FoundFile{bigChunks, {}};
@@ -87,30 +91,29 @@ void CBookManageDlg::OnDeleteBook() {
     if (selected < 0)
         return;
     const std::string name = BookNameAt(selected);
-    const std::string folder = BookFolder(FolderAt(selected));
+    const workspace::BookPlaces book = PlacesOf(FolderAt(selected));
     if (ui::MessageBox("The Book  '" + name + "'  is about to be deleted.  Continue?", "WARNING!",
                        ui::Buttons::YesNo, ui::Icon::Warning, this) != ui::IDYES) {
         return;
     }
 
-    if (!RemoveBookFolder(folder, name))
+    if (!RemoveBookFolder(book, name))
         return;
 
-    CMidiplayDlg& main = *g_pMainDlg;
-    ui::ComboBox& combo = main.m_bookCombo;
+    ui::ComboBox& combo = m_window.BookCombo();
     RemoveBookEntry(selected);
     // The selector lists the Book by its whole name; its entry is found by that name rather than
     // by position, which differs when the list holds cut names.
     if (int entry = FindSelectorEntry(name); entry >= 0)
         combo.Remove(entry);
-    main.MarkBookChanged(name, false);
+    m_window.MarkBookChanged(name, false);
 
     int next = m_bookList.Count() == 0 ? -1 : std::max(selected - 1, 0);
     SelectInList(next);
     int entry = next < 0 ? -1 : FindInSelector(BookNameAt(next), m_bookList.TextAt(next));
     combo.SetCurrentSelection(entry);
     OnSelChangeBookList();
-    main.OnSelchangeBookCombo();
+    m_window.OnSelchangeBookCombo();
 
     ui::MessageBox("The Book  '" + name + "'  was only deleted on your PC.\n" +
                        "You must delete it from you handheld device separately in the Player "

@@ -1,11 +1,13 @@
 // "Duplicate" of the Book Management dialog: a new Book holding copies of another Book's songs.
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
 #include "books/bookManageDlg.h"
+#include "books/book_window.h"
 #include "books/name_rules.h"
+#include "platform/copy_rename.h"
 #include "platform/error_text.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 // Songs are copied; the databases and the Big Chunks folder are made afresh by the next
@@ -22,7 +24,7 @@ void CBookManageDlg::OnDuplicateBook() {
     if (selected >= 0)
         m_duplicateDlg.m_source = FolderAt(selected);
     else
-        m_duplicateDlg.m_source = g_pMainDlg ? g_pMainDlg->m_strCurrentBook : std::string();
+        m_duplicateDlg.m_source = m_window.CurrentBook();
     std::string name;
     do {
         if (m_duplicateDlg.DoModal() != ui::IDOK)
@@ -32,8 +34,8 @@ void CBookManageDlg::OnDuplicateBook() {
         return;
     int position = AddNewBook(name);
 
-    std::string from = BookFolder(m_duplicateDlg.m_sourceShown);
-    std::string to = BookFolder(name);
+    std::string from = PlacesOf(m_duplicateDlg.m_sourceShown).folder;
+    std::string to = PlacesOf(name).folder;
     for (const platform::DirEntry& e : platform::ListDir(from, "*.*")) {
         if (e.isDirectory || !IsSongFileName(e.name))
             continue;

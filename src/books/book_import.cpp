@@ -2,7 +2,6 @@
 // sync tool's backup of the handheld, with its split songs put back together.
 #include <vector>
 
-#include "app/globals.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
 #include "pdb/extract.h"
@@ -10,6 +9,7 @@
 #include "platform/text.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ void CBookManageDlg::OnImportBook() {
     }
 
     std::string name;
-    if (!AskNameAndMakeBook(IsAcceptableTypedName(offered) ? offered : std::string(), name))
+    if (!AskNameAndMakeBook(books::IsAcceptableTypedName(offered) ? offered : std::string(), name))
         return;
     int position = AddNewBook(name);
 
-    ExtractOutcome outcome = ExtractSongDatabase(*path, "", BookFolder(name));
+    ExtractOutcome outcome = ExtractSongDatabase(*path, "", PlacesOf(name).folder);
     if (!outcome.opened) {
         refuse(outcome.error);
     } else if (!outcome.problems.empty()) {

@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/midiplayDlg.h"
 #include "books/add_songs.h"
 #include "books/add_summary.h"
+#include "books/book_window.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+#include "workspace/globals.h"
+
+namespace books {
 
 namespace {
 
@@ -65,19 +71,19 @@ std::vector<DroppedFile> ExpandDrop(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-void CMidiplayDlg::AddDroppedFiles(const std::vector<std::string>& paths) {
-    AddSummary summary(*this);
+void AddDroppedFiles(BookWindow& w, const std::vector<std::string>& paths) {
+    AddSummary summary(w);
     std::vector<DroppedFile> files = ExpandDrop(paths);
     if (files.empty())
         return;
-    if (static_cast<int>(files.size()) + m_songList.Count() > kMaxBookSongs) {
+    if (static_cast<int>(files.size()) + w.SongList().Count() > kMaxBookSongs) {
         ui::MessageBox("Only 400 files may be selected for Installation to Sorvane", "Error",
-                       ui::Buttons::Ok, ui::Icon::None, this);
-        Invalidate(false);
+                       ui::Buttons::Ok, ui::Icon::None, &w.Window());
+        w.Window().Invalidate(false);
         return;
     }
     std::optional<std::string> shown = platform::GetWorkingDir();
-    m_overwriteAll = 0;
+    w.OverwriteAll() = 0;
     ui::Progress progress("Adding songs", static_cast<int>(files.size()));
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!progress.Begin(static_cast<int>(i), files[i].name))
@@ -86,17 +92,19 @@ void CMidiplayDlg::AddDroppedFiles(const std::vector<std::string>& paths) {
             const std::string folder = files[i].folder.empty() ? kStartFolder : files[i].folder;
             ui::MessageBox("Could not add file '" + files[i].name +
                                "'.\n\n File does not exist in " + folder + ".",
-                           "File Not Found", ui::Buttons::Ok, ui::Icon::None, this);
+                           "File Not Found", ui::Buttons::Ok, ui::Icon::None, &w.Window());
             continue;
         }
-        AddFileToBook(files[i].name);
+        AddFileToBook(w, files[i].name);
     }
     // The working directory is the folder selected in the tree again (a Refresh during the
     // batch may have selected another one).
-    if (const ui::TreeItem* selected = m_folderTree.SelectedItem()) {
-        platform::SetWorkingDir(m_folderTree.GetItemPath(selected));
+    if (const std::optional<std::string> selected = w.SelectedFolder()) {
+        platform::SetWorkingDir(*selected);
     } else if (shown) {
         platform::SetWorkingDir(*shown);
     }
-    Invalidate(false);
+    w.Window().Invalidate(false);
 }
+
+}  // namespace books

@@ -1,11 +1,11 @@
 #include "books/dupFileDlg.h"
 
-#include "app/globals.h"
 #include "books/name_rules.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 CDupFileDlg::CDupFileDlg() : ui::Dialog(kDupFileTemplate) {
     OnCommand(IDC_COPYAS, [this] { OnCopyAs(); });
@@ -34,7 +34,7 @@ bool CDupFileDlg::OnInitDialog() {
 
 void CDupFileDlg::OnCopyAs() {
     m_newName = platform::Trim(platform::Utf8Left(m_newNameEdit.Text(), kSongNameLimit));
-    if (!IsAcceptableTypedName(m_newName)) {
+    if (!books::IsAcceptableTypedName(m_newName)) {
         ui::MessageBox("Invalid filename '" + platform::ShowControls(m_newName) + "'.",
                        "Copy As...Error", ui::Buttons::Ok, ui::Icon::None, this);
         return;

@@ -1,9 +1,9 @@
 #include "books/renameDlg.h"
 
-#include "app/globals.h"
 #include "books/name_rules.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
+#include "workspace/globals.h"
 
 CRenameDlg::CRenameDlg() : ui::Dialog(kRenameFileTemplate) {}
 

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
 #include "midi/damage_report.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "platform/byte_cursor.h"
 #include "platform/error_text.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
+
+namespace books {
 
 namespace {
 
@@ -83,3 +85,5 @@ std::string WhyNoSong(const SongSource& source) {
     }
     return WhyNoMidiSong(source.bytes);
 }
+
+}  // namespace books

@@ -8,6 +8,8 @@
 
 #include "midi/conversion_files.h"
 
+namespace books {
+
 struct SongSource {
     std::string name;    // as the folder lists it, relative to the working directory
     bool sysex = false;  // a SysEx dump, by its ".syx" extension
@@ -26,3 +28,5 @@ SongSource ReadSongSource(const std::string& name);
 // Bytes that begin otherwise than "MThd" are no MIDI file. A source that could not be read
 // says "" here: the conversion reports it.
 std::string WhyNoSong(const SongSource& source);
+
+}  // namespace books

@@ -8,13 +8,15 @@
 #include "hotsync/palm_users.h"
 #include "hotsync/pilot_link_output.h"
 #include "hotsync/queue_book.h"
-#include "instaide_paths.h"
-#include "last_failure.h"
 #include "platform/child_process.h"
 #include "platform/text.h"
-#include "queue_install.h"
-#include "targets.h"
-#include "text_bytes.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/last_failure.h"
+#include "plugins/queue_install.h"
+#include "plugins/targets.h"
+#include "plugins/text_bytes.h"
+
+namespace hotsync {
 
 namespace {
 
@@ -278,3 +280,5 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
     result.ok = true;
     return result;
 }
+
+}  // namespace hotsync

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace hotsync {
+
 inline constexpr const char* kPilotXfer = "pilot-xfer";
 inline constexpr const char* kPilotInstallUser = "pilot-install-user";
 inline constexpr auto kHotSyncTimeLimit = std::chrono::seconds(120);
@@ -58,3 +60,5 @@ bool CanHotSyncNow(const HotSyncSetup& setup);
 // any letter case) to the handheld on `port` ("" for $PILOTPORT).
 HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
                          const HotSyncSetup& setup, const HotSyncProgress& progress = {});
+
+}  // namespace hotsync

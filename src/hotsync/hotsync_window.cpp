@@ -8,6 +8,8 @@
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
+namespace hotsync {
+
 void RunHotSyncNow(ui::Dialog* owner) {
     std::string user;
     {
@@ -43,3 +45,5 @@ void RunHotSyncNow(ui::Dialog* owner) {
             OfferQueueUserFor(*result.unlistedHandheldUser, owner);
     }
 }
+
+}  // namespace hotsync

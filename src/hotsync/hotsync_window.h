@@ -5,4 +5,8 @@
 
 #include "ui/dialog.h"
 
+namespace hotsync {
+
 void RunHotSyncNow(ui::Dialog* owner);
+
+}  // namespace hotsync

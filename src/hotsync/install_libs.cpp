@@ -28,7 +28,7 @@ bool OpenTrusted(platform::DynamicLibrary& library, const std::string& path) {
 
 // The folder libCondMgr.so reports, or "" when no candidate loads or it cannot tell.
 std::string FolderFromCondMgr() {
-    for (const std::string& candidate : CondMgrCandidates()) {
+    for (const std::string& candidate : hotsync::CondMgrCandidates()) {
         platform::DynamicLibrary condMgr;
         if (!OpenTrusted(condMgr, candidate))
             continue;
@@ -43,7 +43,7 @@ std::string FolderFromCondMgr() {
         auto end = std::find(buffer.begin(), buffer.end(), '\0');
         if (end == buffer.end())
             return {};
-        return FolderFromExecPath(std::string(buffer.begin(), end));
+        return hotsync::FolderFromExecPath(std::string(buffer.begin(), end));
     }
     return {};
 }
@@ -84,7 +84,7 @@ int CInstallLibs::BindFunctions() {
     }
     // A library already loaded by an earlier, partly failed Bind is used again rather than
     // loaded a second time.
-    if (!m_hInstAide.IsOpen() && !OpenTrusted(m_hInstAide, InstAidePath(m_strFolder))) {
+    if (!m_hInstAide.IsOpen() && !OpenTrusted(m_hInstAide, hotsync::InstAidePath(m_strFolder))) {
         return kBindNoLibrary;
     }
     if (!(m_pfnGetUser = m_hInstAide.Find<PltGetUserFn>(kPltGetUser)))

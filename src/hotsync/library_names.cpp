@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/fs.h"
+#include "platform/paths.h"
 
 // Both come from the build (src/hotsync/CMakeLists.txt).
 #ifndef SORVANE_PLUGIN_INSTALL_RELDIR
@@ -11,6 +11,8 @@
 #ifndef SORVANE_PLUGIN_BUILD_DIR
 #define SORVANE_PLUGIN_BUILD_DIR ""
 #endif
+
+namespace hotsync {
 
 std::vector<std::string> CondMgrCandidates() {
     // A relative path would be looked up from the working directory, the folder the user is
@@ -49,3 +51,5 @@ std::string FolderFromExecPath(const std::string& text) {
 std::string InstAidePath(const std::string& folder) {
     return platform::JoinPath(folder, kInstAideLibrary);
 }
+
+}  // namespace hotsync

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace hotsync {
+
 inline constexpr const char* kCondMgrLibrary = "libCondMgr.so";
 inline constexpr const char* kInstAideLibrary = "libInstAide.so";
 
@@ -32,3 +34,5 @@ std::string FolderFromExecPath(const std::string& text);
 
 // <folder>/libInstAide.so.
 std::string InstAidePath(const std::string& folder);
+
+}  // namespace hotsync

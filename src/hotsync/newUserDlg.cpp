@@ -1,9 +1,9 @@
 #include "hotsync/newUserDlg.h"
 
-#include "app/globals.h"
 #include "hotsync/install_api.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
+#include "workspace/globals.h"
 
 CNewUserDlg::CNewUserDlg() : ui::Dialog(kNewUserTemplate) {}
 

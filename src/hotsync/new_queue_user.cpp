@@ -5,6 +5,8 @@
 #include "platform/text.h"
 #include "ui/message_box.h"
 
+namespace hotsync {
+
 namespace {
 
 std::string Shown(const std::string& name) {
@@ -38,3 +40,5 @@ void OfferQueueUserFor(const std::string& name, const ui::Dialog* owner) {
                        std::nullopt, ui::Buttons::Ok, ui::Icon::Information, owner);
     }
 }
+
+}  // namespace hotsync

@@ -10,6 +10,8 @@
 #include "hotsync/install_libs.h"
 #include "ui/dialog.h"
 
+namespace hotsync {
+
 // Makes the Palm user `name` through `libs`, which can; true when it is there afterwards, else
 // the user was told why.
 bool MakeQueueUserTellingWhy(CInstallLibs& libs, const std::string& name, const ui::Dialog* owner);
@@ -17,3 +19,5 @@ bool MakeQueueUserTellingWhy(CInstallLibs& libs, const std::string& name, const 
 // Asks whether to make a Palm user for the handheld's user `name`, and makes it on Yes; nothing
 // when the install library cannot make users.
 void OfferQueueUserFor(const std::string& name, const ui::Dialog* owner);
+
+}  // namespace hotsync

@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+namespace hotsync {
+
 std::vector<std::string> ListPalmUsers(CInstallLibs& libs) {
     std::vector<std::string> users;
     int count = libs.GetUserCount();
@@ -30,3 +32,5 @@ std::optional<std::size_t> FindPalmUser(const std::vector<std::string>& users,
     }
     return std::nullopt;
 }
+
+}  // namespace hotsync

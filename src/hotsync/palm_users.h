@@ -10,6 +10,8 @@
 
 #include "hotsync/install_libs.h"
 
+namespace hotsync {
+
 // GetUserCount once, then GetUser for each index in turn. A count below 1 (the unbound code
 // among them) lists nobody. A user the library cannot name (a failed call or an empty name) is
 // left out rather than listed empty, since no queue belongs to an empty name; so is a name with
@@ -21,3 +23,5 @@ std::vector<std::string> ListPalmUsers(CInstallLibs& libs);
 // when none is.
 std::optional<std::size_t> FindPalmUser(const std::vector<std::string>& users,
                                         const std::string& wanted);
+
+}  // namespace hotsync

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace hotsync {
+
 namespace {
 
 constexpr std::string_view kInstalling = "Installing '";
@@ -118,3 +120,5 @@ void PilotLinkOutput::FollowInstalls(const std::string& line, bool cut) {
         }
     }
 }
+
+}  // namespace hotsync

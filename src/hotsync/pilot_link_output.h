@@ -23,6 +23,8 @@
 
 #include "platform/child_process.h"
 
+namespace hotsync {
+
 inline constexpr std::size_t kPilotLinkLineLimit = 65536;
 
 class PilotLinkOutput {
@@ -62,3 +64,5 @@ class PilotLinkOutput {
     bool reasonGoesOn_ = false;  // the last line was a reason an indented line may go on from
     std::optional<std::string> palmUser_;
 };
+
+}  // namespace hotsync

@@ -2,8 +2,10 @@
 
 #include <thread>
 
-#include "instaide_paths.h"
 #include "platform/text.h"
+#include "plugins/instaide_paths.h"
+
+namespace hotsync {
 
 namespace {
 
@@ -149,3 +151,5 @@ std::string InstallFailureReason(CInstallLibs& libs, int code) {
     }
     return "the install library failed (code " + std::to_string(code) + ")";
 }
+
+}  // namespace hotsync

@@ -17,6 +17,8 @@
 
 #include "hotsync/install_libs.h"
 
+namespace hotsync {
+
 inline constexpr const char* kJPilotSyncingLabel =
     "J-Pilot is syncing: waiting for its install list";
 inline constexpr const char* kOtherInstallLabel = "Another install is under way: waiting for it";
@@ -69,3 +71,5 @@ QueueOutcome QueueBookFiles(CInstallLibs& libs, const std::string& user,
 // Why a call of the library failed with `code`: its own words when it has them (our library
 // names the file and the system's reason), else what the code means.
 std::string InstallFailureReason(CInstallLibs& libs, int code);
+
+}  // namespace hotsync

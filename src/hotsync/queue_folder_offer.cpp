@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "platform/child_process.h"
-#include "targets.h"
+#include "plugins/targets.h"
 #include "ui/message_box.h"
+
+namespace hotsync {
 
 void OfferQueueFolder(const std::string& book, const std::string& user, const ui::Dialog* owner) {
     std::int32_t code = 0;
@@ -27,3 +29,5 @@ void OfferQueueFolder(const std::string& book, const std::string& user, const ui
                        std::nullopt, ui::Buttons::Ok, ui::Icon::Error, owner);
     }
 }
+
+}  // namespace hotsync

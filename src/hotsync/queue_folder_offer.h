@@ -7,8 +7,12 @@
 
 #include "ui/dialog.h"
 
+namespace hotsync {
+
 inline constexpr const char* kFileManagerOpener = "xdg-open";
 
 // Says that `book` is queued for `user` and, when the user answers Yes, opens that user's
 // queue folder with xdg-open (from PATH, absolute folders only, no shell).
 void OfferQueueFolder(const std::string& book, const std::string& user, const ui::Dialog* owner);
+
+}  // namespace hotsync

@@ -1,13 +1,13 @@
 #include "hotsync/userDlg.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
 #include "hotsync/newUserDlg.h"
 #include "hotsync/new_queue_user.h"
 #include "hotsync/palm_users.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 CUserDlg::CUserDlg() : ui::Dialog(kUserTemplate) {
     OnCommand(IDC_NEWUSER, [this] { OnNewUser(); });
@@ -25,7 +25,7 @@ bool CUserDlg::OnInitDialog() {
     FillUsers();
     m_newUserButton.SetEnabled(m_installLibs.CanAddUser());
 
-    std::string saved = ReadSettingString(g_szKeyPalmUser, "User", kUserNameCapacity);
+    std::string saved = workspace::ReadSettingString(g_szKeyPalmUser, "User", kUserNameCapacity);
     int found = m_userCombo.FindExact(saved);
     // With no entries this selects nothing.
     m_userCombo.SetCurrentSelection(found >= 0 ? found : 0);
@@ -39,18 +39,19 @@ void CUserDlg::OnOK() {
         return;
     }
     m_strUserName = m_userCombo.SelectedText();
-    WriteSetting(g_szKeyPalmUser, m_strUserName);
+    workspace::WriteSetting(g_szKeyPalmUser, m_strUserName);
     ui::Dialog::OnOK();
 }
 
 void CUserDlg::FillUsers() {
     m_userCombo.Clear();
-    for (const std::string& user : ListPalmUsers(m_installLibs)) m_userCombo.Add(user);
+    for (const std::string& user : hotsync::ListPalmUsers(m_installLibs)) m_userCombo.Add(user);
 }
 
 void CUserDlg::OnNewUser() {
     CNewUserDlg dlg;
-    if (dlg.DoModal() != ui::IDOK || !MakeQueueUserTellingWhy(m_installLibs, dlg.m_strName, this))
+    if (dlg.DoModal() != ui::IDOK ||
+        !hotsync::MakeQueueUserTellingWhy(m_installLibs, dlg.m_strName, this))
         return;
     FillUsers();
     // The new name as listed, exactly: another user may differ from it in letter case only.
@@ -60,12 +61,13 @@ void CUserDlg::OnNewUser() {
     }
 }
 
-QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths, const QueueWait& wait) {
-    return QueueBookFiles(m_installLibs, m_strUserName, paths, wait);
+hotsync::QueueOutcome CUserDlg::QueueFiles(const std::vector<std::string>& paths,
+                                           const hotsync::QueueWait& wait) {
+    return hotsync::QueueBookFiles(m_installLibs, m_strUserName, paths, wait);
 }
 
 int CUserDlg::QueueFile(const std::string& path) {
-    return ::QueueFile(m_installLibs, m_strUserName, path);
+    return hotsync::QueueFile(m_installLibs, m_strUserName, path);
 }
 
 int CUserDlg::UnqueueFile(const std::string& path) {

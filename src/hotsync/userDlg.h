@@ -27,7 +27,8 @@ class CUserDlg : public ui::Dialog {
     // Takes the file out of the chosen user's queue again; the library's code.
     int UnqueueFile(const std::string& path);
     // Queues a Book's files for the chosen user as one (see queue_book.h).
-    QueueOutcome QueueFiles(const std::vector<std::string>& paths, const QueueWait& wait);
+    hotsync::QueueOutcome QueueFiles(const std::vector<std::string>& paths,
+                                     const hotsync::QueueWait& wait);
 
     // Empty until OK succeeded.
     const std::string& ChosenUser() const { return m_strUserName; }

@@ -6,8 +6,8 @@
 #include "midi/smf_reader.h"
 #include "platform/error_text.h"
 #include "platform/fault.h"
-#include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/paths.h"
 #include "platform/read_file.h"
 #include "ui/message_box.h"
 

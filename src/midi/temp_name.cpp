@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "pdb/scoped_files.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
 
 namespace {

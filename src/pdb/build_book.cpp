@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/globals.h"
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
+#include "platform/copy_rename.h"
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -130,10 +134,10 @@ class Replacement {
 // database, then the song database, each in one step. A step that fails undoes the ones before
 // it where the file system swapped names (it nearly always can), and says what it could not
 // place.
-bool SwapIn(const StagingFolder& staging, const std::string& book) {
-    const std::string bookFolder = BookFolder(book);
-    const std::string bigChunksFile = BigChunksDatabaseName(book) + ".pdb";
-    const std::string songFile = SongDatabaseName(book) + ".pdb";
+bool SwapIn(const StagingFolder& staging, const workspace::BookPlaces& book) {
+    const std::string& bookFolder = book.folder;
+    const std::string& bigChunksFile = book.bigChunksDatabaseFile;
+    const std::string& songFile = book.songDatabaseFile;
     // A folder of a database's name is not the Book's to replace (a swap would take it away
     // with the old set).
     for (const std::string& file : {bigChunksFile, songFile}) {
@@ -143,7 +147,7 @@ bool SwapIn(const StagingFolder& staging, const std::string& book) {
             return false;
         }
     }
-    const std::string chunks = ChunkFolder(book);
+    const std::string& chunks = book.chunkFolder;
     const std::string newChunks = staging / ChunkFolderName();
     const bool chunkFolderInPlace =
         platform::IsSymbolicLink(chunks) || platform::IsDirectory(chunks);
@@ -228,18 +232,19 @@ void RemoveStaleBuilds(const std::string& bookFolder) {
     }
 }
 
-BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::string>& songOrder) {
+BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
+                               const std::vector<std::string>& songOrder) {
     // Both names are checked before anything is built, so a Book never ends up with a song
     // database and no Big Chunks database to go with it.
-    for (const std::string& name : {SongDatabaseName(book), BigChunksDatabaseName(book)}) {
+    for (const std::string& name : {book.songDatabaseName, book.bigChunksDatabaseName}) {
         if (!DatabaseNameBytes(name)) {
             ui::MessageBox(DatabaseNameTooLongText(name), "ERROR");
             return BuildResult::Failed;
         }
     }
-    const std::string bookFolder = BookFolder(book);
-    const std::string songFile = SongDatabaseName(book) + ".pdb";
-    const std::string bigChunksFile = BigChunksDatabaseName(book) + ".pdb";
+    const std::string& bookFolder = book.folder;
+    const std::string& songFile = book.songDatabaseFile;
+    const std::string& bigChunksFile = book.bigChunksDatabaseFile;
     auto songDatabaseFailed = [] {
         ui::MessageBox("Failed to create Midi Song Files database during Install.", "ERROR");
         return BuildResult::Failed;
@@ -284,7 +289,7 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
             return BuildResult::Failed;
         if (MakePdbAt(kBigChunksDatabase, book, {}, places) != 0)
             return bigChunksFailed();
-    } else if (!WriteEmptyBigChunksPdb(places.databasePath, BigChunksDatabaseName(book))) {
+    } else if (!WriteEmptyBigChunksPdb(places.databasePath, book.bigChunksDatabaseName)) {
         FileError("Unable to open output file '" + bigChunksFile + "' in module 'makepdb'");
         return BuildResult::Failed;
     }
@@ -292,7 +297,7 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
     if (!SwapIn(staging, book))
         return songDatabaseFailed();
 
-    const std::string songPath = SongDatabasePath(book);
+    const std::string& songPath = book.songDatabasePath;
     if (!platform::Exists(songPath)) {
         ui::MessageBox("'" + songPath + "' not found.\n\n Cannot install.");
         return BuildResult::Failed;

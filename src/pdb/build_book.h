@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdb/pdb_format.h"
+#include "workspace/book_places.h"
 
 // The song limit of a Book on the handheld.
 inline constexpr std::size_t kMaxInstallSongs = 400;
@@ -35,7 +36,8 @@ enum class BuildResult {
 // the instant between the two databases' renames, after which the next build (which always
 // comes before anything is queued) puts things right. Each build first removes what killed
 // builds left.
-BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::string>& songOrder);
+BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
+                               const std::vector<std::string>& songOrder);
 
 // True when a database of `size` bytes is no larger than the program reads back
 // (kMaxDatabaseFileSize); otherwise says so, naming its file `fileName`.

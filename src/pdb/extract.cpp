@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "app/globals.h"
-#include "books/name_rules.h"
 #include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
@@ -11,11 +9,14 @@
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
 #include "platform/error_text.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 #include "platform/new_file.h"
+#include "platform/paths.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
 #include "ui/progress.h"
+#include "workspace/book_places.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& pa
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName) {
     const std::string folder = FolderOf(songDatabasePath);
-    const std::string wanted = BigChunksDatabaseName(BookOfSongDatabase(databaseName));
+    const std::string wanted = workspace::BigChunksDatabaseName(BookOfSongDatabase(databaseName));
     for (const std::string& book :
          {BookOfSongDatabase(databaseName),
           BookOfSongDatabase(platform::FileTitle(platform::BaseName(songDatabasePath)))}) {
         if (book.empty())
             continue;
-        std::string name = BigChunksDatabaseName(book) + ".pdb";
+        std::string name = workspace::BigChunksDatabaseName(book) + ".pdb";
         if (std::optional<platform::FoundFile> found =
                 platform::FindFile(platform::JoinPath(folder, name))) {
             if (!found->entry.isDirectory)

@@ -1,9 +1,9 @@
 #include "pdb/free_song_names.h"
 
-#include "app/globals.h"
-#include "books/name_rules.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 FreeSongNames::FreeSongNames(const std::string& folder) {
     for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern))

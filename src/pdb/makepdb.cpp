@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/globals.h"
 #include "midi/temp_name.h"
 #include "pdb/big.h"
 #include "pdb/pdb_format.h"
@@ -14,7 +13,9 @@
 #include "pdb/scoped_files.h"
 #include "pdb/song_order.h"
 #include "platform/error_text.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
@@ -138,30 +139,33 @@ std::vector<std::string> RecordFiles(int pdbType, const std::vector<platform::Di
 
 }  // namespace
 
-PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName) {
+PdbPlaces BookPdbPlaces(int pdbType, const workspace::BookPlaces& book) {
     PdbPlaces places;
-    places.songFolder = BookFolder(bookName);
-    places.chunkFolder = ChunkFolder(bookName);
-    places.databasePath = pdbType == kBigChunksDatabase ? BigChunksDatabasePath(bookName)
-                                                        : SongDatabasePath(bookName);
+    places.songFolder = book.folder;
+    places.chunkFolder = book.chunkFolder;
+    places.databasePath =
+        pdbType == kBigChunksDatabase ? book.bigChunksDatabasePath : book.songDatabasePath;
     return places;
 }
 
-int MakePdb(int pdbType, const std::string& bookName,
+int MakePdb(int pdbType, const workspace::BookPlaces& book,
             const std::vector<std::string>& songListOrder) {
-    return MakePdbAt(pdbType, bookName, songListOrder, BookPdbPlaces(pdbType, bookName));
+    return MakePdbAt(pdbType, book, songListOrder, BookPdbPlaces(pdbType, book));
 }
 
-int MakePdbAt(int pdbType, const std::string& bookName,
+int MakePdbAt(int pdbType, const workspace::BookPlaces& book,
               const std::vector<std::string>& songListOrder, const PdbPlaces& places) {
     std::string folder;
     std::string dbName;
+    std::string dbFile;
     if (pdbType == kSongDatabase) {
         folder = places.songFolder;
-        dbName = SongDatabaseName(bookName);
+        dbName = book.songDatabaseName;
+        dbFile = book.songDatabaseFile;
     } else if (pdbType == kBigChunksDatabase) {
         folder = places.chunkFolder;
-        dbName = BigChunksDatabaseName(bookName);
+        dbName = book.bigChunksDatabaseName;
+        dbFile = book.bigChunksDatabaseFile;
     } else {
         Error("Invalid pdb_type in module 'makepdb'");
         return -1;
@@ -180,7 +184,6 @@ int MakePdbAt(int pdbType, const std::string& bookName,
         return -1;
     }
 
-    std::string dbFile = dbName + ".pdb";
     const std::string& dbPath = places.databasePath;
     // Declared before the stream, which writes through it until it is closed.
     std::vector<char> dbBuffer(kCopyBlockSize);
@@ -215,7 +218,7 @@ int MakePdbAt(int pdbType, const std::string& bookName,
     std::uint32_t chunkId = kFirstChunkId;
     // Building a large Book's song database shows its progress; Cancel stops between songs and
     // the unfinished database is removed like any failed one.
-    ui::Progress progress("Installing " + bookName, pdbType == kSongDatabase ? count : 0);
+    ui::Progress progress("Installing " + book.name, pdbType == kSongDatabase ? count : 0);
     for (std::size_t j = 0; j < slots.size(); ++j) {
         if (!progress.Begin(static_cast<int>(j), slots[j]))
             return -1;

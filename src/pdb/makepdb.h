@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "workspace/book_places.h"
+
 inline constexpr int kSongDatabase = 1;
 inline constexpr int kBigChunksDatabase = -1;
 // A database holds at most this many records; files past it are not taken.
@@ -24,7 +26,7 @@ struct PdbPlaces {
     std::string databasePath;  // the file written
 };
 // The Book's own: its folder, its "bigchunks" folder, and the database's file in its folder.
-PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName);
+PdbPlaces BookPdbPlaces(int pdbType, const workspace::BookPlaces& book);
 
 // Builds the song database (pdbType 1) from the Book's "*.mid" files in the order of
 // `songListOrder` (the song list's titles; see OrderSongFiles), splitting large songs into the
@@ -32,11 +34,11 @@ PdbPlaces BookPdbPlaces(int pdbType, const std::string& bookName);
 // files go in order of their names (`songListOrder` is not used). Returns 0, or -1 after a
 // message box has said what failed; a failed build leaves no database file behind. The working
 // directory is neither read nor changed, and no temporary file remains.
-int MakePdb(int pdbType, const std::string& bookName,
+int MakePdb(int pdbType, const workspace::BookPlaces& book,
             const std::vector<std::string>& songListOrder);
 // The same with the folders and the file of `places`; messages name the database by its own
 // file name whatever the path written.
-int MakePdbAt(int pdbType, const std::string& bookName,
+int MakePdbAt(int pdbType, const workspace::BookPlaces& book,
               const std::vector<std::string>& songListOrder, const PdbPlaces& places);
 
 // The size in bytes of the Big Chunks database that MakePdbAt (pdbType -1) builds from the

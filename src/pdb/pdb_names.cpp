@@ -2,50 +2,22 @@
 
 #include <cstring>
 
-#include "app/globals.h"
 #include "pdb/pdb_format.h"
-#include "platform/fs.h"
 #include "platform/text.h"
+#include "workspace/book_places.h"
+#include "workspace/globals.h"
 
 namespace {
-constexpr std::size_t kBigChunksPadWidth = 10;
 constexpr const char* kBigChunksSuffix = "data";
 }  // namespace
-
-std::string SongDatabaseName(const std::string& book) {
-    return book == g_strAllSongsList ? g_strSongFilesDb : book;
-}
-
-std::string BigChunksDatabaseName(const std::string& book) {
-    if (book == g_strAllSongsList)
-        return g_strSongDataDb;
-    std::string name = book;
-    // Characters, not bytes: each becomes one byte on the handheld.
-    std::size_t length = platform::Utf8Length(book);
-    if (length < kBigChunksPadWidth)
-        name.append(kBigChunksPadWidth - length, ' ');
-    return name + kBigChunksSuffix;
-}
 
 bool IsBigChunksDatabaseName(const std::string& name) {
     if (name == g_strSongDataDb)
         return true;
     // The Book's name is what comes before "data", padding and all.
     return name.ends_with(kBigChunksSuffix) &&
-           BigChunksDatabaseName(name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) ==
-               name;
-}
-
-std::string ChunkFolder(const std::string& book) {
-    return BookFolder(book) + g_strBigChunksDir;
-}
-
-std::string SongDatabasePath(const std::string& book) {
-    return platform::JoinPath(BookFolder(book), SongDatabaseName(book) + ".pdb");
-}
-
-std::string BigChunksDatabasePath(const std::string& book) {
-    return platform::JoinPath(BookFolder(book), BigChunksDatabaseName(book) + ".pdb");
+           workspace::BigChunksDatabaseName(
+               name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) == name;
 }
 
 std::optional<std::string> DatabaseNameBytes(const std::string& name) {
@@ -65,4 +37,18 @@ std::string RecordNameBytes(const std::string& fileName) {
         bytes.resize(kMaxRecordNameLength);
     }
     return bytes;
+}
+
+std::string SongNameOfRecord(const std::string& recordName) {
+    std::string name = platform::FromWindows1252(recordName);
+    for (char& c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    name = platform::Utf8Left(name, kSongNameLimit);
+    if (name.starts_with('.'))
+        name[0] = '_';
+    // Spaces are kept, as adding a song keeps them, unless nothing else is left.
+    return platform::Trim(name).empty() ? "Song" : name;
 }

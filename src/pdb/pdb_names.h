@@ -1,23 +1,14 @@
-// Names and places of a Book's two handheld databases and of the records inside them.
+// The names of a Book's handheld databases and of the records inside them, in the handheld's
+// character set (the databases' names themselves, and where the files lie, are in
+// workspace/book_places.h).
 #pragma once
 
 #include <optional>
 #include <string>
 
-// The Book "All Songs List" (compared exactly) has fixed database names; any other Book's song
-// database carries the Book's name, and its Big Chunks database that name padded with spaces
-// to 10 characters followed by "data".
-std::string SongDatabaseName(const std::string& book);
-std::string BigChunksDatabaseName(const std::string& book);
 // True when `name` is the Big Chunks database name of some Book ("Jazz      data", "Midi Song
 // Data").
 bool IsBigChunksDatabaseName(const std::string& name);
-
-// The Book's "bigchunks" folder and the two database files in the Book's folder (database
-// name + ".pdb"); BookFolder is in app/globals.h.
-std::string ChunkFolder(const std::string& book);
-std::string SongDatabasePath(const std::string& book);
-std::string BigChunksDatabasePath(const std::string& book);
 
 // The bytes of a database's name field: the name in the handheld's character set, or nothing
 // when it needs more than kPdbMaxNameLength bytes. A longer name is refused rather than cut:
@@ -25,6 +16,12 @@ std::string BigChunksDatabasePath(const std::string& book);
 std::optional<std::string> DatabaseNameBytes(const std::string& name);
 // The message that refuses such a name.
 std::string DatabaseNameTooLongText(const std::string& name);
+
+// The song name of a record of a song database (`recordName` as stored, in the handheld's
+// character set): the name in UTF-8, cut to 11 characters as a source file's title is, with
+// the characters a file name cannot hold (a "/", control characters, a leading ".") made "_";
+// "Song" when nothing but white space is left.
+std::string SongNameOfRecord(const std::string& recordName);
 
 // The record name of a file: its name up to the first ".", in the handheld's character set,
 // cut to kMaxRecordNameLength bytes.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/reassemble.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 namespace {
 

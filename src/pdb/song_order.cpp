@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/book_songs.h"
-#include "app/globals.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "workspace/book_songs.h"
+#include "workspace/globals.h"
 
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok) {
-    std::vector<platform::DirEntry> entries = ListSongEntries(folder, ok);
+    std::vector<platform::DirEntry> entries = workspace::ListSongEntries(folder, ok);
     std::erase_if(entries, [](const platform::DirEntry& e) { return e.isDirectory; });
     return entries;
 }
@@ -64,7 +66,7 @@ std::vector<std::string> OrderChunkFiles(const std::vector<platform::DirEntry>& 
 
 std::vector<std::string> SongTitlesInListOrder(const std::string& bookFolder) {
     std::vector<std::string> titles;
-    for (const platform::DirEntry& e : ListSongEntries(bookFolder)) {
+    for (const platform::DirEntry& e : workspace::ListSongEntries(bookFolder)) {
         titles.push_back(platform::FileTitle(e.name));
     }
     // std::string compares as unsigned bytes, the song list's order.

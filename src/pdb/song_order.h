@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 
 // The song files of `folder` (ListSongEntries without the folders whose names match).
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok = nullptr);

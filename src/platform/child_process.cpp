@@ -14,7 +14,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/fs.h"
+#include "platform/paths.h"
 
 extern char** environ;
 

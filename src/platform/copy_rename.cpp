@@ -10,6 +10,7 @@
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/fault.h"
 #include "platform/folder_names.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/wildcard.h"
 
 namespace platform {
 

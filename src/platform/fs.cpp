@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/fault.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {

@@ -1,21 +1,16 @@
 // Files and folders, the way the program needs them: one entry at a time (its kind and size,
-// making and removing it, opening it); with the headers below, wildcard listings that ignore
-// letter case, look-ups of one name ignoring case, copies and moves that never overwrite, and
-// the special folders and path strings. This is the one header the program includes for them.
-// Every operation reports failure as a value and never throws.
+// making and removing it, opening it). Beside it: folder listings and look-ups of one name
+// ignoring case (folder_listing.h), copies and moves that never overwrite (copy_rename.h),
+// wildcard patterns (wildcard.h), and the special folders and path strings (paths.h). Every
+// operation reports failure as a value and never throws.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "platform/copy_rename.h"
-#include "platform/folder_listing.h"
-#include "platform/paths.h"
-#include "platform/wildcard.h"
+struct stat;
 
 namespace platform {
 

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace platform {

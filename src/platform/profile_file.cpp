@@ -11,9 +11,11 @@
 
 #include "platform/error_text.h"
 #include "platform/fault.h"
+#include "platform/folder_listing.h"
 #include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
+#include "platform/paths.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
 

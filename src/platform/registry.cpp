@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 
 namespace platform {

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_format.h"
-#include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_order.h"
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/read_file.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
+#include "workspace/book_places.h"
 
 namespace {
 
@@ -76,12 +77,13 @@ int RunBuildCommand(int argc, char** argv) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!platform::IsDirectory(folder))
         return Fail("'" + folder + "' is not a folder");
-    const std::string book = platform::BaseName(folder);
-    if (book.empty() || book == "." || book == "..")
+    const std::string name = platform::BaseName(folder);
+    if (name.empty() || name == "." || name == "..")
         return Fail("'" + folder + "' does not name a Book folder");
     // The folder is absolute, so it has a "/" before its last part.
     const std::size_t slash = folder.rfind('/');
-    g_strHomeDir = folder.substr(0, slash == 0 ? 1 : slash);
+    const workspace::BookPlaces book =
+        workspace::BookPlaces::Of(folder.substr(0, slash == 0 ? 1 : slash), name);
 
     std::vector<std::string> songs = SongTitlesInListOrder(folder);
     if (!CheckInstallSongCount(songs.size()))
@@ -89,10 +91,10 @@ int RunBuildCommand(int argc, char** argv) {
     // A failed build replaced nothing, so there is nothing new to report.
     if (BuildBookDatabases(book, songs) != BuildResult::Built)
         return kExitFailed;
-    Report(SongDatabasePath(book));
-    const std::vector<platform::DirEntry> chunks = ListMidFiles(ChunkFolder(book));
+    Report(book.songDatabasePath);
+    const std::vector<platform::DirEntry> chunks = ListMidFiles(book.chunkFolder);
     if (!chunks.empty())
-        std::printf("wrote %zu chunk files in %s\n", chunks.size(), ChunkFolder(book).c_str());
-    Report(BigChunksDatabasePath(book));
+        std::printf("wrote %zu chunk files in %s\n", chunks.size(), book.chunkFolder.c_str());
+    Report(book.bigChunksDatabasePath);
     return kExitOk;
 }

@@ -8,6 +8,7 @@
 
 #include "pdb/extract.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"

@@ -56,7 +56,7 @@ int RunHotSyncCommand(int argc, char** argv) {
         tool::ReadArguments(kHotSyncSyntax, argc, argv, &status);
     if (!args)
         return status;
-    HotSyncSetup setup = HotSyncSetup::FromEnvironment();
+    hotsync::HotSyncSetup setup = hotsync::HotSyncSetup::FromEnvironment();
     setup.portAdvice = "give --port or set PILOTPORT";
     if (const std::string* timeout = args->Value("--timeout")) {
         const std::optional<int> seconds = ReadSeconds(*timeout);
@@ -69,14 +69,14 @@ int RunHotSyncCommand(int argc, char** argv) {
     }
     const std::string* port = args->Value("--port");
     tool::InterruptCatcher interrupts;
-    HotSyncProgress progress;
+    hotsync::HotSyncProgress progress;
     progress.begin = [](int, const std::string& label) {
         std::fprintf(stderr, "%s\n", label.c_str());
         return !tool::InterruptCatcher::Interrupted();
     };
     progress.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
-    const HotSyncResult result =
-        HotSyncNow(*args->Value("--user"), port ? *port : "", setup, progress);
+    const hotsync::HotSyncResult result =
+        hotsync::HotSyncNow(*args->Value("--user"), port ? *port : "", setup, progress);
     for (const std::string& file : result.sent)
         std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
     if (result.cancelled) {

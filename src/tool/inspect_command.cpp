@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
 #include "tool/command.h"

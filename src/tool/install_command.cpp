@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "hotsync/install_libs.h"
 #include "hotsync/palm_users.h"
 #include "hotsync/queue_book.h"
 #include "pdb/build_book.h"
-#include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/interrupt_catcher.h"
 #include "ui/message_box.h"
+#include "workspace/book_places.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -67,12 +67,13 @@ int RunInstallCommand(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::canonical(bookDir, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
         return Fail("'" + bookDir + "' is not a folder");
-    const std::string book = folder.filename().string();
-    if (book.empty() || book == g_szManualFolder)
+    const std::string name = folder.filename().string();
+    if (name.empty() || name == g_szManualFolder)
         return Fail("'" + bookDir + "' is not a Book folder");
-    g_strHomeDir = folder.parent_path().string();
-    if (g_strHomeDir == "/")
-        g_strHomeDir.clear();  // Book paths are home + "/" + Book
+    std::string home = folder.parent_path().string();
+    if (home == "/")
+        home.clear();  // Book paths are home + "/" + Book
+    const workspace::BookPlaces book = workspace::BookPlaces::Of(home, name);
 
     CInstallLibs libs;
     if (libs.Folder().empty())
@@ -83,8 +84,8 @@ int RunInstallCommand(int argc, char** argv) {
         return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
                     std::to_string(code) + ")");
     }
-    const std::vector<std::string> users = ListPalmUsers(libs);
-    const std::optional<std::size_t> found = FindPalmUser(users, userName);
+    const std::vector<std::string> users = hotsync::ListPalmUsers(libs);
+    const std::optional<std::size_t> found = hotsync::FindPalmUser(users, userName);
     if (!found) {
         return Fail("no Palm user '" + platform::ShowControls(userName) +
                     "' (users: " + JoinNames(users) +
@@ -93,23 +94,23 @@ int RunInstallCommand(int argc, char** argv) {
     }
     const std::string& user = users[*found];  // as the library lists it
 
-    const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
+    const std::vector<std::string> titles = SongTitlesInListOrder(book.folder);
     if (!CheckInstallSongCount(titles.size()))
         return kExitFailed;
     const BuildResult built = BuildBookDatabases(book, titles);
     if (built == BuildResult::Failed)
         return kExitFailed;
 
-    const std::vector<std::string> paths = {SongDatabasePath(book), BigChunksDatabasePath(book)};
-    QueueOutcome outcome;
+    const std::vector<std::string> paths = {book.songDatabasePath, book.bigChunksDatabasePath};
+    hotsync::QueueOutcome outcome;
     if (built == BuildResult::Built) {
         tool::InterruptCatcher interrupts;
-        QueueWait wait;
+        hotsync::QueueWait wait;
         wait.begin = [](const std::string& label) {
             std::fprintf(stderr, "%s (Ctrl-C stops the install)\n", label.c_str());
         };
         wait.keepWaiting = [] { return !tool::InterruptCatcher::Interrupted(); };
-        outcome = QueueBookFiles(libs, user, paths, wait);
+        outcome = hotsync::QueueBookFiles(libs, user, paths, wait);
     } else {
         // Neither file stays in the queue, nor an earlier copy that would pair with the other.
         for (const std::string& path : paths) libs.RemoveInstallFile(user.c_str(), path.c_str());
@@ -117,7 +118,7 @@ int RunInstallCommand(int argc, char** argv) {
     if (outcome.cancelled)
         return Fail("interrupted: nothing was queued", kExitInterrupted);
     if (!outcome.queued) {
-        ui::MessageBoxWithDetail("Install of book '" + book + "'  failed.", outcome.reason,
+        ui::MessageBoxWithDetail("Install of book '" + name + "'  failed.", outcome.reason,
                                  "ERROR");
         return kExitFailed;
     }

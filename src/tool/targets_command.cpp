@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "instaide_paths.h"
-#include "jpilot.h"
 #include "platform/error_text.h"
 #include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/new_file.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
-#include "targets.h"
+#include "plugins/instaide_paths.h"
+#include "plugins/jpilot.h"
+#include "plugins/targets.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 

@@ -11,8 +11,8 @@
 #include "hotsync/install_libs.h"
 #include "hotsync/palm_users.h"
 #include "hotsync/queue_book.h"
-#include "instaide_paths.h"
 #include "platform/text.h"
+#include "plugins/instaide_paths.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 
@@ -59,7 +59,7 @@ int AddUser(const std::string& name) {
     }
     if (int code = libs.AddUser(name.c_str()); code != kInstallOk) {
         // The library's reason names the user.
-        return Fail("cannot make the Palm user: " + InstallFailureReason(libs, code));
+        return Fail("cannot make the Palm user: " + hotsync::InstallFailureReason(libs, code));
     }
     // Where our library keeps the new user's queue, when that is where it is.
     const std::string queue = instaide::QueueFolder(instaide::DataFolder(), name);
@@ -96,10 +96,10 @@ int RunUsersCommand(int argc, char** argv) {
     int count = libs.GetUserCount();
     if (count < 0)
         return Fail("the install library could not list the users: " +
-                    InstallFailureReason(libs, count));
+                    hotsync::InstallFailureReason(libs, count));
     // A user the library cannot name within the dialog's buffer (a folder name too long) is
     // left out, as the Choose Palm User dialog leaves it out, rather than failing the list.
-    const std::vector<std::string> users = ListPalmUsers(libs);
+    const std::vector<std::string> users = hotsync::ListPalmUsers(libs);
     for (const std::string& user : users) std::printf("%s\n", platform::ShowControls(user).c_str());
     return kExitOk;
 }

@@ -7,7 +7,6 @@
 
 #include "main_window_fixture.h"
 #include "platform/fault.h"
-#include "platform/fs.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 

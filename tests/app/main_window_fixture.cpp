@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "app/globals.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace test {
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "platform/preview_player.h"
 #include "resources/resource.h"
@@ -15,6 +14,7 @@
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace {
 

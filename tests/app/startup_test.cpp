@@ -9,6 +9,7 @@
 #include "main_window_fixture.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 

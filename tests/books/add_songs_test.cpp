@@ -611,7 +611,7 @@ TEST_F(AddSongsTest, AFileThatHoldsNoSongNeverReplacesOne) {
     std::vector<std::pair<std::string, std::string>> songs;
     V names;
     for (const NoSong& row : table) {
-        songs.emplace_back(SongNameOf(row.name) + ".mid", good);
+        songs.emplace_back(books::SongNameOf(row.name) + ".mid", good);
         MakeSource(row.name, row.bytes);
         names.push_back(row.name);
     }
@@ -639,7 +639,7 @@ TEST_F(AddSongsTest, AFileThatHoldsNoSongNeverReplacesOne) {
                                "' (not a song: " + row.reason + ")"),
                   std::string::npos)
             << summary;
-        EXPECT_EQ(test::ReadFile(home_ / ("Book1/" + SongNameOf(row.name) + ".mid")), good);
+        EXPECT_EQ(test::ReadFile(home_ / ("Book1/" + books::SongNameOf(row.name) + ".mid")), good);
     }
     for (const char* song : {"LongName.mid", "OneNote.mid"}) {
         EXPECT_NE(summary.find(std::string("Damaged: '") + song + "' (copied as it is: "),

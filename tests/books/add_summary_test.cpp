@@ -48,7 +48,7 @@ class AddSummaryTest : public BooksTest {
         test::Click(dlg_, IDC_ADD);
     }
     void Drop(const V& paths) { dlg_.m_songList.UserDrop(paths); }
-    static BoxSeen Summary(const std::string& text) { return {kAddSummaryCaption, text}; }
+    static BoxSeen Summary(const std::string& text) { return {books::kAddSummaryCaption, text}; }
 };
 
 TEST_F(AddSummaryTest, DamagedFilesAreSaidWithWhatTheyLost) {

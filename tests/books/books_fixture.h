@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
-#include "app/settings.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
+#include "workspace/settings.h"
 
 namespace books_test {
 
@@ -57,7 +57,7 @@ class BooksTest : public ::testing::Test {
     std::vector<std::string> Selector() { return test::Items(dlg_, IDC_BOOKCOMBO); }
     std::string SizeText() { return test::TextOf(dlg_, IDC_BOOKSIZE); }
     std::vector<std::string> Changed() const { return dlg_.ChangedBooks(); }
-    std::string SavedBook() { return ReadSettingString(g_szKeyCurrentBook, "", 260); }
+    std::string SavedBook() { return workspace::ReadSettingString(g_szKeyCurrentBook, "", 260); }
     std::vector<BoxSeen> BoxesSeen() const {
         std::vector<BoxSeen> out;
         for (const auto& b : host_.Boxes()) out.emplace_back(b.caption, b.text);

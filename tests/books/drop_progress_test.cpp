@@ -5,7 +5,7 @@
 
 #include "books/add_songs.h"
 #include "books_fixture.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "support/midi_builder.h"
 
 namespace books_test {

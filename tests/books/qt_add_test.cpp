@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "qt/qt_test_support.h"
 #include "resources/resource.h"
 #include "resources/templates.h"
 #include "support/midi_builder.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 

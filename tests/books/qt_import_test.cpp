@@ -8,13 +8,13 @@
 #include <QTest>
 #include <functional>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "pdb/build_book.h"
 #include "qt/qt_test_support.h"
 #include "resources/resource.h"
 #include "support/midi_builder.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
     test::MakeDirs(home_ / "Rock");
     ASSERT_TRUE(midi_test::WriteFileBytes(home_ / "Rock/Long.mid", song));
     g_strHomeDir = home_.Path();
-    ASSERT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::Built);
+    ASSERT_EQ(BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long"}),
+              BuildResult::Built);
     test::WriteFile(home_ / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Rock\n");
 
     CMidiplayDlg dlg;

@@ -25,7 +25,7 @@ TEST(SongSourceTest, TheMergesOwnOutputWithAFiveByteDeltaIsASong) {
                                        .Note(0x0FFFFFFF, 0x90, 60, 100)
                                        .EndOfTrack())
                               .Build();
-    SongSource source;
+    books::SongSource source;
     source.name = "Merged.mid";
     source.read = SourceRead::Read;
     testing::internal::CaptureStdout();
@@ -34,7 +34,7 @@ TEST(SongSourceTest, TheMergesOwnOutputWithAFiveByteDeltaIsASong) {
     // The note at 2 * (2^28 - 1) ticks, then the merge's End of Track.
     ASSERT_EQ(midi_test::ToHex(Bytes(source.bytes.begin() + 22, source.bytes.end())),
               midi_test::ToHex(Hex("81 FF FF FF 7E 90 3C 64 00 FF 2F 00")));
-    EXPECT_EQ(WhyNoSong(source), "");
+    EXPECT_EQ(books::WhyNoSong(source), "");
     EXPECT_FALSE(DescribeDamageOfBytes(source.bytes, false).damaged);
 }
 

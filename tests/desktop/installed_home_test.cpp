@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/home_dir.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 class InstalledHomeTest : public ::testing::Test {
   protected:
-    void TearDown() override { SetFolderWritableCheck(nullptr); }
+    void TearDown() override { app::SetFolderWritableCheck(nullptr); }
 
     test::TempDir folder_{"installed-home"};
     const std::string data_ = folder_.Path();
@@ -34,51 +34,51 @@ std::string ExecutableFolder() {
 
 TEST_F(InstalledHomeTest, PortableCopyKeepsItsBooksBesideItself) {
     test::ScopedEnv xdg("XDG_DATA_HOME", data_);
-    SetFolderWritableCheck(EverythingWritable);
-    EXPECT_EQ(DetermineHomeDir(), ExecutableFolder());
+    app::SetFolderWritableCheck(EverythingWritable);
+    EXPECT_EQ(app::DetermineHomeDir(), ExecutableFolder());
     EXPECT_FALSE(std::filesystem::exists(data_ + "/sorvane-loader"));
 }
 
 TEST_F(InstalledHomeTest, ReadOnlyProgramFolderUsesTheUsersDataFolder) {
-    SetFolderWritableCheck(NothingWritable);
+    app::SetFolderWritableCheck(NothingWritable);
     {
         test::ScopedEnv xdg("XDG_DATA_HOME", data_ + "/deep/er");
-        EXPECT_EQ(DetermineHomeDir(), data_ + "/deep/er/sorvane-loader");
+        EXPECT_EQ(app::DetermineHomeDir(), data_ + "/deep/er/sorvane-loader");
         EXPECT_TRUE(std::filesystem::is_directory(data_ + "/deep/er/sorvane-loader"));
     }
     {
         // Without XDG_DATA_HOME (or with a relative one): ~/.local/share.
         test::ScopedEnv xdg("XDG_DATA_HOME", "relative");
         test::ScopedEnv home("HOME", data_ + "/home");
-        EXPECT_EQ(DetermineHomeDir(), data_ + "/home/.local/share/sorvane-loader");
+        EXPECT_EQ(app::DetermineHomeDir(), data_ + "/home/.local/share/sorvane-loader");
     }
     {
         // Nowhere else to go: the executable's folder stays the home, and start-up reports
         // that no Book can be made there.
         test::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
         test::ScopedEnv home("HOME", std::nullopt);
-        EXPECT_EQ(DetermineHomeDir(), ExecutableFolder());
+        EXPECT_EQ(app::DetermineHomeDir(), ExecutableFolder());
     }
 }
 
 // Root may write to /usr/bin; an installed program still never puts its Books there.
 TEST_F(InstalledHomeTest, SystemFoldersAreNeverTheHome) {
-    SetFolderWritableCheck(EverythingWritable);
+    app::SetFolderWritableCheck(EverythingWritable);
     for (const char* folder : {"/", "/usr/bin", "/usr/local/bin", "/usr", "/opt/sorvane/bin",
                                "/bin", "/snap/sorvane-loader/12/bin"}) {
-        EXPECT_FALSE(IsPortableFolder(folder)) << folder;
+        EXPECT_FALSE(app::IsPortableFolder(folder)) << folder;
     }
     for (const char* folder : {"/home/me/sorvane", "/tmp/build/src/ui/qt", "/usr2/x", "/optical"}) {
-        EXPECT_TRUE(IsPortableFolder(folder)) << folder;
+        EXPECT_TRUE(app::IsPortableFolder(folder)) << folder;
     }
-    SetFolderWritableCheck(NothingWritable);
-    EXPECT_FALSE(IsPortableFolder("/home/me/sorvane"));
+    app::SetFolderWritableCheck(NothingWritable);
+    EXPECT_FALSE(app::IsPortableFolder("/home/me/sorvane"));
 }
 
 TEST_F(InstalledHomeTest, SorvaneHomeWinsOverEverything) {
-    SetFolderWritableCheck(NothingWritable);
+    app::SetFolderWritableCheck(NothingWritable);
     test::ScopedEnv forced("SORVANE_HOME", data_ + "/forced/");
-    EXPECT_EQ(DetermineHomeDir(), data_ + "/forced");
+    EXPECT_EQ(app::DetermineHomeDir(), data_ + "/forced");
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <thread>
 
 #include "fake_pilot_link.h"
-#include "jpilot.h"
+#include "platform/fs.h"
 #include "platform/text.h"
+#include "plugins/jpilot.h"
 #include "support/program_runs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "hotsync/install_libs.h"
-#include "platform/fs.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
@@ -20,6 +18,7 @@
 #include "support/temp_home.h"
 #include "ui/host.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace hotsync_test {
 

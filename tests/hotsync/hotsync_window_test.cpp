@@ -5,12 +5,13 @@
 
 #include <thread>
 
-#include "app/globals.h"
 #include "fake_pilot_link.h"
 #include "hotsync/queue_folder_offer.h"
+#include "platform/fs.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace hotsync_test {
 namespace {
@@ -36,7 +37,7 @@ class HotSyncWindowTest : public FakePilotLinkTest {
 TEST_F(HotSyncWindowTest, SendsTheChosenUsersFilesWithAProgressWindow) {
     const std::string queue = Queue("Alice");
     ChooseFirstUser();
-    RunHotSyncNow(nullptr);
+    hotsync::RunHotSyncNow(nullptr);
     EXPECT_EQ(scripted_->DialogsRun(), std::vector<int>{IDD_USER});
     EXPECT_EQ(scripted_->ProgressWindows(), 1);
     EXPECT_EQ(
@@ -55,7 +56,7 @@ TEST_F(HotSyncWindowTest, CancelWhileWaitingForTheHandheldStopsPilotLink) {
     scripted_->CancelProgressAfter(1);
     ChooseFirstUser();
     const auto start = std::chrono::steady_clock::now();
-    RunHotSyncNow(nullptr);
+    hotsync::RunHotSyncNow(nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(Texts(), std::vector<std::string>{"[sorvane-loader] HotSync Now for 'Alice' was "
                                                 "cancelled. What was not sent stays queued."});
@@ -71,7 +72,7 @@ TEST_F(HotSyncWindowTest, FailureSaysWhyAndOffersAQueueForAnUnknownHandheld) {
     ChooseFirstUser();
     scripted_->AnswerBox(ui::IDOK);
     scripted_->AnswerBox(ui::IDYES);
-    RunHotSyncNow(nullptr);
+    hotsync::RunHotSyncNow(nullptr);
     ASSERT_EQ(Texts(), (std::vector<std::string>{
                            "[HotSync Error] HotSync Now failed for 'Alice'.",
                            "[sorvane-loader] The handheld's HotSync name is 'Bob Jones', and no "
@@ -89,7 +90,7 @@ TEST_F(HotSyncWindowTest, FailureSaysWhyAndOffersAQueueForAnUnknownHandheld) {
     env_.Set("FAKE_XFER", "refuse");
     env_.Set("FAKE_PALM_USER", "Alice");
     ChooseFirstUser();
-    RunHotSyncNow(nullptr);
+    hotsync::RunHotSyncNow(nullptr);
     ASSERT_EQ(Texts(), std::vector<std::string>{"[HotSync Error] HotSync Now failed for 'Alice'."});
     EXPECT_EQ(scripted_->Boxes()[0].detail,
               "nothing was sent, the 2 files stay queued: pilot-xfer: ERROR: pi_file_install "
@@ -100,7 +101,7 @@ TEST_F(HotSyncWindowTest, FailureSaysWhyAndOffersAQueueForAnUnknownHandheld) {
 TEST_F(HotSyncWindowTest, CancelInTheUserDialogDoesNothing) {
     Queue("Alice");
     scripted_->OnDialog(IDD_USER, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
-    RunHotSyncNow(nullptr);
+    hotsync::RunHotSyncNow(nullptr);
     EXPECT_TRUE(scripted_->Boxes().empty());
     EXPECT_EQ(scripted_->ProgressWindows(), 0);
     EXPECT_EQ(ArgsOf("pilot-install-user"), "");
@@ -113,7 +114,7 @@ TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
     WriteProgram("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + opened + ".part\nmv " +
                                  opened + ".part " + opened + "\n");
     scripted_->AnswerBox(ui::IDNO);
-    OfferQueueFolder("Rock", "Alice", nullptr);
+    hotsync::OfferQueueFolder("Rock", "Alice", nullptr);
     EXPECT_EQ(Texts(),
               std::vector<std::string>{
                   "[sorvane-loader] Book 'Rock' is queued for 'Alice'.\n\nOpen the folder "
@@ -122,7 +123,7 @@ TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
 
     scripted_->ClearBoxes();
     scripted_->AnswerBox(ui::IDYES);
-    OfferQueueFolder("Rock", "Alice", nullptr);
+    hotsync::OfferQueueFolder("Rock", "Alice", nullptr);
     for (int i = 0; i < 500 && !platform::Exists(opened); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(test::ReadFile(opened), queue + "\n");
@@ -132,7 +133,7 @@ TEST_F(HotSyncWindowTest, InstallOffersToOpenTheQueueFolder) {
     std::filesystem::remove(bin_ + "/xdg-open");
     scripted_->ClearBoxes();
     scripted_->AnswerBox(ui::IDYES);
-    OfferQueueFolder("Rock", "Alice", nullptr);
+    hotsync::OfferQueueFolder("Rock", "Alice", nullptr);
     ASSERT_EQ(scripted_->Boxes().size(), 2u);
     EXPECT_EQ(scripted_->Boxes()[1].text,
               "The file manager could not be started. The queued files are in " + queue);

@@ -8,6 +8,7 @@
 
 #include "hotsync/install_libs.h"
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
 #include "support/temp_home.h"
 
 namespace hotsync_test {

@@ -108,7 +108,7 @@ TEST_F(HotSyncTest, OurCondMgrNamesTheFolderOfOurInstAide) {
 
 TEST_F(HotSyncTest, WithoutOverrideTheBuildTreeCondMgrIsFound) {
     env_.Set("SORVANE_CONDMGR", std::nullopt);
-    std::vector<std::string> candidates = CondMgrCandidates();
+    std::vector<std::string> candidates = hotsync::CondMgrCandidates();
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates.back(), "libCondMgr.so");  // the system loader's search comes last
     CInstallLibs libs;
@@ -118,10 +118,10 @@ TEST_F(HotSyncTest, WithoutOverrideTheBuildTreeCondMgrIsFound) {
 
 TEST_F(HotSyncTest, OverrideIsTheOnlyCondMgrCandidate) {
     env_.Set("SORVANE_CONDMGR", "/somewhere/libCondMgr.so");
-    EXPECT_EQ(CondMgrCandidates(), std::vector<std::string>{"/somewhere/libCondMgr.so"});
+    EXPECT_EQ(hotsync::CondMgrCandidates(), std::vector<std::string>{"/somewhere/libCondMgr.so"});
     // Relative to the folder being browsed: no candidate at all, not the browsed folder's file.
     env_.Set("SORVANE_CONDMGR", "lib/libCondMgr.so");
-    EXPECT_EQ(CondMgrCandidates(), std::vector<std::string>{});
+    EXPECT_EQ(hotsync::CondMgrCandidates(), std::vector<std::string>{});
 }
 
 // A copy of a fake library in a folder of the given mode, and the copy's path.

@@ -18,7 +18,8 @@
 
 #include "hotsync/queue_book.h"
 #include "hotsync_fixture.h"
-#include "jpilot.h"
+#include "platform/fs.h"
+#include "plugins/jpilot.h"
 #include "support/temp_home.h"
 
 // A new list renamed over jpilot.install at one exact moment: when an install looks for
@@ -217,14 +218,15 @@ TEST_F(JPilotSharingTest, QueueingWaitsWhileJPilotSyncs) {
             });
         }
         int begun = 0;
-        QueueWait wait;
+        hotsync::QueueWait wait;
         wait.begin = [&](const std::string& label) {
-            EXPECT_EQ(label, kJPilotSyncingLabel);
+            EXPECT_EQ(label, hotsync::kJPilotSyncingLabel);
             ++begun;
         };
         wait.keepWaiting = [&] { return !row.cancel; };
         wait.limit = 3s;
-        const QueueOutcome outcome = QueueBookFiles(*libs_, kUser, Book("Rock", "x"), wait);
+        const hotsync::QueueOutcome outcome =
+            hotsync::QueueBookFiles(*libs_, kUser, Book("Rock", "x"), wait);
         if (ending.joinable())
             ending.join();
         EXPECT_EQ(outcome.queued, row.queued) << outcome.reason;
@@ -269,17 +271,18 @@ TEST_F(JPilotSharingTest, QueueingWaitsForAnotherInstallIntoTheSameQueue) {
             });
         }
         std::vector<std::string> labels;
-        QueueWait wait;
+        hotsync::QueueWait wait;
         wait.begin = [&](const std::string& label) { labels.push_back(label); };
         wait.keepWaiting = [&] { return !row.cancel; };
         wait.limit = 5s;
         const auto start = std::chrono::steady_clock::now();
-        const QueueOutcome outcome = QueueBookFiles(*libs_, row.user, Book("Jazz", "j"), wait);
+        const hotsync::QueueOutcome outcome =
+            hotsync::QueueBookFiles(*libs_, row.user, Book("Jazz", "j"), wait);
         const auto took = std::chrono::steady_clock::now() - start;
         if (ending.joinable())
             ending.join();
         other.reset();
-        EXPECT_EQ(labels, std::vector<std::string>{kOtherInstallLabel});
+        EXPECT_EQ(labels, std::vector<std::string>{hotsync::kOtherInstallLabel});
         EXPECT_EQ(outcome.queued, !row.cancel) << outcome.reason;
         EXPECT_EQ(outcome.cancelled, row.cancel);
         if (row.cancel) {
@@ -297,7 +300,7 @@ TEST_F(JPilotSharingTest, TwoInstallsAtOnceKeepBothBooks) {
     const std::vector<std::string> rock = Book("Rock", "r"), jazz = Book("Jazz", "j");
     const std::string otherData = Root() + "/other-data";
     const auto queue = [&](const std::vector<std::string>& files) {
-        return QueueBookFiles(*libs_, kUser, files).queued;
+        return hotsync::QueueBookFiles(*libs_, kUser, files).queued;
     };
     enum class Way { Processes, Threads, TwoDataFolders };
     for (Way way : {Way::Processes, Way::Threads, Way::TwoDataFolders}) {

@@ -1,7 +1,7 @@
 // The targets of our libInstAide.so beyond its queue folders: J-Pilot homes (the user named by
 // jpilot.rc, the install list written as J-Pilot reads and rewrites it), the queue laid out for
 // palm-sync, and a POSE Autoload folder, all through the binding as the program calls them.
-#include "jpilot.h"
+#include "plugins/jpilot.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +11,8 @@
 
 #include "hotsync/install_libs.h"
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
 #include "support/temp_home.h"
 
 namespace hotsync_test {

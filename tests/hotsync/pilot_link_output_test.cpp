@@ -88,7 +88,7 @@ TEST(PilotLinkOutputTest, WhatWentOverAndWhy) {
         SCOPED_TRACE(row.name);
         // Whole, and one byte at a time: the pipes deliver any way they like.
         for (std::size_t piece : {std::string::npos, std::size_t{1}}) {
-            PilotLinkOutput said(row.sent);
+            hotsync::PilotLinkOutput said(row.sent);
             for (OutputStream stream : {OutputStream::Output, OutputStream::Errors}) {
                 const std::string& text = stream == OutputStream::Output ? row.output : row.errors;
                 for (std::size_t at = 0; at < text.size(); at += std::min(piece, text.size()))
@@ -103,7 +103,7 @@ TEST(PilotLinkOutputTest, WhatWentOverAndWhy) {
 }
 
 TEST(PilotLinkOutputTest, TheHandheldsUserAsPrinted) {
-    PilotLinkOutput said;
+    hotsync::PilotLinkOutput said;
     said.Take(OutputStream::Output, "   Palm user:  Alice Smith \n   UserID:    4711\n\n");
     said.Finish();
     EXPECT_EQ(said.PalmUser(), " Alice Smith ");
@@ -113,11 +113,11 @@ TEST(PilotLinkOutputTest, TheHandheldsUserAsPrinted) {
 // A line of any length is read; only its end is kept, and what began before the cut counts
 // for nothing.
 TEST(PilotLinkOutputTest, ALineLongerThanTheLimitKeepsItsEnd) {
-    PilotLinkOutput said({"a.pdb"});
+    hotsync::PilotLinkOutput said({"a.pdb"});
     said.Take(OutputStream::Output, "   Installing 'a.pdb'... ");
-    said.Take(OutputStream::Output, std::string(3 * kPilotLinkLineLimit, 'x'));
+    said.Take(OutputStream::Output, std::string(3 * hotsync::kPilotLinkLineLimit, 'x'));
     said.Take(OutputStream::Output, "   0 KiB total.\n");
-    said.Take(OutputStream::Errors, std::string(3 * kPilotLinkLineLimit, 'y') + "\n");
+    said.Take(OutputStream::Errors, std::string(3 * hotsync::kPilotLinkLineLimit, 'y') + "\n");
     said.Take(OutputStream::Errors, "   ERROR: the end\n");
     said.Finish();
     EXPECT_EQ(said.Taken(), std::vector<bool>{false});

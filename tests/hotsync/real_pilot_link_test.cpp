@@ -12,6 +12,7 @@
 
 #include "hotsync_fixture.h"
 #include "platform/child_process.h"
+#include "platform/fs.h"
 #include "support/midi_builder.h"
 #include "support/tool_run.h"
 #include "tool/command.h"

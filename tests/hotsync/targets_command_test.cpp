@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
 

@@ -5,12 +5,13 @@
 
 #include <optional>
 
-#include "app/globals.h"
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
 #include "platform/profile_file.h"
 #include "resources/resource.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace hotsync_test {
 namespace {

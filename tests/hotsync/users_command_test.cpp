@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "hotsync_fixture.h"
+#include "platform/fs.h"
 #include "support/tool_run.h"
 #include "tool/command.h"
 

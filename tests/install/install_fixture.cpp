@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/globals.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
 #include "resources/resource.h"
 #include "ui/combo_box.h"
+#include "workspace/globals.h"
 
 namespace install_test {
 

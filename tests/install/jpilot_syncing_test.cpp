@@ -74,7 +74,7 @@ TEST_F(JPilotSyncingTest, InstallWaitsForTheSyncAndThenQueues) {
     PressInstallAndChoose(ClickOk);
     ending.join();
     SCOPED_TRACE(Describe());
-    EXPECT_EQ(host_.ProgressLabels(), std::vector<std::string>{kJPilotSyncingLabel});
+    EXPECT_EQ(host_.ProgressLabels(), std::vector<std::string>{hotsync::kJPilotSyncingLabel});
     EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_FALSE(IsChanged("Rock"));
     const std::string list = test::WithoutStamps(test::ReadFile(List()));
@@ -88,7 +88,7 @@ TEST_F(JPilotSyncingTest, CancelledWaitQueuesNothing) {
     host_.CancelProgressAfter(1);
     PressInstallAndChoose(ClickOk);
     SCOPED_TRACE(Describe());
-    EXPECT_EQ(host_.ProgressLabels(), std::vector<std::string>{kJPilotSyncingLabel});
+    EXPECT_EQ(host_.ProgressLabels(), std::vector<std::string>{hotsync::kJPilotSyncingLabel});
     EXPECT_TRUE(InstallBoxes().empty());
     EXPECT_TRUE(IsChanged("Rock"));
     EXPECT_TRUE(InstallButtonIsGreen());

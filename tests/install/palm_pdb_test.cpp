@@ -13,7 +13,6 @@
 #include <map>
 #include <sstream>
 
-#include "app/globals.h"
 #include "pdb/build_book.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
@@ -24,6 +23,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -90,7 +90,6 @@ class PalmPdbTest : public ::testing::Test {
             GTEST_SKIP() << "needs node and npm";
         if (!Installed(npm))
             GTEST_SKIP() << "npm ci could not install palm-pdb into " << kNpmPrefix;
-        g_strHomeDir = home_.Path();
         test::MakeDirs(home_.Songs() + "/tmp");
         env_.Set("TMP", home_.Songs() + "/tmp");
     }
@@ -123,9 +122,10 @@ class PalmPdbTest : public ::testing::Test {
             EXPECT_TRUE(midi_test::WriteFileBytes(home_.Path() + "/" + book + "/" + title + ".mid",
                                                   midi_test::SongOfAtLeast(size)));
         }
-        const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
-        EXPECT_EQ(BuildBookDatabases(book, titles), BuildResult::Built) << host_.Describe();
-        return {SongDatabasePath(book), BigChunksDatabasePath(book)};
+        const workspace::BookPlaces places = workspace::BookPlaces::Of(home_.Path(), book);
+        const std::vector<std::string> titles = SongTitlesInListOrder(places.folder);
+        EXPECT_EQ(BuildBookDatabases(places, titles), BuildResult::Built) << host_.Describe();
+        return {places.songDatabasePath, places.bigChunksDatabasePath};
     }
 
     // What palm-pdb read, by file.

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
 #include "hotsync/hotsync_fixture.h"
 #include "hotsync/userDlg.h"
@@ -23,6 +22,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "ui/qt/progress_window.h"
+#include "workspace/globals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "midi/1to0.h"
 #include "midi/SysexToMidi.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
 
 namespace midi_test {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_listing.h"
 #include "platform/fs.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

@@ -12,6 +12,7 @@
 #include "pdb/song_builder.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace pdb_test {
 namespace {

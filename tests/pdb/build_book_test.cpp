@@ -44,7 +44,8 @@ TEST_F(BuildBookTest, SmallSongsGiveTheOneRecordBigChunksDatabase) {
     MakeBook("Rock");
     AddSong("Rock", "A.mid", SongOfSize(1000));
     AddSong("Rock", "B.mid", SongOfSize(60000));
-    EXPECT_EQ(BuildBookDatabases("Rock", {"A", "B"}), BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"A", "B"}), BuildResult::Built)
+        << host_.Describe();
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
     EXPECT_EQ(RecordNames(home_ / "Rock/Rock.pdb"), (std::vector<std::string>{"A", "B"}));
     Bytes empty = Read(home_ / "Rock/Rock      data.pdb");
@@ -56,7 +57,7 @@ TEST_F(BuildBookTest, SmallSongsGiveTheOneRecordBigChunksDatabase) {
 TEST_F(BuildBookTest, ALargeSongGivesOneRecordPerFurtherChunk) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(150000));
-    EXPECT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::Built) << host_.Describe();
     EXPECT_EQ(RecordNames(home_ / "Rock/Rock      data.pdb"),
               (std::vector<std::string>{"1000", "1001"}));
 }
@@ -64,12 +65,13 @@ TEST_F(BuildBookTest, ALargeSongGivesOneRecordPerFurtherChunk) {
 TEST_F(BuildBookTest, ASecondBuildClearsTheFirstOnesChunks) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(200000));
-    ASSERT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::Built) << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks").size(), 3u);
     ASSERT_TRUE(platform::DeleteFile(home_ / "Rock/Long.mid"));
     AddSong("Rock", "Short.mid", SongOfSize(100));
     AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
-    ASSERT_EQ(BuildBookDatabases("Rock", {"Short"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Short"}), BuildResult::Built)
+        << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks"), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(Read(home_ / "Rock/Rock      data.pdb").size(), 88u);
 }
@@ -77,7 +79,8 @@ TEST_F(BuildBookTest, ASecondBuildClearsTheFirstOnesChunks) {
 TEST_F(BuildBookTest, AllSongsListHasFixedDatabaseNames) {
     MakeBook("All Songs List");
     AddSong("All Songs List", "A.mid", SongOfSize(100));
-    ASSERT_EQ(BuildBookDatabases("All Songs List", {"A"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(BuildBookDatabases(Places("All Songs List"), {"A"}), BuildResult::Built)
+        << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "All Songs List"),
               (std::vector<std::string>{"A.mid", "Midi Song Data.pdb", "Midi Song Files.pdb"}));
     Bytes songs = Read(home_ / "All Songs List/Midi Song Files.pdb");
@@ -90,7 +93,7 @@ TEST_F(BuildBookTest, AllSongsListHasFixedDatabaseNames) {
 
 TEST_F(BuildBookTest, SongDatabaseFailureStopsTheBuild) {
     MakeBook("Rock");
-    EXPECT_EQ(BuildBookDatabases("Rock", {}), BuildResult::Failed);
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[Error] No *.mid files found",
@@ -104,7 +107,7 @@ TEST_F(BuildBookTest, BigChunksFailureLetsTheBuildGoOnAndReplacesNothing) {
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path.ends_with("/Rock      data.pdb");
     });
-    EXPECT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::BigChunksFailed);
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::BigChunksFailed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock      data.pdb' in module 'makepdb'",
@@ -118,7 +121,7 @@ TEST_F(BuildBookTest, OneRecordDatabaseThatCannotBeWritten) {
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path.ends_with("/Rock      data.pdb");
     });
-    EXPECT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Failed);
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"A"}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{"[ERROR] Unable to open output file 'Rock      "
                                                     "data.pdb' in module 'makepdb'"}));
     ASSERT_EQ(host_.Boxes().size(), 1u);
@@ -154,7 +157,7 @@ class ReplaceSetTest : public BuildBookTest {
         folder_ = MakeBook("Rock");
         AddSong("Rock", "Long.mid", SongOfSize(150000));
         AddSong("Rock", "Short.mid", SongOfSize(100));
-        ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Short"}), BuildResult::Built);
+        ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Short"}), BuildResult::Built);
         AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
         old_ = BookSet(folder_);
         ASSERT_EQ(old_.size(), 5u);
@@ -171,7 +174,7 @@ TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path == folder_ + "/Other.mid";
     });
-    EXPECT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Failed);
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Other"}), BuildResult::Failed);
     EXPECT_EQ(BookSet(folder_), old_);
     EXPECT_EQ(test::ListNames(folder_),
               (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb", "Rock.pdb",
@@ -189,7 +192,7 @@ TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
         return op == platform::FileOp::Move && path.find("/.sorvane-build-") != std::string::npos &&
                path.ends_with("/Rock.pdb");
     });
-    EXPECT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Failed);
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Other"}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[ERROR] Unable to write output file 'Rock.pdb' in module 'makepdb'",
@@ -227,7 +230,7 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
                        (path.ends_with("/bigchunks") || path.ends_with("data.pdb")) &&
                        refused.insert(path).second;
             });
-            BuildBookDatabases("Rock", {"Long", "Other"});
+            BuildBookDatabases(Places("Rock"), {"Long", "Other"});
             ::_exit(0);
         }
         int status = 0;
@@ -262,7 +265,7 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         for (const std::string& name : test::ListNames(tmpDir_))
             ASSERT_TRUE(platform::DeleteFile(tmpDir_ + "/" + name));
         // The user's file is somewhere in the Book's folder, never lost.
-        ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Built)
+        ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Other"}), BuildResult::Built)
             << host_.Describe();
         EXPECT_EQ(test::ListNames(folder_),
                   (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb",
@@ -293,7 +296,7 @@ TEST_F(BuildBookTest, AFolderOfTheDatabasesNameIsKept) {
     AddSong("Rock", "A.mid", SongOfSize(100));
     test::MakeDirs(home_ / "Rock/Rock.pdb");
     AddSong("Rock", "Rock.pdb/mine.txt", Ascii("mine"));
-    EXPECT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Failed);
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"A"}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock.pdb' in module 'makepdb'",
@@ -311,7 +314,7 @@ TEST_F(BuildBookTest, AChunkFolderThatIsALinkIsReplacedNotFollowed) {
     test::MakeDirs(elsewhere);
     test::WriteFile(elsewhere + "/1000.mid", "not the Book's");
     ASSERT_EQ(::symlink(elsewhere.c_str(), (home_ / "Rock/bigchunks").c_str()), 0);
-    EXPECT_EQ(BuildBookDatabases("Rock", {"Long"}), BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::Built) << host_.Describe();
     EXPECT_EQ(test::ListNames(elsewhere), std::vector<std::string>{"1000.mid"});
     EXPECT_EQ(test::ReadFile(elsewhere + "/1000.mid"), "not the Book's");
     EXPECT_FALSE(platform::IsSymbolicLink(home_ / "Rock/bigchunks"));
@@ -336,7 +339,7 @@ TEST_F(BuildBookTest, LeftoversOfAnEndedBuildAreRemoved) {
         test::WriteFile(folder + "/Rock.pdb", std::string(78, '\0'));
         test::WriteFile(folder + "/bigchunks/1000.mid", "part");
     }
-    ASSERT_EQ(BuildBookDatabases("Rock", {"A"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"A"}), BuildResult::Built) << host_.Describe();
     EXPECT_FALSE(test::FileExists(stale));
     EXPECT_TRUE(test::FileExists(live + "/bigchunks/1000.mid"));
     ASSERT_TRUE(platform::RemoveTree(live));
@@ -346,7 +349,7 @@ TEST_F(BuildBookTest, ABookWhoseBigChunksNameWouldNotFitIsRefusedFirst) {
     const std::string book = "A Book Folder Made Elsewhere";  // 28 + "data" is 32 bytes
     MakeBook(book);
     AddSong(book, "A.mid", SongOfSize(100));
-    EXPECT_EQ(BuildBookDatabases(book, {"A"}), BuildResult::Failed);
+    EXPECT_EQ(BuildBookDatabases(Places(book), {"A"}), BuildResult::Failed);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{"[ERROR] The database name '" + book +
                                                     "data' is longer than 31 characters in "
                                                     "module 'makepdb'"}));

@@ -9,6 +9,7 @@
 #include "pdb/pdb_reader.h"
 #include "platform/fs.h"
 #include "support/temp_home.h"
+#include "workspace/book_places.h"
 
 namespace pdb_test {
 
@@ -47,11 +48,12 @@ ExtractOutcome ExtractDatabases(const std::string& book, const Bytes& songs,
                                 const std::string& to) {
     test::MakeDirs(from);
     for (const std::string& name : test::ListNames(from)) platform::DeleteFile(from + "/" + name);
-    midi_test::WriteFileBytes(from + "/" + SongDatabaseName(book) + ".pdb", songs);
+    midi_test::WriteFileBytes(from + "/" + workspace::SongDatabaseName(book) + ".pdb", songs);
     if (chunks)
-        midi_test::WriteFileBytes(from + "/" + BigChunksDatabaseName(book) + ".pdb", *chunks);
+        midi_test::WriteFileBytes(from + "/" + workspace::BigChunksDatabaseName(book) + ".pdb",
+                                  *chunks);
     test::MakeDirs(to);
-    return ExtractSongDatabase(from + "/" + SongDatabaseName(book) + ".pdb", "", to);
+    return ExtractSongDatabase(from + "/" + workspace::SongDatabaseName(book) + ".pdb", "", to);
 }
 
 std::size_t BytesIn(const std::string& folder) {

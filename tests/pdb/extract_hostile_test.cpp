@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
 #include "midi/1to0.h"
 #include "pdb/build_book.h"
 #include "pdb/chunk_list_event.h"
@@ -15,6 +14,7 @@
 #include "pdb/pdb_names.h"
 #include "pdb/song_builder.h"
 #include "pdb/song_order.h"
+#include "workspace/globals.h"
 
 namespace pdb_test {
 namespace {
@@ -228,9 +228,9 @@ TEST_F(HostileDatabaseTest, ChunkListsOfAnotherMakerAreRead) {
     MakeBook("Long");
     const Bytes big = SongOfSize(130000);
     AddSong("Long", "Big.mid", big);
-    ASSERT_EQ(BuildBookDatabases("Long", {"Big"}), BuildResult::Built) << host_.Describe();
-    RecordList songs = Records(Read(SongDatabasePath("Long")));
-    RecordList chunks = Records(Read(BigChunksDatabasePath("Long")));
+    ASSERT_EQ(BuildBookDatabases(Places("Long"), {"Big"}), BuildResult::Built) << host_.Describe();
+    RecordList songs = Records(Read(Places("Long").songDatabasePath));
+    RecordList chunks = Records(Read(Places("Long").bigChunksDatabasePath));
     ASSERT_EQ(chunks.size(), 2u);
     for (RecordList* records : {&songs, &chunks}) {
         for (auto& record : *records) {
@@ -270,11 +270,12 @@ TEST_F(HostileDatabaseTest, DeltaTimesOfFiveBytesComeBack) {
     MakeBook("Far");
     AddSong("Far", "Small.mid", small);
     AddSong("Far", "Large.mid", large);
-    ASSERT_EQ(BuildBookDatabases("Far", SongTitlesInListOrder(BookFolder("Far"))),
+    ASSERT_EQ(BuildBookDatabases(Places("Far"), SongTitlesInListOrder(Places("Far").folder)),
               BuildResult::Built)
         << host_.Describe();
     test::MakeDirs(home_ / "back");
-    ExtractOutcome outcome = ExtractSongDatabase(SongDatabasePath("Far"), "", home_ / "back");
+    ExtractOutcome outcome =
+        ExtractSongDatabase(Places("Far").songDatabasePath, "", home_ / "back");
     EXPECT_TRUE(outcome.Whole()) << (outcome.problems.empty() ? "" : outcome.problems.front());
     EXPECT_EQ(Read(home_ / "back/Small.mid"), small);
     EXPECT_EQ(Read(home_ / "back/Large.mid"), large);

@@ -7,8 +7,6 @@
 
 #include <map>
 
-#include "app/globals.h"
-#include "books/name_rules.h"
 #include "midi/smf_reader.h"
 #include "pdb/big.h"
 #include "pdb/build_book.h"
@@ -23,9 +21,12 @@
 #include "pdb/song_builder.h"
 #include "pdb/song_database.h"
 #include "pdb/song_order.h"
+#include "platform/copy_rename.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "workspace/globals.h"
 
 namespace pdb_test {
 namespace {
@@ -44,7 +45,7 @@ class ExtractTest : public PdbFixture {
     void BuildBook(const std::string& book, const Songs& songs) {
         MakeBook(book);
         for (const auto& [name, bytes] : songs) AddSong(book, name, bytes);
-        ASSERT_EQ(BuildBookDatabases(book, SongTitlesInListOrder(BookFolder(book))),
+        ASSERT_EQ(BuildBookDatabases(Places(book), SongTitlesInListOrder(Places(book).folder)),
                   BuildResult::Built)
             << host_.Describe();
     }
@@ -52,7 +53,7 @@ class ExtractTest : public PdbFixture {
     ExtractOutcome ExtractInto(const std::string& book, const std::string& home,
                                const std::string& bigChunks = "") {
         test::MakeDirs(home + "/" + book);
-        return ExtractSongDatabase(SongDatabasePath(book), bigChunks, home + "/" + book);
+        return ExtractSongDatabase(Places(book).songDatabasePath, bigChunks, home + "/" + book);
     }
     std::string Lines(const ExtractOutcome& outcome) {
         std::string text = outcome.error;
@@ -138,8 +139,8 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
     for (const Case& c : cases) {
         SCOPED_TRACE(c.book);
         BuildBook(c.book, c.songs);
-        const Bytes songDb = WithoutDates(Read(SongDatabasePath(c.book)));
-        const Bytes chunkDb = WithoutDates(Read(BigChunksDatabasePath(c.book)));
+        const Bytes songDb = WithoutDates(Read(Places(c.book).songDatabasePath));
+        const Bytes chunkDb = WithoutDates(Read(Places(c.book).bigChunksDatabasePath));
 
         const std::string second = home_ / ("second-" + std::to_string(&c - cases.data()));
         ExtractOutcome outcome = ExtractInto(c.book, second);
@@ -149,19 +150,16 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
                 EXPECT_EQ(Read(second + "/" + c.book + "/" + file), bytes) << name;
             }
         }
-        const std::string first = g_strHomeDir;
-        g_strHomeDir = second;
-        MakeBook(c.book);
-        BuildBookDatabases(c.book, SongTitlesInListOrder(BookFolder(c.book)));
-        const bool same = WithoutDates(Read(SongDatabasePath(c.book))) == songDb &&
-                          WithoutDates(Read(BigChunksDatabasePath(c.book))) == chunkDb;
-        EXPECT_EQ(same, c.same) << Difference(WithoutDates(Read(SongDatabasePath(c.book))), songDb)
+        const workspace::BookPlaces again = workspace::BookPlaces::Of(second, c.book);
+        BuildBookDatabases(again, SongTitlesInListOrder(again.folder));
+        const bool same = WithoutDates(Read(again.songDatabasePath)) == songDb &&
+                          WithoutDates(Read(again.bigChunksDatabasePath)) == chunkDb;
+        EXPECT_EQ(same, c.same) << Difference(WithoutDates(Read(again.songDatabasePath)), songDb)
                                 << " / "
-                                << Difference(WithoutDates(Read(BigChunksDatabasePath(c.book))),
+                                << Difference(WithoutDates(Read(again.bigChunksDatabasePath)),
                                               chunkDb)
                                 << "\n"
                                 << Lines(outcome);
-        g_strHomeDir = first;
     }
 }
 
@@ -210,8 +208,9 @@ TEST_F(ExtractTest, TheBigChunksDatabaseIsFoundBesideByFileNameOrByStoredName) {
     BuildBook("Rock", {{"Long.mid", SongOfSize(70000)}});
     const std::string backup = home_ / "backup";
     test::MakeDirs(backup);
-    ASSERT_TRUE(platform::CopyFileNoOverwrite(SongDatabasePath("Rock"), backup + "/ROCK.PDB"));
-    ASSERT_TRUE(platform::CopyFileNoOverwrite(BigChunksDatabasePath("Rock"),
+    ASSERT_TRUE(
+        platform::CopyFileNoOverwrite(Places("Rock").songDatabasePath, backup + "/ROCK.PDB"));
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(Places("Rock").bigChunksDatabasePath,
                                               backup + "/rock      DATA.pdb"));
     EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/rock      DATA.pdb");
     ASSERT_TRUE(
@@ -320,8 +319,8 @@ class DamagedDatabaseTest : public ExtractTest {
                      midi_test::Be16(96), Ascii("MTrk"),
                      midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
         BuildBook("Rock", {{"A.mid", SongOfSize(200)}, {"Long.mid", long_}});
-        songDb_ = Read(SongDatabasePath("Rock"));
-        chunkDb_ = Read(BigChunksDatabasePath("Rock"));
+        songDb_ = Read(Places("Rock").songDatabasePath);
+        chunkDb_ = Read(Places("Rock").bigChunksDatabasePath);
     }
     // Writes the two databases as given into a folder of their own and extracts them.
     ExtractOutcome ExtractBytes(const Bytes& songs, const std::optional<Bytes>& chunks) {
@@ -513,7 +512,7 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
         EXPECT_FALSE(songs.bigChunksUnreadable) << file;
         EXPECT_EQ(songs.error, error);
         ExtractOutcome named =
-            ExtractSongDatabase(SongDatabasePath("Rock"), home_ / file, home_ / "out");
+            ExtractSongDatabase(Places("Rock").songDatabasePath, home_ / file, home_ / "out");
         EXPECT_FALSE(named.opened) << file;
         EXPECT_TRUE(named.bigChunksUnreadable) << file;
         EXPECT_EQ(named.error, error);
@@ -534,8 +533,8 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
                              midi_test::Be16(1), midi_test::Be16(96), Ascii("MTrk"),
                              midi_test::Be32(static_cast<std::uint32_t>(body.size())), body});
     BuildBook("Cut", {{"A.mid", SongOfSize(200)}, {"Long.mid", split}});
-    const Bytes songDb = Read(SongDatabasePath("Cut"));
-    const Bytes chunkDb = Read(BigChunksDatabasePath("Cut"));
+    const Bytes songDb = Read(Places("Cut").songDatabasePath);
+    const Bytes chunkDb = Read(Places("Cut").bigChunksDatabasePath);
     ASSERT_EQ(Records(chunkDb).size(), 1u);
 
     const std::vector<Bytes> stored = {SongOfSize(200), split};

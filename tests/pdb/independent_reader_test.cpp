@@ -84,7 +84,7 @@ TEST_F(IndependentReaderTest, OneSongBook) {
     MakeBook("X");
     Bytes song = SongOfSize(1000);
     AddSong("X", "A.mid", song);
-    ASSERT_EQ(BuildBookDatabases("X", {"A"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(BuildBookDatabases(Places("X"), {"A"}), BuildResult::Built) << host_.Describe();
     Bytes pdb = Read(home_ / "X/X.pdb");
     std::vector<std::string> expected = HeaderLines("X", pdb, 1);
     expected.push_back(RecordLine(0, 86, "A", Hex(song)));
@@ -97,7 +97,8 @@ TEST_F(IndependentReaderTest, BookWithASplitSong) {
     Bytes large = SongOfSize(130000);  // three chunks
     AddSong("Jazz", "Blue.mid", small);
     AddSong("Jazz", "Long.mid", large);
-    ASSERT_EQ(BuildBookDatabases("Jazz", {"Blue", "Long"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(BuildBookDatabases(Places("Jazz"), {"Blue", "Long"}), BuildResult::Built)
+        << host_.Describe();
 
     // The song database: Blue whole, then Long's first chunk, which opens with the song's
     // header, the longer track length and the chunk-list event.

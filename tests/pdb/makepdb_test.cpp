@@ -18,6 +18,7 @@
 #include "pdb/song_builder.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "ui/message_box.h"
 
 namespace pdb_test {
@@ -39,7 +40,7 @@ class MakePdbTest : public PdbFixture {
     // Runs the builder and checks that its dates are the clock's at the time.
     int Make(int type, const std::string& book, const std::vector<std::string>& order) {
         before_ = PalmTimeNow();
-        int result = MakePdb(type, book, order);
+        int result = MakePdb(type, Places(book), order);
         after_ = PalmTimeNow();
         return result;
     }
@@ -145,13 +146,14 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
 
     ASSERT_EQ(Make(kBigChunksDatabase, "Big", {}), 0) << host_.Describe();
     std::uint32_t date = 0;
-    Bytes chunks = Database(home_ / ("Big/" + BigChunksDatabaseName("Big") + ".pdb"), date);
+    Bytes chunks =
+        Database(home_ / ("Big/" + workspace::BigChunksDatabaseName("Big") + ".pdb"), date);
     Bytes c1000 = Read(home_ / "Big/bigchunks/1000.mid");
     Bytes c1001 = Read(home_ / "Big/bigchunks/1001.mid");
     Bytes c1002 = Read(home_ / "Big/bigchunks/1002.mid");
     std::uint32_t at = 78 + 24;
     Bytes expected =
-        Cat({HeaderBytes(BigChunksDatabaseName("Big"), date, 3), EntryBytes(at, 0),
+        Cat({HeaderBytes(workspace::BigChunksDatabaseName("Big"), date, 3), EntryBytes(at, 0),
              EntryBytes(at + 11 + c1000.size(), 1),
              EntryBytes(at + 22 + c1000.size() + c1001.size(), 2), RecordHeaderBytes("1000"), c1000,
              RecordHeaderBytes("1001"), c1001, RecordHeaderBytes("1002"), c1002});
@@ -434,8 +436,8 @@ TEST_F(MakePdbTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     test::MakeDirs(gone);
     ASSERT_TRUE(platform::SetWorkingDir(gone));
     ASSERT_TRUE(platform::RemoveDir(gone));
-    int songs = MakePdb(kSongDatabase, "X", {"A", "B"});
-    int chunks = MakePdb(kBigChunksDatabase, "X", {});
+    int songs = MakePdb(kSongDatabase, Places("X"), {"A", "B"});
+    int chunks = MakePdb(kBigChunksDatabase, Places("X"), {});
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
     EXPECT_EQ(songs, 0);
     EXPECT_EQ(chunks, 0);
@@ -447,7 +449,7 @@ TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs88Bytes) {
     MakeBook("Jazz");
     std::string path = home_ / "Jazz/Jazz      data.pdb";
     before_ = PalmTimeNow();
-    ASSERT_TRUE(WriteEmptyBigChunksPdb(path, BigChunksDatabaseName("Jazz")));
+    ASSERT_TRUE(WriteEmptyBigChunksPdb(path, workspace::BigChunksDatabaseName("Jazz")));
     after_ = PalmTimeNow();
     std::uint32_t date = 0;
     Bytes pdb = Database(path, date);
@@ -476,8 +478,8 @@ void PrintTo(const NameRow& row, std::ostream* os) {
 class DatabaseNameTest : public testing::TestWithParam<NameRow> {};
 
 TEST_P(DatabaseNameTest, NamesOfABooksDatabases) {
-    EXPECT_EQ(SongDatabaseName(GetParam().book), GetParam().songDb);
-    EXPECT_EQ(BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
+    EXPECT_EQ(workspace::SongDatabaseName(GetParam().book), GetParam().songDb);
+    EXPECT_EQ(workspace::BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
     EXPECT_TRUE(IsBigChunksDatabaseName(GetParam().bigChunksDb));
     EXPECT_FALSE(IsBigChunksDatabaseName(GetParam().songDb));
 }

@@ -1,12 +1,10 @@
 #include "pdb/pdb_fixture.h"
 
-#include "app/globals.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace pdb_test {
 
 void PdbFixture::SetUp() {
-    g_strHomeDir = home_.Path();
     tmpDir_ = home_.Songs() + "/tmp";
     scratchCwd_ = home_.Songs() + "/cwd";
     test::MakeDirs(tmpDir_);

@@ -12,6 +12,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_host.h"
 #include "support/temp_home.h"
+#include "workspace/book_places.h"
 
 namespace pdb_test {
 
@@ -22,6 +23,10 @@ class PdbFixture : public testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+    // The places of a Book of the test's home.
+    workspace::BookPlaces Places(const std::string& book) const {
+        return workspace::BookPlaces::Of(home_.Path(), book);
+    }
     // Makes the Book's folder and returns it.
     std::string MakeBook(const std::string& book);
     void AddSong(const std::string& book, const std::string& fileName, const Bytes& bytes);

@@ -30,7 +30,7 @@ class ToolCommandsTest : public PdbFixture {
         AddSong(book, large, SongOfSize(size));
         EXPECT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / book}).status, 0)
             << host_.Describe();
-        return {Read(SongDatabasePath(book)), Read(BigChunksDatabasePath(book))};
+        return {Read(Places(book).songDatabasePath), Read(Places(book).bigChunksDatabasePath)};
     }
 };
 
@@ -196,7 +196,8 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
     MakeBook("Small");
     AddSong("Small", "A.mid", SongOfSize(200));
     ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "Small"}).status, 0);
-    for (const std::string& path : {SongDatabasePath("Small"), BigChunksDatabasePath("Small")}) {
+    for (const std::string& path :
+         {Places("Small").songDatabasePath, Places("Small").bigChunksDatabasePath}) {
         test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
         EXPECT_EQ(run.status, 0) << path << ": " << run.err;
     }
@@ -206,7 +207,7 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
 // not the file read again (here replaced since).
 TEST_F(ToolCommandsTest, TheDamageOfADatabaseIsThatOfTheBytesRead) {
     const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
-    const std::string path = SongDatabasePath("Rock");
+    const std::string path = Places("Rock").songDatabasePath;
     ASSERT_TRUE(midi_test::WriteFileBytes(path, midi_test::Ascii("no longer a database")));
     const std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), nullptr);
     ASSERT_TRUE(file);

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/copy_rename.h"
 #include "platform/fault.h"
+#include "platform/folder_listing.h"
 #include "platform/new_file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "support/temp_home.h"
 

@@ -1,7 +1,7 @@
 // Wildcard patterns as the song listings use them: letter case never matters.
-#include <gtest/gtest.h>
+#include "platform/wildcard.h"
 
-#include "platform/fs.h"
+#include <gtest/gtest.h>
 
 namespace {
 

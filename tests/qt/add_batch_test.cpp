@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "main_window_fixture.h"
+#include "platform/fs.h"
 #include "resources/resource.h"
 #include "ui/qt/progress_window.h"
 

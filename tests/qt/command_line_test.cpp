@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "main_window_fixture.h"
+#include "platform/paths.h"
 #include "resources/resource.h"
 #include "support/program_runs.h"
 #include "support/scoped_env.h"

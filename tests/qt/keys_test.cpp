@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "main_window_fixture.h"
+#include "platform/paths.h"
 #include "resources/resource.h"
 
 namespace qttest {

@@ -6,14 +6,14 @@
 #include <QStringList>
 #include <string>
 
-#include "app/globals.h"
 #include "app/midiplayDlg.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "qt_test_support.h"
 #include "resources/templates.h"
 #include "support/midi_builder.h"
 #include "support/temp_home.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
 
 namespace qttest {
 

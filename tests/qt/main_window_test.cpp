@@ -16,6 +16,7 @@
 #include <map>
 
 #include "main_window_fixture.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "resources/resource.h"
 #include "resources/templates.h"

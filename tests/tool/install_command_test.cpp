@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "hotsync/hotsync_fixture.h"
+#include "platform/paths.h"
 #include "support/midi_builder.h"
 #include "support/program_runs.h"
 #include "support/temp_home.h"

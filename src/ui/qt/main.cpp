@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         }
         files.emplace_back(argv[i]);
     }
-    const int status = RunMidiplayApp(files);
+    const int status = app::RunMidiplayApp(files);
     ui::SetHost(nullptr);
     return status;
 }

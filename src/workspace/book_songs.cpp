@@ -1,6 +1,9 @@
-#include "app/book_songs.h"
+#include "workspace/book_songs.h"
 
-#include "app/globals.h"
+#include "platform/folder_listing.h"
+#include "workspace/globals.h"
+
+namespace workspace {
 
 bool IsHiddenName(std::string_view name) {
     return name.starts_with('.');
@@ -11,3 +14,5 @@ std::vector<platform::DirEntry> ListSongEntries(const std::string& folder, bool*
     std::erase_if(entries, [](const platform::DirEntry& e) { return IsHiddenName(e.name); });
     return entries;
 }
+
+}  // namespace workspace

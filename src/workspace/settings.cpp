@@ -1,9 +1,11 @@
-#include "app/settings.h"
+#include "workspace/settings.h"
 
-#include "app/globals.h"
 #include "platform/profile_file.h"
 #include "platform/text.h"
 #include "ui/message_box.h"
+#include "workspace/globals.h"
+
+namespace workspace {
 
 std::string ReadSettingString(const char* key, const std::string& defaultValue,
                               std::size_t capacity) {
@@ -31,3 +33,5 @@ void WriteSetting(const char* key, const std::string& value) {
         "The settings could not be saved in '" + platform::ShowControls(path) + "'.", reason,
         "WARNING!", ui::Buttons::Ok, ui::Icon::Warning);
 }
+
+}  // namespace workspace

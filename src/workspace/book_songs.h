@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
+
+namespace workspace {
 
 // A hidden name: it starts with ".". Such a file is never a song (its record name
 // on the handheld would be empty; a copy on its way into a Book has such a name) and such a
@@ -18,3 +20,5 @@ bool IsHiddenName(std::string_view name);
 // listed; callers that need files only drop them. A folder that cannot be read gives none (and
 // false in *ok).
 std::vector<platform::DirEntry> ListSongEntries(const std::string& folder, bool* ok = nullptr);
+
+}  // namespace workspace

@@ -1,9 +1,8 @@
-#include "app/globals.h"
+#include "workspace/globals.h"
 
 #include <cstring>
 
 std::string g_strHomeDir;
-CMidiplayDlg* g_pMainDlg = nullptr;
 const ui::Font* g_dialogFont = nullptr;
 
 const std::string g_strMidExt = ".mid";
@@ -20,10 +19,6 @@ const std::string g_strFoldersTitle = "All Folders";
 
 bool HasInvalidNameChar(const std::string& name) {
     return name.find_first_of(InvalidNameChars) != std::string::npos;
-}
-
-std::string BookFolder(const std::string& book) {
-    return g_strHomeDir + "/" + book;
 }
 
 std::string IniPath() {

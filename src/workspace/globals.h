@@ -1,17 +1,16 @@
 // Program-wide names and state shared by every subsystem.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-class CMidiplayDlg;
 namespace ui {
 struct Font;
 }
 
 // The home directory: the folder of the Books and of "loader.ini". Set once by the main
-// window's start-up; never ends with "/".
+// window's start-up (nothing below the window writes it); never ends with "/".
 extern std::string g_strHomeDir;
-extern CMidiplayDlg* g_pMainDlg;
 // The 10-point font of the name edits of the small dialogs; set while the application runs.
 extern const ui::Font* g_dialogFont;
 
@@ -40,12 +39,14 @@ extern const std::string g_strAllSongsList;  // "All Songs List"
 extern const std::string g_strFilesTitle;    // "Available Midi Files"
 extern const std::string g_strFoldersTitle;  // "All Folders"
 
+// A Book name the user types has at most this many characters; so does its edit.
+inline constexpr std::size_t kBookNameLimit = 10;
+// A song name has at most this many characters; so do the edits that take one.
+inline constexpr std::size_t kSongNameLimit = 11;
+
 // The characters no Book name and no song name typed by the user may hold.
 inline constexpr const char* InvalidNameChars = "*|:<>?/\\\".,;[]^+=";
 bool HasInvalidNameChar(const std::string& name);
-
-// The folder of a Book: g_strHomeDir + "/" + the Book's folder name.
-std::string BookFolder(const std::string& book);
 
 // The settings file's path: g_strHomeDir + g_szIniFile.
 std::string IniPath();
