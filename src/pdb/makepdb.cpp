@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "app/globals.h"
-#include "midi/temp_name.h"
 #include "pdb/big.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
@@ -15,6 +14,7 @@
 #include "pdb/song_order.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
+#include "platform/temp_name.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
@@ -75,7 +75,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
                              const std::string& fileName, std::uint32_t songId,
                              std::uint32_t& chunkId, RemoveUnlessKept& tempFile) {
     std::string source = platform::JoinPath(songFolder, fileName);
-    FilePtr song(platform::OpenFile(source, "rb"));
+    FilePtr song = OpenUnbuffered(source, "rb");
     if (!song) {
         FileError("Unable to open file '" + fileName + "' in module 'makepdb'");
         return nullptr;
@@ -86,7 +86,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
         return song;
     song.reset();
 
-    std::optional<std::string> temp = MakeTempName();
+    std::optional<std::string> temp = platform::MakeTempName();
     if (!temp) {
         Error("Failed to create temp files in module 'makepdb'");
         return nullptr;
@@ -95,7 +95,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
     int chunks = SplitBigChunks(source, *temp, chunkFolder, songId, chunkId);
     if (chunks >= 2) {
         chunkId += static_cast<std::uint32_t>(chunks - 1);
-        FilePtr in(platform::OpenFile(*temp, "rb"));
+        FilePtr in = OpenUnbuffered(*temp, "rb");
         if (!in)
             FileError("Unable to open temp file '" + *temp + "' in module 'makepdb'");
         return in;
@@ -103,7 +103,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
     switch (chunks) {
         case kSplitNotNeeded: {
             // It shrank since it was opened above.
-            FilePtr in(platform::OpenFile(source, "rb"));
+            FilePtr in = OpenUnbuffered(source, "rb");
             if (!in)
                 FileError("Unable to open file '" + fileName + "' in module 'makepdb'");
             return in;
@@ -231,7 +231,7 @@ int MakePdbAt(int pdbType, const std::string& bookName,
             if (!in)
                 return -1;
         } else {
-            in.reset(platform::OpenFile(platform::JoinPath(folder, slots[j]), "rb"));
+            in = OpenUnbuffered(platform::JoinPath(folder, slots[j]), "rb");
             if (!in) {
                 FileError("Unable to open file '" + slots[j] + "' in module 'makepdb'");
                 return -1;

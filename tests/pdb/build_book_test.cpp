@@ -183,21 +183,26 @@ TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
 // database and the song database are replaced in that order, so the only mixed state is a new
 // Big Chunks database beside the old song database. The next build cleans up after the kill
 // and keeps the user's file.
-// The last step of the swap fails: the steps before it are undone.
+// A step of the swap fails (the Big Chunks database's, the song database's): the steps before
+// it are undone.
 TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
-    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::Move && path.find("/.sorvane-build-") != std::string::npos &&
-               path.ends_with("/Rock.pdb");
-    });
-    EXPECT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Failed);
-    EXPECT_EQ(BoxLines(),
-              (std::vector<std::string>{
-                  "[ERROR] Unable to write output file 'Rock.pdb' in module 'makepdb'",
-                  "[ERROR] Failed to create Midi Song Files database during Install."}));
-    EXPECT_EQ(BookSet(folder_), old_);
-    EXPECT_EQ(test::ListNames(folder_),
-              (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb", "Rock.pdb",
-                                        "bigchunks/"}));
+    for (const std::string file : {"Rock      data.pdb", "Rock.pdb"}) {
+        SCOPED_TRACE(file);
+        host_.ClearBoxes();
+        platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+            return op == platform::FileOp::Move &&
+                   path.find("/.sorvane-build-") != std::string::npos && path.ends_with("/" + file);
+        });
+        EXPECT_EQ(BuildBookDatabases("Rock", {"Long", "Other"}), BuildResult::Failed);
+        EXPECT_EQ(BoxLines(),
+                  (std::vector<std::string>{
+                      "[ERROR] Unable to write output file '" + file + "' in module 'makepdb'",
+                      "[ERROR] Failed to create Midi Song Files database during Install."}));
+        EXPECT_EQ(BookSet(folder_), old_);
+        EXPECT_EQ(test::ListNames(folder_),
+                  (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb",
+                                            "Rock.pdb", "bigchunks/"}));
+    }
 }
 
 // With a file system that swaps two names in one step (true), and with one that cannot,
