@@ -2,6 +2,7 @@
 // peak memory of one run.
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,9 +58,13 @@ inline bool CopyTree(const std::string& from, const std::string& to) {
     return std::system(command.c_str()) == 0;
 }
 
-// The peak memory in bytes of the program `argv[0]` run with `argv` to its end; negative when
-// it could not be run or did not exit with 0.
+// The peak memory in bytes of the program `argv[0]` run with `argv` to its end (with what this
+// process holds when it starts it: keep it small); negative when it could not be run or did not
+// exit with 0.
 inline double PeakMemoryOfRun(const std::vector<std::string>& argv) {
+    // The child counts the pages it shares with this process until it starts the program:
+    // what this process no longer uses is given back first.
+    ::malloc_trim(0);
     const pid_t child = ::fork();
     if (child == 0) {
         std::vector<char*> args;

@@ -94,17 +94,35 @@ struct RealisticBook {
     std::string songs = root / "songs";
     std::uint64_t songBytes = 0;
 
+    // Written a song at a time (each made twice, for its size and then for its bytes), so
+    // that the benchmark itself stays small beside the extract whose peak memory it measures.
     explicit RealisticBook(int count) {
-        std::vector<std::pair<std::string, midi_test::Bytes>> records;
-        for (int i = 0; i < count; ++i) {
-            records.emplace_back("Song " + std::to_string(i),
-                                 bench::Song(RealisticSize(i), static_cast<unsigned>(i)));
-            songBytes += records.back().second.size();
-        }
-        midi_test::WriteFileBytes(database, pdb_test::Database("Bench", records));
         ::mkdir(songs.c_str(), 0777);
-        for (const auto& [name, bytes] : records)
-            midi_test::WriteFileBytes(songs + "/" + name + ".mid", bytes);
+        std::vector<std::string> names;
+        std::vector<std::size_t> sizes;
+        for (int i = 0; i < count; ++i) {
+            names.push_back("Song " + std::to_string(i));
+            sizes.push_back(bench::Song(RealisticSize(i), static_cast<unsigned>(i)).size());
+        }
+        std::FILE* out = std::fopen(database.c_str(), "wb");
+        auto put = [&](const midi_test::Bytes& bytes) {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+        };
+        put(pdb_test::HeaderBytes("Bench", 0, static_cast<std::uint16_t>(count)));
+        std::uint32_t offset = 78 + 8 * static_cast<std::uint32_t>(count);
+        for (int i = 0; i < count; ++i) {
+            put(pdb_test::EntryBytes(offset, static_cast<std::uint32_t>(i)));
+            offset += static_cast<std::uint32_t>(pdb_test::RecordHeaderBytes(names[i]).size() +
+                                                 sizes[static_cast<std::size_t>(i)]);
+        }
+        for (int i = 0; i < count; ++i) {
+            const midi_test::Bytes song = bench::Song(RealisticSize(i), static_cast<unsigned>(i));
+            put(pdb_test::RecordHeaderBytes(names[i]));
+            put(song);
+            midi_test::WriteFileBytes(songs + "/" + names[i] + ".mid", song);
+            songBytes += song.size();
+        }
+        std::fclose(out);
     }
 };
 

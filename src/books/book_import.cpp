@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
+#include "pdb/database_bytes.h"
 #include "pdb/extract.h"
 #include "pdb/song_database.h"
 #include "platform/text.h"
@@ -20,10 +21,12 @@ constexpr std::size_t kProblemsShown = 15;
 // name of the Book it came from, as the name dialog offers it.
 std::optional<std::string> CheckSongDatabase(const std::string& path, std::string& book) {
     std::string error;
-    std::optional<std::vector<unsigned char>> bytes = ReadDatabaseFile(path, &error);
+    std::optional<DatabaseBytes> bytes = DatabaseBytes::OpenFile(path, &error);
     if (!bytes)
         return error;
-    std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(*bytes, nullptr, &error);
+    // Only the header and the record list are read.
+    std::optional<SongDatabaseReader> reader =
+        SongDatabaseReader::Open(std::move(*bytes), std::nullopt, &error);
     if (!reader)
         return error;
     book = platform::Trim(platform::Utf8Left(

@@ -34,8 +34,8 @@ class StagedSet {
 
     // Where the entry to be placed as `name` is written: in the staging folder.
     std::string Path(const std::string& name) const;
-    // Writes the file `name` of `count` bytes in the staging folder (a NewFile); false, with
-    // errno saying why, when it cannot be written whole.
+    // Writes the file `name` of `count` bytes in the staging folder; false, with errno saying
+    // why, when it cannot be written whole (nothing of it is left then).
     bool Write(const std::string& name, const void* bytes, std::size_t count);
 
     // Gives the staged entry `name` the name `as` in the set's folder, in one step. When it

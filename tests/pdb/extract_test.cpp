@@ -3,6 +3,7 @@
 #include "pdb/extract.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -586,6 +587,37 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
                                                           "(Input/output error)"}));
     EXPECT_EQ(outcome.written, (std::vector<std::string>{"Long"}));
     EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
+}
+
+// Killed once every song is written, before the first takes its name: the folder holds what it
+// held, and the next extract into it removes what the killed one left and writes every song.
+TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
+    const std::string folder = home_ / "out";
+    test::MakeDirs(folder);
+    test::WriteFile(folder + "/Mine.mid", "mine");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetFaultHook([](platform::FileOp op, const std::string&) {
+            if (op == platform::FileOp::Move)
+                ::_exit(9);
+            return false;
+        });
+        ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    std::vector<std::string> names = test::ListNames(folder);
+    ASSERT_EQ(names.size(), 2u) << test::DescribeTree(folder);
+    EXPECT_EQ(names[1], "Mine.mid");
+    EXPECT_TRUE(names[0].starts_with(".sorvane-extract-")) << names[0];
+
+    ExtractOutcome outcome = ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
+    EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
+    EXPECT_EQ(test::ListNames(folder), (std::vector<std::string>{"A.mid", "Long.mid", "Mine.mid"}));
 }
 
 TEST_F(DamagedDatabaseTest, CancelStopsBetweenSongsAndKeepsThoseWritten) {

@@ -179,6 +179,22 @@ TEST_F(MakePdbTest, TheBigChunksDatabaseSizeComesFromTheChunkFiles) {
     EXPECT_EQ(unreadable, "1002.mid");
 }
 
+// A database holds at most 10,000 records: the files past them are not taken, by the build or
+// by the size it is known to have before.
+TEST_F(MakePdbTest, AtMost10000FilesBecomeRecords) {
+    MakeBook("Many");
+    const std::string folder = home_ / "Many/bigchunks";
+    test::MakeDirs(folder);
+    for (int id = 1000; id <= 11000; ++id)
+        ASSERT_TRUE(midi_test::WriteFileBytes(folder + "/" + std::to_string(id) + ".mid", {}));
+    ASSERT_EQ(Make(kBigChunksDatabase, "Many", {}), 0) << host_.Describe();
+    Bytes pdb = Read(home_ / "Many/Many      data.pdb");
+    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->records.size(), 10000u);
+    EXPECT_EQ(BigChunksDatabaseSize(folder, nullptr), pdb.size());
+}
+
 TEST_F(MakePdbTest, TheSongsOfTheFolderEachOnceInTheListsOrder) {
     MakeBook("Mixed");
     for (const char* name : {"A.mid", "C.mid", "D.MID", "e.mid", "Zed.mid"}) {
