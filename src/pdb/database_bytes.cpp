@@ -5,6 +5,13 @@
 
 #include "pdb/pdb_format.h"
 
+namespace {
+
+// How much a read from a file takes at the least.
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
+
+}  // namespace
+
 DatabaseBytes::DatabaseBytes(std::span<const unsigned char> bytes)
     : memory_(bytes), size_(bytes.size()) {}
 
@@ -31,7 +38,16 @@ std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::si
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
     if (!file_)
         return memory_.subspan(static_cast<std::size_t>(offset), wanted);
-    buffer_.resize(wanted);
-    buffer_.resize(file_->ReadAt(offset, buffer_.data(), wanted));
-    return buffer_;
+    // Records are mostly read one after another: a read takes the next ones with it, so that
+    // small records cost no read of their own.
+    if (offset < bufferOffset_ || offset + wanted > bufferOffset_ + buffer_.size()) {
+        const auto ahead =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, size_ - offset));
+        buffer_.resize(std::max(wanted, ahead));
+        buffer_.resize(file_->ReadAt(offset, buffer_.data(), buffer_.size()));
+        bufferOffset_ = offset;
+    }
+    const std::size_t at = static_cast<std::size_t>(offset - bufferOffset_);
+    return std::span<const unsigned char>(buffer_).subspan(
+        at, std::min(wanted, buffer_.size() - std::min(at, buffer_.size())));
 }

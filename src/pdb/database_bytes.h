@@ -31,6 +31,7 @@ class DatabaseBytes {
 
     std::span<const unsigned char> memory_;
     std::optional<platform::FileRanges> file_;
-    std::vector<unsigned char> buffer_;  // what was read last from the file
+    std::vector<unsigned char> buffer_;  // what was read last from the file,
+    std::uint64_t bufferOffset_ = 0;     // from here
     std::uint64_t size_ = 0;
 };
