@@ -50,7 +50,7 @@ void Extract(benchmark::State& state, const std::vector<unsigned char>& database
         {
             test::TempDir to("sorvane-bench");
             state.ResumeTiming();
-            ExtractOutcome outcome = ExtractSongDatabase(path, "", to.Path());
+            pdb::ExtractOutcome outcome = pdb::ExtractSongDatabase(path, "", to.Path());
             benchmark::DoNotOptimize(outcome.written.data());
             state.PauseTiming();
             if (!outcome.Whole())
@@ -74,7 +74,7 @@ void BM_ExtractDistinctNames(benchmark::State& state) {
 void BM_NameSharedName(benchmark::State& state) {
     test::TempDir folder("sorvane-bench");
     for (auto _ : state) {
-        FreeSongNames names(folder.Path());
+        pdb::FreeSongNames names(folder.Path());
         for (int i = 0; i < state.range(0); ++i) names.Take(names.Free("Blues"));
         benchmark::DoNotOptimize(names.Free("Blues"));
     }
@@ -154,7 +154,7 @@ void IntoNewFolders(benchmark::State& state, std::uint64_t bytes, Body body) {
 void BM_ExtractBook(benchmark::State& state) {
     RealisticBook& book = BookOf(static_cast<int>(state.range(0)));
     IntoNewFolders(state, book.songBytes, [&](const std::string& to) {
-        return ExtractSongDatabase(book.database, "", to).Whole();
+        return pdb::ExtractSongDatabase(book.database, "", to).Whole();
     });
 }
 

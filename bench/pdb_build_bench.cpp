@@ -54,7 +54,7 @@ struct BenchBook {
             midi_test::WriteFileBytes(folder + "/" + name, song);
             songBytes += song.size();
         }
-        order = SongTitlesInListOrder(folder);
+        order = pdb::SongTitlesInListOrder(folder);
     }
 };
 
@@ -82,7 +82,7 @@ struct SplitBook {
             midi_test::WriteFileBytes(folder + "/" + name, song);
             songBytes += song.size();
         }
-        order = SongTitlesInListOrder(folder);
+        order = pdb::SongTitlesInListOrder(folder);
     }
 };
 
@@ -94,14 +94,14 @@ SplitBook& Split() {
 void BM_BuildSplitBook(benchmark::State& state) {
     SplitBook& book = Split();
     for (auto _ : state) {
-        if (BuildBookDatabases(kSplitBook, book.order) != BuildResult::Built) {
+        if (pdb::BuildBookDatabases(kSplitBook, book.order) != pdb::BuildResult::Built) {
             state.SkipWithError("the build failed");
             break;
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.songBytes));
     state.counters["chunk files"] =
-        static_cast<double>(ListMidFiles(ChunkFolder(kSplitBook)).size());
+        static_cast<double>(pdb::ListMidFiles(pdb::ChunkFolder(kSplitBook)).size());
 }
 BENCHMARK(BM_BuildSplitBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -126,20 +126,21 @@ BENCHMARK(BM_CopySplitBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BuildBookDatabases(benchmark::State& state) {
     BenchBook& book = Book();
     for (auto _ : state) {
-        if (BuildBookDatabases(kBook, book.order) != BuildResult::Built) {
+        if (pdb::BuildBookDatabases(kBook, book.order) != pdb::BuildResult::Built) {
             state.SkipWithError("the build failed");
             break;
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.songBytes));
-    state.counters["chunk files"] = static_cast<double>(ListMidFiles(ChunkFolder(kBook)).size());
+    state.counters["chunk files"] =
+        static_cast<double>(pdb::ListMidFiles(pdb::ChunkFolder(kBook)).size());
 }
 BENCHMARK(BM_BuildBookDatabases)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadAndWriteOnce(benchmark::State& state) {
     BenchBook& book = Book();
     std::string out = book.home + "/copy.bin";
-    std::vector<platform::DirEntry> songs = ListMidFiles(book.folder);
+    std::vector<platform::DirEntry> songs = pdb::ListMidFiles(book.folder);
     for (auto _ : state) {
         std::FILE* to = std::fopen(out.c_str(), "wb");
         unsigned char block[8192];

@@ -42,7 +42,7 @@ bool CBookManageDlg::RemoveBookFolder(const std::string& folder, const std::stri
 
     // An install killed before its end left its hidden folder here (and perhaps the old chunk
     // folder's other files in it, which go back first).
-    RemoveStaleBuilds(folder);
+    pdb::RemoveStaleBuilds(folder);
 
     // Big Chunks files: the first that cannot go ends the command.
     std::string bigChunks = folder + g_strBigChunksDir;

@@ -21,16 +21,16 @@ constexpr std::size_t kProblemsShown = 15;
 // name of the Book it came from, as the name dialog offers it.
 std::optional<std::string> CheckSongDatabase(const std::string& path, std::string& book) {
     std::string error;
-    std::optional<DatabaseBytes> bytes = DatabaseBytes::OpenFile(path, &error);
+    std::optional<pdb::DatabaseBytes> bytes = pdb::DatabaseBytes::OpenFile(path, &error);
     if (!bytes)
         return error;
     // Only the header and the record list are read.
-    std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(std::move(*bytes), std::nullopt, &error);
+    std::optional<pdb::SongDatabaseReader> reader =
+        pdb::SongDatabaseReader::Open(std::move(*bytes), std::nullopt, &error);
     if (!reader)
         return error;
     book = platform::Trim(platform::Utf8Left(
-        BookOfSongDatabase(platform::FromWindows1252(reader->Name())), kBookNameLimit));
+        pdb::BookOfSongDatabase(platform::FromWindows1252(reader->Name())), kBookNameLimit));
     return std::nullopt;
 }
 
@@ -58,7 +58,7 @@ void CBookManageDlg::OnImportBook() {
         return;
     int position = AddNewBook(name);
 
-    ExtractOutcome outcome = ExtractSongDatabase(*path, "", BookFolder(name));
+    pdb::ExtractOutcome outcome = pdb::ExtractSongDatabase(*path, "", BookFolder(name));
     if (!outcome.opened) {
         refuse(outcome.error);
     } else if (!outcome.problems.empty()) {

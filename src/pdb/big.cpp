@@ -10,6 +10,8 @@
 #include "platform/fs.h"
 #include "ui/message_box.h"
 
+namespace pdb {
+
 namespace {
 
 constexpr int kTrackLengthSize = 4;
@@ -171,3 +173,5 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
     written.Keep();
     return static_cast<int>(chunks);
 }
+
+}  // namespace pdb

@@ -11,6 +11,8 @@
 #include "platform/staged_set.h"
 #include "ui/message_box.h"
 
+namespace pdb {
+
 namespace {
 
 // A build writes its databases and chunk files as a staged set in the Book's folder, named by
@@ -213,3 +215,5 @@ BuildResult BuildBookDatabases(const std::string& book, const std::vector<std::s
     }
     return BuildResult::Built;
 }
+
+}  // namespace pdb

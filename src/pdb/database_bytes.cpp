@@ -5,6 +5,8 @@
 
 #include "pdb/pdb_format.h"
 
+namespace pdb {
+
 namespace {
 
 // How much a read from a file takes at the least.
@@ -51,3 +53,5 @@ std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::si
     return std::span<const unsigned char>(buffer_).subspan(
         at, std::min(wanted, buffer_.size() - std::min(at, buffer_.size())));
 }
+
+}  // namespace pdb

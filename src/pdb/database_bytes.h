@@ -11,6 +11,8 @@
 
 #include "platform/read_file.h"
 
+namespace pdb {
+
 class DatabaseBytes {
   public:
     // Bytes in memory, which must outlive this.
@@ -35,3 +37,5 @@ class DatabaseBytes {
     std::uint64_t bufferOffset_ = 0;     // from here
     std::uint64_t size_ = 0;
 };
+
+}  // namespace pdb

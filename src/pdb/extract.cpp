@@ -10,13 +10,14 @@
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_database.h"
-#include "pdb/song_order.h"
 #include "platform/error_text.h"
 #include "platform/fs.h"
 #include "platform/read_file.h"
 #include "platform/staged_set.h"
 #include "platform/text.h"
 #include "ui/progress.h"
+
+namespace pdb {
 
 namespace {
 
@@ -204,3 +205,5 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
         PlaceSongs(*staging, folder, names, staged, outcome);
     return outcome;
 }
+
+}  // namespace pdb

@@ -11,6 +11,8 @@
 
 #include "pdb/song_database.h"
 
+namespace pdb {
+
 struct ExtractOutcome {
     // False when the song database could not be read at all, or the Big Chunks database named
     // (bigChunksUnreadable); `error` says why ("it is not a Palm database").
@@ -78,3 +80,5 @@ class SongDatabaseFiles {
 // database in that folder whose stored name is that Big Chunks name. Nothing when none is.
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName);
+
+}  // namespace pdb

@@ -2,8 +2,11 @@
 
 #include "app/globals.h"
 #include "books/name_rules.h"
-#include "platform/fs.h"
+#include "platform/folder_listing.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+
+namespace pdb {
 
 FreeSongNames::FreeSongNames(const std::string& folder) {
     for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern))
@@ -44,3 +47,5 @@ std::string FreeSongNames::Free(const std::string& name) {
         first = limit;
     }
 }
+
+}  // namespace pdb

@@ -25,29 +25,29 @@ std::vector<std::string> ListTexts(const ui::ListBox& list) {
 }  // namespace
 
 int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {
-    return ::MakePdb(pdbType, bookName, ListTexts(m_songList));
+    return pdb::MakePdb(pdbType, bookName, ListTexts(m_songList));
 }
 
 void CMidiplayDlg::OnInstall() {
-    if (!CheckInstallSongCount(static_cast<std::size_t>(m_songList.Count())))
+    if (!pdb::CheckInstallSongCount(static_cast<std::size_t>(m_songList.Count())))
         return;
     // Nothing here reads or changes the working directory (the folder the user browses), so
     // an install works when that folder has been removed.
     const std::string book = m_strCurrentBook;
-    const BuildResult built = BuildBookDatabases(book, ListTexts(m_songList));
-    if (built == BuildResult::Failed)
+    const pdb::BuildResult built = pdb::BuildBookDatabases(book, ListTexts(m_songList));
+    if (built == pdb::BuildResult::Failed)
         return;
 
     CUserDlg dlg;
     if (dlg.DoModal() != ui::IDOK)
         return;
 
-    const std::string songDatabase = SongDatabasePath(book);
-    const std::string bigChunksDatabase = BigChunksDatabasePath(book);
+    const std::string songDatabase = pdb::SongDatabasePath(book);
+    const std::string bigChunksDatabase = pdb::BigChunksDatabasePath(book);
     // Without its Big Chunks database a song database would send the handheld looking for
     // chunks it never gets, so it is not queued alone.
     QueueOutcome outcome;
-    if (built == BuildResult::Built) {
+    if (built == pdb::BuildResult::Built) {
         std::optional<ui::ProgressWait> waiting;
         QueueWait wait;
         wait.begin = [&](const std::string& label) {

@@ -18,6 +18,8 @@
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
+namespace pdb {
+
 namespace {
 
 // Songs are read, and the database written, in blocks of this size: a whole song of one
@@ -303,3 +305,5 @@ bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& database
     onFailure.Keep();
     return true;
 }
+
+}  // namespace pdb

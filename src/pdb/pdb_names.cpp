@@ -4,8 +4,10 @@
 
 #include "app/globals.h"
 #include "pdb/pdb_format.h"
-#include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+
+namespace pdb {
 
 namespace {
 constexpr std::size_t kBigChunksPadWidth = 10;
@@ -66,3 +68,5 @@ std::string RecordNameBytes(const std::string& fileName) {
     }
     return bytes;
 }
+
+}  // namespace pdb

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace pdb {
+
 // The Book "All Songs List" (compared exactly) has fixed database names; any other Book's song
 // database carries the Book's name, and its Big Chunks database that name padded with spaces
 // to 10 characters followed by "data".
@@ -29,3 +31,5 @@ std::string DatabaseNameTooLongText(const std::string& name);
 // The record name of a file: its name up to the first ".", in the handheld's character set,
 // cut to kMaxRecordNameLength bytes.
 std::string RecordNameBytes(const std::string& fileName);
+
+}  // namespace pdb

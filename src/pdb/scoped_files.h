@@ -10,6 +10,8 @@
 
 #include "platform/fs.h"
 
+namespace pdb {
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -54,3 +56,5 @@ class RemoveUnlessKept {
     std::vector<std::string> paths_;
     bool kept_ = false;
 };
+
+}  // namespace pdb

@@ -6,10 +6,11 @@
 #include "app/globals.h"
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
-#include "pdb/big.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/reassemble.h"
 #include "platform/text.h"
+
+namespace pdb {
 
 namespace {
 
@@ -214,3 +215,5 @@ std::string SongLabel(const DatabaseSong& song) {
 std::string BookOfSongDatabase(const std::string& databaseName) {
     return databaseName == g_strSongFilesDb ? g_strAllSongsList : databaseName;
 }
+
+}  // namespace pdb

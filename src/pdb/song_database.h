@@ -16,6 +16,8 @@
 #include "pdb/database_bytes.h"
 #include "pdb/pdb_reader.h"
 
+namespace pdb {
+
 struct DatabaseSong {
     std::size_t record = 0;           // its place in the song database, from 0
     std::string recordName;           // as stored, in the handheld's character set
@@ -84,3 +86,5 @@ std::string SongLabel(const DatabaseSong& song);
 // The Book a song database belongs to, by its database name (UTF-8): "All Songs List" for
 // "Midi Song Files", the name itself for any other.
 std::string BookOfSongDatabase(const std::string& databaseName);
+
+}  // namespace pdb

@@ -5,7 +5,10 @@
 
 #include "app/book_songs.h"
 #include "app/globals.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+
+namespace pdb {
 
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok) {
     std::vector<platform::DirEntry> entries = ListSongEntries(folder, ok);
@@ -71,3 +74,5 @@ std::vector<std::string> SongTitlesInListOrder(const std::string& bookFolder) {
     std::sort(titles.begin(), titles.end());
     return titles;
 }
+
+}  // namespace pdb

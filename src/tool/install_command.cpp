@@ -99,16 +99,17 @@ int RunInstallCommand(int argc, char** argv) {
     }
     const std::string& user = users[*found];  // as the library lists it
 
-    const std::vector<std::string> titles = SongTitlesInListOrder(BookFolder(book));
-    if (!CheckInstallSongCount(titles.size()))
+    const std::vector<std::string> titles = pdb::SongTitlesInListOrder(BookFolder(book));
+    if (!pdb::CheckInstallSongCount(titles.size()))
         return kExitFailed;
-    const BuildResult built = BuildBookDatabases(book, titles);
-    if (built == BuildResult::Failed)
+    const pdb::BuildResult built = pdb::BuildBookDatabases(book, titles);
+    if (built == pdb::BuildResult::Failed)
         return kExitFailed;
 
-    const std::vector<std::string> paths = {SongDatabasePath(book), BigChunksDatabasePath(book)};
+    const std::vector<std::string> paths = {pdb::SongDatabasePath(book),
+                                            pdb::BigChunksDatabasePath(book)};
     QueueOutcome outcome;
-    if (built == BuildResult::Built) {
+    if (built == pdb::BuildResult::Built) {
         tool::InterruptCatcher interrupts;
         QueueWait wait;
         wait.begin = [](const std::string& label) {

@@ -564,7 +564,8 @@ class BookImportTest : public BookManageTest {
         MakeBook("Book1");
         MakeBook("Rock", {{"Small.mid", Song(10)}, {"Long.mid", Song(40000)}});
         g_strHomeDir = home_.Path();
-        ASSERT_EQ(BuildBookDatabases("Rock", {"Long", "Small"}), BuildResult::Built) << Why();
+        ASSERT_EQ(pdb::BuildBookDatabases("Rock", {"Long", "Small"}), pdb::BuildResult::Built)
+            << Why();
         backup_ = home_.Songs() + "/backup";
         test::MakeDirs(backup_);
         for (const char* db : {"Rock.pdb", "Rock      data.pdb"})
@@ -650,7 +651,7 @@ TEST_F(BookImportTest, NamesFromOutsideAreShownEscapedAndAFifoIsRefused) {
                                                                       "FIFO, not a file"}}));
 
     MakeBook("Esc", {{"Lo\x1bng.mid", Song(40000)}});
-    ASSERT_EQ(BuildBookDatabases("Esc", {"Lo\x1bng"}), BuildResult::Built) << Why();
+    ASSERT_EQ(pdb::BuildBookDatabases("Esc", {"Lo\x1bng"}), pdb::BuildResult::Built) << Why();
     test::WriteFile(backup_ + "/Esc\n.pdb", test::ReadFile(home_ / "Esc/Esc.pdb"));
     host_.AnswerFileDialog(backup_ + "/Esc\n.pdb");
     Manage([&](ui::Dialog& d) {

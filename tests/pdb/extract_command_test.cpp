@@ -25,33 +25,33 @@ class ExtractCommandTest : public PdbFixture {
         MakeBook("Jazz");
         AddSong("Jazz", "Blue.mid", SongOfSize(500));
         AddSong("Jazz", "Long.mid", SongOfSize(130000));
-        ASSERT_EQ(BuildBookDatabases("Jazz", {"Blue", "Long"}), BuildResult::Built)
+        ASSERT_EQ(pdb::BuildBookDatabases("Jazz", {"Blue", "Long"}), pdb::BuildResult::Built)
             << host_.Describe();
     }
 };
 
 TEST_F(ExtractCommandTest, WritesTheSongsAndFindsTheBigChunksDatabaseBeside) {
     const std::string out = home_ / "out";
-    test::ToolOutput run = Extract({SongDatabasePath("Jazz"), out});
+    test::ToolOutput run = Extract({pdb::SongDatabasePath("Jazz"), out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "read Big Chunks database " + BigChunksDatabasePath("Jazz") + "\nwrote " +
-                           out + "/Blue.mid\nwrote " + out + "/Long.mid\n2 songs written into " +
-                           out + "\n");
+    EXPECT_EQ(run.out, "read Big Chunks database " + pdb::BigChunksDatabasePath("Jazz") +
+                           "\nwrote " + out + "/Blue.mid\nwrote " + out +
+                           "/Long.mid\n2 songs written into " + out + "\n");
     EXPECT_EQ(Read(out + "/Long.mid"), SongOfSize(130000));
 
     // Named, in a folder of another name; the second run never replaces the first's songs.
     const std::string moved = home_ / "moved.pdb";
-    ASSERT_TRUE(platform::CopyFileNoOverwrite(BigChunksDatabasePath("Jazz"), moved));
-    run = Extract({SongDatabasePath("Jazz"), moved, out});
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(pdb::BigChunksDatabasePath("Jazz"), moved));
+    run = Extract({pdb::SongDatabasePath("Jazz"), moved, out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ListNames(out),
               (std::vector<std::string>{"Blue 2.mid", "Blue.mid", "Long 2.mid", "Long.mid"}));
 }
 
 TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
-    ASSERT_TRUE(platform::DeleteFile(BigChunksDatabasePath("Jazz")));
-    test::ToolOutput run = Extract({SongDatabasePath("Jazz"), home_ / "out"});
+    ASSERT_TRUE(platform::DeleteFile(pdb::BigChunksDatabasePath("Jazz")));
+    test::ToolOutput run = Extract({pdb::SongDatabasePath("Jazz"), home_ / "out"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "sorvane-tool extract: 'Long': chunk 1000 (2 of 3) is missing (there is no Big "
@@ -64,9 +64,10 @@ TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
 TEST_F(ExtractCommandTest, NamesFromOutsideAreShownEscaped) {
     MakeBook("Esc");
     AddSong("Esc", "Lo\x1b[2Kng.mid", SongOfSize(130000));
-    ASSERT_EQ(BuildBookDatabases("Esc", {"Lo\x1b[2Kng"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases("Esc", {"Lo\x1b[2Kng"}), pdb::BuildResult::Built)
+        << host_.Describe();
     const std::string songs = home_ / "Esc\r.pdb";
-    ASSERT_TRUE(platform::CopyFileNoOverwrite(SongDatabasePath("Esc"), songs));
+    ASSERT_TRUE(platform::CopyFileNoOverwrite(pdb::SongDatabasePath("Esc"), songs));
     const std::string out = home_ / "out";
     test::ToolOutput run = Extract({songs, out});
     EXPECT_EQ(run.status, 1);
@@ -92,7 +93,7 @@ TEST_F(ExtractCommandTest, RefusesWhatItCannotRead) {
     EXPECT_EQ(notPdb.err,
               "sorvane-tool extract: '" + song + "' cannot be read: it is not a Palm database\n");
 
-    test::ToolOutput noFolder = Extract({SongDatabasePath("Jazz"), song + "/x"});
+    test::ToolOutput noFolder = Extract({pdb::SongDatabasePath("Jazz"), song + "/x"});
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_EQ(noFolder.err,
               "sorvane-tool extract: '" + song + "/x' is not a folder and cannot be made\n");

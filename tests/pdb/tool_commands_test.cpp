@@ -30,7 +30,7 @@ class ToolCommandsTest : public PdbFixture {
         AddSong(book, large, SongOfSize(size));
         EXPECT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / book}).status, 0)
             << host_.Describe();
-        return {Read(SongDatabasePath(book)), Read(BigChunksDatabasePath(book))};
+        return {Read(pdb::SongDatabasePath(book)), Read(pdb::BigChunksDatabasePath(book))};
     }
 };
 
@@ -54,7 +54,8 @@ TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
     test::ToolOutput inspect = test::CallTool(RunInspectCommand, {"inspect", folder + "/Jazz.pdb"});
     ASSERT_EQ(inspect.status, 0) << inspect.err;
     Bytes pdb = Read(folder + "/Jazz.pdb");
-    EXPECT_EQ(inspect.out, DescribePdb(*ParsePdb(pdb.data(), pdb.size(), nullptr), pdb.data()));
+    EXPECT_EQ(inspect.out,
+              pdb::DescribePdb(*pdb::ParsePdb(pdb.data(), pdb.size(), nullptr), pdb.data()));
     EXPECT_NE(inspect.out.find("record 0: offset 102, attributes 0x40, unique id 0, name \"Blue\""),
               std::string::npos)
         << inspect.out;
@@ -140,7 +141,7 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
     // another name ending in "data", a song database whose song is missing.
     auto noSongRecord = [](const std::string& name) {
         Bytes pdb = Database(name, {{"x", {}}});
-        pdb[kPdbHeaderSize + kPdbRecordEntrySize] = 'X';
+        pdb[pdb::kPdbHeaderSize + pdb::kPdbRecordEntrySize] = 'X';
         return pdb;
     };
     const std::vector<Row> rows = {
@@ -195,7 +196,8 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
     MakeBook("Small");
     AddSong("Small", "A.mid", SongOfSize(200));
     ASSERT_EQ(test::CallTool(RunBuildCommand, {"build", home_ / "Small"}).status, 0);
-    for (const std::string& path : {SongDatabasePath("Small"), BigChunksDatabasePath("Small")}) {
+    for (const std::string& path :
+         {pdb::SongDatabasePath("Small"), pdb::BigChunksDatabasePath("Small")}) {
         test::ToolOutput run = test::CallTool(RunInspectCommand, {"inspect", path});
         EXPECT_EQ(run.status, 0) << path << ": " << run.err;
     }
@@ -205,11 +207,11 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
 // not the file read again (here replaced since).
 TEST_F(ToolCommandsTest, TheDamageOfADatabaseIsThatOfTheBytesRead) {
     const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
-    const std::string path = SongDatabasePath("Rock");
+    const std::string path = pdb::SongDatabasePath("Rock");
     ASSERT_TRUE(midi_test::WriteFileBytes(path, midi_test::Ascii("no longer a database")));
-    const std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), nullptr);
+    const std::optional<pdb::PdbFile> file = pdb::ParsePdb(songs.data(), songs.size(), nullptr);
     ASSERT_TRUE(file);
-    const DatabaseDamage damage = CheckDatabase(path, *file, songs);
+    const pdb::DatabaseDamage damage = CheckDatabase(path, *file, songs);
     EXPECT_EQ(damage.First(), "");
     EXPECT_EQ(damage.records, std::vector<std::string>(2));
 }
@@ -226,7 +228,7 @@ TEST_F(ToolCommandsTest, InspectAndExtractAgreeOnEveryCut) {
         midi_test::WriteFileBytes(folder + "/Cut       data.pdb", chunkBytes);
         const std::string out = home_ / ("out" + std::to_string(++run));
         test::MakeDirs(out);
-        const bool whole = ExtractSongDatabase(folder + "/Cut.pdb", "", out).Whole();
+        const bool whole = pdb::ExtractSongDatabase(folder + "/Cut.pdb", "", out).Whole();
         test::ToolOutput inspect =
             test::CallTool(RunInspectCommand, {"inspect", folder + "/Cut.pdb"});
         ASSERT_EQ(inspect.status == 0, whole) << cut << ": " << inspect.err;
