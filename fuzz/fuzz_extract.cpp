@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> chunks(data + 4 + cut, data + size);
 
     std::string error;
-    std::optional<SongDatabaseReader> reader =
-        SongDatabaseReader::Open(songs, chunks.empty() ? nullptr : &chunks, &error);
+    std::optional<pdb::SongDatabaseReader> reader =
+        pdb::SongDatabaseReader::Open(songs, chunks.empty() ? nullptr : &chunks, &error);
     if (!reader) {
         if (error.empty())
             __builtin_trap();
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t written = 0;
     for (std::size_t i = 0; i < reader->SongCount(); ++i) {
-        DatabaseSong song = reader->Song(i);
+        pdb::DatabaseSong song = reader->Song(i);
         if (song.problem.empty() && song.midi.empty())
             __builtin_trap();
         written += song.midi.size();
@@ -47,16 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!smf.Whole() || smf.format != 0 || smf.trackCount != 1)
                 __builtin_trap();
         }
-        std::string name = SongNameOfRecord(song.recordName);
+        std::string name = pdb::SongNameOfRecord(song.recordName);
         if (name.empty() || platform::Utf8Length(name) > kSongNameLimit ||
             name.find('/') != std::string::npos || name.starts_with('.'))
             __builtin_trap();
     }
-    if (std::optional<PdbFile> file = ParsePdb(chunks.data(), chunks.size(), nullptr)) {
-        for (const PdbRecord& r : file->records) {
+    if (std::optional<pdb::PdbFile> file = pdb::ParsePdb(chunks.data(), chunks.size(), nullptr)) {
+        for (const pdb::PdbRecord& r : file->records) {
             const unsigned char* record = chunks.data() + r.entry.offset;
-            if (std::optional<MidiRecordView> view = ParseMidiRecord(record, r.size)) {
-                FurtherChunkProblem(
+            if (std::optional<pdb::MidiRecordView> view = pdb::ParseMidiRecord(record, r.size)) {
+                pdb::FurtherChunkProblem(
                     std::vector<unsigned char>(record + view->dataOffset, record + r.size));
             }
         }

@@ -62,7 +62,7 @@ std::string CMidiplayDlg::AskNewName(const std::string& name) {
 }
 
 int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {
-    return ::MakePdb(pdbType, workspace::BookPlaces::Of(Home(), bookName), ListTexts(m_songList));
+    return pdb::MakePdb(pdbType, workspace::BookPlaces::Of(Home(), bookName), ListTexts(m_songList));
 }
 
 void CMidiplayDlg::OnInstall() {

@@ -111,9 +111,9 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
     std::map<std::string, std::vector<std::string>> byRecordName;
     std::vector<std::string> recordNames;
     for (const std::string& song : bookSongs) {
-        std::vector<std::string>& same = byRecordName[RecordNameBytes(song + g_strMidExt)];
+        std::vector<std::string>& same = byRecordName[pdb::RecordNameBytes(song + g_strMidExt)];
         if (same.empty())
-            recordNames.push_back(RecordNameBytes(song + g_strMidExt));
+            recordNames.push_back(pdb::RecordNameBytes(song + g_strMidExt));
         same.push_back(song);
     }
     for (const std::string& record : recordNames) {

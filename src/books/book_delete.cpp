@@ -46,7 +46,7 @@ bool CBookManageDlg::RemoveBookFolder(const workspace::BookPlaces& book, const s
 
     // An install killed before its end left its hidden folder here (and perhaps the old chunk
     // folder's other files in it, which go back first).
-    RemoveStaleBuilds(folder);
+    pdb::RemoveStaleBuilds(folder);
 
     // Big Chunks files: the first that cannot go ends the command.
     std::string bigChunks = book.chunkFolder;

@@ -4,6 +4,7 @@
 
 #include "books/bookManageDlg.h"
 #include "books/name_rules.h"
+#include "pdb/database_bytes.h"
 #include "pdb/extract.h"
 #include "pdb/song_database.h"
 #include "platform/text.h"
@@ -20,14 +21,16 @@ constexpr std::size_t kProblemsShown = 15;
 // name of the Book it came from, as the name dialog offers it.
 std::optional<std::string> CheckSongDatabase(const std::string& path, std::string& book) {
     std::string error;
-    std::optional<std::vector<unsigned char>> bytes = ReadDatabaseFile(path, &error);
+    std::optional<pdb::DatabaseBytes> bytes = pdb::DatabaseBytes::OpenFile(path, &error);
     if (!bytes)
         return error;
-    std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(*bytes, nullptr, &error);
+    // Only the header and the record list are read.
+    std::optional<pdb::SongDatabaseReader> reader =
+        pdb::SongDatabaseReader::Open(std::move(*bytes), std::nullopt, &error);
     if (!reader)
         return error;
     book = platform::Trim(platform::Utf8Left(
-        BookOfSongDatabase(platform::FromWindows1252(reader->Name())), kBookNameLimit));
+        pdb::BookOfSongDatabase(platform::FromWindows1252(reader->Name())), kBookNameLimit));
     return std::nullopt;
 }
 
@@ -55,7 +58,7 @@ void CBookManageDlg::OnImportBook() {
         return;
     int position = AddNewBook(name);
 
-    ExtractOutcome outcome = ExtractSongDatabase(*path, "", PlacesOf(name).folder);
+    pdb::ExtractOutcome outcome = pdb::ExtractSongDatabase(*path, "", PlacesOf(name).folder);
     if (!outcome.opened) {
         refuse(outcome.error);
     } else if (!outcome.problems.empty()) {

@@ -12,12 +12,12 @@ namespace hotsync {
 
 void InstallBook(const workspace::BookPlaces& book, const std::vector<std::string>& songTitles,
                  const ui::Dialog* owner, const std::function<void()>& installed) {
-    if (!CheckInstallSongCount(songTitles.size()))
+    if (!pdb::CheckInstallSongCount(songTitles.size()))
         return;
     // Nothing here reads or changes the working directory (the folder the user browses), so
     // an install works when that folder has been removed.
-    const BuildResult built = BuildBookDatabases(book, songTitles);
-    if (built == BuildResult::Failed)
+    const pdb::BuildResult built = pdb::BuildBookDatabases(book, songTitles);
+    if (built == pdb::BuildResult::Failed)
         return;
 
     CUserDlg dlg;
@@ -27,7 +27,7 @@ void InstallBook(const workspace::BookPlaces& book, const std::vector<std::strin
     // Without its Big Chunks database a song database would send the handheld looking for
     // chunks it never gets, so it is not queued alone.
     QueueOutcome outcome;
-    if (built == BuildResult::Built) {
+    if (built == pdb::BuildResult::Built) {
         std::optional<ui::ProgressWait> waiting;
         QueueWait wait;
         wait.begin = [&](const std::string& label) {

@@ -11,6 +11,8 @@
 #include "platform/paths.h"
 #include "ui/message_box.h"
 
+namespace pdb {
+
 namespace {
 
 constexpr int kTrackLengthSize = 4;
@@ -97,7 +99,7 @@ long ChunkCount(std::uint64_t size) {
 int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
                    const std::string& chunkFolder, std::uint32_t songId,
                    std::uint32_t firstChunkId) {
-    FilePtr in(platform::OpenFile(source, "rb"));
+    FilePtr in = OpenUnbuffered(source, "rb");
     if (!in)
         return kSplitNoSource;
     if (std::fseek(in.get(), 0, SEEK_END) != 0)
@@ -111,7 +113,7 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
 
     // Declared before the streams so that files are closed before they are removed.
     RemoveUnlessKept written;
-    FilePtr out(platform::OpenFile(firstChunkPath, "wb"));
+    FilePtr out = OpenUnbuffered(firstChunkPath, "wb");
     if (!out) {
         ReportCannotCreate(firstChunkPath);
         return kSplitReported;
@@ -136,7 +138,8 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
         return kSplitTooLarge;
 
     // The song is read whole and each chunk made in memory, then written in one go: its
-    // bytes are copied an event at a time, not a byte at a time through a stream.
+    // bytes are copied an event at a time, not a byte at a time through a stream, and each
+    // chunk file is written once.
     const std::vector<unsigned char> song = ReadWhole(in.get(), size);
     MemoryReader from(AsOctets(song.data()), AsOctets(song.data() + song.size()));
     std::vector<unsigned char> event =
@@ -160,7 +163,7 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
         if (k + 1 < chunks) {
             std::string name = std::to_string(firstChunkId + static_cast<std::uint32_t>(k));
             outPath = platform::JoinPath(chunkFolder, name + ".mid");
-            out.reset(platform::OpenFile(outPath, "wb"));
+            out = OpenUnbuffered(outPath, "wb");
             if (!out) {
                 ReportCannotCreate(outPath);
                 return kSplitReported;
@@ -171,3 +174,5 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
     written.Keep();
     return static_cast<int>(chunks);
 }
+
+}  // namespace pdb

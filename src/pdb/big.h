@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdb/chunk_list_event.h"
+namespace pdb {
 
 inline constexpr long kChunkSize = 60000;
 inline constexpr int kMostChunks = 41;
@@ -48,3 +48,5 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
 
 // The number of chunks for a file of `size` bytes (a remainder counts as one more chunk).
 long ChunkCount(std::uint64_t size);
+
+}  // namespace pdb

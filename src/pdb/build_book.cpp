@@ -1,32 +1,29 @@
 #include "pdb/build_book.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
-#include "platform/copy_rename.h"
 #include "platform/error_text.h"
 #include "platform/folder_listing.h"
+#include "platform/copy_rename.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/staged_set.h"
 #include "platform/wildcard.h"
 #include "ui/message_box.h"
 #include "workspace/globals.h"
 
+namespace pdb {
+
 namespace {
 
-// A build writes its databases and chunk files into a hidden folder of its own in the Book's
-// folder, named by this prefix, its process id, "-" and six random characters. Neither a
-// listing of songs nor one of databases takes it, or anything in it, for theirs.
+// A build writes its databases and chunk files as a staged set in the Book's folder, named by
+// this prefix. Neither a listing of songs nor one of databases takes its staging folder, or
+// anything in it, for theirs.
 const std::string kStagingPrefix = ".sorvane-build-";
-// Where the old chunk folder steps aside on a file system that cannot swap two names.
-const std::string kOldChunkFolderName = "old-bigchunks";
 
 // "bigchunks" (read when called: another file's constant may not be made yet while this
 // file's are).
@@ -41,18 +38,6 @@ void Error(const std::string& text) {
 // An error of a file operation, with the system's reason as the box's detail.
 void FileError(const std::string& text) {
     ui::MessageBoxWithDetail(text, platform::ErrorText(), "ERROR");
-}
-
-// True when the staging folder `name` belongs to no running build: its process has ended, or
-// it is this process's own (a build never outlives its call).
-bool IsStale(const std::string& name) {
-    char* end = nullptr;
-    long pid = std::strtol(name.c_str() + kStagingPrefix.size(), &end, 10);
-    if (end == name.c_str() + kStagingPrefix.size() || *end != '-' || pid <= 0)
-        return true;
-    if (pid == ::getpid())
-        return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 // Moves everything that is not a chunk file (a "*.mid" file) from the chunk folder `from` into
@@ -71,70 +56,11 @@ void MoveOtherEntries(const std::string& from, const std::string& to) {
     }
 }
 
-// The staging folder of one build, removed with what is left in it on every way out.
-class StagingFolder {
-  public:
-    explicit StagingFolder(std::string path) : path_(std::move(path)) {}
-    ~StagingFolder() { platform::RemoveTree(path_); }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return platform::JoinPath(path_, name); }
-
-  private:
-    std::string path_;
-};
-
-// Gives `to` the entry `from` in one step. Where the file system can, the two swap names, so
-// the old entry waits at `from` and the step can be undone; else a file replaces `to`, and a
-// folder takes its place once the old entry has stepped aside to `aside`.
-class Replacement {
-  public:
-    bool Run(const std::string& from, const std::string& to, const std::string& aside) {
-        from_ = from;
-        to_ = to;
-        if (!platform::IsSymbolicLink(to) && !platform::Exists(to))
-            return platform::RenameOver(from, to);
-        if (platform::ExchangeNames(from, to)) {
-            exchanged_ = true;
-            old_ = from;
-            return true;
-        }
-        // A file replaces a file in one step; a folder cannot replace anything but an empty
-        // folder, so the old entry steps aside first.
-        if (aside.empty())
-            return platform::RenameOver(from, to);
-        if (!platform::RenameOver(to, aside))
-            return false;
-        if (!platform::RenameOver(from, to)) {
-            platform::RenameOver(aside, to);
-            return false;
-        }
-        old_ = aside;
-        return true;
-    }
-    // Puts the old entry back where it was kept (at `from`, or aside); the new one returns to
-    // `from`.
-    void Undo() {
-        if (exchanged_) {
-            platform::ExchangeNames(from_, to_);
-        } else if (!old_.empty() && platform::RenameOver(to_, from_)) {
-            platform::RenameOver(old_, to_);
-        }
-    }
-    // Where the old entry is now (empty when it was replaced or there was none).
-    const std::string& Old() const { return old_; }
-
-  private:
-    std::string from_, to_, old_;
-    bool exchanged_ = false;
-};
-
 // Puts the staged set in the place of the Book's: the chunk folder, then the Big Chunks
 // database, then the song database, each in one step. A step that fails undoes the ones before
 // it where the file system swapped names (it nearly always can), and says what it could not
 // place.
-bool SwapIn(const StagingFolder& staging, const workspace::BookPlaces& book) {
+bool SwapIn(platform::StagedSet& staging, const workspace::BookPlaces& book) {
     const std::string& bookFolder = book.folder;
     const std::string& bigChunksFile = book.bigChunksDatabaseFile;
     const std::string& songFile = book.songDatabaseFile;
@@ -148,7 +74,7 @@ bool SwapIn(const StagingFolder& staging, const workspace::BookPlaces& book) {
         }
     }
     const std::string& chunks = book.chunkFolder;
-    const std::string newChunks = staging / ChunkFolderName();
+    const std::string newChunks = staging.Path(ChunkFolderName());
     const bool chunkFolderInPlace =
         platform::IsSymbolicLink(chunks) || platform::IsDirectory(chunks);
     if (!chunkFolderInPlace && platform::Exists(chunks)) {
@@ -162,28 +88,24 @@ bool SwapIn(const StagingFolder& staging, const workspace::BookPlaces& book) {
         platform::MakeDir(newChunks);
     }
 
-    Replacement chunkStep;
+    using platform::Placing;
     if (platform::IsDirectory(newChunks) &&
-        !chunkStep.Run(newChunks, chunks, staging / kOldChunkFolderName)) {
+        !staging.Place(ChunkFolderName(), ChunkFolderName(), Placing::Replacing)) {
         FileError("Unable to write output file '" + ChunkFolderName() + "' in module 'makepdb'");
         return false;
     }
-    Replacement bigChunksStep;
-    if (!bigChunksStep.Run(staging / bigChunksFile, platform::JoinPath(bookFolder, bigChunksFile),
-                           {})) {
-        chunkStep.Undo();
-        FileError("Unable to write output file '" + bigChunksFile + "' in module 'makepdb'");
-        return false;
-    }
-    if (!platform::RenameOver(staging / songFile, platform::JoinPath(bookFolder, songFile))) {
-        bigChunksStep.Undo();
-        chunkStep.Undo();
-        FileError("Unable to write output file '" + songFile + "' in module 'makepdb'");
-        return false;
+    for (const std::string& file : {bigChunksFile, songFile}) {
+        if (!staging.Place(file, file, Placing::Replacing)) {
+            const int reason = errno;
+            staging.Undo();
+            errno = reason;
+            FileError("Unable to write output file '" + file + "' in module 'makepdb'");
+            return false;
+        }
     }
     // Only now, as nothing can be undone any more: what the user kept in the old chunk folder
     // moves into the new one.
-    MoveOtherEntries(chunkStep.Old(), chunks);
+    MoveOtherEntries(staging.Replaced(ChunkFolderName()), chunks);
     return true;
 }
 
@@ -217,19 +139,14 @@ bool CheckDatabaseSize(std::uint64_t size, const std::string& fileName) {
 }
 
 void RemoveStaleBuilds(const std::string& bookFolder) {
-    for (const platform::DirEntry& e : platform::ListDir(bookFolder, kStagingPrefix + "*")) {
-        if (!e.name.starts_with(kStagingPrefix) || !IsStale(e.name))
-            continue;
-        const std::string staging = platform::JoinPath(bookFolder, e.name);
-        const std::string chunks = platform::JoinPath(bookFolder, ChunkFolderName());
-        const std::string aside = platform::JoinPath(staging, kOldChunkFolderName);
-        // Killed between the two renames of a file system that cannot swap names.
-        if (!platform::IsSymbolicLink(chunks) && !platform::Exists(chunks))
-            platform::RenameOver(aside, chunks);
-        for (const std::string& old : {platform::JoinPath(staging, ChunkFolderName()), aside})
+    const std::string chunks = platform::JoinPath(bookFolder, ChunkFolderName());
+    // What the user kept in a chunk folder that a killed build had swapped out, or staged,
+    // goes back into the chunk folder.
+    platform::RemoveStaleSets(bookFolder, kStagingPrefix, [&](const std::string& staging) {
+        for (const std::string& old : {platform::JoinPath(staging, ChunkFolderName()),
+                                       platform::AsidePath(staging, ChunkFolderName())})
             MoveOtherEntries(old, chunks);
-        platform::RemoveTree(staging);
-    }
+    });
 }
 
 BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
@@ -254,37 +171,37 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
     // new one is complete: a failure, or a kill, leaves the Book's databases and chunk files
     // untouched (and the next build removes what a killed one left).
     RemoveStaleBuilds(bookFolder);
-    std::optional<std::string> made = platform::MakeUniqueDir(
-        platform::JoinPath(bookFolder, kStagingPrefix + std::to_string(::getpid()) + "-"));
-    if (!made) {
+    std::optional<platform::StagedSet> staging =
+        platform::StagedSet::Create(bookFolder, kStagingPrefix);
+    if (!staging) {
         FileError("Unable to open output file '" + songFile + "' in module 'makepdb'");
         return songDatabaseFailed();
     }
-    const StagingFolder staging(*made);
     PdbPlaces places;
     places.songFolder = bookFolder;
-    places.chunkFolder = staging / ChunkFolderName();
-    places.databasePath = staging / songFile;
+    places.chunkFolder = staging->Path(ChunkFolderName());
+    places.databasePath = staging->Path(songFile);
     if (MakePdbAt(kSongDatabase, book, songOrder, places) != 0)
         return songDatabaseFailed();
 
-    places.databasePath = staging / bigChunksFile;
-    if (!ListMidFiles(places.chunkFolder).empty()) {
-        auto bigChunksFailed = [] {
-            ui::MessageBox("Failed to create Big Chunks database", "ERROR");
-            // Nothing is replaced: the Book keeps its previous pair.
-            return BuildResult::BigChunksFailed;
-        };
-        // A pair that could not be read back is no Book: nothing is replaced or queued. The
-        // chunk files give the size before anything is written. (The song database, at most
-        // 400 records of one chunk, is always far smaller.)
-        std::string unreadable;
-        const std::optional<std::uint64_t> size =
-            BigChunksDatabaseSize(places.chunkFolder, &unreadable);
-        if (!size) {
-            FileError("Unable to open file '" + unreadable + "' in module 'makepdb'");
-            return bigChunksFailed();
-        }
+    places.databasePath = staging->Path(bigChunksFile);
+    auto bigChunksFailed = [] {
+        ui::MessageBox("Failed to create Big Chunks database", "ERROR");
+        // Nothing is replaced: the Book keeps its previous pair.
+        return BuildResult::BigChunksFailed;
+    };
+    // A pair that could not be read back is no Book: nothing is replaced or queued. The chunk
+    // files give the size before anything is written, in the one look at them before the
+    // build; a database of no records means there are none. (The song database, at most 400
+    // records of one chunk, is always far smaller.)
+    std::string unreadable;
+    const std::optional<std::uint64_t> size =
+        BigChunksDatabaseSize(places.chunkFolder, &unreadable);
+    if (!size) {
+        FileError("Unable to open file '" + unreadable + "' in module 'makepdb'");
+        return bigChunksFailed();
+    }
+    if (*size > kPdbRecordListOffset) {
         if (!CheckDatabaseSize(*size, bigChunksFile))
             return BuildResult::Failed;
         if (MakePdbAt(kBigChunksDatabase, book, {}, places) != 0)
@@ -294,7 +211,7 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
         return BuildResult::Failed;
     }
 
-    if (!SwapIn(staging, book))
+    if (!SwapIn(*staging, book))
         return songDatabaseFailed();
 
     const std::string& songPath = book.songDatabasePath;
@@ -304,3 +221,5 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
     }
     return BuildResult::Built;
 }
+
+}  // namespace pdb

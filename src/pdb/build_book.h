@@ -9,6 +9,8 @@
 #include "pdb/pdb_format.h"
 #include "workspace/book_places.h"
 
+namespace pdb {
+
 // The song limit of a Book on the handheld.
 inline constexpr std::size_t kMaxInstallSongs = 400;
 
@@ -47,3 +49,5 @@ bool CheckDatabaseSize(std::uint64_t size, const std::string& fileName);
 // (their hidden folders; a running build's is left alone). A kill after the chunk folders were
 // swapped left the old one there: the user's files in it go back into the chunk folder first.
 void RemoveStaleBuilds(const std::string& bookFolder);
+
+}  // namespace pdb

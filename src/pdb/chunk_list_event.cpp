@@ -7,6 +7,8 @@
 #include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
 
+namespace pdb {
+
 namespace {
 constexpr unsigned char kMeta = 0xFF;
 constexpr unsigned char kSequencerSpecific = 0x7F;
@@ -68,3 +70,5 @@ std::optional<ChunkList> FindChunkList(const unsigned char* midi, std::size_t si
         list->eventOffset = in.Position();
     return list;
 }
+
+}  // namespace pdb

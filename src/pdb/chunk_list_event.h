@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace pdb {
+
 // The handheld player finds the chunk-list event by this manufacturer id (first byte 0x00: a
 // three-byte id). It is the same in every chunk of every song.
 inline constexpr std::array<unsigned char, 3> PlayerMakerId = {0x00, 0x53, 0x56};
@@ -33,3 +35,5 @@ std::optional<ChunkList> ParseChunkListEvent(const unsigned char* bytes, std::si
 // Finds the chunk-list event that opens a chunk: after the header and "MTrk" of a first
 // chunk, or at the start of a further chunk; each preceded by the delta time 0.
 std::optional<ChunkList> FindChunkList(const unsigned char* midi, std::size_t size);
+
+}  // namespace pdb

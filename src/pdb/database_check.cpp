@@ -12,6 +12,8 @@
 #include "pdb/reassemble.h"
 #include "platform/text.h"
 
+namespace pdb {
+
 namespace {
 
 // The MIDI bytes of record `index`, or nothing when it is no song record.
@@ -83,3 +85,5 @@ DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
         damage.records[i] = reader.Song(i).problem;
     return damage;
 }
+
+}  // namespace pdb

@@ -7,6 +7,8 @@
 
 #include "pdb/pdb_reader.h"
 
+namespace pdb {
+
 struct DatabaseDamage {
     std::vector<std::string> records;  // for each record, what is wrong with it, or empty
     std::vector<std::string> general;  // what concerns no one record
@@ -22,3 +24,5 @@ struct DatabaseDamage {
 // are read each by itself. A database of another type than the program's is not looked into.
 DatabaseDamage CheckDatabase(const std::string& path, const PdbFile& file,
                              const std::vector<unsigned char>& bytes);
+
+}  // namespace pdb

@@ -2,21 +2,24 @@
 
 #include <cerrno>
 
+#include "pdb/database_bytes.h"
 #include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_database.h"
-#include "pdb/song_order.h"
 #include "platform/error_text.h"
 #include "platform/folder_listing.h"
 #include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
+#include "platform/staged_set.h"
 #include "platform/text.h"
 #include "ui/progress.h"
 #include "workspace/book_places.h"
 #include "workspace/globals.h"
+
+namespace pdb {
 
 namespace {
 
@@ -28,52 +31,61 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes the song under the name its record gives, or the first free one; a name that a file
-// took since the folder was looked at is passed over.
-void WriteSong(const DatabaseSong& song, const std::string& label, const std::string& folder,
-               FreeSongNames& names, ExtractOutcome& outcome) {
-    const std::string wanted = SongNameOfRecord(song.recordName);
-    for (;;) {
-        const std::string name = names.Free(wanted);
-        const std::string path = platform::JoinPath(folder, name + g_strMidExt);
-        if (platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
-            names.Take(name);
-            outcome.written.push_back(name);
-            return;
-        }
-        const int error = errno;
-        if (error == EEXIST) {
-            names.Take(name);
-            continue;
-        }
-        std::string problem = label + ": '" + platform::ShowControls(path);
-        problem += "' could not be written (" + platform::ErrorText(error) + ")";
-        outcome.problems.push_back(std::move(problem));
+// The songs of one extract are staged in the folder under this prefix.
+const std::string kStagingPrefix = ".sorvane-extract-";
+
+// A song written whole into the staging folder, waiting for its name.
+struct StagedSong {
+    std::string wanted;  // the song name its record gives
+    std::string name;    // the free name it was staged under
+    std::string label;
+};
+
+std::string CannotWrite(const std::string& label, const std::string& path, int error) {
+    return label + ": '" + platform::ShowControls(path) + "' could not be written (" +
+           platform::ErrorText(error) + ")";
+}
+
+// Stages the song under the name its record gives, or the first free one. `staging` is
+// nothing when no staging folder could be made, for the reason `stagingError`.
+void StageSong(const DatabaseSong& song, const std::string& label, const std::string& folder,
+               FreeSongNames& names, std::optional<platform::StagedSet>& staging, int stagingError,
+               std::vector<StagedSong>& staged, ExtractOutcome& outcome) {
+    std::string wanted = SongNameOfRecord(song.recordName);
+    std::string name = names.Free(wanted);
+    const std::string file = name + g_strMidExt;
+    if (staging && staging->Write(file, song.midi.data(), song.midi.size())) {
+        names.Take(name);
+        staged.push_back({std::move(wanted), std::move(name), label});
         return;
+    }
+    const int error = staging ? errno : stagingError;
+    outcome.problems.push_back(CannotWrite(label, platform::JoinPath(folder, file), error));
+}
+
+// Gives the staged songs their names in the folder, in the database's order, never replacing
+// anything: a name that a file took since the folder was looked at is passed over.
+void PlaceSongs(platform::StagedSet& staging, const std::string& folder, FreeSongNames& names,
+                const std::vector<StagedSong>& staged, ExtractOutcome& outcome) {
+    for (const StagedSong& song : staged) {
+        std::string name = song.name;
+        bool placed = false;
+        while (!(placed = staging.Place(song.name + g_strMidExt, name + g_strMidExt,
+                                        platform::Placing::Beside)) &&
+               errno == EEXIST) {
+            name = names.Free(song.wanted);
+            names.Take(name);
+        }
+        if (placed) {
+            outcome.written.push_back(name);
+        } else {
+            outcome.problems.push_back(
+                CannotWrite(song.label, platform::JoinPath(folder, name + g_strMidExt), errno));
+        }
     }
 }
 
 }  // namespace
-
-std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& path,
-                                                           std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
-    platform::FileBytes file = platform::ReadFileBytes(path, kMaxDatabaseFileSize);
-    switch (file.result) {
-        case platform::FileRead::Read:
-            return std::move(file.bytes);
-        case platform::FileRead::TooLarge:
-            return fail("it is larger than " + DatabaseSizeLimitText());
-        case platform::FileRead::CannotOpen:
-        case platform::FileRead::CannotRead:
-            break;
-    }
-    return fail(platform::WhyNotRead(file));
-}
 
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName) {
@@ -108,19 +120,21 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
 
 bool SongDatabaseFiles::Read(const std::string& songDatabasePath,
                              const std::string& bigChunksPath) {
-    std::optional<std::vector<unsigned char>> songBytes =
-        ReadDatabaseFile(songDatabasePath, &error_);
-    if (!songBytes)
-        return false;
-    songs_ = std::move(*songBytes);
-    return Open(songs_, songDatabasePath, bigChunksPath);
+    std::optional<DatabaseBytes> songs = DatabaseBytes::OpenFile(songDatabasePath, &error_);
+    return songs && OpenBytes(std::move(*songs), songDatabasePath, bigChunksPath);
 }
 
 bool SongDatabaseFiles::Open(const std::vector<unsigned char>& songs,
                              const std::string& songDatabasePath,
                              const std::string& bigChunksPath) {
+    return OpenBytes(DatabaseBytes(songs), songDatabasePath, bigChunksPath);
+}
+
+bool SongDatabaseFiles::OpenBytes(DatabaseBytes songs, const std::string& songDatabasePath,
+                                  const std::string& bigChunksPath) {
     // Opened first without its chunks: its name tells where they are.
-    std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(songs, nullptr, &error_);
+    std::optional<SongDatabaseReader> reader =
+        SongDatabaseReader::Open(std::move(songs), std::nullopt, &error_);
     if (!reader)
         return false;
 
@@ -132,22 +146,21 @@ bool SongDatabaseFiles::Open(const std::vector<unsigned char>& songs,
     }
     if (!bigChunksPath_.empty()) {
         std::string why;
-        chunks_ = ReadDatabaseFile(bigChunksPath_, &why);
-        if (!chunks_) {
+        std::optional<DatabaseBytes> chunks = DatabaseBytes::OpenFile(bigChunksPath_, &why);
+        if (chunks) {
+            reader->UseBigChunks(std::move(*chunks));
+        } else if (!bigChunksPath.empty()) {
             // One that was named must be read; one found beside is only a guess.
-            if (!bigChunksPath.empty()) {
-                bigChunksUnreadable_ = true;
-                error_ = why;
-                return false;
-            }
+            bigChunksUnreadable_ = true;
+            error_ = why;
+            return false;
+        } else {
             problems_.push_back("the Big Chunks database '" +
                                 platform::ShowControls(bigChunksPath_) +
                                 "' cannot be read: " + why);
             bigChunksPath_.clear();
         }
     }
-    if (chunks_)
-        reader->UseBigChunks(*chunks_);
     reader_.emplace(std::move(*reader));
     return true;
 }
@@ -166,6 +179,13 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
     outcome.problems = files.Problems();
     SongDatabaseReader& reader = files.Reader();
 
+    // The songs are written out of sight first and named together at the end: a failure or a
+    // kill on the way leaves the folder as it was.
+    platform::RemoveStaleSets(folder, kStagingPrefix);
+    std::optional<platform::StagedSet> staging =
+        platform::StagedSet::Create(folder, kStagingPrefix);
+    const int stagingError = staging ? 0 : errno;
+    std::vector<StagedSong> staged;
     FreeSongNames names(folder);
     const int count = static_cast<int>(reader.SongCount());
     ui::Progress progress("Extracting songs", count);
@@ -181,7 +201,11 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
             outcome.problems.push_back(label + ": " + song.problem);
         if (song.midi.empty())
             continue;
-        WriteSong(song, label, folder, names, outcome);
+        StageSong(song, label, folder, names, staging, stagingError, staged, outcome);
     }
+    if (staging)
+        PlaceSongs(*staging, folder, names, staged, outcome);
     return outcome;
 }
+
+}  // namespace pdb

@@ -1,7 +1,7 @@
 // The way back from the handheld: the songs of a song database (and of its Big Chunks
 // database) become ".mid" files in a folder, named by the Book's rules. Nothing in the folder
-// is ever replaced, and every song is written under no name first and takes its name only
-// when whole.
+// is ever replaced: the songs are written whole as a staged set in the folder first, and take
+// their names together once the last is written (or the user stopped).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "pdb/song_database.h"
+
+namespace pdb {
 
 struct ExtractOutcome {
     // False when the song database could not be read at all, or the Big Chunks database named
@@ -39,14 +41,11 @@ struct ExtractOutcome {
 ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
                                    const std::string& bigChunksPath, const std::string& folder);
 
-// A song database and its Big Chunks database read from their files, as extract reads them.
+// A song database and its Big Chunks database opened from their files, as extract reads them:
+// their records are read as the songs are asked for.
 class SongDatabaseFiles {
   public:
-    SongDatabaseFiles() = default;
-    SongDatabaseFiles(const SongDatabaseFiles&) = delete;  // the reader points into it
-    SongDatabaseFiles& operator=(const SongDatabaseFiles&) = delete;
-
-    // Reads the song database at `songDatabasePath` and its Big Chunks database: the one at
+    // Opens the song database at `songDatabasePath` and its Big Chunks database: the one at
     // `bigChunksPath`, or, when that is empty, the one beside (FindBigChunksBeside), if any.
     // False when the song database cannot be read, or the Big Chunks database named
     // (BigChunksUnreadable); Error() says why. One found beside that cannot be read is left
@@ -64,8 +63,9 @@ class SongDatabaseFiles {
     const std::string& Error() const { return error_; }
 
   private:
-    std::vector<unsigned char> songs_;  // the song database, when Read read it
-    std::optional<std::vector<unsigned char>> chunks_;
+    bool OpenBytes(DatabaseBytes songs, const std::string& songDatabasePath,
+                   const std::string& bigChunksPath);
+
     std::optional<SongDatabaseReader> reader_;
     std::string bigChunksPath_;
     std::vector<std::string> problems_;
@@ -81,7 +81,4 @@ class SongDatabaseFiles {
 std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePath,
                                                const std::string& databaseName);
 
-// The bytes of a database file; nothing, with the reason in *error, when it cannot be read or
-// is larger than kMaxDatabaseFileSize (which the build never writes).
-std::optional<std::vector<unsigned char>> ReadDatabaseFile(const std::string& path,
-                                                           std::string* error);
+}  // namespace pdb

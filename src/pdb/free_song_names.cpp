@@ -5,6 +5,8 @@
 #include "platform/text.h"
 #include "workspace/globals.h"
 
+namespace pdb {
+
 FreeSongNames::FreeSongNames(const std::string& folder) {
     for (const platform::DirEntry& e : platform::ListDir(folder, g_strMidPattern))
         Take(platform::FileTitle(e.name));
@@ -44,3 +46,5 @@ std::string FreeSongNames::Free(const std::string& name) {
         first = limit;
     }
 }
+
+}  // namespace pdb

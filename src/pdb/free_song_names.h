@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace pdb {
+
 class FreeSongNames {
   public:
     // Takes the titles of everything in `folder` whose name ends in ".mid" (any letter case):
@@ -28,3 +30,5 @@ class FreeSongNames {
     // at again: a thousand songs of one name cost a thousand looks, not half a million.
     std::unordered_map<std::string, std::uint64_t> nextNumber_;
 };
+
+}  // namespace pdb

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "midi/temp_name.h"
 #include "pdb/big.h"
 #include "pdb/pdb_format.h"
 #include "pdb/pdb_names.h"
@@ -16,8 +15,11 @@
 #include "platform/folder_listing.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/temp_name.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
+
+namespace pdb {
 
 namespace {
 
@@ -76,7 +78,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
                              const std::string& fileName, std::uint32_t songId,
                              std::uint32_t& chunkId, RemoveUnlessKept& tempFile) {
     std::string source = platform::JoinPath(songFolder, fileName);
-    FilePtr song(platform::OpenFile(source, "rb"));
+    FilePtr song = OpenUnbuffered(source, "rb");
     if (!song) {
         FileError("Unable to open file '" + fileName + "' in module 'makepdb'");
         return nullptr;
@@ -87,7 +89,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
         return song;
     song.reset();
 
-    std::optional<std::string> temp = MakeTempName();
+    std::optional<std::string> temp = platform::MakeTempName();
     if (!temp) {
         Error("Failed to create temp files in module 'makepdb'");
         return nullptr;
@@ -96,7 +98,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
     int chunks = SplitBigChunks(source, *temp, chunkFolder, songId, chunkId);
     if (chunks >= 2) {
         chunkId += static_cast<std::uint32_t>(chunks - 1);
-        FilePtr in(platform::OpenFile(*temp, "rb"));
+        FilePtr in = OpenUnbuffered(*temp, "rb");
         if (!in)
             FileError("Unable to open temp file '" + *temp + "' in module 'makepdb'");
         return in;
@@ -104,7 +106,7 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
     switch (chunks) {
         case kSplitNotNeeded: {
             // It shrank since it was opened above.
-            FilePtr in(platform::OpenFile(source, "rb"));
+            FilePtr in = OpenUnbuffered(source, "rb");
             if (!in)
                 FileError("Unable to open file '" + fileName + "' in module 'makepdb'");
             return in;
@@ -234,7 +236,7 @@ int MakePdbAt(int pdbType, const workspace::BookPlaces& book,
             if (!in)
                 return -1;
         } else {
-            in.reset(platform::OpenFile(platform::JoinPath(folder, slots[j]), "rb"));
+            in = OpenUnbuffered(platform::JoinPath(folder, slots[j]), "rb");
             if (!in) {
                 FileError("Unable to open file '" + slots[j] + "' in module 'makepdb'");
                 return -1;
@@ -306,3 +308,5 @@ bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& database
     onFailure.Keep();
     return true;
 }
+
+}  // namespace pdb

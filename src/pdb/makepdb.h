@@ -10,6 +10,8 @@
 
 #include "workspace/book_places.h"
 
+namespace pdb {
+
 inline constexpr int kSongDatabase = 1;
 inline constexpr int kBigChunksDatabase = -1;
 // A database holds at most this many records; files past it are not taken.
@@ -54,3 +56,5 @@ std::optional<std::uint64_t> BigChunksDatabaseSize(const std::string& chunkFolde
 // with the same attributes and unique id. False when the file cannot be written (nothing is
 // left behind) or the name does not fit the name field.
 bool WriteEmptyBigChunksPdb(const std::string& path, const std::string& databaseName);
+
+}  // namespace pdb

@@ -7,6 +7,8 @@
 #include "pdb/pdb_reader.h"
 #include "platform/text.h"
 
+namespace pdb {
+
 namespace {
 
 std::string Date(std::uint32_t palmTime) {
@@ -117,3 +119,5 @@ std::string DescribePdb(const PdbFile& file, const unsigned char* bytes,
     }
     return out;
 }
+
+}  // namespace pdb

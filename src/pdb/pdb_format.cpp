@@ -6,6 +6,8 @@
 #include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
 
+namespace pdb {
+
 PdbHeaderBytes EncodePdbHeader(const PdbHeader& header) {
     PdbHeaderBytes out{};
     unsigned char* p = out.data();
@@ -91,3 +93,5 @@ std::uint32_t PalmTimeNow() {
 std::string DatabaseSizeLimitText() {
     return std::to_string(kMaxDatabaseFileSize >> 20) + " MB";
 }
+
+}  // namespace pdb

@@ -46,6 +46,8 @@
 #include <string>
 #include <string_view>
 
+namespace pdb {
+
 inline constexpr int kPdbHeaderSize = 78;
 inline constexpr int kPdbNameFieldSize = 32;
 // The name field keeps one byte for its NUL.
@@ -125,3 +127,5 @@ PdbHeader MakeSongPdbHeader(std::string_view nameBytes, std::uint32_t palmTime,
 std::uint32_t ToPalmTime(std::time_t unixTime);
 std::time_t FromPalmTime(std::uint32_t palmTime);
 std::uint32_t PalmTimeNow();
+
+}  // namespace pdb

@@ -7,6 +7,8 @@
 #include "workspace/book_places.h"
 #include "workspace/globals.h"
 
+namespace pdb {
+
 namespace {
 constexpr const char* kBigChunksSuffix = "data";
 }  // namespace
@@ -52,3 +54,5 @@ std::string SongNameOfRecord(const std::string& recordName) {
     // Spaces are kept, as adding a song keeps them, unless nothing else is left.
     return platform::Trim(name).empty() ? "Song" : name;
 }
+
+}  // namespace pdb

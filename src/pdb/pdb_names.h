@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace pdb {
+
 // True when `name` is the Big Chunks database name of some Book ("Jazz      data", "Midi Song
 // Data").
 bool IsBigChunksDatabaseName(const std::string& name);
@@ -26,3 +28,5 @@ std::string SongNameOfRecord(const std::string& recordName);
 // The record name of a file: its name up to the first ".", in the handheld's character set,
 // cut to kMaxRecordNameLength bytes.
 std::string RecordNameBytes(const std::string& fileName);
+
+}  // namespace pdb

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace pdb {
+
 namespace {
 
 bool Fail(std::string* error, std::string text) {
@@ -121,3 +123,5 @@ std::optional<MidiRecordView> ParseMidiRecord(const unsigned char* record, std::
                      static_cast<const unsigned char*>(nul) - name);
     return view;
 }
+
+}  // namespace pdb

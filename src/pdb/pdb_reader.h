@@ -11,6 +11,8 @@
 
 #include "pdb/pdb_format.h"
 
+namespace pdb {
+
 struct PdbRecord {
     PdbRecordEntry entry;
     std::size_t size = 0;  // up to the next record's offset, or to the end of the file
@@ -45,3 +47,5 @@ struct MidiRecordView {
 
 // Reads the header of a song record: "PMrc", the data offset, the NUL-terminated name.
 std::optional<MidiRecordView> ParseMidiRecord(const unsigned char* record, std::size_t size);
+
+}  // namespace pdb

@@ -11,6 +11,8 @@
 #include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
 
+namespace pdb {
+
 namespace {
 
 // The bytes of the variable-length quantity at `at`, which the event reader has read whole.
@@ -221,3 +223,5 @@ std::string FurtherChunkProblem(std::span<const unsigned char> chunk) {
     }
     return "it is damaged (" + problem + ")";
 }
+
+}  // namespace pdb

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace pdb {
+
 struct ReassembledSong {
     std::vector<unsigned char> midi;  // empty when not even the first chunk is whole
     int wholeChunks = 0;              // how many chunks, from the first on, went into `midi`
@@ -44,3 +46,5 @@ ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
 // is not known here: a chunk that opens under running status is read under each kind of status, and
 // is damaged only when none reads it whole.
 std::string FurtherChunkProblem(std::span<const unsigned char> chunk);
+
+}  // namespace pdb

@@ -10,10 +10,21 @@
 
 #include "platform/fs.h"
 
+namespace pdb {
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file (as platform::OpenFile) for reads and writes of whole blocks: with no stream
+// buffer, which would cost a look at the file to size it and a copy of every block.
+inline FilePtr OpenUnbuffered(const std::string& path, const char* mode) {
+    FilePtr file(platform::OpenFile(path, mode));
+    if (file)
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
+}
 
 // Closes the stream and tells whether everything written to it reached the file.
 inline bool CloseChecked(FilePtr& file) {
@@ -45,3 +56,5 @@ class RemoveUnlessKept {
     std::vector<std::string> paths_;
     bool kept_ = false;
 };
+
+}  // namespace pdb

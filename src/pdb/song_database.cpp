@@ -5,11 +5,12 @@
 
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
-#include "pdb/big.h"
 #include "pdb/chunk_list_event.h"
 #include "pdb/reassemble.h"
 #include "platform/text.h"
 #include "workspace/globals.h"
+
+namespace pdb {
 
 namespace {
 
@@ -27,22 +28,39 @@ std::optional<std::uint32_t> ChunkIdOfName(const std::string& name) {
     return id % kChunkIdModulus;
 }
 
+// A song record's header ends before its data offset, which is one byte: this many bytes of a
+// record hold it whole.
+constexpr std::size_t kRecordHeaderReadSize = 256;
+
+// The header and the record list of a database, read from its first bytes.
+std::optional<PdbFile> ReadIndex(DatabaseBytes& bytes, std::string* error) {
+    const std::span<const unsigned char> head = bytes.Read(0, kPdbHeaderSize);
+    std::size_t listEnd = head.size();
+    if (head.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
+        listEnd = kPdbRecordListOffset +
+                  std::size_t{DecodePdbHeader(head.data()).numRecords} * kPdbRecordEntrySize;
+    }
+    const std::span<const unsigned char> index = bytes.Read(0, listEnd);
+    return ParsePdbIndex(index.data(), index.size(), bytes.Size(), error);
+}
+
 std::string Plural(int count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
 }  // namespace
 
-std::optional<SongDatabaseReader> SongDatabaseReader::Open(
-    const std::vector<unsigned char>& songs, const std::vector<unsigned char>* bigChunks,
-    std::string* error) {
-    if (songs.size() >= static_cast<std::size_t>(kPdbHeaderSize) &&
-        !LooksLikePdbHeader(songs.data(), songs.size())) {
+std::optional<SongDatabaseReader> SongDatabaseReader::Open(DatabaseBytes songs,
+                                                           std::optional<DatabaseBytes> bigChunks,
+                                                           std::string* error) {
+    const std::span<const unsigned char> head = songs.Read(0, kPdbHeaderSize);
+    if (songs.Size() >= static_cast<std::size_t>(kPdbHeaderSize) &&
+        !LooksLikePdbHeader(head.data(), head.size())) {
         if (error)
             *error = "it is not a Palm database";
         return std::nullopt;
     }
-    std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), error);
+    std::optional<PdbFile> file = ReadIndex(songs, error);
     if (!file)
         return std::nullopt;
     if (std::memcmp(file->header.type, kPdbType, 4) != 0) {
@@ -51,21 +69,32 @@ std::optional<SongDatabaseReader> SongDatabaseReader::Open(
                      "\", not a song database (\"smfr\")";
         return std::nullopt;
     }
-    SongDatabaseReader reader(songs, std::move(*file));
+    SongDatabaseReader reader(std::move(songs), std::move(*file));
     if (bigChunks)
-        reader.UseBigChunks(*bigChunks);
+        reader.UseBigChunks(std::move(*bigChunks));
     return reader;
 }
 
-void SongDatabaseReader::UseBigChunks(const std::vector<unsigned char>& bigChunks) {
-    std::optional<PdbFile> file = ParsePdb(bigChunks.data(), bigChunks.size(), &bigChunksProblem_);
+std::optional<SongDatabaseReader> SongDatabaseReader::Open(
+    const std::vector<unsigned char>& songs, const std::vector<unsigned char>* bigChunks,
+    std::string* error) {
+    std::optional<DatabaseBytes> chunks;
+    if (bigChunks)
+        chunks.emplace(*bigChunks);
+    return Open(DatabaseBytes(songs), std::move(chunks), error);
+}
+
+void SongDatabaseReader::UseBigChunks(DatabaseBytes bigChunks) {
+    std::optional<PdbFile> file = ReadIndex(bigChunks, &bigChunksProblem_);
     if (!file)
         return;
-    bigChunks_ = &bigChunks;
+    bigChunks_.emplace(std::move(bigChunks));
     for (const PdbRecord& r : file->records) {
         // The one record of a Book without split songs is no song record: it is skipped here.
-        std::optional<MidiRecordView> view =
-            ParseMidiRecord(bigChunks.data() + r.entry.offset, r.size);
+        // Of each record only its header is read now, which ends before its data offset.
+        const std::span<const unsigned char> head =
+            bigChunks_->Read(r.entry.offset, std::min(r.size, kRecordHeaderReadSize));
+        std::optional<MidiRecordView> view = ParseMidiRecord(head.data(), head.size());
         if (!view)
             continue;
         if (std::optional<std::uint32_t> id = ChunkIdOfName(view->name)) {
@@ -77,15 +106,15 @@ void SongDatabaseReader::UseBigChunks(const std::vector<unsigned char>& bigChunk
     }
 }
 
-std::optional<std::span<const unsigned char>> SongDatabaseReader::Chunk(std::uint32_t id) const {
+std::optional<std::span<const unsigned char>> SongDatabaseReader::Chunk(std::uint32_t id) {
     auto it = chunks_.find(id);
     if (it == chunks_.end())
         return std::nullopt;
-    return std::span<const unsigned char>(*bigChunks_).subspan(it->second.offset, it->second.size);
+    return bigChunks_->Read(it->second.offset, it->second.size);
 }
 
 bool SongDatabaseReader::FirstChunkFollows(std::span<const unsigned char> midi,
-                                           const ChunkList& list) const {
+                                           const ChunkList& list) {
     if (list.furtherChunkIds.empty())
         return false;
     const std::optional<std::span<const unsigned char>> chunk = Chunk(list.furtherChunkIds.front());
@@ -99,14 +128,16 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
     DatabaseSong song;
     song.record = index;
     const PdbRecord& r = file_.records.at(index);
-    const unsigned char* data = songs_.data() + r.entry.offset;
-    std::optional<MidiRecordView> view = ParseMidiRecord(data, r.size);
+    const std::span<const unsigned char> record = songs_.Read(r.entry.offset, r.size);
+    const unsigned char* data = record.data();
+    std::optional<MidiRecordView> view = ParseMidiRecord(data, record.size());
     if (!view) {
         song.problem = "it is not a song record; nothing of it came back";
         return song;
     }
     song.recordName = view->name;
-    const std::span<const unsigned char> midi(data + view->dataOffset, r.size - view->dataOffset);
+    const std::span<const unsigned char> midi(data + view->dataOffset,
+                                              record.size() - view->dataOffset);
     if (midi.empty()) {
         song.problem = "it holds no MIDI bytes; nothing of it came back";
         return song;
@@ -184,3 +215,5 @@ std::string SongLabel(const DatabaseSong& song) {
 std::string BookOfSongDatabase(const std::string& databaseName) {
     return databaseName == g_strSongFilesDb ? g_strAllSongsList : databaseName;
 }
+
+}  // namespace pdb

@@ -9,6 +9,8 @@
 #include "workspace/book_songs.h"
 #include "workspace/globals.h"
 
+namespace pdb {
+
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok) {
     std::vector<platform::DirEntry> entries = workspace::ListSongEntries(folder, ok);
     std::erase_if(entries, [](const platform::DirEntry& e) { return e.isDirectory; });
@@ -73,3 +75,5 @@ std::vector<std::string> SongTitlesInListOrder(const std::string& bookFolder) {
     std::sort(titles.begin(), titles.end());
     return titles;
 }
+
+}  // namespace pdb

@@ -6,6 +6,8 @@
 
 #include "platform/folder_listing.h"
 
+namespace pdb {
+
 // The song files of `folder` (ListSongEntries without the folders whose names match).
 std::vector<platform::DirEntry> ListMidFiles(const std::string& folder, bool* ok = nullptr);
 
@@ -24,3 +26,5 @@ std::vector<std::string> OrderChunkFiles(const std::vector<platform::DirEntry>& 
 // The song list of a Book folder as the main window shows it: the titles (names without their
 // extension) of its song entries (ListSongEntries) in ascending byte order.
 std::vector<std::string> SongTitlesInListOrder(const std::string& bookFolder);
+
+}  // namespace pdb

@@ -80,14 +80,27 @@ bool RemoveTree(const std::string& path) {
         ::close(fd);
         return false;
     }
+    // An entry that the folder says is no folder is unlinked at once (a link as itself); any
+    // other is looked at first.
     std::vector<std::string> names;
+    std::vector<bool> plain;
     while (const dirent* d = ::readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) {
             names.emplace_back(d->d_name);
+            plain.push_back(d->d_type != DT_DIR && d->d_type != DT_UNKNOWN);
+        }
     }
     ::closedir(dir);
     bool good = true;
-    for (const std::string& name : names) good = RemoveTree(JoinPath(path, name)) && good;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string entry = JoinPath(path, names[i]);
+        if (!plain[i]) {
+            good = RemoveTree(entry) && good;
+        } else if (ShouldFail(FileOp::Delete, entry) ||
+                   (::unlink(entry.c_str()) != 0 && errno != ENOENT)) {
+            good = false;
+        }
+    }
     return ::rmdir(path.c_str()) == 0 && good;
 }
 

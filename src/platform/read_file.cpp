@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/error_text.h"
 #include "platform/fs.h"
@@ -111,6 +112,41 @@ FileBytes ReadFileHead(const std::string& path, std::size_t count) {
     file.result = FileRead::Read;
     file.size = static_cast<std::uint64_t>(st.st_size);
     return file;
+}
+
+std::optional<FileRanges> FileRanges::Open(const std::string& path, FileBytes* failure) {
+    struct stat st;
+    std::string notAFile;
+    const int fd = OpenRegularFile(path, &st, &notAFile);
+    if (fd < 0) {
+        *failure = Failed(FileRead::CannotOpen, errno, std::move(notAFile));
+        return std::nullopt;
+    }
+    return FileRanges(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+FileRanges::FileRanges(FileRanges&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+FileRanges::~FileRanges() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t FileRanges::ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 std::string WhyNotRead(const FileBytes& file) {

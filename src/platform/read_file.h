@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,28 @@ FileBytes ReadFileBytes(const std::string& path, std::size_t limit);
 // Reads the first `count` bytes of the file at `path` (all of it when it is shorter), for a
 // look at its header; `size` is then the size of the whole file. Never TooLarge.
 FileBytes ReadFileHead(const std::string& path, std::size_t count);
+
+// A regular file opened for reads of its parts, for a reader that takes a large file a range at
+// a time instead of whole.
+class FileRanges {
+  public:
+    // Opens the regular file at `path` (see OpenRegularFile); nothing when it cannot be, and
+    // then *failure says why, as ReadFileBytes would (CannotOpen).
+    static std::optional<FileRanges> Open(const std::string& path, FileBytes* failure);
+    FileRanges(FileRanges&& other) noexcept;
+    FileRanges& operator=(FileRanges&&) = delete;
+    FileRanges(const FileRanges&) = delete;
+    ~FileRanges();
+
+    std::uint64_t Size() const { return size_; }  // when it was opened
+    // Reads up to `count` bytes at `offset` into `into`; how many were read: fewer where the
+    // file ends, or where reading fails (errno then says why).
+    std::size_t ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const;
+
+  private:
+    FileRanges(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
 
 }  // namespace platform

@@ -32,18 +32,18 @@ constexpr tool::Operand kOperands[] = {
 // "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now. Only the header and the
 // record list are read: the records' bytes are not needed to count them.
 void Report(const std::string& path) {
-    platform::FileBytes head = platform::ReadFileHead(path, kPdbHeaderSize);
+    platform::FileBytes head = platform::ReadFileHead(path, pdb::kPdbHeaderSize);
     if (head.result == platform::FileRead::CannotOpen) {
         std::printf("%s: missing\n", path.c_str());
         return;
     }
-    if (head.bytes.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
-        const std::size_t count = DecodePdbHeader(head.bytes.data()).numRecords;
-        head = platform::ReadFileHead(path, kPdbHeaderSize + count * kPdbRecordEntrySize);
+    if (head.bytes.size() == static_cast<std::size_t>(pdb::kPdbHeaderSize)) {
+        const std::size_t count = pdb::DecodePdbHeader(head.bytes.data()).numRecords;
+        head = platform::ReadFileHead(path, pdb::kPdbHeaderSize + count * pdb::kPdbRecordEntrySize);
     }
     const std::uint64_t fileSize = head.size;
-    std::optional<PdbFile> file =
-        ParsePdbIndex(head.bytes.data(), head.bytes.size(), fileSize, nullptr);
+    std::optional<pdb::PdbFile> file =
+        pdb::ParsePdbIndex(head.bytes.data(), head.bytes.size(), fileSize, nullptr);
     std::printf("wrote %s: %zu record%s, %llu bytes\n", path.c_str(),
                 file ? file->records.size() : 0, file && file->records.size() == 1 ? "" : "s",
                 static_cast<unsigned long long>(fileSize));
@@ -85,14 +85,14 @@ int RunBuildCommand(int argc, char** argv) {
     const workspace::BookPlaces book =
         workspace::BookPlaces::Of(folder.substr(0, slash == 0 ? 1 : slash), name);
 
-    std::vector<std::string> songs = SongTitlesInListOrder(folder);
-    if (!CheckInstallSongCount(songs.size()))
+    std::vector<std::string> songs = pdb::SongTitlesInListOrder(folder);
+    if (!pdb::CheckInstallSongCount(songs.size()))
         return kExitFailed;
     // A failed build replaced nothing, so there is nothing new to report.
-    if (BuildBookDatabases(book, songs) != BuildResult::Built)
+    if (pdb::BuildBookDatabases(book, songs) != pdb::BuildResult::Built)
         return kExitFailed;
     Report(book.songDatabasePath);
-    const std::vector<platform::DirEntry> chunks = ListMidFiles(book.chunkFolder);
+    const std::vector<platform::DirEntry> chunks = pdb::ListMidFiles(book.chunkFolder);
     if (!chunks.empty())
         std::printf("wrote %zu chunk files in %s\n", chunks.size(), book.chunkFolder.c_str());
     Report(book.bigChunksDatabasePath);

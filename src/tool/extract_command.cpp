@@ -56,7 +56,7 @@ int RunExtractCommand(int argc, char** argv) {
         return Fail("'" + platform::ShowControls(folder) + "' is not a folder and cannot be made");
     }
 
-    ExtractOutcome outcome = ExtractSongDatabase(songs, bigChunks, folder);
+    pdb::ExtractOutcome outcome = pdb::ExtractSongDatabase(songs, bigChunks, folder);
     if (outcome.bigChunksUnreadable) {
         return Fail("the Big Chunks database '" + platform::ShowControls(bigChunks) +
                     "' cannot be read: " + outcome.error);

@@ -94,16 +94,16 @@ int RunInstallCommand(int argc, char** argv) {
     }
     const std::string& user = users[*found];  // as the library lists it
 
-    const std::vector<std::string> titles = SongTitlesInListOrder(book.folder);
-    if (!CheckInstallSongCount(titles.size()))
+    const std::vector<std::string> titles = pdb::SongTitlesInListOrder(book.folder);
+    if (!pdb::CheckInstallSongCount(titles.size()))
         return kExitFailed;
-    const BuildResult built = BuildBookDatabases(book, titles);
-    if (built == BuildResult::Failed)
+    const pdb::BuildResult built = pdb::BuildBookDatabases(book, titles);
+    if (built == pdb::BuildResult::Failed)
         return kExitFailed;
 
     const std::vector<std::string> paths = {book.songDatabasePath, book.bigChunksDatabasePath};
     hotsync::QueueOutcome outcome;
-    if (built == BuildResult::Built) {
+    if (built == pdb::BuildResult::Built) {
         tool::InterruptCatcher interrupts;
         hotsync::QueueWait wait;
         wait.begin = [](const std::string& label) {

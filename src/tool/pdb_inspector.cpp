@@ -17,11 +17,11 @@
 
 bool IsPalmDatabase(const std::string& path, const std::vector<unsigned char>& head) {
     (void)path;
-    return LooksLikePdbHeader(head.data(), head.size());
+    return pdb::LooksLikePdbHeader(head.data(), head.size());
 }
 
 int InspectPalmDatabase(const std::string& path) {
-    platform::FileBytes file = platform::ReadFileBytes(path, kMaxDatabaseFileSize);
+    platform::FileBytes file = platform::ReadFileBytes(path, pdb::kMaxDatabaseFileSize);
     std::string failure;
     switch (file.result) {
         case platform::FileRead::Read:
@@ -32,8 +32,8 @@ int InspectPalmDatabase(const std::string& path) {
                       "' cannot be read: " + platform::WhyNotRead(file);
             break;
         case platform::FileRead::TooLarge:
-            failure =
-                "'" + platform::ShowControls(path) + "' is larger than " + DatabaseSizeLimitText();
+            failure = "'" + platform::ShowControls(path) + "' is larger than " +
+                      pdb::DatabaseSizeLimitText();
             break;
     }
     if (!failure.empty()) {
@@ -42,15 +42,15 @@ int InspectPalmDatabase(const std::string& path) {
     }
     const std::vector<unsigned char>& bytes = file.bytes;
     std::string error;
-    std::optional<PdbFile> pdb = ParsePdb(bytes.data(), bytes.size(), &error);
+    std::optional<pdb::PdbFile> pdb = pdb::ParsePdb(bytes.data(), bytes.size(), &error);
     if (!pdb) {
         std::fprintf(stderr, "sorvane-tool inspect: '%s' is a damaged Palm database: %s\n",
                      platform::ShowControls(path).c_str(), error.c_str());
         return kExitFailed;
     }
     // Damaged as extract would find it: a song cut short, a chunk missing or used twice ...
-    const DatabaseDamage damage = CheckDatabase(path, *pdb, bytes);
-    std::fputs(DescribePdb(*pdb, bytes.data(), &damage.records).c_str(), stdout);
+    const pdb::DatabaseDamage damage = CheckDatabase(path, *pdb, bytes);
+    std::fputs(pdb::DescribePdb(*pdb, bytes.data(), &damage.records).c_str(), stdout);
     for (const std::string& problem : damage.general) std::printf("problem: %s\n", problem.c_str());
     tool::FlushStandardOutput();
     if (const std::string first = damage.First(); !first.empty()) {

@@ -565,8 +565,8 @@ class BookImportTest : public BookManageTest {
         MakeBook("Rock", {{"Small.mid", Song(10)}, {"Long.mid", Song(40000)}});
         g_strHomeDir = home_.Path();
         ASSERT_EQ(
-            BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long", "Small"}),
-            BuildResult::Built)
+            pdb::BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long", "Small"}),
+            pdb::BuildResult::Built)
             << Why();
         backup_ = home_.Songs() + "/backup";
         test::MakeDirs(backup_);
@@ -653,8 +653,8 @@ TEST_F(BookImportTest, NamesFromOutsideAreShownEscapedAndAFifoIsRefused) {
                                                                       "FIFO, not a file"}}));
 
     MakeBook("Esc", {{"Lo\x1bng.mid", Song(40000)}});
-    ASSERT_EQ(BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Esc"), {"Lo\x1bng"}),
-              BuildResult::Built)
+    ASSERT_EQ(pdb::BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Esc"), {"Lo\x1bng"}),
+              pdb::BuildResult::Built)
         << Why();
     test::WriteFile(backup_ + "/Esc\n.pdb", test::ReadFile(home_ / "Esc/Esc.pdb"));
     host_.AnswerFileDialog(backup_ + "/Esc\n.pdb");

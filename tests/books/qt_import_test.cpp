@@ -48,8 +48,8 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
     test::MakeDirs(home_ / "Rock");
     ASSERT_TRUE(midi_test::WriteFileBytes(home_ / "Rock/Long.mid", song));
     g_strHomeDir = home_.Path();
-    ASSERT_EQ(BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long"}),
-              BuildResult::Built);
+    ASSERT_EQ(pdb::BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long"}),
+              pdb::BuildResult::Built);
     test::WriteFile(home_ / "loader.ini", "[Sorvane loader]\nCurrent Book Name=Rock\n");
 
     CMidiplayDlg dlg;

@@ -57,10 +57,10 @@ std::vector<std::string> OurReading(const std::string& path) {
     const std::string bytes = test::ReadFile(path);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::string error;
-    const std::optional<PdbFile> file = ParsePdb(data, bytes.size(), &error);
+    const std::optional<pdb::PdbFile> file = pdb::ParsePdb(data, bytes.size(), &error);
     if (!file)
         return {"our reader: " + error};
-    const PdbHeader& h = file->header;
+    const pdb::PdbHeader& h = file->header;
     std::vector<std::string> lines;
     lines.push_back(
         "DB\t" + path + "\t" +
@@ -71,7 +71,7 @@ std::vector<std::string> OurReading(const std::string& path) {
         std::to_string(h.appInfoOffset) + "\t" + std::to_string(h.sortInfoOffset) + "\t" +
         std::string(h.type, 4) + "\t" + std::string(h.creator, 4) + "\t" +
         std::to_string(h.uniqueIdSeed) + "\t" + std::to_string(file->records.size()));
-    for (const PdbRecord& r : file->records) {
+    for (const pdb::PdbRecord& r : file->records) {
         lines.push_back("RECORD\t" + std::to_string(r.entry.offset) + "\t" +
                         std::to_string(r.entry.attributes) + "\t" +
                         std::to_string(r.entry.uniqueId) + "\t" +
@@ -123,8 +123,8 @@ class PalmPdbTest : public ::testing::Test {
                                                   midi_test::SongOfAtLeast(size)));
         }
         const workspace::BookPlaces places = workspace::BookPlaces::Of(home_.Path(), book);
-        const std::vector<std::string> titles = SongTitlesInListOrder(places.folder);
-        EXPECT_EQ(BuildBookDatabases(places, titles), BuildResult::Built) << host_.Describe();
+        const std::vector<std::string> titles = pdb::SongTitlesInListOrder(places.folder);
+        EXPECT_EQ(pdb::BuildBookDatabases(places, titles), pdb::BuildResult::Built) << host_.Describe();
         return {places.songDatabasePath, places.bigChunksDatabasePath};
     }
 

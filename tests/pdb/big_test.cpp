@@ -51,7 +51,7 @@ class SplitTest : public PdbFixture {
 
     int Split(const Bytes& song, std::uint32_t songId = 1001, std::uint32_t firstId = 1000) {
         EXPECT_TRUE(midi_test::WriteFileBytes(source_, song));
-        return SplitBigChunks(source_, first_, folder_, songId, firstId);
+        return pdb::SplitBigChunks(source_, first_, folder_, songId, firstId);
     }
 
     // The first chunk, then the chunk files in id order.
@@ -143,7 +143,7 @@ TEST_P(SplitSizeTest, ChunkCountEventAndTrackLength) {
     EXPECT_EQ(event[0], 0xFF);
     EXPECT_EQ(event[1], 0x7F);
     EXPECT_EQ(event[2], 3 * n + 4);
-    std::optional<ChunkList> list = ParseChunkListEvent(event.data(), event.size());
+    std::optional<pdb::ChunkList> list = pdb::ParseChunkListEvent(event.data(), event.size());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->songId, 1001u);
     ASSERT_EQ(list->furtherChunkIds.size(), static_cast<std::size_t>(n - 1));
@@ -165,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SplitTest, EventForSong1003FromChunk1000) {
     Bytes song = SongOfSize(150000);
     ASSERT_EQ(Split(song, 1003, 1000), 3);
-    Bytes expected = Cat({Hex("FF 7F 0D"), Bytes(PlayerMakerId.begin(), PlayerMakerId.end()),
-                          Hex("01 0003EB 0003E8 0003E9")});
-    EXPECT_EQ(ToHex(BuildChunkListEvent(3, 1003, 1000)), ToHex(expected));
+    Bytes expected =
+        Cat({Hex("FF 7F 0D"), Bytes(pdb::PlayerMakerId.begin(), pdb::PlayerMakerId.end()),
+             Hex("01 0003EB 0003E8 0003E9")});
+    EXPECT_EQ(ToHex(pdb::BuildChunkListEvent(3, 1003, 1000)), ToHex(expected));
     EXPECT_EQ(ChunkNames(), (std::vector<std::string>{"1000.mid", "1001.mid"}));
     std::vector<Bytes> chunks = Chunks(3);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
@@ -179,7 +180,7 @@ TEST_F(SplitTest, EventForSong1003FromChunk1000) {
 }
 
 TEST_F(SplitTest, ChunkIdsWrapAtTheIdModulus) {
-    std::vector<unsigned char> event = BuildChunkListEvent(3, 1001, 0xFFFFFE);
+    std::vector<unsigned char> event = pdb::BuildChunkListEvent(3, 1001, 0xFFFFFE);
     EXPECT_EQ(ToHex(Bytes(event.begin() + 10, event.end())), ToHex(Hex("FFFFFE 000000")));
 }
 
@@ -236,9 +237,9 @@ TEST_P(SplitRoundTripTest, ReassembledChunksGiveBackTheSongsEvents) {
     ParsedTrack original = ReadEvents(AfterTrackHeader(song));
     ASSERT_TRUE(original.complete && original.endOfTrack);
     int n = Split(song, 1001, 2000);
-    ASSERT_EQ(n, static_cast<int>(ChunkCount(song.size())));
+    ASSERT_EQ(n, static_cast<int>(pdb::ChunkCount(song.size())));
     std::vector<Bytes> chunks = Chunks(n, 2000);
-    ParsedTrack joined = CheckAndJoin(chunks, BuildChunkListEvent(n, 1001, 2000), song);
+    ParsedTrack joined = CheckAndJoin(chunks, pdb::BuildChunkListEvent(n, 1001, 2000), song);
     ASSERT_EQ(joined.events.size(), original.events.size());
     EXPECT_TRUE(joined.events == original.events);
 }
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, SplitRoundTripTest,
 TEST_F(SplitTest, BytesAfterTheEndOfTrackGiveAnEmptyLastChunk) {
     Bytes song = Cat({SongOfSize(59000), Notes(500)});  // what follows the track is not read
     ASSERT_EQ(Split(song), 2);
-    Bytes event = BuildChunkListEvent(2, 1001, 1000);
+    Bytes event = pdb::BuildChunkListEvent(2, 1001, 1000);
     EXPECT_TRUE(EndsWith(Read(first_), kEnd));
     EXPECT_EQ(ToHex(Read(folder_ + "/1000.mid")), ToHex(Cat({{0x00}, event, kEnd})));
 }
@@ -263,7 +264,7 @@ TEST_F(SplitTest, ALargeEventLeavesTheLastChunksWithoutEvents) {
     Bytes song = SongWithBody(
         Cat({Notes(14997), {0x00, 0xF0}, midi_test::Vlq(61000), big, Hex("10 FF 2F 00")}));
     ASSERT_EQ(Split(song), 3);
-    Bytes event = BuildChunkListEvent(3, 1001, 1000);
+    Bytes event = pdb::BuildChunkListEvent(3, 1001, 1000);
     EXPECT_EQ(ToHex(Read(folder_ + "/1000.mid")), ToHex(Cat({{0x00}, event, Hex("10 FF 2F 00")})));
     EXPECT_EQ(ToHex(Read(folder_ + "/1001.mid")), ToHex(Cat({{0x00}, event, kEnd})));
 }
@@ -282,9 +283,9 @@ TEST_F(SplitTest, TruncatedSongsNeverGainBytes) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         Bytes song(full.begin(), full.begin() + static_cast<long>(cut));
         int n = Split(song);
-        ASSERT_EQ(n, static_cast<int>(ChunkCount(cut)));
+        ASSERT_EQ(n, static_cast<int>(pdb::ChunkCount(cut)));
         std::vector<Bytes> chunks = Chunks(n);
-        ParsedTrack joined = CheckAndJoin(chunks, BuildChunkListEvent(n, 1001, 1000), song);
+        ParsedTrack joined = CheckAndJoin(chunks, pdb::BuildChunkListEvent(n, 1001, 1000), song);
         // The events that lie whole before the cut, then the End of Track.
         ParsedTrack expected = ReadEvents(AfterTrackHeader(song));
         expected.events.push_back({0, {0xFF, 0x2F, 0x00}});
@@ -325,11 +326,11 @@ TEST_P(SplitFailureTest, FailsAndLeavesNothing) {
     const FailureRow& row = GetParam();
     std::string bookFolder = home_.Path() + "/Book";
     if (row.sourceMissing) {
-        EXPECT_EQ(SplitBigChunks(source_, first_, folder_, 1001, 1000), row.result);
+        EXPECT_EQ(pdb::SplitBigChunks(source_, first_, folder_, 1001, 1000), row.result);
     } else {
         ASSERT_TRUE(midi_test::WriteFileBytes(source_, SongOfSize(150000)));
         platform::ScopedFault fault(row.fault ? row.fault(first_, folder_) : platform::FaultHook{});
-        EXPECT_EQ(SplitBigChunks(source_, first_, folder_, 1001, 1000), row.result);
+        EXPECT_EQ(pdb::SplitBigChunks(source_, first_, folder_, 1001, 1000), row.result);
     }
     std::vector<std::string> expected;
     for (const std::string& box : row.boxes) expected.push_back(Expand(box, first_, folder_));
@@ -399,7 +400,7 @@ TEST_F(SplitTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     test::MakeDirs(gone);
     ASSERT_TRUE(platform::SetWorkingDir(gone));
     ASSERT_TRUE(platform::RemoveDir(gone));
-    int result = SplitBigChunks(source_, first_, folder_, 1001, 1000);
+    int result = pdb::SplitBigChunks(source_, first_, folder_, 1001, 1000);
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();

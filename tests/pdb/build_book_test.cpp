@@ -29,12 +29,13 @@ class BuildBookTest : public PdbFixture {
     std::vector<std::string> RecordNames(const std::string& path) {
         Bytes pdb = Read(path);
         std::vector<std::string> names;
-        std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+        std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), nullptr);
         if (!file)
             return {"(not a database)"};
-        for (const PdbRecord& r : file->records) {
-            names.push_back(
-                ParseMidiRecord(&pdb[r.entry.offset], r.size).value_or(MidiRecordView{}).name);
+        for (const pdb::PdbRecord& r : file->records) {
+            names.push_back(pdb::ParseMidiRecord(&pdb[r.entry.offset], r.size)
+                                .value_or(pdb::MidiRecordView{})
+                                .name);
         }
         return names;
     }
@@ -44,7 +45,7 @@ TEST_F(BuildBookTest, SmallSongsGiveTheOneRecordBigChunksDatabase) {
     MakeBook("Rock");
     AddSong("Rock", "A.mid", SongOfSize(1000));
     AddSong("Rock", "B.mid", SongOfSize(60000));
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"A", "B"}), BuildResult::Built)
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"A", "B"}), pdb::BuildResult::Built)
         << host_.Describe();
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
     EXPECT_EQ(RecordNames(home_ / "Rock/Rock.pdb"), (std::vector<std::string>{"A", "B"}));
@@ -57,7 +58,7 @@ TEST_F(BuildBookTest, SmallSongsGiveTheOneRecordBigChunksDatabase) {
 TEST_F(BuildBookTest, ALargeSongGivesOneRecordPerFurtherChunk) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(150000));
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built) << host_.Describe();
     EXPECT_EQ(RecordNames(home_ / "Rock/Rock      data.pdb"),
               (std::vector<std::string>{"1000", "1001"}));
 }
@@ -65,12 +66,12 @@ TEST_F(BuildBookTest, ALargeSongGivesOneRecordPerFurtherChunk) {
 TEST_F(BuildBookTest, ASecondBuildClearsTheFirstOnesChunks) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(200000));
-    ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built) << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks").size(), 3u);
     ASSERT_TRUE(platform::DeleteFile(home_ / "Rock/Long.mid"));
     AddSong("Rock", "Short.mid", SongOfSize(100));
     AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
-    ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Short"}), BuildResult::Built)
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Short"}), pdb::BuildResult::Built)
         << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks"), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(Read(home_ / "Rock/Rock      data.pdb").size(), 88u);
@@ -79,7 +80,7 @@ TEST_F(BuildBookTest, ASecondBuildClearsTheFirstOnesChunks) {
 TEST_F(BuildBookTest, AllSongsListHasFixedDatabaseNames) {
     MakeBook("All Songs List");
     AddSong("All Songs List", "A.mid", SongOfSize(100));
-    ASSERT_EQ(BuildBookDatabases(Places("All Songs List"), {"A"}), BuildResult::Built)
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("All Songs List"), {"A"}), pdb::BuildResult::Built)
         << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "All Songs List"),
               (std::vector<std::string>{"A.mid", "Midi Song Data.pdb", "Midi Song Files.pdb"}));
@@ -93,7 +94,7 @@ TEST_F(BuildBookTest, AllSongsListHasFixedDatabaseNames) {
 
 TEST_F(BuildBookTest, SongDatabaseFailureStopsTheBuild) {
     MakeBook("Rock");
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {}), BuildResult::Failed);
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {}), pdb::BuildResult::Failed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[Error] No *.mid files found",
@@ -107,7 +108,7 @@ TEST_F(BuildBookTest, BigChunksFailureLetsTheBuildGoOnAndReplacesNothing) {
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path.ends_with("/Rock      data.pdb");
     });
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::BigChunksFailed);
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::BigChunksFailed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock      data.pdb' in module 'makepdb'",
@@ -121,7 +122,7 @@ TEST_F(BuildBookTest, OneRecordDatabaseThatCannotBeWritten) {
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path.ends_with("/Rock      data.pdb");
     });
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"A"}), BuildResult::Failed);
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"A"}), pdb::BuildResult::Failed);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{"[ERROR] Unable to open output file 'Rock      "
                                                     "data.pdb' in module 'makepdb'"}));
     ASSERT_EQ(host_.Boxes().size(), 1u);
@@ -157,7 +158,7 @@ class ReplaceSetTest : public BuildBookTest {
         folder_ = MakeBook("Rock");
         AddSong("Rock", "Long.mid", SongOfSize(150000));
         AddSong("Rock", "Short.mid", SongOfSize(100));
-        ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Short"}), BuildResult::Built);
+        ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Short"}), pdb::BuildResult::Built);
         AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
         old_ = BookSet(folder_);
         ASSERT_EQ(old_.size(), 5u);
@@ -174,7 +175,7 @@ TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
     platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path == folder_ + "/Other.mid";
     });
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Other"}), BuildResult::Failed);
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Failed);
     EXPECT_EQ(BookSet(folder_), old_);
     EXPECT_EQ(test::ListNames(folder_),
               (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb", "Rock.pdb",
@@ -186,21 +187,26 @@ TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
 // database and the song database are replaced in that order, so the only mixed state is a new
 // Big Chunks database beside the old song database. The next build cleans up after the kill
 // and keeps the user's file.
-// The last step of the swap fails: the steps before it are undone.
+// A step of the swap fails (the Big Chunks database's, the song database's): the steps before
+// it are undone.
 TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
-    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-        return op == platform::FileOp::Move && path.find("/.sorvane-build-") != std::string::npos &&
-               path.ends_with("/Rock.pdb");
-    });
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Other"}), BuildResult::Failed);
-    EXPECT_EQ(BoxLines(),
-              (std::vector<std::string>{
-                  "[ERROR] Unable to write output file 'Rock.pdb' in module 'makepdb'",
-                  "[ERROR] Failed to create Midi Song Files database during Install."}));
-    EXPECT_EQ(BookSet(folder_), old_);
-    EXPECT_EQ(test::ListNames(folder_),
-              (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb", "Rock.pdb",
-                                        "bigchunks/"}));
+    for (const std::string file : {"Rock      data.pdb", "Rock.pdb"}) {
+        SCOPED_TRACE(file);
+        host_.ClearBoxes();
+        platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+            return op == platform::FileOp::Move &&
+                   path.find("/.sorvane-build-") != std::string::npos && path.ends_with("/" + file);
+        });
+        EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Failed);
+        EXPECT_EQ(BoxLines(),
+                  (std::vector<std::string>{
+                      "[ERROR] Unable to write output file '" + file + "' in module 'makepdb'",
+                      "[ERROR] Failed to create Midi Song Files database during Install."}));
+        EXPECT_EQ(BookSet(folder_), old_);
+        EXPECT_EQ(test::ListNames(folder_),
+                  (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb",
+                                            "Rock.pdb", "bigchunks/"}));
+    }
 }
 
 // With a file system that swaps two names in one step (true), and with one that cannot,
@@ -230,7 +236,7 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
                        (path.ends_with("/bigchunks") || path.ends_with("data.pdb")) &&
                        refused.insert(path).second;
             });
-            BuildBookDatabases(Places("Rock"), {"Long", "Other"});
+            pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"});
             ::_exit(0);
         }
         int status = 0;
@@ -252,7 +258,8 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         // Whatever is in place is whole: the old database or the new one.
         for (const std::string& name :
              {std::string("Rock.pdb"), std::string("Rock      data.pdb")}) {
-            std::optional<PdbFile> file = ParsePdb(now[name].data(), now[name].size(), nullptr);
+            std::optional<pdb::PdbFile> file =
+                pdb::ParsePdb(now[name].data(), now[name].size(), nullptr);
             ASSERT_TRUE(file) << name;
             if (!same(name)) {
                 EXPECT_EQ(file->records.size(), name == "Rock.pdb" ? 2u : 3u) << name;
@@ -265,7 +272,7 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         for (const std::string& name : test::ListNames(tmpDir_))
             ASSERT_TRUE(platform::DeleteFile(tmpDir_ + "/" + name));
         // The user's file is somewhere in the Book's folder, never lost.
-        ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"Long", "Other"}), BuildResult::Built)
+        ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Built)
             << host_.Describe();
         EXPECT_EQ(test::ListNames(folder_),
                   (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb",
@@ -296,7 +303,7 @@ TEST_F(BuildBookTest, AFolderOfTheDatabasesNameIsKept) {
     AddSong("Rock", "A.mid", SongOfSize(100));
     test::MakeDirs(home_ / "Rock/Rock.pdb");
     AddSong("Rock", "Rock.pdb/mine.txt", Ascii("mine"));
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"A"}), BuildResult::Failed);
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"A"}), pdb::BuildResult::Failed);
     EXPECT_EQ(BoxLines(),
               (std::vector<std::string>{
                   "[ERROR] Unable to open output file 'Rock.pdb' in module 'makepdb'",
@@ -314,7 +321,7 @@ TEST_F(BuildBookTest, AChunkFolderThatIsALinkIsReplacedNotFollowed) {
     test::MakeDirs(elsewhere);
     test::WriteFile(elsewhere + "/1000.mid", "not the Book's");
     ASSERT_EQ(::symlink(elsewhere.c_str(), (home_ / "Rock/bigchunks").c_str()), 0);
-    EXPECT_EQ(BuildBookDatabases(Places("Rock"), {"Long"}), BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built) << host_.Describe();
     EXPECT_EQ(test::ListNames(elsewhere), std::vector<std::string>{"1000.mid"});
     EXPECT_EQ(test::ReadFile(elsewhere + "/1000.mid"), "not the Book's");
     EXPECT_FALSE(platform::IsSymbolicLink(home_ / "Rock/bigchunks"));
@@ -339,7 +346,7 @@ TEST_F(BuildBookTest, LeftoversOfAnEndedBuildAreRemoved) {
         test::WriteFile(folder + "/Rock.pdb", std::string(78, '\0'));
         test::WriteFile(folder + "/bigchunks/1000.mid", "part");
     }
-    ASSERT_EQ(BuildBookDatabases(Places("Rock"), {"A"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"A"}), pdb::BuildResult::Built) << host_.Describe();
     EXPECT_FALSE(test::FileExists(stale));
     EXPECT_TRUE(test::FileExists(live + "/bigchunks/1000.mid"));
     ASSERT_TRUE(platform::RemoveTree(live));
@@ -349,7 +356,7 @@ TEST_F(BuildBookTest, ABookWhoseBigChunksNameWouldNotFitIsRefusedFirst) {
     const std::string book = "A Book Folder Made Elsewhere";  // 28 + "data" is 32 bytes
     MakeBook(book);
     AddSong(book, "A.mid", SongOfSize(100));
-    EXPECT_EQ(BuildBookDatabases(Places(book), {"A"}), BuildResult::Failed);
+    EXPECT_EQ(pdb::BuildBookDatabases(Places(book), {"A"}), pdb::BuildResult::Failed);
     EXPECT_EQ(BoxLines(), (std::vector<std::string>{"[ERROR] The database name '" + book +
                                                     "data' is longer than 31 characters in "
                                                     "module 'makepdb'"}));
@@ -358,28 +365,28 @@ TEST_F(BuildBookTest, ABookWhoseBigChunksNameWouldNotFitIsRefusedFirst) {
 
 // One limit for both: the largest database a build keeps is the largest extract reads back.
 TEST_F(BuildBookTest, ADatabaseLargerThanExtractReadsBackIsRefused) {
-    EXPECT_TRUE(CheckDatabaseSize(kMaxDatabaseFileSize, "Rock      data.pdb"));
+    EXPECT_TRUE(pdb::CheckDatabaseSize(pdb::kMaxDatabaseFileSize, "Rock      data.pdb"));
     EXPECT_EQ(BoxLines(), std::vector<std::string>{});
-    EXPECT_FALSE(CheckDatabaseSize(kMaxDatabaseFileSize + 1, "Rock      data.pdb"));
+    EXPECT_FALSE(pdb::CheckDatabaseSize(pdb::kMaxDatabaseFileSize + 1, "Rock      data.pdb"));
     EXPECT_EQ(BoxLines(), std::vector<std::string>{
                               "[ERROR] The database 'Rock      data.pdb' would be larger than 512 "
                               "MB.\n\n Please delete some large songs from the Book."});
     const std::string path = home_ / "Rock      data.pdb";
     ASSERT_TRUE(midi_test::WriteFileBytes(path, {}));
-    ASSERT_EQ(::truncate(path.c_str(), kMaxDatabaseFileSize + 1), 0);  // sparse: no disk taken
+    ASSERT_EQ(::truncate(path.c_str(), pdb::kMaxDatabaseFileSize + 1), 0);  // sparse: no disk taken
     test::MakeDirs(home_ / "out");
-    ExtractOutcome outcome = ExtractSongDatabase(path, "", home_ / "out");
+    pdb::ExtractOutcome outcome = pdb::ExtractSongDatabase(path, "", home_ / "out");
     EXPECT_FALSE(outcome.opened);
     EXPECT_EQ(outcome.error, "it is larger than 512 MB");
 }
 
 TEST(InstallSongCountTest, FourHundredSongsAtMost) {
     test::ScriptedHost host;
-    EXPECT_TRUE(CheckInstallSongCount(1));
-    EXPECT_TRUE(CheckInstallSongCount(400));
+    EXPECT_TRUE(pdb::CheckInstallSongCount(1));
+    EXPECT_TRUE(pdb::CheckInstallSongCount(400));
     EXPECT_TRUE(host.Boxes().empty());
-    EXPECT_FALSE(CheckInstallSongCount(401));
-    EXPECT_FALSE(CheckInstallSongCount(0));
+    EXPECT_FALSE(pdb::CheckInstallSongCount(401));
+    EXPECT_FALSE(pdb::CheckInstallSongCount(0));
     ASSERT_EQ(host.Boxes().size(), 2u);
     EXPECT_EQ(host.Boxes()[0].text,
               "Cannot install more than 400 files to the Sorvane.  Delete excess from the list.");

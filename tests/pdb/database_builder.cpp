@@ -15,9 +15,9 @@ namespace pdb_test {
 
 std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb) {
     std::vector<std::pair<std::string, Bytes>> records;
-    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
-    for (const PdbRecord& r : file.value().records) {
-        MidiRecordView view = ParseMidiRecord(&pdb[r.entry.offset], r.size).value();
+    std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), nullptr);
+    for (const pdb::PdbRecord& r : file.value().records) {
+        pdb::MidiRecordView view = pdb::ParseMidiRecord(&pdb[r.entry.offset], r.size).value();
         records.emplace_back(view.name, Bytes(pdb.begin() + r.entry.offset + view.dataOffset,
                                               pdb.begin() + r.entry.offset + r.size));
     }
@@ -25,9 +25,9 @@ std::vector<std::pair<std::string, Bytes>> Records(const Bytes& pdb) {
 }
 
 Bytes WithoutDates(Bytes pdb) {
-    if (pdb.size() >= kPdbHeaderSize)
-        std::fill(pdb.begin() + kPdbCreationDateOffset,
-                  pdb.begin() + kPdbModificationDateOffset + 4, 0);
+    if (pdb.size() >= pdb::kPdbHeaderSize)
+        std::fill(pdb.begin() + pdb::kPdbCreationDateOffset,
+                  pdb.begin() + pdb::kPdbModificationDateOffset + 4, 0);
     return pdb;
 }
 
@@ -43,9 +43,9 @@ std::vector<std::string> TimedEvents(const Bytes& midi) {
     return events;
 }
 
-ExtractOutcome ExtractDatabases(const std::string& book, const Bytes& songs,
-                                const std::optional<Bytes>& chunks, const std::string& from,
-                                const std::string& to) {
+pdb::ExtractOutcome ExtractDatabases(const std::string& book, const Bytes& songs,
+                                     const std::optional<Bytes>& chunks, const std::string& from,
+                                     const std::string& to) {
     test::MakeDirs(from);
     for (const std::string& name : test::ListNames(from)) platform::DeleteFile(from + "/" + name);
     midi_test::WriteFileBytes(from + "/" + workspace::SongDatabaseName(book) + ".pdb", songs);
@@ -53,7 +53,7 @@ ExtractOutcome ExtractDatabases(const std::string& book, const Bytes& songs,
         midi_test::WriteFileBytes(from + "/" + workspace::BigChunksDatabaseName(book) + ".pdb",
                                   *chunks);
     test::MakeDirs(to);
-    return ExtractSongDatabase(from + "/" + workspace::SongDatabaseName(book) + ".pdb", "", to);
+    return pdb::ExtractSongDatabase(from + "/" + workspace::SongDatabaseName(book) + ".pdb", "", to);
 }
 
 std::size_t BytesIn(const std::string& folder) {

@@ -25,9 +25,9 @@ std::vector<std::string> TimedEvents(const Bytes& midi);
 
 // Writes the databases of Book `book` as its two files into the folder `from` (made, or emptied
 // first; the Big Chunks database only when given) and extracts them into the new folder `to`.
-ExtractOutcome ExtractDatabases(const std::string& book, const Bytes& songs,
-                                const std::optional<Bytes>& chunks, const std::string& from,
-                                const std::string& to);
+pdb::ExtractOutcome ExtractDatabases(const std::string& book, const Bytes& songs,
+                                     const std::optional<Bytes>& chunks, const std::string& from,
+                                     const std::string& to);
 // The bytes of the files in a folder, added up.
 std::size_t BytesIn(const std::string& folder);
 

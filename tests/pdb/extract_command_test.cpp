@@ -26,7 +26,7 @@ class ExtractCommandTest : public PdbFixture {
         MakeBook("Jazz");
         AddSong("Jazz", "Blue.mid", SongOfSize(500));
         AddSong("Jazz", "Long.mid", SongOfSize(130000));
-        ASSERT_EQ(BuildBookDatabases(Places("Jazz"), {"Blue", "Long"}), BuildResult::Built)
+        ASSERT_EQ(pdb::BuildBookDatabases(Places("Jazz"), {"Blue", "Long"}), pdb::BuildResult::Built)
             << host_.Describe();
     }
 };
@@ -65,7 +65,7 @@ TEST_F(ExtractCommandTest, SaysWhatDidNotComeBackAndFails) {
 TEST_F(ExtractCommandTest, NamesFromOutsideAreShownEscaped) {
     MakeBook("Esc");
     AddSong("Esc", "Lo\x1b[2Kng.mid", SongOfSize(130000));
-    ASSERT_EQ(BuildBookDatabases(Places("Esc"), {"Lo\x1b[2Kng"}), BuildResult::Built)
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Esc"), {"Lo\x1b[2Kng"}), pdb::BuildResult::Built)
         << host_.Describe();
     const std::string songs = home_ / "Esc\r.pdb";
     ASSERT_TRUE(platform::CopyFileNoOverwrite(Places("Esc").songDatabasePath, songs));

@@ -83,7 +83,7 @@ std::size_t MidiBytes(const RecordList& records) {
 
 class HostileDatabaseTest : public PdbFixture {
   protected:
-    ExtractOutcome Extract(const RecordList& songs, const std::optional<RecordList>& chunks) {
+    pdb::ExtractOutcome Extract(const RecordList& songs, const std::optional<RecordList>& chunks) {
         folder_ = home_ / ("out" + std::to_string(++runs_));
         std::optional<Bytes> chunkDb;
         if (chunks)
@@ -166,7 +166,7 @@ TEST_F(HostileDatabaseTest, EachChunkGoesIntoOneSongOnceAndSharedNamesAreNumbere
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ExtractOutcome outcome = Extract(row.songs, row.chunks);
+        pdb::ExtractOutcome outcome = Extract(row.songs, row.chunks);
         ASSERT_TRUE(outcome.opened) << outcome.error;
         EXPECT_EQ(outcome.problems, row.problems);
         std::vector<std::string> names;
@@ -202,7 +202,7 @@ TEST_F(HostileDatabaseTest, ASongThatOnlyLooksSplitComesBackAsStored) {
     for (const auto& [songCase, song] : songs) {
         for (const auto& [chunkCase, chunks] : chunkDbs) {
             SCOPED_TRACE(songCase + ", " + chunkCase);
-            ExtractOutcome outcome = Extract({{"Odd", song}}, chunks);
+            pdb::ExtractOutcome outcome = Extract({{"Odd", song}}, chunks);
             EXPECT_EQ(outcome.problems, std::vector<std::string>{});
             EXPECT_EQ(outcome.written, std::vector<std::string>{"Odd"});
             EXPECT_EQ(Read(folder_ + "/Odd.mid"), song);
@@ -213,8 +213,8 @@ TEST_F(HostileDatabaseTest, ASongThatOnlyLooksSplitComesBackAsStored) {
 // Another program's chunk lists carry another maker id; the chunks of one song carry the same.
 TEST_F(HostileDatabaseTest, ChunkListsOfAnotherMakerAreRead) {
     const Bytes theirs = ListEvent(3, {1000}, Hex("00 00 41"));
-    ExtractOutcome outcome = Extract({{"Theirs", FirstChunk(theirs, Notes(2, 60))}},
-                                     RecordList{{"1000", FurtherChunk(theirs, Notes(2, 62))}});
+    pdb::ExtractOutcome outcome = Extract({{"Theirs", FirstChunk(theirs, Notes(2, 60))}},
+                                          RecordList{{"1000", FurtherChunk(theirs, Notes(2, 62))}});
     EXPECT_TRUE(outcome.Whole()) << outcome.problems.front();
     EXPECT_EQ(Read(folder_ + "/Theirs.mid"), Song(Cat({Notes(2, 60), Notes(2, 62)})));
 
@@ -228,14 +228,14 @@ TEST_F(HostileDatabaseTest, ChunkListsOfAnotherMakerAreRead) {
     MakeBook("Long");
     const Bytes big = SongOfSize(130000);
     AddSong("Long", "Big.mid", big);
-    ASSERT_EQ(BuildBookDatabases(Places("Long"), {"Big"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Long"), {"Big"}), pdb::BuildResult::Built) << host_.Describe();
     RecordList songs = Records(Read(Places("Long").songDatabasePath));
     RecordList chunks = Records(Read(Places("Long").bigChunksDatabasePath));
     ASSERT_EQ(chunks.size(), 2u);
     for (RecordList* records : {&songs, &chunks}) {
         for (auto& record : *records) {
             Bytes& midi = record.second;
-            std::optional<ChunkList> list = FindChunkList(midi.data(), midi.size());
+            std::optional<pdb::ChunkList> list = pdb::FindChunkList(midi.data(), midi.size());
             ASSERT_TRUE(list);
             midi[list->eventOffset + 5] = 0x41;  // maker id 00 53 56 becomes 00 53 41
         }
@@ -270,12 +270,12 @@ TEST_F(HostileDatabaseTest, DeltaTimesOfFiveBytesComeBack) {
     MakeBook("Far");
     AddSong("Far", "Small.mid", small);
     AddSong("Far", "Large.mid", large);
-    ASSERT_EQ(BuildBookDatabases(Places("Far"), SongTitlesInListOrder(Places("Far").folder)),
-              BuildResult::Built)
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Far"), pdb::SongTitlesInListOrder(Places("Far").folder)),
+              pdb::BuildResult::Built)
         << host_.Describe();
     test::MakeDirs(home_ / "back");
-    ExtractOutcome outcome =
-        ExtractSongDatabase(Places("Far").songDatabasePath, "", home_ / "back");
+    pdb::ExtractOutcome outcome =
+        pdb::ExtractSongDatabase(Places("Far").songDatabasePath, "", home_ / "back");
     EXPECT_TRUE(outcome.Whole()) << (outcome.problems.empty() ? "" : outcome.problems.front());
     EXPECT_EQ(Read(home_ / "back/Small.mid"), small);
     EXPECT_EQ(Read(home_ / "back/Large.mid"), large);

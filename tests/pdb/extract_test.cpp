@@ -3,6 +3,7 @@
 #include "pdb/extract.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -45,17 +46,17 @@ class ExtractTest : public PdbFixture {
     void BuildBook(const std::string& book, const Songs& songs) {
         MakeBook(book);
         for (const auto& [name, bytes] : songs) AddSong(book, name, bytes);
-        ASSERT_EQ(BuildBookDatabases(Places(book), SongTitlesInListOrder(Places(book).folder)),
-                  BuildResult::Built)
+        ASSERT_EQ(pdb::BuildBookDatabases(Places(book), pdb::SongTitlesInListOrder(Places(book).folder)),
+                  pdb::BuildResult::Built)
             << host_.Describe();
     }
     // Extracts the Book's song database into a folder of that name under `home`.
-    ExtractOutcome ExtractInto(const std::string& book, const std::string& home,
-                               const std::string& bigChunks = "") {
+    pdb::ExtractOutcome ExtractInto(const std::string& book, const std::string& home,
+                                    const std::string& bigChunks = "") {
         test::MakeDirs(home + "/" + book);
-        return ExtractSongDatabase(Places(book).songDatabasePath, bigChunks, home + "/" + book);
+        return pdb::ExtractSongDatabase(Places(book).songDatabasePath, bigChunks, home + "/" + book);
     }
-    std::string Lines(const ExtractOutcome& outcome) {
+    std::string Lines(const pdb::ExtractOutcome& outcome) {
         std::string text = outcome.error;
         for (const std::string& p : outcome.problems) text += "\n" + p;
         return text + "\n" + host_.Describe();
@@ -104,7 +105,7 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
           {"Looks.mid", midi_test::MidiFile()
                             .Format(0)
                             .Add(midi_test::Track()
-                                     .Raw(Cat({{0x00}, BuildChunkListEvent(2, 1001, 1000)}))
+                                     .Raw(Cat({{0x00}, pdb::BuildChunkListEvent(2, 1001, 1000)}))
                                      .EndOfTrack())
                             .Build()},
           // Split songs: running status across the cut, a delta time of five bytes, an End of
@@ -122,7 +123,7 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
         {"Spaces", {{"   .mid", SongOfSize(200)}}, false},
         {"Dot", {{"Mr. Blue.mid", SongOfSize(200)}, {"Mr A.mid", SongOfSize(300)}}, false},
         {"Empty", {{"Empty.mid", {}}, {"A.mid", SongOfSize(300)}}, false},
-        {"Chunk", {{"Chunk.mid", Cat({{0x00}, BuildChunkListEvent(2, 1001, 1000)})}}, false},
+        {"Chunk", {{"Chunk.mid", Cat({{0x00}, pdb::BuildChunkListEvent(2, 1001, 1000)})}}, false},
         {"Delta", {{"Varied.mid", VariedSong(200000, 7)}}, false},
         {"Length", {{"Long.mid", SplitSong(Hex("00 FF 01 80 05 68 65 6C 6C 6F"))}}, false},
         {"Format",
@@ -143,7 +144,7 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
         const Bytes chunkDb = WithoutDates(Read(Places(c.book).bigChunksDatabasePath));
 
         const std::string second = home_ / ("second-" + std::to_string(&c - cases.data()));
-        ExtractOutcome outcome = ExtractInto(c.book, second);
+        pdb::ExtractOutcome outcome = ExtractInto(c.book, second);
         if (c.same) {
             for (const auto& [name, bytes] : c.songs) {
                 const std::string file = platform::FileTitle(name) + ".mid";
@@ -151,7 +152,7 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
             }
         }
         const workspace::BookPlaces again = workspace::BookPlaces::Of(second, c.book);
-        BuildBookDatabases(again, SongTitlesInListOrder(again.folder));
+        pdb::BuildBookDatabases(again, pdb::SongTitlesInListOrder(again.folder));
         const bool same = WithoutDates(Read(again.songDatabasePath)) == songDb &&
                           WithoutDates(Read(again.bigChunksDatabasePath)) == chunkDb;
         EXPECT_EQ(same, c.same) << Difference(WithoutDates(Read(again.songDatabasePath)), songDb)
@@ -168,7 +169,7 @@ TEST_F(ExtractTest, ABookBuiltExtractedAndBuiltAgainGivesTheSameDatabasesExactly
 TEST_F(ExtractTest, ASplitSongComesBackWithTheSameEventsAtTheSameTimes) {
     const Bytes varied = VariedSong(200000, 7);
     BuildBook("Mix", {{"Varied.mid", varied}, {"Plain.mid", VariedSong(20000, 3)}});
-    ExtractOutcome outcome = ExtractInto("Mix", home_ / "back");
+    pdb::ExtractOutcome outcome = ExtractInto("Mix", home_ / "back");
     ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
     EXPECT_EQ(outcome.written, (std::vector<std::string>{"Plain", "Varied"}));
     const Bytes back = Read(home_ / "back/Mix/Varied.mid");
@@ -191,7 +192,7 @@ TEST_F(ExtractTest, TheEndOfTrackKeepsItsTimeAndTheHeaderSaysFormatZero) {
     // Three chunks by the file's size; the events of the last are gone before it.
     Append(song, Bytes(125000 - song.size(), 0x00));
     BuildBook("Odd", {{"Odd.mid", song}});
-    ExtractOutcome outcome = ExtractInto("Odd", home_ / "back");
+    pdb::ExtractOutcome outcome = ExtractInto("Odd", home_ / "back");
     ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
     Bytes back = Read(home_ / "back/Odd/Odd.mid");
     SmfFile smf = ReadSmf(back);
@@ -212,13 +213,14 @@ TEST_F(ExtractTest, TheBigChunksDatabaseIsFoundBesideByFileNameOrByStoredName) {
         platform::CopyFileNoOverwrite(Places("Rock").songDatabasePath, backup + "/ROCK.PDB"));
     ASSERT_TRUE(platform::CopyFileNoOverwrite(Places("Rock").bigChunksDatabasePath,
                                               backup + "/rock      DATA.pdb"));
-    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/rock      DATA.pdb");
+    EXPECT_EQ(pdb::FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"),
+              backup + "/rock      DATA.pdb");
     ASSERT_TRUE(
         platform::MoveFileNoOverwrite(backup + "/rock      DATA.pdb", backup + "/Rock_data-1.pdb"));
     midi_test::WriteFileBytes(backup + "/Other.pdb", Database("Other      data", {}));
-    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/Rock_data-1.pdb");
+    EXPECT_EQ(pdb::FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), backup + "/Rock_data-1.pdb");
     ASSERT_TRUE(platform::DeleteFile(backup + "/Rock_data-1.pdb"));
-    EXPECT_EQ(FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), std::nullopt);
+    EXPECT_EQ(pdb::FindBigChunksBeside(backup + "/ROCK.PDB", "Rock"), std::nullopt);
 }
 
 TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
@@ -237,7 +239,7 @@ TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
         {"", "Song"},
         {"\x81", "?"},  // a code the character set leaves unassigned
     };
-    for (const Row& row : rows) EXPECT_EQ(SongNameOfRecord(row.record), row.song) << row.record;
+    for (const Row& row : rows) EXPECT_EQ(pdb::SongNameOfRecord(row.record), row.song) << row.record;
 }
 
 // A name taken in the folder (by anything whose name ends in ".mid", in any letter case) or by
@@ -249,7 +251,7 @@ TEST_F(ExtractTest, ClashingNamesGetTheFirstFreeNumber) {
     for (const char* file : {"JAZZ.mid", "A VERY LONG.mid", "A VERY LO 2.mid", "ROCK, ROLL.mid",
                              "Blues 3.Mid", "notes.txt"})
         midi_test::WriteFileBytes(folder + "/" + file, Ascii("x"));
-    FreeSongNames names(folder);
+    pdb::FreeSongNames names(folder);
     // Each name wanted, in order, and the name it gets; every name given is taken.
     const std::vector<std::pair<std::string, std::string>> wanted = {
         {"Blues", "Blues"},
@@ -289,7 +291,7 @@ TEST_F(ExtractTest, ClashesGetFreeNamesAndNothingIsReplaced) {
                        {"Blue.mid", SongOfSize(400)}});
     test::MakeDirs(home_ / "back/Long");
     midi_test::WriteFileBytes(home_ / "back/Long/blue.mid", Ascii("mine"));
-    ExtractOutcome outcome = ExtractInto("Long", home_ / "back");
+    pdb::ExtractOutcome outcome = ExtractInto("Long", home_ / "back");
     ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
     EXPECT_EQ(outcome.written, (std::vector<std::string>{"A Very Long", "A Very Lo 2", "Blue 2"}));
     EXPECT_EQ(Read(home_ / "back/Long/A Very Long.mid"), SongOfSize(200));
@@ -323,7 +325,7 @@ class DamagedDatabaseTest : public ExtractTest {
         chunkDb_ = Read(Places("Rock").bigChunksDatabasePath);
     }
     // Writes the two databases as given into a folder of their own and extracts them.
-    ExtractOutcome ExtractBytes(const Bytes& songs, const std::optional<Bytes>& chunks) {
+    pdb::ExtractOutcome ExtractBytes(const Bytes& songs, const std::optional<Bytes>& chunks) {
         folder_ = home_ / ("out" + std::to_string(++runs_));
         return ExtractDatabases("Rock", songs, chunks, home_ / "from", folder_);
     }
@@ -338,7 +340,7 @@ class DamagedDatabaseTest : public ExtractTest {
 TEST_F(DamagedDatabaseTest, AMissingChunkIsSaidAndTheWholeChunksBeforeItAreWritten) {
     auto chunks = Records(chunkDb_);
     ASSERT_EQ(chunks.size(), 2u);
-    ExtractOutcome outcome = ExtractBytes(songDb_, Database("Rock      data", {chunks[0]}));
+    pdb::ExtractOutcome outcome = ExtractBytes(songDb_, Database("Rock      data", {chunks[0]}));
     ASSERT_TRUE(outcome.opened) << outcome.error;
     EXPECT_EQ(outcome.problems, (std::vector<std::string>{
                                     "'Long': chunk 1001 (3 of 3) is missing from the Big "
@@ -444,7 +446,7 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
                                         Ascii("MTrk"),
                                         midi_test::Be32(20),
                                         {0x00},
-                                        BuildChunkListEvent(2, 1, 1000),
+                                        pdb::BuildChunkListEvent(2, 1, 1000),
                                         {0x00, 0xFF, 0x2F, 0x00}})}}),
          chunkDb_,
          {"'Bad': its first chunk is damaged (header length 0 is less than 6); nothing of it "
@@ -466,7 +468,7 @@ TEST_F(DamagedDatabaseTest, EachDamageIsSaidPlainly) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ExtractOutcome outcome = ExtractBytes(row.songs, row.chunks);
+        pdb::ExtractOutcome outcome = ExtractBytes(row.songs, row.chunks);
         ASSERT_TRUE(outcome.opened) << outcome.error;
         EXPECT_EQ(outcome.problems, row.problems);
         EXPECT_EQ(outcome.written, row.written);
@@ -489,7 +491,7 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
          "the record list of 2 entries ends at 94, past the end of the file (90 bytes)"},
     };
     for (const Row& row : rows) {
-        ExtractOutcome outcome = ExtractBytes(row.bytes, std::nullopt);
+        pdb::ExtractOutcome outcome = ExtractBytes(row.bytes, std::nullopt);
         EXPECT_FALSE(outcome.opened);
         EXPECT_EQ(outcome.error, row.error);
         EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{});
@@ -507,12 +509,12 @@ TEST_F(DamagedDatabaseTest, AFileThatIsNoSongDatabaseIsRefused) {
         {"huge.pdb", "it is larger than 512 MB"},
     };
     for (const auto& [file, error] : files) {
-        ExtractOutcome songs = ExtractSongDatabase(home_ / file, "", home_ / "out");
+        pdb::ExtractOutcome songs = pdb::ExtractSongDatabase(home_ / file, "", home_ / "out");
         EXPECT_FALSE(songs.opened) << file;
         EXPECT_FALSE(songs.bigChunksUnreadable) << file;
         EXPECT_EQ(songs.error, error);
-        ExtractOutcome named =
-            ExtractSongDatabase(Places("Rock").songDatabasePath, home_ / file, home_ / "out");
+        pdb::ExtractOutcome named =
+            pdb::ExtractSongDatabase(Places("Rock").songDatabasePath, home_ / file, home_ / "out");
         EXPECT_FALSE(named.opened) << file;
         EXPECT_TRUE(named.bigChunksUnreadable) << file;
         EXPECT_EQ(named.error, error);
@@ -543,13 +545,14 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
     const SmfTrack whole = ReadSmf(split).tracks.at(0);
     auto check = [&](const Bytes& songs, const Bytes& chunks, std::size_t cut) {
         std::string error;
-        std::optional<SongDatabaseReader> reader = SongDatabaseReader::Open(songs, &chunks, &error);
+        std::optional<pdb::SongDatabaseReader> reader =
+            pdb::SongDatabaseReader::Open(songs, &chunks, &error);
         if (!reader) {
             ASSERT_FALSE(error.empty()) << cut;
             return;
         }
         for (std::size_t i = 0; i < reader->SongCount(); ++i) {
-            DatabaseSong song = reader->Song(i);
+            pdb::DatabaseSong song = reader->Song(i);
             if (song.problem.empty()) {
                 ASSERT_EQ(song.midi, stored.at(i)) << cut;
             } else if (!song.split) {
@@ -578,7 +581,7 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
     platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Copy && path.ends_with("/A.mid");
     });
-    ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
+    pdb::ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
     ASSERT_TRUE(outcome.opened);
     EXPECT_EQ(outcome.problems, (std::vector<std::string>{"'A': '" + folder_ +
                                                           "/A.mid' could not be written "
@@ -587,10 +590,42 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
 }
 
+// Killed once every song is written, before the first takes its name: the folder holds what it
+// held, and the next extract into it removes what the killed one left and writes every song.
+TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
+    const std::string folder = home_ / "out";
+    test::MakeDirs(folder);
+    test::WriteFile(folder + "/Mine.mid", "mine");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetFaultHook([](platform::FileOp op, const std::string&) {
+            if (op == platform::FileOp::Move)
+                ::_exit(9);
+            return false;
+        });
+        ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    std::vector<std::string> names = test::ListNames(folder);
+    ASSERT_EQ(names.size(), 2u) << test::DescribeTree(folder);
+    EXPECT_EQ(names[1], "Mine.mid");
+    EXPECT_TRUE(names[0].starts_with(".sorvane-extract-")) << names[0];
+
+    pdb::ExtractOutcome outcome =
+        ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
+    EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
+    EXPECT_EQ(test::ListNames(folder), (std::vector<std::string>{"A.mid", "Long.mid", "Mine.mid"}));
+}
+
 TEST_F(DamagedDatabaseTest, CancelStopsBetweenSongsAndKeepsThoseWritten) {
     const std::size_t before = host_.ProgressLabels().size();  // the build's
     host_.CancelProgressAfter(static_cast<int>(before) + 1);
-    ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
+    pdb::ExtractOutcome outcome = ExtractBytes(songDb_, chunkDb_);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.Whole());
     EXPECT_EQ(outcome.written, (std::vector<std::string>{"A"}));

@@ -63,7 +63,7 @@ class IndependentReaderTest : public PdbFixture {
     // The header lines Palm::PDB gives for one of our databases.
     std::vector<std::string> HeaderLines(const std::string& name, const Bytes& pdb,
                                          std::size_t records) {
-        std::string unixDate = std::to_string(FromPalmTime(StoredDateOf(pdb)));
+        std::string unixDate = std::to_string(pdb::FromPalmTime(StoredDateOf(pdb)));
         return {"name=" + name,      "backup=1",          "version=1",
                 "ctime=" + unixDate, "mtime=" + unixDate, "modnum=0",
                 "type=smfr",         "creator=QRZ7",      "records=" + std::to_string(records)};
@@ -84,7 +84,7 @@ TEST_F(IndependentReaderTest, OneSongBook) {
     MakeBook("X");
     Bytes song = SongOfSize(1000);
     AddSong("X", "A.mid", song);
-    ASSERT_EQ(BuildBookDatabases(Places("X"), {"A"}), BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("X"), {"A"}), pdb::BuildResult::Built) << host_.Describe();
     Bytes pdb = Read(home_ / "X/X.pdb");
     std::vector<std::string> expected = HeaderLines("X", pdb, 1);
     expected.push_back(RecordLine(0, 86, "A", Hex(song)));
@@ -97,7 +97,7 @@ TEST_F(IndependentReaderTest, BookWithASplitSong) {
     Bytes large = SongOfSize(130000);  // three chunks
     AddSong("Jazz", "Blue.mid", small);
     AddSong("Jazz", "Long.mid", large);
-    ASSERT_EQ(BuildBookDatabases(Places("Jazz"), {"Blue", "Long"}), BuildResult::Built)
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Jazz"), {"Blue", "Long"}), pdb::BuildResult::Built)
         << host_.Describe();
 
     // The song database: Blue whole, then Long's first chunk, which opens with the song's
@@ -113,7 +113,7 @@ TEST_F(IndependentReaderTest, BookWithASplitSong) {
     Bytes chunkStart = Cat({Bytes(large.begin(), large.begin() + 18),
                             Be32(Be32At(large, 18) + 3 * 16),
                             {0x00},
-                            BuildChunkListEvent(3, 1002, 1000)});
+                            pdb::BuildChunkListEvent(3, 1002, 1000)});
     EXPECT_TRUE(dump.back().starts_with(RecordLine(1, second, "Long", Hex(chunkStart))))
         << dump.back().substr(0, 200);
 

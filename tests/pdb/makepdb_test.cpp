@@ -39,9 +39,9 @@ class MakePdbTest : public PdbFixture {
   protected:
     // Runs the builder and checks that its dates are the clock's at the time.
     int Make(int type, const std::string& book, const std::vector<std::string>& order) {
-        before_ = PalmTimeNow();
-        int result = MakePdb(type, Places(book), order);
-        after_ = PalmTimeNow();
+        before_ = pdb::PalmTimeNow();
+        int result = pdb::MakePdb(type, Places(book), order);
+        after_ = pdb::PalmTimeNow();
         return result;
     }
 
@@ -65,7 +65,7 @@ TEST_F(MakePdbTest, OneSongBookByteForByte) {
     MakeBook("X");
     Bytes song = Pattern(1000);
     AddSong("X", "A.mid", song);
-    ASSERT_EQ(Make(kSongDatabase, "X", {"A"}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kSongDatabase, "X", {"A"}), 0) << host_.Describe();
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
     std::uint32_t date = 0;
     Bytes pdb = Database(home_ / "X/X.pdb", date);
@@ -81,7 +81,7 @@ TEST_F(MakePdbTest, CancelBetweenSongsLeavesNoDatabase) {
     MakeBook("Tri");
     for (const char* name : {"A.mid", "B.mid", "C.mid"}) AddSong("Tri", name, Pattern(900));
     host_.CancelProgressAfter(2);
-    EXPECT_EQ(Make(kSongDatabase, "Tri", {"A", "B", "C"}), -1);
+    EXPECT_EQ(Make(pdb::kSongDatabase, "Tri", {"A", "B", "C"}), -1);
     EXPECT_EQ(host_.ProgressLabels(), (std::vector<std::string>{"1/3 A.mid", "2/3 B.mid"}));
     EXPECT_FALSE(test::FileExists(home_ / "Tri/Tri.pdb"));
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
@@ -93,7 +93,7 @@ TEST_F(MakePdbTest, TwoSongsFollowTheListsOrder) {
     Bytes b = Pattern(500, 2);
     AddSong("Duo", "B.mid", b);
     AddSong("Duo", "Jazz.mid", jazz);
-    ASSERT_EQ(Make(kSongDatabase, "Duo", {"Jazz", "B"}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kSongDatabase, "Duo", {"Jazz", "B"}), 0) << host_.Describe();
     std::uint32_t date = 0;
     Bytes pdb = Database(home_ / "Duo/Duo.pdb", date);
     // The second record starts 6 + name length + 1 + the first file's length after the first.
@@ -112,13 +112,13 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
     AddSong("Big", "A.mid", a);
     AddSong("Big", "B.mid", small);
     AddSong("Big", "C.mid", c);
-    ASSERT_EQ(Make(kSongDatabase, "Big", {"A", "B", "C"}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kSongDatabase, "Big", {"A", "B", "C"}), 0) << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Big/bigchunks"),
               (std::vector<std::string>{"1000.mid", "1001.mid", "1002.mid"}));
 
     Bytes pdb = Read(home_ / "Big/Big.pdb");
     std::string error;
-    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), &error);
+    std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), &error);
     ASSERT_TRUE(file) << error;
     ASSERT_EQ(file->records.size(), 3u);
     struct Expect {
@@ -128,12 +128,13 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
     };
     const Expect expects[] = {{"A", 1001, {1000, 1001}}, {"B", 0, {}}, {"C", 1003, {1002}}};
     for (std::size_t j = 0; j < 3; ++j) {
-        const PdbRecord& r = file->records[j];
-        std::optional<MidiRecordView> view = ParseMidiRecord(&pdb[r.entry.offset], r.size);
+        const pdb::PdbRecord& r = file->records[j];
+        std::optional<pdb::MidiRecordView> view =
+            pdb::ParseMidiRecord(&pdb[r.entry.offset], r.size);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->name, expects[j].name);
         const unsigned char* midi = &pdb[r.entry.offset + view->dataOffset];
-        std::optional<ChunkList> list = FindChunkList(midi, r.size - view->dataOffset);
+        std::optional<pdb::ChunkList> list = pdb::FindChunkList(midi, r.size - view->dataOffset);
         if (expects[j].chunkIds.empty()) {
             EXPECT_FALSE(list);
             EXPECT_EQ(ToHex(Bytes(midi, midi + r.size - view->dataOffset)), ToHex(small));
@@ -144,7 +145,7 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
         EXPECT_EQ(list->furtherChunkIds, expects[j].chunkIds);
     }
 
-    ASSERT_EQ(Make(kBigChunksDatabase, "Big", {}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kBigChunksDatabase, "Big", {}), 0) << host_.Describe();
     std::uint32_t date = 0;
     Bytes chunks =
         Database(home_ / ("Big/" + workspace::BigChunksDatabaseName("Big") + ".pdb"), date);
@@ -159,7 +160,7 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
              RecordHeaderBytes("1001"), c1001, RecordHeaderBytes("1002"), c1002});
     EXPECT_EQ(Difference(chunks, expected), "");
     // Its size was known before it was written.
-    EXPECT_EQ(BigChunksDatabaseSize(home_ / "Big/bigchunks", nullptr), chunks.size());
+    EXPECT_EQ(pdb::BigChunksDatabaseSize(home_ / "Big/bigchunks", nullptr), chunks.size());
 }
 
 // The size of a Big Chunks database comes from its chunk files without reading them (these are
@@ -172,13 +173,29 @@ TEST_F(MakePdbTest, TheBigChunksDatabaseSizeComesFromTheChunkFiles) {
         ASSERT_EQ(::truncate((folder + "/" + name).c_str(), off_t{300} << 20), 0);
     }
     // The header, two entries, two records of a 4-letter name and 300 MiB.
-    EXPECT_EQ(BigChunksDatabaseSize(folder, nullptr),
+    EXPECT_EQ(pdb::BigChunksDatabaseSize(folder, nullptr),
               78u + 2 * 8 + 2 * (6 + 4 + 1 + (std::uint64_t{300} << 20)));
 
     ASSERT_EQ(::symlink("nowhere", (folder + "/1002.mid").c_str()), 0);
     std::string unreadable;
-    EXPECT_EQ(BigChunksDatabaseSize(folder, &unreadable), std::nullopt);
+    EXPECT_EQ(pdb::BigChunksDatabaseSize(folder, &unreadable), std::nullopt);
     EXPECT_EQ(unreadable, "1002.mid");
+}
+
+// A database holds at most 10,000 records: the files past them are not taken, by the build or
+// by the size it is known to have before.
+TEST_F(MakePdbTest, AtMost10000FilesBecomeRecords) {
+    MakeBook("Many");
+    const std::string folder = home_ / "Many/bigchunks";
+    test::MakeDirs(folder);
+    for (int id = 1000; id <= 11000; ++id)
+        ASSERT_TRUE(midi_test::WriteFileBytes(folder + "/" + std::to_string(id) + ".mid", {}));
+    ASSERT_EQ(Make(pdb::kBigChunksDatabase, "Many", {}), 0) << host_.Describe();
+    Bytes pdb = Read(home_ / "Many/Many      data.pdb");
+    std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), nullptr);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->records.size(), 10000u);
+    EXPECT_EQ(pdb::BigChunksDatabaseSize(folder, nullptr), pdb.size());
 }
 
 TEST_F(MakePdbTest, TheSongsOfTheFolderEachOnceInTheListsOrder) {
@@ -189,14 +206,15 @@ TEST_F(MakePdbTest, TheSongsOfTheFolderEachOnceInTheListsOrder) {
     test::MakeDirs(home_ / "Mixed/folder.mid");  // a folder is not a song
     // B has gone from the folder, C is listed twice, "d" finds D.MID, e and Zed were added
     // behind the list's back.
-    ASSERT_EQ(Make(kSongDatabase, "Mixed", {"C", "B", "A", "C", "d"}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kSongDatabase, "Mixed", {"C", "B", "A", "C", "d"}), 0) << host_.Describe();
     Bytes pdb = Read(home_ / "Mixed/Mixed.pdb");
-    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+    std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), nullptr);
     ASSERT_TRUE(file);
     std::vector<std::string> names;
-    for (const PdbRecord& r : file->records) {
-        names.push_back(
-            ParseMidiRecord(&pdb[r.entry.offset], r.size).value_or(MidiRecordView{}).name);
+    for (const pdb::PdbRecord& r : file->records) {
+        names.push_back(pdb::ParseMidiRecord(&pdb[r.entry.offset], r.size)
+                            .value_or(pdb::MidiRecordView{})
+                            .name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "D", "Zed", "e"}));
 }
@@ -207,14 +225,15 @@ TEST_F(MakePdbTest, NamesAreWrittenInTheHandheldsCharacterSet) {
     AddSong("Café", "日本.mid", Pattern(10));
     AddSong("Café", "A-very-long-song-name.mid", Pattern(10));  // copied in from outside
     AddSong("Café", "two.dots.mid", Pattern(10));
-    ASSERT_EQ(Make(kSongDatabase, "Café", {}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kSongDatabase, "Café", {}), 0) << host_.Describe();
     Bytes pdb = Read(home_ / "Café/Café.pdb");
     EXPECT_EQ(ToHex(Bytes(pdb.begin(), pdb.begin() + 32)), ToHex(NameField("Caf\xE9")));
-    std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+    std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), nullptr);
     ASSERT_TRUE(file);
     std::vector<std::string> names;
-    for (const PdbRecord& r : file->records) {
-        std::optional<MidiRecordView> view = ParseMidiRecord(&pdb[r.entry.offset], r.size);
+    for (const pdb::PdbRecord& r : file->records) {
+        std::optional<pdb::MidiRecordView> view =
+            pdb::ParseMidiRecord(&pdb[r.entry.offset], r.size);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->dataOffset, view->name.size() + 7);
         EXPECT_EQ(r.size, view->dataOffset + 10);
@@ -238,7 +257,7 @@ TEST_F(MakePdbTest, InvalidTypesAreRefused) {
 
 TEST_F(MakePdbTest, NoSongsFound) {
     MakeBook("Empty");
-    for (int type : {kSongDatabase, kBigChunksDatabase}) {
+    for (int type : {pdb::kSongDatabase, pdb::kBigChunksDatabase}) {
         host_.ClearBoxes();
         EXPECT_EQ(Make(type, "Empty", {"Gone"}), -1);
         EXPECT_EQ(BoxLines(), std::vector<std::string>{"[Error] No *.mid files found"});
@@ -251,7 +270,7 @@ TEST_F(MakePdbTest, ASongOverTheSizeLimitStopsTheBuild) {
     AddSong("X", "A.mid", SongOfSize(70000));
     AddSong("X", "B.mid", SongOfSize(2460001));
     AddSong("X", "C.mid", SongOfSize(70000));
-    EXPECT_EQ(Make(kSongDatabase, "X", {"A", "B", "C"}), -1);
+    EXPECT_EQ(Make(pdb::kSongDatabase, "X", {"A", "B", "C"}), -1);
     EXPECT_EQ(BoxLines(), std::vector<std::string>{
                               test::BoxLine(ui::AppTitle(),
                                             "MIDI file 'B.mid' \n is over the size limit (2.4 "
@@ -318,45 +337,45 @@ TEST_P(MakePdbFailureTest, ReportsOnceAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, MakePdbFailureTest,
-    testing::Values(FailureRow{"database_not_created", kSongDatabase, "small",
+    testing::Values(FailureRow{"database_not_created", pdb::kSongDatabase, "small",
                                [](const std::string& book, const std::string&) {
                                    return FailOn(platform::FileOp::Open, book + "/X.pdb");
                                },
                                "[ERROR] Unable to open output file 'X.pdb' in module 'makepdb'"},
-                    FailureRow{"song_not_opened", kSongDatabase, "small",
+                    FailureRow{"song_not_opened", pdb::kSongDatabase, "small",
                                [](const std::string& book, const std::string&) {
                                    return FailOn(platform::FileOp::Open, book + "/A.mid");
                                },
                                "[ERROR] Unable to open file 'A.mid' in module 'makepdb'"},
-                    FailureRow{"song_gone_for_the_splitter", kSongDatabase, "large",
+                    FailureRow{"song_gone_for_the_splitter", pdb::kSongDatabase, "large",
                                [](const std::string& book, const std::string&) {
                                    // The builder opens it to learn its size; the splitter's
                                    // open fails.
                                    return FailNth(platform::FileOp::Open, book + "/A.mid", 2);
                                },
                                "[ERROR] Input file to module 'BIG' does not exist"},
-                    FailureRow{"chunk_folder_not_entered", kSongDatabase, "large",
+                    FailureRow{"chunk_folder_not_entered", pdb::kSongDatabase, "large",
                                [](const std::string& book, const std::string&) {
                                    return FailOn(platform::FileOp::ChangeDir, book + "/bigchunks");
                                },
                                "[ERROR] Output directory to module 'BIG' doesn't exist"},
-                    FailureRow{"first_chunk_not_reopened", kSongDatabase, "large",
+                    FailureRow{"first_chunk_not_reopened", pdb::kSongDatabase, "large",
                                [](const std::string&, const std::string& tmp) {
                                    return FailNth(platform::FileOp::Open, tmp + "/", 2);
                                },
                                "[ERROR] Unable to open temp file '<tmp>/sorvanetmp*"},
-                    FailureRow{"first_chunk_not_created", kSongDatabase, "large",
+                    FailureRow{"first_chunk_not_created", pdb::kSongDatabase, "large",
                                [](const std::string&, const std::string& tmp) {
                                    return FailNth(platform::FileOp::Open, tmp + "/", 1);
                                },
                                "[ERROR] Unable to open output file '<tmp>/sorvanetmp*"},
-                    FailureRow{"chunk_file_not_opened", kBigChunksDatabase, "small",
+                    FailureRow{"chunk_file_not_opened", pdb::kBigChunksDatabase, "small",
                                [](const std::string& book, const std::string&) {
                                    return FailOn(platform::FileOp::Open,
                                                  book + "/bigchunks/1000.mid");
                                },
                                "[ERROR] Unable to open file '1000.mid' in module 'makepdb'"},
-                    FailureRow{"folder_not_entered_finds_nothing", kSongDatabase, "small",
+                    FailureRow{"folder_not_entered_finds_nothing", pdb::kSongDatabase, "small",
                                [](const std::string& book, const std::string&) {
                                    return FailOn(platform::FileOp::ChangeDir, book);
                                },
@@ -371,7 +390,7 @@ TEST_F(MakePdbTest, AFullDiskIsAFailure) {
     MakeBook("X");
     AddSong("X", "A.mid", Pattern(50000));
     ASSERT_EQ(::symlink("/dev/full", (home_ / "X/X.pdb").c_str()), 0);
-    EXPECT_EQ(Make(kSongDatabase, "X", {"A"}), -1);
+    EXPECT_EQ(Make(pdb::kSongDatabase, "X", {"A"}), -1);
     EXPECT_EQ(BoxLines(), std::vector<std::string>{
                               "[ERROR] Unable to write output file 'X.pdb' in module 'makepdb'"});
     EXPECT_EQ(test::ListNames(home_ / "X"), std::vector<std::string>{"A.mid"});
@@ -380,7 +399,7 @@ TEST_F(MakePdbTest, AFullDiskIsAFailure) {
     AddSong("X", "A.mid", SongOfSize(150000));
     test::MakeDirs(home_ / "X/bigchunks");
     ASSERT_EQ(::symlink("/dev/full", (home_ / "X/bigchunks/1000.mid").c_str()), 0);
-    EXPECT_EQ(Make(kSongDatabase, "X", {"A"}), -1);
+    EXPECT_EQ(Make(pdb::kSongDatabase, "X", {"A"}), -1);
     EXPECT_EQ(BoxLines(),
               std::vector<std::string>{"[ERROR] Unable to write output file '" +
                                        (home_ / "X/bigchunks/1000.mid") + "' in module 'big'"});
@@ -397,11 +416,11 @@ TEST_F(MakePdbTest, NoTemporaryNameStopsTheBuildOfASongToBeSplit) {
         deep += "/" + std::string(std::min<std::size_t>(40, 255 - deep.size()), 'd');
     test::MakeDirs(deep);
     env_.Set("TMP", deep);
-    int small = Make(kSongDatabase, "X", {"A"});
+    int small = Make(pdb::kSongDatabase, "X", {"A"});
     ASSERT_TRUE(platform::DeleteFile(home_ / "X/X.pdb"));
     ASSERT_TRUE(platform::DeleteFile(home_ / "X/A.mid"));
     AddSong("X", "B.mid", SongOfSize(70000));
-    int large = Make(kSongDatabase, "X", {"B"});
+    int large = Make(pdb::kSongDatabase, "X", {"B"});
     env_.Set("TMP", tmpDir_);
     EXPECT_EQ(small, 0);
     EXPECT_EQ(large, -1);
@@ -414,13 +433,13 @@ TEST_F(MakePdbTest, ADatabaseNameLongerThanTheFieldIsRefused) {
     const std::string book = "A Book Folder Made Elsewhere 31";  // 31 bytes fit
     MakeBook(book);
     AddSong(book, "A.mid", Pattern(10));
-    ASSERT_EQ(Make(kSongDatabase, book, {"A"}), 0) << host_.Describe();
+    ASSERT_EQ(Make(pdb::kSongDatabase, book, {"A"}), 0) << host_.Describe();
     EXPECT_EQ(Read(home_ / (book + "/" + book + ".pdb"))[31], 0) << "the name keeps its NUL";
 
     const std::string longer = book + "é";  // 32 bytes in the handheld's character set
     MakeBook(longer);
     AddSong(longer, "A.mid", Pattern(10));
-    EXPECT_EQ(Make(kSongDatabase, longer, {"A"}), -1);
+    EXPECT_EQ(Make(pdb::kSongDatabase, longer, {"A"}), -1);
     EXPECT_EQ(BoxLines(), std::vector<std::string>{"[ERROR] The database name '" + longer +
                                                    "' is longer than 31 characters in module "
                                                    "'makepdb'"});
@@ -436,8 +455,8 @@ TEST_F(MakePdbTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
     test::MakeDirs(gone);
     ASSERT_TRUE(platform::SetWorkingDir(gone));
     ASSERT_TRUE(platform::RemoveDir(gone));
-    int songs = MakePdb(kSongDatabase, Places("X"), {"A", "B"});
-    int chunks = MakePdb(kBigChunksDatabase, Places("X"), {});
+    int songs = pdb::MakePdb(pdb::kSongDatabase, Places("X"), {"A", "B"});
+    int chunks = pdb::MakePdb(pdb::kBigChunksDatabase, Places("X"), {});
     ASSERT_TRUE(platform::SetWorkingDir(scratchCwd_));
     EXPECT_EQ(songs, 0);
     EXPECT_EQ(chunks, 0);
@@ -448,9 +467,9 @@ TEST_F(MakePdbTest, AWorkingDirectoryThatIsGoneDoesNotMatter) {
 TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs88Bytes) {
     MakeBook("Jazz");
     std::string path = home_ / "Jazz/Jazz      data.pdb";
-    before_ = PalmTimeNow();
-    ASSERT_TRUE(WriteEmptyBigChunksPdb(path, workspace::BigChunksDatabaseName("Jazz")));
-    after_ = PalmTimeNow();
+    before_ = pdb::PalmTimeNow();
+    ASSERT_TRUE(pdb::WriteEmptyBigChunksPdb(path, workspace::BigChunksDatabaseName("Jazz")));
+    after_ = pdb::PalmTimeNow();
     std::uint32_t date = 0;
     Bytes pdb = Database(path, date);
     // One entry pointing at itself: offset 78, attributes 0x40, unique id 0x51 0x52 0x00; then
@@ -460,8 +479,8 @@ TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs88Bytes) {
     EXPECT_EQ(ToHex(pdb), ToHex(expected));
 
     platform::ScopedFault fault(FailOn(platform::FileOp::Open, path));
-    EXPECT_FALSE(WriteEmptyBigChunksPdb(path, "Jazz      data"));
-    EXPECT_FALSE(WriteEmptyBigChunksPdb(home_ / "Jazz/long.pdb", std::string(32, 'n')));
+    EXPECT_FALSE(pdb::WriteEmptyBigChunksPdb(path, "Jazz      data"));
+    EXPECT_FALSE(pdb::WriteEmptyBigChunksPdb(home_ / "Jazz/long.pdb", std::string(32, 'n')));
     EXPECT_FALSE(test::FileExists(home_ / "Jazz/long.pdb"));
 }
 
@@ -480,14 +499,14 @@ class DatabaseNameTest : public testing::TestWithParam<NameRow> {};
 TEST_P(DatabaseNameTest, NamesOfABooksDatabases) {
     EXPECT_EQ(workspace::SongDatabaseName(GetParam().book), GetParam().songDb);
     EXPECT_EQ(workspace::BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
-    EXPECT_TRUE(IsBigChunksDatabaseName(GetParam().bigChunksDb));
-    EXPECT_FALSE(IsBigChunksDatabaseName(GetParam().songDb));
+    EXPECT_TRUE(pdb::IsBigChunksDatabaseName(GetParam().bigChunksDb));
+    EXPECT_FALSE(pdb::IsBigChunksDatabaseName(GetParam().songDb));
 }
 
 // Names that end in "data" without being what the naming rule gives any Book.
 TEST(BigChunksNameTest, OtherNamesEndingInDataAreNone) {
     for (const char* name : {"Metadata", "Rock data", "Rock      Data", "data"})
-        EXPECT_FALSE(IsBigChunksDatabaseName(name)) << name;
+        EXPECT_FALSE(pdb::IsBigChunksDatabaseName(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -503,12 +522,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameRow{"Café", "Café", "Café      data"}));
 
 TEST(RecordNameTest, UpToTheFirstDotInTheHandheldsCharacterSetAtMost15Bytes) {
-    EXPECT_EQ(RecordNameBytes("Jazz.mid"), "Jazz");
-    EXPECT_EQ(RecordNameBytes("1003.mid"), "1003");
-    EXPECT_EQ(RecordNameBytes("a.b.mid"), "a");
-    EXPECT_EQ(RecordNameBytes("Señor.mid"), "Se\xF1or");
-    EXPECT_EQ(RecordNameBytes("€uro.mid"), "\x80uro");
-    EXPECT_EQ(RecordNameBytes("ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ.mid"), std::string(15, '\xC5'));
+    EXPECT_EQ(pdb::RecordNameBytes("Jazz.mid"), "Jazz");
+    EXPECT_EQ(pdb::RecordNameBytes("1003.mid"), "1003");
+    EXPECT_EQ(pdb::RecordNameBytes("a.b.mid"), "a");
+    EXPECT_EQ(pdb::RecordNameBytes("Señor.mid"), "Se\xF1or");
+    EXPECT_EQ(pdb::RecordNameBytes("€uro.mid"), "\x80uro");
+    EXPECT_EQ(pdb::RecordNameBytes("ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ.mid"), std::string(15, '\xC5'));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr std::uint32_t kDate = 1700000000u + 2082844800u;
 Bytes TwoRecordDatabase() {
     Bytes blue = SongOfSize(40);
     Bytes chunk = Cat({Hex("4D546864 00000006 0000 0001 0060 4D54726B 00000020 00"),
-                       BuildChunkListEvent(3, 1002, 1000), Hex("00 90 3C 64 00 FF 2F 00")});
+                       pdb::BuildChunkListEvent(3, 1002, 1000), Hex("00 90 3C 64 00 FF 2F 00")});
     std::uint32_t first = 78 + 16;
     std::uint32_t second = first + 11 + static_cast<std::uint32_t>(blue.size());
     return Cat({HeaderBytes("Jazz", kDate, 2), EntryBytes(first, 0), EntryBytes(second, 1),
@@ -48,9 +48,9 @@ class BadDatabaseTest : public testing::TestWithParam<BadRow> {};
 
 TEST_P(BadDatabaseTest, IsRefusedWithItsReason) {
     std::string error;
-    EXPECT_FALSE(ParsePdb(GetParam().bytes.data(), GetParam().bytes.size(), &error));
+    EXPECT_FALSE(pdb::ParsePdb(GetParam().bytes.data(), GetParam().bytes.size(), &error));
     EXPECT_EQ(error, GetParam().error);
-    EXPECT_FALSE(LooksLikePdb(GetParam().bytes.data(), GetParam().bytes.size()));
+    EXPECT_FALSE(pdb::LooksLikePdb(GetParam().bytes.data(), GetParam().bytes.size()));
 }
 
 Bytes WithNameField(Bytes pdb, const Bytes& field) {
@@ -94,10 +94,10 @@ TEST(PdbReaderTest, ACutDatabaseIsRefusedOrReadWithinItsBytes) {
         // A copy of exactly `cut` bytes, so that the sanitizers see any read past it.
         std::vector<unsigned char> bytes(full.begin(), full.begin() + static_cast<long>(cut));
         std::string error;
-        std::optional<PdbFile> file = ParsePdb(bytes.data(), bytes.size(), &error);
+        std::optional<pdb::PdbFile> file = pdb::ParsePdb(bytes.data(), bytes.size(), &error);
         // Described within its bytes, as the sanitizers see.
         if (file) {
-            EXPECT_FALSE(DescribePdb(*file, bytes.data()).empty());
+            EXPECT_FALSE(pdb::DescribePdb(*file, bytes.data()).empty());
         }
         if (cut < 78 + 16) {
             EXPECT_FALSE(file);
@@ -108,26 +108,26 @@ TEST(PdbReaderTest, ACutDatabaseIsRefusedOrReadWithinItsBytes) {
             continue;
         }
         std::size_t end = 0;
-        for (const PdbRecord& r : file->records) end = r.entry.offset + r.size;
+        for (const pdb::PdbRecord& r : file->records) end = r.entry.offset + r.size;
         EXPECT_EQ(end, cut);
     }
 }
 
 TEST(PdbReaderTest, SongRecordHeaders) {
-    EXPECT_EQ(ParseMidiRecord(Hex("504D7263 08 00 41 00 FF").data(), 9)->name, "A");
-    EXPECT_EQ(ParseMidiRecord(Hex("504D7263 08 00 41 00 FF").data(), 9)->dataOffset, 8u);
-    EXPECT_FALSE(ParseMidiRecord(Hex("504D7264 08 00 41 00").data(), 8)) << "signature";
-    EXPECT_FALSE(ParseMidiRecord(Hex("504D7263 09 00 41 00").data(), 8)) << "offset past end";
-    EXPECT_FALSE(ParseMidiRecord(Hex("504D7263 08 00 41 42").data(), 8)) << "no NUL";
-    EXPECT_FALSE(ParseMidiRecord(Hex("504D7263 06 00").data(), 6)) << "too short";
+    EXPECT_EQ(pdb::ParseMidiRecord(Hex("504D7263 08 00 41 00 FF").data(), 9)->name, "A");
+    EXPECT_EQ(pdb::ParseMidiRecord(Hex("504D7263 08 00 41 00 FF").data(), 9)->dataOffset, 8u);
+    EXPECT_FALSE(pdb::ParseMidiRecord(Hex("504D7264 08 00 41 00").data(), 8)) << "signature";
+    EXPECT_FALSE(pdb::ParseMidiRecord(Hex("504D7263 09 00 41 00").data(), 8)) << "offset past end";
+    EXPECT_FALSE(pdb::ParseMidiRecord(Hex("504D7263 08 00 41 42").data(), 8)) << "no NUL";
+    EXPECT_FALSE(pdb::ParseMidiRecord(Hex("504D7263 06 00").data(), 6)) << "too short";
 }
 
 TEST(PdbDescribeTest, HeaderRecordsAndChunkList) {
     Bytes pdb = TwoRecordDatabase();
     std::string error;
-    const std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), &error);
+    const std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), &error);
     ASSERT_TRUE(file) << error;
-    EXPECT_EQ(DescribePdb(*file, pdb.data()),
+    EXPECT_EQ(pdb::DescribePdb(*file, pdb.data()),
               "name:              \"Jazz\"\n"
               "attributes:        0x0008 (backup)\n"
               "version:           1\n"
@@ -147,15 +147,15 @@ TEST(PdbDescribeTest, HeaderRecordsAndChunkList) {
               "record 1: offset 145, attributes 0x40, unique id 1, name \"Long\", size 58 "
               "(MIDI 47 bytes)\n"
               "  chunk list: song id 1002, further chunks 1000 1001\n");
-    EXPECT_TRUE(LooksLikePdb(pdb.data(), pdb.size()));
-    EXPECT_FALSE(LooksLikePdb(SongOfSize(200).data(), 200));
+    EXPECT_TRUE(pdb::LooksLikePdb(pdb.data(), pdb.size()));
+    EXPECT_FALSE(pdb::LooksLikePdb(SongOfSize(200).data(), 200));
 }
 
 TEST(PdbDescribeTest, TheOneRecordBigChunksDatabaseAndHandheldCharacters) {
     Bytes pdb = Cat({HeaderBytes("Caf\xE9 \x80      data", kDate, 1), Hex("0000004E 40 515200")});
-    const std::optional<PdbFile> file = ParsePdb(pdb.data(), pdb.size(), nullptr);
+    const std::optional<pdb::PdbFile> file = pdb::ParsePdb(pdb.data(), pdb.size(), nullptr);
     ASSERT_TRUE(file);
-    const std::string text = DescribePdb(*file, pdb.data());
+    const std::string text = pdb::DescribePdb(*file, pdb.data());
     EXPECT_TRUE(text.starts_with("name:              \"Café €      data\"\n")) << text;
     EXPECT_TRUE(
         text.ends_with("record 0: offset 78, attributes 0x40, unique id 5329408, size 8 "

@@ -54,7 +54,8 @@ TEST_F(ToolCommandsTest, BuildWritesBothDatabasesAndSaysSo) {
     test::ToolOutput inspect = test::CallTool(RunInspectCommand, {"inspect", folder + "/Jazz.pdb"});
     ASSERT_EQ(inspect.status, 0) << inspect.err;
     Bytes pdb = Read(folder + "/Jazz.pdb");
-    EXPECT_EQ(inspect.out, DescribePdb(*ParsePdb(pdb.data(), pdb.size(), nullptr), pdb.data()));
+    EXPECT_EQ(inspect.out,
+              pdb::DescribePdb(*pdb::ParsePdb(pdb.data(), pdb.size(), nullptr), pdb.data()));
     EXPECT_NE(inspect.out.find("record 0: offset 102, attributes 0x40, unique id 0, name \"Blue\""),
               std::string::npos)
         << inspect.out;
@@ -141,7 +142,7 @@ TEST_F(ToolCommandsTest, InspectFailsOnEveryDamageExtractReports) {
     // another name ending in "data", a song database whose song is missing.
     auto noSongRecord = [](const std::string& name) {
         Bytes pdb = Database(name, {{"x", {}}});
-        pdb[kPdbHeaderSize + kPdbRecordEntrySize] = 'X';
+        pdb[pdb::kPdbHeaderSize + pdb::kPdbRecordEntrySize] = 'X';
         return pdb;
     };
     const std::vector<Row> rows = {
@@ -209,9 +210,9 @@ TEST_F(ToolCommandsTest, TheDamageOfADatabaseIsThatOfTheBytesRead) {
     const auto [songs, chunks] = BuildBook("Rock", "Long.mid", 130000);
     const std::string path = Places("Rock").songDatabasePath;
     ASSERT_TRUE(midi_test::WriteFileBytes(path, midi_test::Ascii("no longer a database")));
-    const std::optional<PdbFile> file = ParsePdb(songs.data(), songs.size(), nullptr);
+    const std::optional<pdb::PdbFile> file = pdb::ParsePdb(songs.data(), songs.size(), nullptr);
     ASSERT_TRUE(file);
-    const DatabaseDamage damage = CheckDatabase(path, *file, songs);
+    const pdb::DatabaseDamage damage = CheckDatabase(path, *file, songs);
     EXPECT_EQ(damage.First(), "");
     EXPECT_EQ(damage.records, std::vector<std::string>(2));
 }
@@ -228,7 +229,7 @@ TEST_F(ToolCommandsTest, InspectAndExtractAgreeOnEveryCut) {
         midi_test::WriteFileBytes(folder + "/Cut       data.pdb", chunkBytes);
         const std::string out = home_ / ("out" + std::to_string(++run));
         test::MakeDirs(out);
-        const bool whole = ExtractSongDatabase(folder + "/Cut.pdb", "", out).Whole();
+        const bool whole = pdb::ExtractSongDatabase(folder + "/Cut.pdb", "", out).Whole();
         test::ToolOutput inspect =
             test::CallTool(RunInspectCommand, {"inspect", folder + "/Cut.pdb"});
         ASSERT_EQ(inspect.status == 0, whole) << cut << ": " << inspect.err;

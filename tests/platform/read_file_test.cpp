@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/fault.h"
@@ -129,3 +131,26 @@ TEST(ReadFile, AHeadIsTheFirstBytesWithTheWholeSize) {
 }
 
 }  // namespace
+
+// Ranges of a file are read where asked, cut at its end; only a regular file is opened, with
+// the reason ReadFileBytes would give.
+TEST(ReadFile, RangesOfAFileAreReadWhereAsked) {
+    test::TempHome home;
+    platform::FileBytes failure;
+    std::optional<platform::FileRanges> file =
+        platform::FileRanges::Open(Made(home, "MThd0123456789"), &failure);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 14u);
+    for (const auto& [offset, count, bytes] :
+         {std::tuple<std::uint64_t, std::size_t, std::string>{4, 3, "012"},
+          {10, 10, "6789"},
+          {14, 4, ""},
+          {100, 4, ""}}) {
+        std::string into(count, '\0');
+        into.resize(
+            file->ReadAt(offset, reinterpret_cast<unsigned char*>(into.data()), into.size()));
+        EXPECT_EQ(into, bytes) << offset;
+    }
+    EXPECT_FALSE(platform::FileRanges::Open(home.Path(), &failure));
+    EXPECT_EQ(platform::WhyNotRead(failure), "it is a folder");
+}

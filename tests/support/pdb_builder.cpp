@@ -15,7 +15,7 @@ using midi_test::Hex;
 
 Bytes NameField(const std::string& bytes) {
     Bytes field(bytes.begin(), bytes.end());
-    field.resize(kPdbNameFieldSize, 0);
+    field.resize(pdb::kPdbNameFieldSize, 0);
     return field;
 }
 
@@ -48,10 +48,10 @@ Bytes RecordHeaderBytes(const std::string& nameBytes) {
 Bytes Database(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& records,
                const char* type) {
     Bytes header = HeaderBytes(name, 0, static_cast<std::uint16_t>(records.size()));
-    std::copy(type, type + 4, header.begin() + kPdbTypeOffset);
+    std::copy(type, type + 4, header.begin() + pdb::kPdbTypeOffset);
     Bytes list;
     Bytes data;
-    std::uint32_t offset = kPdbHeaderSize + kPdbRecordEntrySize * records.size();
+    std::uint32_t offset = pdb::kPdbHeaderSize + pdb::kPdbRecordEntrySize * records.size();
     for (std::size_t j = 0; j < records.size(); ++j) {
         Append(list, EntryBytes(offset + static_cast<std::uint32_t>(data.size()),
                                 static_cast<std::uint32_t>(j)));

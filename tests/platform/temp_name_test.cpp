@@ -1,5 +1,5 @@
 // Temporary names: the folder chosen, the prefix, and that a name in use is never returned.
-#include "midi/temp_name.h"
+#include "platform/temp_name.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -31,14 +31,14 @@ class MakeTempNameTest : public testing::Test {
 
 TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {
     test::ScopedEnv tmp("TMP", dir_.c_str());
-    auto name = MakeTempName();
+    auto name = platform::MakeTempName();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
     EXPECT_FALSE(platform::Exists(*name)) << "the name is not reserved by creating a file";
 
     // A trailing slash is not doubled.
     test::ScopedEnv slash("TMP", (dir_ + "/").c_str());
-    auto second = MakeTempName();
+    auto second = platform::MakeTempName();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->rfind(dir_ + "/sorvanetmp", 0), 0u) << *second;
     EXPECT_NE(*name, *second);
@@ -46,7 +46,7 @@ TEST_F(MakeTempNameTest, UsesTmpFolderAndPrefix) {
 
 TEST_F(MakeTempNameTest, IgnoresQuotesWhenPlainValueIsNoFolder) {
     test::ScopedEnv tmp("TMP", ("\"" + dir_ + "\"").c_str());
-    auto name = MakeTempName();
+    auto name = platform::MakeTempName();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
 }
@@ -54,19 +54,19 @@ TEST_F(MakeTempNameTest, IgnoresQuotesWhenPlainValueIsNoFolder) {
 TEST_F(MakeTempNameTest, FallsBackToSystemTempFolder) {
     test::ScopedEnv tmp("TMP", (dir_ + "/missing").c_str());
     test::ScopedEnv tmpdir("TMPDIR", dir_.c_str());
-    auto name = MakeTempName();
+    auto name = platform::MakeTempName();
     ASSERT_TRUE(name);
     EXPECT_EQ(name->rfind(dir_ + "/sorvanetmp", 0), 0u) << *name;
 
     test::ScopedEnv unset("TMP", std::nullopt);
-    auto other = MakeTempName();
+    auto other = platform::MakeTempName();
     ASSERT_TRUE(other);
     EXPECT_EQ(other->rfind(dir_ + "/sorvanetmp", 0), 0u) << *other;
 }
 
 TEST_F(MakeTempNameTest, SkipsNamesInUseIncludingDanglingLinks) {
     test::ScopedEnv tmp("TMP", dir_.c_str());
-    auto first = MakeTempName();
+    auto first = platform::MakeTempName();
     ASSERT_TRUE(first);
     unsigned long n = NumberOf(*first);
     // The next numbers are taken: two files and a link that points nowhere.
@@ -74,7 +74,7 @@ TEST_F(MakeTempNameTest, SkipsNamesInUseIncludingDanglingLinks) {
     ASSERT_NE(std::fopen(nameFor(n + 1).c_str(), "w"), nullptr);
     ASSERT_EQ(::mkdir(nameFor(n + 2).c_str(), 0700), 0);
     ASSERT_EQ(::symlink((dir_ + "/nowhere").c_str(), nameFor(n + 3).c_str()), 0);
-    auto next = MakeTempName();
+    auto next = platform::MakeTempName();
     ASSERT_TRUE(next);
     EXPECT_EQ(*next, nameFor(n + 4));
     ::rmdir(nameFor(n + 2).c_str());
@@ -90,7 +90,7 @@ TEST_F(MakeTempNameTest, NoNameWhenPathTooLong) {
         made.push_back(deep);
     }
     test::ScopedEnv tmp("TMP", deep.c_str());
-    EXPECT_FALSE(MakeTempName());
+    EXPECT_FALSE(platform::MakeTempName());
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
 
@@ -116,7 +116,7 @@ TEST_F(MakeTempNameTest, RemovesWorkFilesOfProcessesThatAreGone) {
     make("sorvanetmpnotanumber");
     ASSERT_EQ(::symlink("/etc/hostname", (dir_ + "/" + name(gone, 4)).c_str()), 0);
     test::ScopedEnv tmp("TMP", dir_.c_str());
-    ASSERT_TRUE(MakeTempName());
+    ASSERT_TRUE(platform::MakeTempName());
     std::vector<std::string> left;
     for (const auto& e : platform::ListDir(dir_)) left.push_back(e.name);
     std::sort(left.begin(), left.end());

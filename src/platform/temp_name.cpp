@@ -1,4 +1,4 @@
-#include "midi/temp_name.h"
+#include "platform/temp_name.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 
+namespace platform {
 namespace {
 
 constexpr const char* kTempPrefix = "sorvanetmp";
@@ -39,18 +40,18 @@ bool NameTaken(const std::string& path) {
 std::string TempDir() {
     if (const char* tmp = std::getenv("TMP"); tmp && *tmp) {
         std::string plain = tmp;
-        if (platform::IsDirectory(plain))
+        if (IsDirectory(plain))
             return plain;
         std::string unquoted;
         for (char c : plain) {
             if (c != '"')
                 unquoted += c;
         }
-        if (!unquoted.empty() && platform::IsDirectory(unquoted))
+        if (!unquoted.empty() && IsDirectory(unquoted))
             return unquoted;
     }
-    std::string system = platform::SystemTempDir();
-    if (platform::IsDirectory(system))
+    std::string system = SystemTempDir();
+    if (IsDirectory(system))
         return system;
     if (::access("/", W_OK | X_OK) == 0)
         return "/";
@@ -105,3 +106,5 @@ std::optional<std::string> MakeTempName() {
     }
     return std::nullopt;
 }
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include "pdb/database_bytes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "pdb/pdb_format.h"
+
+namespace pdb {
+
+namespace {
+
+// How much a read from a file takes at the least.
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
+
+}  // namespace
+
+DatabaseBytes::DatabaseBytes(std::span<const unsigned char> bytes)
+    : memory_(bytes), size_(bytes.size()) {}
+
+DatabaseBytes::DatabaseBytes(platform::FileRanges file)
+    : file_(std::move(file)), size_(file_->Size()) {}
+
+std::optional<DatabaseBytes> DatabaseBytes::OpenFile(const std::string& path, std::string* error) {
+    platform::FileBytes failure;
+    std::optional<platform::FileRanges> file = platform::FileRanges::Open(path, &failure);
+    if (!file) {
+        *error = platform::WhyNotRead(failure);
+        return std::nullopt;
+    }
+    if (file->Size() > kMaxDatabaseFileSize) {
+        *error = "it is larger than " + DatabaseSizeLimitText();
+        return std::nullopt;
+    }
+    return DatabaseBytes(std::move(*file));
+}
+
+std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::size_t count) {
+    if (offset >= size_)
+        return {};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    if (!file_)
+        return memory_.subspan(static_cast<std::size_t>(offset), wanted);
+    // Records are mostly read one after another: a read takes the next ones with it, so that
+    // small records cost no read of their own.
+    if (offset < bufferOffset_ || offset + wanted > bufferOffset_ + buffer_.size()) {
+        const auto ahead =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, size_ - offset));
+        buffer_.resize(std::max(wanted, ahead));
+        buffer_.resize(file_->ReadAt(offset, buffer_.data(), buffer_.size()));
+        bufferOffset_ = offset;
+    }
+    const std::size_t at = static_cast<std::size_t>(offset - bufferOffset_);
+    return std::span<const unsigned char>(buffer_).subspan(
+        at, std::min(wanted, buffer_.size() - std::min(at, buffer_.size())));
+}
+
+}  // namespace pdb
