@@ -19,7 +19,10 @@
 //                          ticks apart (8 MB), its time going past 2^48 ticks;
 //   DamageReport           the damage description of the 16-track song, which an add and the
 //                          convert command make of every song beside its conversion;
-//   SysexToMidi            the conversion of a bulk dump, file to file.
+//   SysexToMidi            the conversion of a bulk dump, file to file;
+//   ReadAndWriteOneTrack   a format 1 file of one 4 MiB track read whole and written once;
+//   OneTrack               the same file converted and its damage described, as the convert
+//                          command does: nothing to merge, so it should cost what the copy does.
 // Bytes per second are of the source file in every case, so the figures compare directly.
 #include <benchmark/benchmark.h>
 
@@ -40,6 +43,7 @@ namespace {
 
 constexpr int kTracks = 16;
 constexpr std::size_t kTargetSize = 1 << 20;
+constexpr std::size_t kOneTrackSize = 4 << 20;
 
 using midi_test::Append;
 using midi_test::Be32;
@@ -48,11 +52,11 @@ using midi_test::Vlq;
 
 // A song as a sequencer writes it: per track a name, a program, then notes on and off under
 // running status with a controller now and then, all tracks playing together.
-Bytes MakeSong(int tracks = kTracks) {
+Bytes MakeSong(int tracks = kTracks, std::size_t size = kTargetSize) {
     std::mt19937 rng(42);
     Bytes file = {'M',  'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<unsigned char>(tracks),
                   0x01, 0xE0};
-    const std::size_t perTrack = kTargetSize / static_cast<std::size_t>(tracks) - 16;
+    const std::size_t perTrack = size / static_cast<std::size_t>(tracks) - 16;
     for (int t = 0; t < tracks; ++t) {
         Bytes body;
         const std::string name = "Track " + std::to_string(t + 1);
@@ -99,9 +103,11 @@ class Files {
     Files() {
         midi_test::WriteFileBytes(Song(), MakeSong());
         midi_test::WriteFileBytes(Dump(), MakeDump());
+        midi_test::WriteFileBytes(OneTrack(), MakeSong(1, kOneTrackSize));
     }
     std::string Song() const { return dir_ / "song.mid"; }
     std::string Dump() const { return dir_ / "dump.syx"; }
+    std::string OneTrack() const { return dir_ / "one.mid"; }
     std::string Out() const { return dir_ / "out.mid"; }
     std::int64_t Size(const std::string& p) const {
         return static_cast<std::int64_t>(std::filesystem::file_size(p));
@@ -135,6 +141,9 @@ void BM_ReadAndWriteSong(benchmark::State& state) {
 }
 void BM_ReadAndWriteDump(benchmark::State& state) {
     ReadAndWrite(state, TheFiles().Dump());
+}
+void BM_ReadAndWriteOneTrack(benchmark::State& state) {
+    ReadAndWrite(state, TheFiles().OneTrack());
 }
 
 // A conversion from file to file, as an add runs it.
@@ -258,6 +267,23 @@ void BM_SysexToMidi(benchmark::State& state) {
     });
 }
 
+// As the convert command does it: read, converted in memory, its damage told, written.
+void BM_OneTrack(benchmark::State& state) {
+    const Files& f = TheFiles();
+    for (auto _ : state) {
+        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> out;
+        ConversionFacts facts;
+        std::filesystem::remove(f.Out());
+        if (ReadSourceFile(f.OneTrack(), bytes) != SourceRead::Read ||
+            ConvertType1ToType0(bytes, out, {}, MergeMethod::OnePass, &facts) != 1 ||
+            DescribeDamageOfConverted(bytes, false, facts).damaged ||
+            !platform::WriteFileNoOverwrite(f.Out(), out.data(), out.size()))
+            state.SkipWithError("cannot convert");
+    }
+    state.SetBytesProcessed(state.iterations() * f.Size(f.OneTrack()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadAndWriteSong)->Unit(benchmark::kMillisecond);
@@ -272,3 +298,5 @@ BENCHMARK(BM_LateLongSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DamageReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteOneTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTrack)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The plain event copy of stream.h and memory_stream.h.
 #include <cstdio>
 
+#include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
 #include "midi/smf_format.h"
 #include "midi/stream.h"
@@ -29,15 +30,16 @@ __attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
         return kEndOfStream;
     to.Put(b);
 
-    if (b == kSysexStart || b == kSysexEnd) {
+    const midi::EventKind kind = midi::KindOf(b);
+    if (kind == midi::EventKind::Sysex) {
         int body = CopyCountedBody(from, to);
         return body == kEndOfStream ? kEndOfStream : 1 + body;
     }
-    if (b == kSongPosition || b == kSongSelect) {
-        int data = CopyData(b == kSongPosition ? 2 : 1, from, to);
+    if (kind == midi::EventKind::SystemCommon) {
+        int data = CopyData(midi::SystemCommonDataBytes(b), from, to);
         return data == kEndOfStream ? kEndOfStream : 1 + data;
     }
-    if (b == kMetaEvent) {
+    if (kind == midi::EventKind::Meta) {
         int type = from.Get();
         if (type == kEndOfStream)
             return kEndOfStream;

@@ -87,6 +87,8 @@ const char* FlawName(EventFlaw flaw) {
                    "ends it";
         case EventFlaw::BadMeta:
             return "data too short or out of range for its meta type";
+        case EventFlaw::LongQuantity:
+            return "a delta time or length longer than 4 bytes";
     }
     return "";
 }
@@ -112,6 +114,9 @@ std::string FlawCount(EventFlaw flaw, std::uint64_t count) {
         case EventFlaw::BadMeta:
             return text + (one ? "meta event" : "meta events") + " too short or out of range for " +
                    (one ? "its type" : "their types");
+        case EventFlaw::LongQuantity:
+            return text + (one ? "event" : "events") +
+                   " with a delta time or length longer than 4 bytes";
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 
 enum class EventFlaw : unsigned char {
@@ -26,8 +27,11 @@ enum class EventFlaw : unsigned char {
     // A sequence number, channel prefix, tempo, SMPTE offset, time or key signature too short
     // for its fields, or a time or key signature out of their ranges.
     BadMeta,
+    // A delta time or SysEx or meta count of more than four bytes, which the merge reads (the
+    // highest bits lost past 32) but the file standard allows no reader to take.
+    LongQuantity,
 };
-inline constexpr int kEventFlawKinds = static_cast<int>(EventFlaw::BadMeta) + 1;
+inline constexpr int kEventFlawKinds = static_cast<int>(EventFlaw::LongQuantity) + 1;
 
 class EventFlawFinder {
   public:
@@ -53,6 +57,21 @@ class EventFlawFinder {
     EventFlaw Sysex(int first, const unsigned char* body, std::size_t length);
     // A meta event of `type` with its `length` bytes of data.
     static EventFlaw Meta(int type, const unsigned char* data, std::size_t length);
+    // Any event as the scanner read it, by its kind (a long quantity aside, which the reader
+    // that allows one tells apart).
+    EventFlaw Event(const midi::ScannedEvent& e) {
+        switch (e.kind) {
+            case midi::EventKind::Channel:
+                return Channel(!e.runningStatus, e.status, e.data.data());
+            case midi::EventKind::SystemCommon:
+                return SongPositionOrSelect(e.status, e.data.data());
+            case midi::EventKind::Sysex:
+                return Sysex(e.status, e.data.data(), e.data.size());
+            case midi::EventKind::Meta:
+                break;
+        }
+        return Meta(e.metaType, e.data.data(), e.data.size());
+    }
 
   private:
     bool statusCancelled_ = false;  // a system event came after the last status byte

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "midi/stream.h"
+#include "platform/byte_cursor.h"
 
 // A byte in a buffer. A type of its own rather than unsigned char: a store through an
 // unsigned char may change any object, so after every byte written the compiler would have to
@@ -220,10 +221,7 @@ template <class Reader>
 inline __attribute__((always_inline)) std::uint32_t ReadVarLenGroups(Reader& in, int c) {
     std::uint32_t value = 0;
     for (;; c = in.Get()) {
-        if (c == kEndOfStream)
-            return value;
-        value = (value << 7) + (static_cast<std::uint32_t>(c) & 0x7F);
-        if ((c & 0x80) == 0)
+        if (c == kEndOfStream || platform::AddVarLenByte(value, static_cast<unsigned>(c)))
             return value;
     }
 }

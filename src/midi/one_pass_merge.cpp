@@ -42,6 +42,7 @@
 #include <span>
 
 #include "midi/event_flaws.h"
+#include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
 #include "midi/merge_reading.h"
 #include "midi/track_merge.h"
@@ -64,33 +65,28 @@ constexpr int kFirstPass = 2;
 constexpr unsigned kEventsPerCancelCheck = 1u << 16;
 
 bool IsSystemEvent(int b) {
-    return b == kSysexStart || b == kSysexEnd || b == kSongPosition || b == kSongSelect ||
-           b == kMetaEvent;
+    return midi::KindOf(b) != midi::EventKind::Channel;
 }
 
-bool IsDroppedMeta(int type) {
-    return (type >= kMetaFirstText && type <= kMetaLastText) || type == kMetaChannelPrefix;
-}
+using midi::IsDroppedMeta;
 
-// A variable-length quantity as the merge reads it; false when the end came first.
-inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value) {
-    std::uint32_t v = 0;
-    for (;;) {
-        if (p == end)
-            return false;
-        unsigned c = *p++;
-        v = (v << 7) + (c & 0x7F);
-        if ((c & 0x80) == 0) {
-            *value = v;
-            return true;
-        }
-    }
+// A variable-length quantity as the merge reads it (any length); false when the end came
+// first. One longer than the file standard's four bytes sets `*longSeen`: the merge reads it,
+// but no MIDI file holds it.
+inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
+                         unsigned* longSeen) {
+    std::size_t bytes = 0;
+    if (!midi::ReadQuantity(p, end, value, &bytes))
+        return false;
+    *longSeen |= static_cast<unsigned>(bytes > platform::kMaxVarLenBytes);
+    return true;
 }
 
 // A delta time. Nearly all are one or two bytes, in no order the processor could foresee, so
 // those two lengths are told apart by arithmetic rather than by a branch; longer ones, and a
 // delta at the very end of a track, go the general way.
-inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::uint32_t* value) {
+inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
+                      unsigned* longSeen) {
     if (end - p >= 2) {
         const unsigned c0 = p[0];
         const unsigned c1 = p[1];
@@ -104,7 +100,7 @@ inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::ui
             return true;
         }
     }
-    return ReadQuantity(p, end, value);
+    return ReadQuantity(p, end, value, longSeen);
 }
 
 // Output bytes in the shape the shared quantity writer takes.
@@ -203,6 +199,7 @@ struct TrackState {
     unsigned char hasStatus = 0;          // does a channel event carry its status byte?
     const unsigned char* data = nullptr;  // a kept event's data, after its type and length
     std::uint32_t dataLength = 0;
+    unsigned longQuantity = 0;  // a delta time or count of more than four bytes was read
     EventFlawFinder flaws;
 };
 
@@ -222,13 +219,14 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
             return true;
         p += 2;
         std::uint32_t length;
-        if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
+        unsigned longSeen = 0;  // told where the event is read
+        if (!ReadQuantity(p, end, &length, &longSeen) || static_cast<std::size_t>(end - p) < length)
             return true;
         p += length;
         std::uint32_t delta;
         if (p == end)
             return false;
-        if (!ReadQuantity(p, end, &delta))
+        if (!ReadQuantity(p, end, &delta, &longSeen))
             return true;
     }
 }
@@ -245,7 +243,7 @@ inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, cons
         return true;
     }
     std::uint32_t delta;
-    if (!ReadDelta(p, track.end, &delta))
+    if (!ReadDelta(p, track.end, &delta, &track.longQuantity))
         return false;
     track.after = p;
     track.afterTime = time + delta;
@@ -443,17 +441,17 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
                          : IsDroppedMeta(type)   ? EventKind::Dropped
                                                  : EventKind::Kept;
             p += 2;
-            if (!ReadQuantity(p, end, &length))
+            if (!ReadQuantity(p, end, &length, &track.longQuantity))
                 return false;
         } else if (b == kSysexStart || b == kSysexEnd) {
             track.kind = EventKind::Kept;
             ++p;
-            if (!ReadQuantity(p, end, &length))
+            if (!ReadQuantity(p, end, &length, &track.longQuantity))
                 return false;
         } else {
             track.kind = EventKind::Kept;
             ++p;
-            length = b == kSongPosition ? 2 : 1;
+            length = static_cast<std::uint32_t>(midi::SystemCommonDataBytes(b));
         }
         if (static_cast<std::size_t>(end - p) < length)
             return false;
@@ -748,7 +746,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         std::uint32_t delta = 0;
         // A span as read may hold no event at all: it is cut at once.
         const bool empty = kSpans == TrackSpans::Readings && track.after == track.end;
-        if (!empty && !ReadQuantity(track.after, track.end, &delta))
+        if (!empty && !ReadQuantity(track.after, track.end, &delta, &track.longQuantity))
             return damaged();
         const Ticks key = times.KeyAt(track, t, track.after, delta);
         if (!ReadEventAhead<kSpans>(track, t, delta, 0, flawed, times))
@@ -831,6 +829,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     const unsigned char* eot = kEndOfTrackEvent;
     room(sizeof kEndOfTrackEvent);
     writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
+    for (const TrackState& track : state) flawed |= track.longQuantity;
     *anyFlaw = flawed != 0;
     return true;
 }
@@ -1008,7 +1007,7 @@ bool WalkTrack(TrackState track, std::size_t t, Times& times, Saw saw) {
     unsigned flawed = 0;
     std::uint32_t delta = 0;
     if (track.after != track.end)
-        ReadQuantity(track.after, track.end, &delta);  // spans as read hold whole events
+        ReadQuantity(track.after, track.end, &delta, &flawed);  // spans as read hold whole events
     Ticks time = delta;
     Ticks previous = 0;
     for (;;) {

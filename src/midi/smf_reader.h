@@ -67,7 +67,12 @@ struct SmfFile {
 // primitives read a quantity of any length. Extract reads back what the program wrote.
 enum class VarLenLimit { Standard, None };
 
-SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit = VarLenLimit::Standard);
+// Whether a reading keeps the events, or only checks them: a check tells the same problems
+// (flaws aside, which are told of kept events) and allocates nothing per event.
+enum class SmfEvents { Kept, Checked };
+
+SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit = VarLenLimit::Standard,
+                SmfEvents keep = SmfEvents::Kept);
 
 // Reads events from bytes[begin, end) as the body of a track chunk, up to its End of Track.
 // `runningStatus` is the status in force before the first event (0 for none) and afterwards

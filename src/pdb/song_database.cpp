@@ -128,13 +128,13 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
     if (list && !list->furtherChunkIds.empty()) {
         split = FirstChunkFollows(midi, *list);
         if (!split) {
-            smf = ReadSmf(midi, VarLenLimit::None);
+            smf = ReadSmf(midi, VarLenLimit::None, SmfEvents::Checked);
             split = !smf->Whole();
         }
     }
     if (!split) {
         if (!smf)
-            smf = ReadSmf(midi, VarLenLimit::None);
+            smf = ReadSmf(midi, VarLenLimit::None, SmfEvents::Checked);
         if (!smf->Whole())
             song.problem = "it is damaged (" + smf->FirstProblem() + "); it is kept as stored";
         song.midi.assign(midi.begin(), midi.end());
