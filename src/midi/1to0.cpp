@@ -7,6 +7,7 @@
 #include "midi/conversion_files.h"
 #include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
+#include "midi/merge_reading.h"
 #include "midi/smf_format.h"
 #include "midi/track_merge.h"
 #include "platform/byte_cursor.h"
@@ -381,9 +382,13 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     int result = kConverted;
     bool whole = false;
     if (trackCount == 1) {
-        // One track: copied as it is, text events included (and not read, so nothing is known
-        // of its damage).
+        // One track: copied as it is, text events included; read once as the merge would read
+        // it, so that what it holds is known as a merged file's is.
         out.insert(out.end(), firstBytes, firstBytes + firstLength);
+        const TrackReading read = ReadTrackAsMerged(
+            std::span<const unsigned char>(firstBytes, firstLength), 0, firstLength);
+        facts.whole =
+            read.how == TrackEnd::EndOfTrack && read.stop == firstLength && !read.Flawed();
     } else if (method == MergeMethod::Pairwise) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);

@@ -38,8 +38,8 @@ class EventFlawFinder {
     // A channel event, or a system byte read as one: `hasStatus` when it carries its status
     // byte; `data` its DataBytesFor(status) data bytes.
     EventFlaw Channel(bool hasStatus, int status, const unsigned char* data) {
-        if (hasStatus)
-            statusCancelled_ = false;
+        // Without a branch: events with and without their status come in no foreseeable order.
+        statusCancelled_ = statusCancelled_ && !hasStatus;
         if (status >= kSysexStart)
             return EventFlaw::SystemStatus;
         if (!hasStatus && statusCancelled_)

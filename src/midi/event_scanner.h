@@ -106,6 +106,61 @@ class EventScanner {
     // after what was read whole, at the end when a quantity runs off it; the running status is
     // then as it was before the event.
     inline __attribute__((always_inline)) ScanStop Next(ScannedEvent& e) {
+        if (NextChannelEvent(e))
+            return ScanStop::None;
+        return NextAnyEvent(e);
+    }
+
+    int RunningStatus() const { return running_; }
+
+  private:
+    // The bytes a channel event takes at most with a delta time of one or two bytes.
+    static constexpr std::size_t kShortEventRoom = 5;
+
+    // Nearly every event of a song: a channel event after a delta time of one or two bytes,
+    // read whole where the bytes surely hold it. False, having read nothing, for any other.
+    inline __attribute__((always_inline)) bool NextChannelEvent(ScannedEvent& e) {
+        if (bytes_.Remaining() < kShortEventRoom)
+            return false;
+        const std::size_t at = bytes_.Position();
+        const unsigned char* const p = bytes_.Whole().data() + at;
+        std::size_t deltaBytes = 1;
+        std::uint32_t delta = p[0];
+        if (delta & 0x80) {
+            if (p[1] & 0x80)
+                return false;  // a delta time of three bytes or more
+            delta = ((delta & 0x7Fu) << 7) | p[1];
+            deltaBytes = 2;
+        }
+        const unsigned char* const first = p + deltaBytes;
+        const int b = *first;
+        if (b >= kSysexStart)
+            return false;
+        int status = running_;
+        std::size_t statusBytes = 0;
+        if (b & kStatusBit) {
+            status = b;
+            statusBytes = 1;
+        } else if (status == 0) {
+            return false;  // a data byte with no status in force
+        }
+        const auto count = static_cast<std::size_t>(DataBytesFor(status));
+        e.offset = at;
+        e.delta = delta;
+        e.kind = EventKind::Channel;
+        e.status = status;
+        e.runningStatus = statusBytes == 0;
+        e.longQuantity = false;
+        e.data = std::span<const unsigned char>(first + statusBytes, count);
+        e.end = at + deltaBytes + statusBytes + count;
+        running_ = status;
+        bytes_.MoveTo(e.end);
+        return true;
+    }
+
+    // Any event, by the grammar. In line too, so that the cursor's position can stay in a
+    // register through the caller's loop.
+    inline __attribute__((always_inline)) ScanStop NextAnyEvent(ScannedEvent& e) {
         e.offset = bytes_.Position();
         e.longQuantity = false;
         if (!Quantity(e.delta, e))
@@ -158,9 +213,6 @@ class EventScanner {
         return ScanStop::None;
     }
 
-    int RunningStatus() const { return running_; }
-
-  private:
     // A delta time or count; false when it cannot be read.
     inline __attribute__((always_inline)) bool Quantity(std::uint32_t& value, ScannedEvent& e) {
         const std::size_t before = bytes_.Position();
@@ -173,14 +225,14 @@ class EventScanner {
     }
     // After a quantity could not be read: `tooLong` when it had more bytes than allowed, else
     // `cut`, the cursor moved to the end, which the quantity ran into.
-    ScanStop QuantityStop(ScanStop tooLong, ScanStop cut) {
+    inline __attribute__((always_inline)) ScanStop QuantityStop(ScanStop tooLong, ScanStop cut) {
         if (bytes_.Remaining() > maxQuantityBytes_)
             return tooLong;
         bytes_.Skip(bytes_.Remaining());
         return cut;
     }
     // A SysEx or meta event's count and the bytes it counts.
-    ScanStop Counted(ScannedEvent& e) {
+    inline __attribute__((always_inline)) ScanStop Counted(ScannedEvent& e) {
         std::uint32_t length = 0;
         if (!Quantity(length, e))
             return QuantityStop(ScanStop::LongLength, ScanStop::CutInEvent);

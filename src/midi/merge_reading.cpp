@@ -39,11 +39,22 @@ TrackReading ReadTrackAsMerged(std::span<const unsigned char> bytes, std::size_t
     midi::EventScanner scanner(cursor, midi::kAnyQuantityLength);
     EventFlawFinder flaws;
     TrackReading read;
-    read.wholeEnd = begin;
+    // Counted in locals, the flaws only where there are any: a count in memory for every event
+    // would make each event wait for the store of the one before.
+    std::uint64_t events = 0;
+    std::uint64_t merged = 0;
+    std::size_t wholeEnd = 0;
     auto stop = [&](TrackEnd how) {
         read.how = how;
         read.stop = begin + cursor.Position();
+        read.wholeEnd = begin + wholeEnd;
+        read.events = events;
+        read.merged = merged;
         return read;
+    };
+    auto flaw = [&](EventFlaw f) {
+        if (f != EventFlaw::None)
+            ++read.flawed[static_cast<int>(f)];
     };
     midi::ScannedEvent e;
     while (!cursor.AtEnd()) {
@@ -60,15 +71,14 @@ TrackReading ReadTrackAsMerged(std::span<const unsigned char> bytes, std::size_t
             case midi::ScanStop::NoStatus:
                 return stop(TrackEnd::NoStatus);
         }
-        read.wholeEnd = begin + e.end;
+        wholeEnd = e.end;
         if (e.longQuantity)
-            ++read.flawed[static_cast<int>(EventFlaw::LongQuantity)];
-        if (e.IsMeta(kMetaEndOfTrack))
+            flaw(EventFlaw::LongQuantity);
+        if (e.kind == midi::EventKind::Meta && e.metaType == kMetaEndOfTrack)
             return stop(TrackEnd::EndOfTrack);
-        ++read.flawed[static_cast<int>(flaws.Event(e))];
-        ++read.events;
-        if (e.kind != midi::EventKind::Meta || !midi::IsDroppedMeta(e.metaType))
-            ++read.merged;
+        flaw(flaws.Event(e));
+        ++events;
+        merged += e.kind != midi::EventKind::Meta || !midi::IsDroppedMeta(e.metaType);
     }
     return stop(TrackEnd::NoEndOfTrack);
 }

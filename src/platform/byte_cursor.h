@@ -82,6 +82,14 @@ class ByteCursor {
 
     bool Skip(std::uint64_t count) { return Bytes(count).has_value(); }
 
+    // Moves to `position`, back or on; false (not moving) past the end.
+    bool MoveTo(std::size_t position) {
+        if (position > bytes_.size())
+            return false;
+        position_ = position;
+        return true;
+    }
+
   private:
     std::span<const unsigned char> bytes_;
     std::size_t position_ = 0;

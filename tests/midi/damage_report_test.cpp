@@ -343,7 +343,8 @@ TEST_F(ConversionTest, WholeByTheConversionsFactsIsUndamagedByTheReader) {
             return b;
         }(),
         false);
-    songs.emplace_back("one track", MidiFile().Add(good).Build(), false);
+    // Copied as it is, but read as a merged track is.
+    songs.emplace_back("one track", MidiFile().Add(good).Build(), true);
     songs.emplace_back("bytes after the last track",
                        Cat({MidiFile().Add(good).Add(good).Build(), Hex("00 01 02")}), true);
     songs.emplace_back("bytes after the first track's End of Track",
