@@ -124,16 +124,20 @@ class EventScanner {
             return false;
         const std::size_t at = bytes_.Position();
         const unsigned char* const p = bytes_.Whole().data() + at;
-        std::size_t deltaBytes = 1;
-        std::uint32_t delta = p[0];
-        if (delta & 0x80) {
-            if (p[1] & 0x80)
-                return false;  // a delta time of three bytes or more
-            delta = ((delta & 0x7Fu) << 7) | p[1];
-            deltaBytes = 2;
-        }
+        // A delta time of one byte (c0 below 0x80) or two (c0 goes on, c1 ends it), told apart
+        // by arithmetic: the two lengths come in no order a processor could foresee. The byte
+        // after either is loaded before the length is known, so that one event's reading waits
+        // for one load, not two.
+        const unsigned c0 = p[0];
+        const unsigned c1 = p[1];
+        const unsigned c2 = p[2];
+        if ((c0 & c1 & 0x80) != 0)
+            return false;  // a delta time of three bytes or more
+        const unsigned two = c0 >> 7;
+        const std::size_t deltaBytes = 1 + two;
+        const std::uint32_t delta = ((c0 & 0x7Fu) << (7 * two)) | (c1 & (0u - two));
         const unsigned char* const first = p + deltaBytes;
-        const int b = *first;
+        const int b = static_cast<int>(two ? c2 : c1);
         if (b >= kSysexStart)
             return false;
         int status = running_;
