@@ -317,3 +317,10 @@ int CopyCountedBody(Reader& from, Writer& to) {
 // CopyEvent of stream.h on bytes in memory: the same bytes, results and running status (one
 // for both kinds of stream).
 int CopyEvent(MemoryReader& from, MemoryWriter& to);
+// What a loop of events copied one by one (a delta time read with ReadVarLenFrom and written
+// with WriteVarLenTo, then CopyEvent) writes, copied as one block where the source already
+// holds it byte for byte: a run of whole events, each with its delta time and any count in
+// their shortest form, no End of Track among them. The run ends at the first other event, or
+// with the event that brings it to `budget` bytes. Returns the bytes copied; the running status
+// of the event copy is then that after them.
+long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget);

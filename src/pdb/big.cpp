@@ -31,6 +31,10 @@ void CopyChunkEvents(MemoryReader& in, MemoryWriter& out, bool& sourceDone) {
     bool endWritten = false;
     long counted = 0;
     while (!sourceDone) {
+        // Most events go over as they are, many at a time; the rest one by one below.
+        counted += CopyPlainEventRun(in, out, kChunkSize - counted);
+        if (counted >= kChunkSize)
+            break;
         const std::uint64_t eventStart = out.Position();
         std::uint32_t delta = ReadVarLenFrom(in);
         if (in.AtEnd()) {
