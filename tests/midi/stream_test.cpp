@@ -284,6 +284,66 @@ TEST(CopyEvent, RunningStatusOutlivesStreams) {
     EXPECT_EQ(ToHex(after.Contents()), "3E 40");
 }
 
+// Events copied one by one as the splitter copies them (a delta time read and written again,
+// then the event) up to `budget` bytes, End of Track or the end; with `runs`, each run of them
+// that stands as the copy would write it goes over in one block first. Then a data byte under
+// the running status left behind, copied on its own. What was written, all of it.
+Bytes CopyEvents(const Bytes& body, long budget, bool runs) {
+    // The same running status before each way: a control change's.
+    CopyEventInMemory(Hex("B0 07 64"));
+    MemoryReader in(AsOctets(body.data()), AsOctets(body.data() + body.size()));
+    std::vector<unsigned char> bytes;
+    MemoryWriter out(bytes);
+    long counted = 0;
+    while (counted < budget) {
+        if (runs) {
+            counted += CopyPlainEventRun(in, out, budget - counted);
+            if (counted >= budget)
+                break;
+        }
+        const std::uint64_t start = out.Position();
+        const std::uint32_t delta = ReadVarLenFrom(in);
+        if (in.AtEnd())
+            break;
+        const int deltaBytes = WriteVarLenTo(delta, out);
+        const int r = CopyEvent(in, out);
+        if (r <= 0) {
+            if (r == kEndOfStream)
+                out.TakeBack(start);
+            break;
+        }
+        counted += deltaBytes + r;
+    }
+    const Bytes after = Hex("3C 40 00");
+    MemoryReader tail(AsOctets(after.data()), AsOctets(after.data() + after.size()));
+    CopyEvent(tail, out);
+    out.Finish();
+    return bytes;
+}
+
+TEST(CopyPlainEventRun, WritesWhatTheEventByEventCopyWrites) {
+    const struct {
+        const char* name;
+        const char* body;
+    } rows[] = {
+        {"notes", "00 90 3C 64 10 3E 50 81 00 40 40 00 C1 05 00 06 00 FF 2F 00 00 90"},
+        {"a delta not in its shortest form", "00 90 3C 64 80 10 3E 50 00 40 40 00 FF 2F 00"},
+        {"a count not in its shortest form", "00 FF 51 80 03 07 A1 20 00 90 3C 64 00 3E 50"},
+        {"a delta of five bytes", "81 80 80 80 00 90 3C 64 00 3E 50"},
+        {"the running status before", "00 07 64 10 08 64 00 90 3C 64"},
+        {"system events", "00 F0 03 43 10 F7 00 F2 01 02 00 F3 07 00 F6 01 02 05 06 00 3C 40"},
+        {"cut in an event", "00 90 3C 64 00 3E"},
+        {"cut in a delta", "00 90 3C 64 81"},
+    };
+    for (const auto& row : rows) {
+        for (long budget : {1L, 4L, 7L, 1000L}) {
+            const Bytes body = Hex(row.body);
+            EXPECT_EQ(ToHex(CopyEvents(body, budget, true)), ToHex(CopyEvents(body, budget, false)))
+                << row.name << ", budget " << budget;
+        }
+    }
+}
+
 TEST(CopyEvent, TruncatedEventEndsWithoutInventedBytes) {
     const CopyEventRow rows[] = {
         {"empty", "", kEndOfStream, ""},
