@@ -49,19 +49,23 @@ constexpr bool IsDroppedMeta(int type) {
 // tells one longer than the file standard's four bytes).
 inline constexpr std::size_t kAnyQuantityLength = SIZE_MAX;
 
-// A variable-length quantity of any length at `p` (before `end`), as the merge reads it;
-// nothing when the bytes end inside it. `p` moves past it; `bytes` says how long it was.
+// A variable-length quantity of any length at `p` (before `end`), as the merge reads it, by the
+// cursor's rule (platform::AddVarLenByte) on a bare pointer, which a merge's loop keeps in a
+// register; nothing when the bytes end inside it. `p` moves past it; `bytes` says how long it
+// was.
 inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
                          std::size_t* bytes = nullptr) {
-    platform::ByteCursor cursor(p, static_cast<std::size_t>(end - p));
-    const std::optional<std::uint32_t> read = cursor.VarLen(kAnyQuantityLength);
-    if (!read)
-        return false;
-    p += cursor.Position();
-    *value = *read;
-    if (bytes)
-        *bytes = cursor.Position();
-    return true;
+    std::uint32_t read = 0;
+    for (const unsigned char* q = p; q != end;) {
+        if (platform::AddVarLenByte(read, *q++)) {
+            if (bytes)
+                *bytes = static_cast<std::size_t>(q - p);
+            p = q;
+            *value = read;
+            return true;
+        }
+    }
+    return false;
 }
 
 // One event as the scanner found it. Positions are the cursor's.
@@ -114,10 +118,12 @@ class EventScanner {
     int RunningStatus() const { return running_; }
 
   private:
-    // The bytes a channel event takes at most with a delta time of one or two bytes.
+    // The bytes a channel event takes at most with a delta time of one or two bytes, and with
+    // one of four.
     static constexpr std::size_t kShortEventRoom = 5;
+    static constexpr std::size_t kLongEventRoom = 7;
 
-    // Nearly every event of a song: a channel event after a delta time of one or two bytes,
+    // Nearly every event of a song: a channel event after a delta time of up to four bytes,
     // read whole where the bytes surely hold it. False, having read nothing, for any other.
     inline __attribute__((always_inline)) bool NextChannelEvent(ScannedEvent& e) {
         if (bytes_.Remaining() < kShortEventRoom)
@@ -131,15 +137,31 @@ class EventScanner {
         const unsigned c0 = p[0];
         const unsigned c1 = p[1];
         const unsigned c2 = p[2];
-        if ((c0 & c1 & 0x80) != 0)
-            return false;  // a delta time of three bytes or more
-        const unsigned two = c0 >> 7;
-        const std::size_t deltaBytes = 1 + two;
-        const std::uint32_t delta = ((c0 & 0x7Fu) << (7 * two)) | (c1 & (0u - two));
+        std::size_t deltaBytes;
+        std::uint32_t delta;
+        int b;
+        if ((c0 & c1 & 0x80) == 0) {
+            const unsigned two = c0 >> 7;
+            deltaBytes = 1 + two;
+            delta = ((c0 & 0x7Fu) << (7 * two)) | (c1 & (0u - two));
+            b = static_cast<int>(two ? c2 : c1);
+        } else {
+            // Three or four bytes, as the longest times of a song take.
+            if (bytes_.Remaining() < kLongEventRoom)
+                return false;
+            delta = 0;
+            deltaBytes = 0;
+            while (!platform::AddVarLenByte(delta, p[deltaBytes++])) {
+                if (deltaBytes == platform::kMaxVarLenBytes)
+                    return false;
+            }
+            b = p[deltaBytes];
+        }
         const unsigned char* const first = p + deltaBytes;
-        const int b = static_cast<int>(two ? c2 : c1);
         if (b >= kSysexStart)
             return false;
+        // A branch, not arithmetic: a song mostly goes on under running status, which the
+        // processor foresees, and going on at once beats waiting for the status byte.
         int status = running_;
         std::size_t statusBytes = 0;
         if (b & kStatusBit) {
