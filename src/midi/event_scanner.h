@@ -149,13 +149,18 @@ class EventScanner {
             // Three or four bytes, as the longest times of a song take.
             if (bytes_.Remaining() < kLongEventRoom)
                 return false;
-            delta = 0;
-            deltaBytes = 0;
-            while (!platform::AddVarLenByte(delta, p[deltaBytes++])) {
-                if (deltaBytes == platform::kMaxVarLenBytes)
-                    return false;
+            const unsigned c3 = p[3];
+            delta = ((c0 & 0x7Fu) << 14) | ((c1 & 0x7Fu) << 7) | (c2 & 0x7Fu);
+            if ((c2 & 0x80) == 0) {
+                deltaBytes = 3;
+                b = static_cast<int>(c3);
+            } else if ((c3 & 0x80) == 0) {
+                deltaBytes = 4;
+                delta = (delta << 7) | c3;
+                b = p[4];
+            } else {
+                return false;  // longer than the file standard allows
             }
-            b = p[deltaBytes];
         }
         const unsigned char* const first = p + deltaBytes;
         if (b >= kSysexStart)

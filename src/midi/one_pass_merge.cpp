@@ -74,11 +74,11 @@ using midi::IsDroppedMeta;
 // first. One longer than the file standard's four bytes sets `*longSeen`: the merge reads it,
 // but no MIDI file holds it.
 inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
-                         unsigned* longSeen) {
+                         unsigned char* longSeen) {
     std::size_t bytes = 0;
     if (!midi::ReadQuantity(p, end, value, &bytes))
         return false;
-    *longSeen |= static_cast<unsigned>(bytes > platform::kMaxVarLenBytes);
+    *longSeen |= static_cast<unsigned char>(bytes > platform::kMaxVarLenBytes);
     return true;
 }
 
@@ -86,7 +86,7 @@ inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std:
 // those two lengths are told apart by arithmetic rather than by a branch; longer ones, and a
 // delta at the very end of a track, go the general way.
 inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
-                      unsigned* longSeen) {
+                      unsigned char* longSeen) {
     if (end - p >= 2) {
         const unsigned c0 = p[0];
         const unsigned c1 = p[1];
@@ -197,9 +197,9 @@ struct TrackState {
     EventKind kind = EventKind::Channel;
     unsigned char length = 0;             // a channel event's bytes in the source
     unsigned char hasStatus = 0;          // does a channel event carry its status byte?
+    unsigned char longQuantity = 0;       // a delta time or count of more than 4 bytes was read
     const unsigned char* data = nullptr;  // a kept event's data, after its type and length
     std::uint32_t dataLength = 0;
-    unsigned longQuantity = 0;  // a delta time or count of more than four bytes was read
     EventFlawFinder flaws;
 };
 
@@ -219,7 +219,7 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
             return true;
         p += 2;
         std::uint32_t length;
-        unsigned longSeen = 0;  // told where the event is read
+        unsigned char longSeen = 0;  // told where the event is read
         if (!ReadQuantity(p, end, &length, &longSeen) || static_cast<std::size_t>(end - p) < length)
             return true;
         p += length;
@@ -408,6 +408,7 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         if (p == end) {
             track.kind = EventKind::Cut;
             times.Ended(track, t, time, false);
+            flawed |= track.longQuantity;
             return true;
         }
     }
@@ -462,7 +463,8 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
             // A later track must end where its chunk does, for the next one to be where the
             // chunk lengths put it; what follows the first track's is left out.
             times.Ended(track, t, time, true);
-            flawed |= static_cast<unsigned>(p != end);
+            // Its quantities are all read: one too long is a flaw of the track.
+            flawed |= static_cast<unsigned>(p != end) | track.longQuantity;
             return t == 0 || p == end;
         }
         EventFlaw flaw;
@@ -829,7 +831,6 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
     const unsigned char* eot = kEndOfTrackEvent;
     room(sizeof kEndOfTrackEvent);
     writer.Finish(Copy(eot, sizeof kEndOfTrackEvent, out));
-    for (const TrackState& track : state) flawed |= track.longQuantity;
     *anyFlaw = flawed != 0;
     return true;
 }
@@ -1007,7 +1008,7 @@ bool WalkTrack(TrackState track, std::size_t t, Times& times, Saw saw) {
     unsigned flawed = 0;
     std::uint32_t delta = 0;
     if (track.after != track.end)
-        ReadQuantity(track.after, track.end, &delta, &flawed);  // spans as read hold whole events
+        ReadQuantity(track.after, track.end, &delta, &track.longQuantity);  // whole events
     Ticks time = delta;
     Ticks previous = 0;
     for (;;) {
