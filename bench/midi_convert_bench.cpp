@@ -129,7 +129,7 @@ void ReadAndWrite(benchmark::State& state, const std::string& source) {
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
         std::filesystem::remove(f.Out());
-        if (ReadSourceFile(source, bytes) != SourceRead::Read ||
+        if (midi::ReadSourceFile(source, bytes) != midi::SourceRead::Read ||
             !platform::WriteFileNoOverwrite(f.Out(), bytes.data(), bytes.size()))
             state.SkipWithError("cannot read or write");
     }
@@ -159,14 +159,14 @@ void FileToFile(benchmark::State& state, const std::string& source, Convert conv
 
 void BM_Type1ToType0(benchmark::State& state) {
     FileToFile(state, TheFiles().Song(), [](const std::string& in, const std::string& out) {
-        return ConvertType1ToType0(in, out);
+        return midi::ConvertType1ToType0(in, out);
     });
 }
 
-void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
+void InMemory(benchmark::State& state, const Bytes& song, midi::MergeMethod method) {
     std::vector<unsigned char> out;
     for (auto _ : state) {
-        if (ConvertType1ToType0(song, out, {}, method) != 1)
+        if (midi::ConvertType1ToType0(song, out, {}, method) != 1)
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -174,10 +174,10 @@ void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
 }
 
 void BM_MergeInMemory(benchmark::State& state) {
-    InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::OnePass);
+    InMemory(state, MakeSong(static_cast<int>(state.range(0))), midi::MergeMethod::OnePass);
 }
 void BM_PairwiseInMemory(benchmark::State& state) {
-    InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::Pairwise);
+    InMemory(state, MakeSong(static_cast<int>(state.range(0))), midi::MergeMethod::Pairwise);
 }
 
 // The song without its last two bytes: the last track's End of Track is cut, and its chunk
@@ -188,7 +188,8 @@ Bytes Damaged(Bytes song) {
 }
 
 void BM_DamagedInMemory(benchmark::State& state) {
-    InMemory(state, Damaged(MakeSong(static_cast<int>(state.range(0)))), MergeMethod::OnePass);
+    InMemory(state, Damaged(MakeSong(static_cast<int>(state.range(0)))),
+             midi::MergeMethod::OnePass);
 }
 
 Bytes MakeManyTracks() {
@@ -203,10 +204,10 @@ Bytes MakeManyTracks() {
 }
 
 void BM_ManyTracks(benchmark::State& state) {
-    InMemory(state, MakeManyTracks(), MergeMethod::OnePass);
+    InMemory(state, MakeManyTracks(), midi::MergeMethod::OnePass);
 }
 void BM_ManyTracksDamaged(benchmark::State& state) {
-    InMemory(state, Damaged(MakeManyTracks()), MergeMethod::OnePass);
+    InMemory(state, Damaged(MakeManyTracks()), midi::MergeMethod::OnePass);
 }
 
 Bytes MakeManyTracksLate() {
@@ -224,7 +225,7 @@ Bytes MakeManyTracksLate() {
 }
 
 void BM_ManyTracksLate(benchmark::State& state) {
-    InMemory(state, MakeManyTracksLate(), MergeMethod::OnePass);
+    InMemory(state, MakeManyTracksLate(), midi::MergeMethod::OnePass);
 }
 
 Bytes MakeLateLongSong() {
@@ -247,13 +248,13 @@ Bytes MakeLateLongSong() {
 }
 
 void BM_LateLongSong(benchmark::State& state) {
-    InMemory(state, MakeLateLongSong(), MergeMethod::OnePass);
+    InMemory(state, MakeLateLongSong(), midi::MergeMethod::OnePass);
 }
 
 void BM_DamageReport(benchmark::State& state) {
     const Bytes song = MakeSong();
     for (auto _ : state) {
-        DamageReport report = DescribeDamageOfBytes(song, false);
+        midi::DamageReport report = midi::DescribeDamageOfBytes(song, false);
         if (report.damaged)
             state.SkipWithError("the song is whole");
         benchmark::DoNotOptimize(report.eventsKept);
@@ -263,7 +264,7 @@ void BM_DamageReport(benchmark::State& state) {
 
 void BM_SysexToMidi(benchmark::State& state) {
     FileToFile(state, TheFiles().Dump(), [](const std::string& in, const std::string& out) {
-        return ConvertSysexToMidi(in, out);
+        return midi::ConvertSysexToMidi(in, out);
     });
 }
 
@@ -273,11 +274,11 @@ void BM_OneTrack(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
         std::vector<unsigned char> out;
-        ConversionFacts facts;
+        midi::ConversionFacts facts;
         std::filesystem::remove(f.Out());
-        if (ReadSourceFile(f.OneTrack(), bytes) != SourceRead::Read ||
-            ConvertType1ToType0(bytes, out, {}, MergeMethod::OnePass, &facts) != 1 ||
-            DescribeDamageOfConverted(bytes, false, facts).damaged ||
+        if (midi::ReadSourceFile(f.OneTrack(), bytes) != midi::SourceRead::Read ||
+            midi::ConvertType1ToType0(bytes, out, {}, midi::MergeMethod::OnePass, &facts) != 1 ||
+            midi::DescribeDamageOfConverted(bytes, false, facts).damaged ||
             !platform::WriteFileNoOverwrite(f.Out(), out.data(), out.size()))
             state.SkipWithError("cannot convert");
     }

@@ -1,7 +1,10 @@
 #include "midi/1to0.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "midi/conversion_files.h"
@@ -12,6 +15,8 @@
 #include "midi/track_merge.h"
 #include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
+
+namespace midi {
 
 namespace {
 
@@ -436,3 +441,5 @@ int ConvertType1ToType0(const std::string& sourcePath, const std::string& destin
         return kConvertFailed;
     return result;
 }
+
+}  // namespace midi

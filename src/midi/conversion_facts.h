@@ -2,6 +2,8 @@
 // source need not be read again to learn it.
 #pragma once
 
+namespace midi {
+
 struct ConversionFacts {
     // The conversion read every byte it reads by the rules of a whole file and lost nothing: a
     // format 1 file merged in one pass with every track its header declares found (each ending
@@ -10,3 +12,5 @@ struct ConversionFacts {
     // (event_flaws.h). Adding such a file damages nothing. False says nothing either way.
     bool whole = false;
 };
+
+}  // namespace midi

@@ -1,4 +1,6 @@
 // The plain event copy of stream.h and memory_stream.h.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "midi/event_scanner.h"
@@ -6,6 +8,8 @@
 #include "midi/smf_format.h"
 #include "midi/stream.h"
 #include "platform/byte_cursor.h"
+
+namespace midi {
 
 namespace {
 
@@ -137,3 +141,5 @@ long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget) {
     from.SetNext(from.Next() + copied);
     return static_cast<long>(copied);
 }
+
+}  // namespace midi

@@ -1,5 +1,7 @@
 #include "midi/event_flaws.h"
 
+namespace midi {
+
 namespace {
 
 // The longest time signature denominator taken: 2^8, a 256th note. A larger power is no note
@@ -120,3 +122,5 @@ std::string FlawCount(EventFlaw flaw, std::uint64_t count) {
     }
     return {};
 }
+
+}  // namespace midi

@@ -11,6 +11,8 @@
 #include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 
+namespace midi {
+
 enum class EventFlaw : unsigned char {
     None,
     // A data byte of 0x80 or more in a channel event, a song position or a song select.
@@ -82,3 +84,5 @@ class EventFlawFinder {
 const char* FlawName(EventFlaw flaw);
 // "3 events with a data byte of 0x80 or more": how many events of a track have it.
 std::string FlawCount(EventFlaw flaw, std::uint64_t count);
+
+}  // namespace midi

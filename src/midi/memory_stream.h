@@ -16,6 +16,8 @@
 #include "midi/stream.h"
 #include "platform/byte_cursor.h"
 
+namespace midi {
+
 // A byte in a buffer. A type of its own rather than unsigned char: a store through an
 // unsigned char may change any object, so after every byte written the compiler would have to
 // reload every stream position from memory. A store of an Octet changes only Octets.
@@ -324,3 +326,5 @@ int CopyEvent(MemoryReader& from, MemoryWriter& to);
 // with the event that brings it to `budget` bytes. Returns the bytes copied; the running status
 // of the event copy is then that after them.
 long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget);
+
+}  // namespace midi

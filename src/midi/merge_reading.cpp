@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 #include "platform/byte_cursor.h"
+
+namespace midi {
 
 std::optional<Chunk> NextTrackChunk(std::span<const unsigned char> bytes, std::size_t pos) {
     while (bytes.size() - pos >= kChunkHeaderSize) {
@@ -105,3 +108,5 @@ std::vector<MergedTrack> ReadTracksAsMerged(std::span<const unsigned char> data,
     }
     return tracks;
 }
+
+}  // namespace midi

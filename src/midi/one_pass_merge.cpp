@@ -36,16 +36,23 @@
 // then takes every time as its pass has it. Pass 2, whose both tracks may drop events, is the
 // pairwise merge's own, and the rest merged after it (MergeLateTimes).
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "midi/event_flaws.h"
 #include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
 #include "midi/merge_reading.h"
 #include "midi/track_merge.h"
+
+namespace midi {
 
 namespace {
 
@@ -1145,3 +1152,5 @@ int MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     // A pass may wrap, or a time passes 48 bits.
     return MergeLateTimes(first, firstSize, tracks, size, tracksLeft, body, cancelled);
 }
+
+}  // namespace midi

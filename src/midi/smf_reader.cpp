@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 #include "platform/byte_cursor.h"
+
+namespace midi {
 
 namespace {
 
@@ -233,3 +236,5 @@ SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit, SmfEven
     }
     return f;
 }
+
+}  // namespace midi

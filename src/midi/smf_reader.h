@@ -16,6 +16,8 @@
 
 #include "midi/event_flaws.h"
 
+namespace midi {
+
 struct SmfEvent {
     std::size_t offset = 0;  // of the event's delta time in the file
     std::size_t end = 0;     // just past the event's last byte
@@ -82,3 +84,5 @@ SmfTrack ReadTrackEvents(std::span<const unsigned char> bytes, std::size_t begin
 
 // "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
 std::string DescribeEvent(const SmfEvent& event);
+
+}  // namespace midi

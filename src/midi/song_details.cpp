@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 #include "platform/byte_cursor.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
+
+namespace midi {
 
 namespace {
 
@@ -207,3 +210,5 @@ std::string DurationText(double seconds) {
     }
     return text;
 }
+
+}  // namespace midi

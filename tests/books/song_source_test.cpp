@@ -28,15 +28,15 @@ TEST(SongSourceTest, TheMergesOwnOutputWithAFiveByteDeltaIsASong) {
                               .Build();
     SongSource source;
     source.name = "Merged.mid";
-    source.read = SourceRead::Read;
+    source.read = midi::SourceRead::Read;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(ConvertType1ToType0(format1, source.bytes), kConverted);
+    ASSERT_EQ(midi::ConvertType1ToType0(format1, source.bytes), midi::kConverted);
     testing::internal::GetCapturedStdout();
     // The note at 2 * (2^28 - 1) ticks, then the merge's End of Track.
     ASSERT_EQ(midi_test::ToHex(Bytes(source.bytes.begin() + 22, source.bytes.end())),
               midi_test::ToHex(Hex("81 FF FF FF 7E 90 3C 64 00 FF 2F 00")));
     EXPECT_EQ(WhyNoSong(source), "");
-    EXPECT_EQ(DescribeDamageOfBytes(source.bytes, false).LossText(),
+    EXPECT_EQ(midi::DescribeDamageOfBytes(source.bytes, false).LossText(),
               "copied as it is: track 1: a delta time longer than 4 bytes at offset 22");
 }
 

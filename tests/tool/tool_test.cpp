@@ -315,7 +315,7 @@ TEST_F(ToolTest, AFiveByteDeltaTimeIsDamageInTheTooltipConvertAndInspect) {
     ASSERT_TRUE(WriteFileBytes(Path("long.mid"), MidiFile().Format(0).Add(longDelta).Build()));
     ASSERT_TRUE(WriteFileBytes(Path("long1.mid"),
                                MidiFile().Add(Track().EndOfTrack()).Add(longDelta).Build()));
-    EXPECT_EQ(DescribeSongFile(Path("long.mid")), kDamagedDetails);
+    EXPECT_EQ(midi::DescribeSongFile(Path("long.mid")), midi::kDamagedDetails);
     ToolRun run = Run({"inspect", "long.mid"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
