@@ -155,9 +155,9 @@ void BM_ConvertOnly(benchmark::State& state) {
         for (const std::string& name : s.names) {
             std::string from = s.home.Songs() + "/" + name;
             if (name.ends_with(".syx")) {
-                ConvertSysexToMidi(from, out);
+                midi::ConvertSysexToMidi(from, out);
             } else {
-                ConvertType1ToType0(from, out);
+                midi::ConvertType1ToType0(from, out);
             }
             std::remove(out.c_str());
         }

@@ -19,7 +19,10 @@
 //                          ticks apart (8 MB), its time going past 2^48 ticks;
 //   DamageReport           the damage description of the 16-track song, which an add and the
 //                          convert command make of every song beside its conversion;
-//   SysexToMidi            the conversion of a bulk dump, file to file.
+//   SysexToMidi            the conversion of a bulk dump, file to file;
+//   ReadAndWriteOneTrack   a format 1 file of one 4 MiB track read whole and written once;
+//   OneTrack               the same file converted and its damage described, as the convert
+//                          command does: nothing to merge, so it should cost what the copy does.
 // Bytes per second are of the source file in every case, so the figures compare directly.
 #include <benchmark/benchmark.h>
 
@@ -40,6 +43,7 @@ namespace {
 
 constexpr int kTracks = 16;
 constexpr std::size_t kTargetSize = 1 << 20;
+constexpr std::size_t kOneTrackSize = 4 << 20;
 
 using midi_test::Append;
 using midi_test::Be32;
@@ -48,11 +52,11 @@ using midi_test::Vlq;
 
 // A song as a sequencer writes it: per track a name, a program, then notes on and off under
 // running status with a controller now and then, all tracks playing together.
-Bytes MakeSong(int tracks = kTracks) {
+Bytes MakeSong(int tracks = kTracks, std::size_t size = kTargetSize) {
     std::mt19937 rng(42);
     Bytes file = {'M',  'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<unsigned char>(tracks),
                   0x01, 0xE0};
-    const std::size_t perTrack = kTargetSize / static_cast<std::size_t>(tracks) - 16;
+    const std::size_t perTrack = size / static_cast<std::size_t>(tracks) - 16;
     for (int t = 0; t < tracks; ++t) {
         Bytes body;
         const std::string name = "Track " + std::to_string(t + 1);
@@ -99,9 +103,11 @@ class Files {
     Files() {
         midi_test::WriteFileBytes(Song(), MakeSong());
         midi_test::WriteFileBytes(Dump(), MakeDump());
+        midi_test::WriteFileBytes(OneTrack(), MakeSong(1, kOneTrackSize));
     }
     std::string Song() const { return dir_ / "song.mid"; }
     std::string Dump() const { return dir_ / "dump.syx"; }
+    std::string OneTrack() const { return dir_ / "one.mid"; }
     std::string Out() const { return dir_ / "out.mid"; }
     std::int64_t Size(const std::string& p) const {
         return static_cast<std::int64_t>(std::filesystem::file_size(p));
@@ -123,7 +129,7 @@ void ReadAndWrite(benchmark::State& state, const std::string& source) {
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
         std::filesystem::remove(f.Out());
-        if (ReadSourceFile(source, bytes) != SourceRead::Read ||
+        if (midi::ReadSourceFile(source, bytes) != midi::SourceRead::Read ||
             !platform::WriteFileNoOverwrite(f.Out(), bytes.data(), bytes.size()))
             state.SkipWithError("cannot read or write");
     }
@@ -135,6 +141,9 @@ void BM_ReadAndWriteSong(benchmark::State& state) {
 }
 void BM_ReadAndWriteDump(benchmark::State& state) {
     ReadAndWrite(state, TheFiles().Dump());
+}
+void BM_ReadAndWriteOneTrack(benchmark::State& state) {
+    ReadAndWrite(state, TheFiles().OneTrack());
 }
 
 // A conversion from file to file, as an add runs it.
@@ -150,14 +159,14 @@ void FileToFile(benchmark::State& state, const std::string& source, Convert conv
 
 void BM_Type1ToType0(benchmark::State& state) {
     FileToFile(state, TheFiles().Song(), [](const std::string& in, const std::string& out) {
-        return ConvertType1ToType0(in, out);
+        return midi::ConvertType1ToType0(in, out);
     });
 }
 
-void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
+void InMemory(benchmark::State& state, const Bytes& song, midi::MergeMethod method) {
     std::vector<unsigned char> out;
     for (auto _ : state) {
-        if (ConvertType1ToType0(song, out, {}, method) != 1)
+        if (midi::ConvertType1ToType0(song, out, {}, method) != 1)
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -165,10 +174,10 @@ void InMemory(benchmark::State& state, const Bytes& song, MergeMethod method) {
 }
 
 void BM_MergeInMemory(benchmark::State& state) {
-    InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::OnePass);
+    InMemory(state, MakeSong(static_cast<int>(state.range(0))), midi::MergeMethod::OnePass);
 }
 void BM_PairwiseInMemory(benchmark::State& state) {
-    InMemory(state, MakeSong(static_cast<int>(state.range(0))), MergeMethod::Pairwise);
+    InMemory(state, MakeSong(static_cast<int>(state.range(0))), midi::MergeMethod::Pairwise);
 }
 
 // The song without its last two bytes: the last track's End of Track is cut, and its chunk
@@ -179,7 +188,8 @@ Bytes Damaged(Bytes song) {
 }
 
 void BM_DamagedInMemory(benchmark::State& state) {
-    InMemory(state, Damaged(MakeSong(static_cast<int>(state.range(0)))), MergeMethod::OnePass);
+    InMemory(state, Damaged(MakeSong(static_cast<int>(state.range(0)))),
+             midi::MergeMethod::OnePass);
 }
 
 Bytes MakeManyTracks() {
@@ -194,10 +204,10 @@ Bytes MakeManyTracks() {
 }
 
 void BM_ManyTracks(benchmark::State& state) {
-    InMemory(state, MakeManyTracks(), MergeMethod::OnePass);
+    InMemory(state, MakeManyTracks(), midi::MergeMethod::OnePass);
 }
 void BM_ManyTracksDamaged(benchmark::State& state) {
-    InMemory(state, Damaged(MakeManyTracks()), MergeMethod::OnePass);
+    InMemory(state, Damaged(MakeManyTracks()), midi::MergeMethod::OnePass);
 }
 
 Bytes MakeManyTracksLate() {
@@ -215,7 +225,7 @@ Bytes MakeManyTracksLate() {
 }
 
 void BM_ManyTracksLate(benchmark::State& state) {
-    InMemory(state, MakeManyTracksLate(), MergeMethod::OnePass);
+    InMemory(state, MakeManyTracksLate(), midi::MergeMethod::OnePass);
 }
 
 Bytes MakeLateLongSong() {
@@ -238,13 +248,13 @@ Bytes MakeLateLongSong() {
 }
 
 void BM_LateLongSong(benchmark::State& state) {
-    InMemory(state, MakeLateLongSong(), MergeMethod::OnePass);
+    InMemory(state, MakeLateLongSong(), midi::MergeMethod::OnePass);
 }
 
 void BM_DamageReport(benchmark::State& state) {
     const Bytes song = MakeSong();
     for (auto _ : state) {
-        DamageReport report = DescribeDamageOfBytes(song, false);
+        midi::DamageReport report = midi::DescribeDamageOfBytes(song, false);
         if (report.damaged)
             state.SkipWithError("the song is whole");
         benchmark::DoNotOptimize(report.eventsKept);
@@ -254,8 +264,25 @@ void BM_DamageReport(benchmark::State& state) {
 
 void BM_SysexToMidi(benchmark::State& state) {
     FileToFile(state, TheFiles().Dump(), [](const std::string& in, const std::string& out) {
-        return ConvertSysexToMidi(in, out);
+        return midi::ConvertSysexToMidi(in, out);
     });
+}
+
+// As the convert command does it: read, converted in memory, its damage told, written.
+void BM_OneTrack(benchmark::State& state) {
+    const Files& f = TheFiles();
+    for (auto _ : state) {
+        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> out;
+        midi::ConversionFacts facts;
+        std::filesystem::remove(f.Out());
+        if (midi::ReadSourceFile(f.OneTrack(), bytes) != midi::SourceRead::Read ||
+            midi::ConvertType1ToType0(bytes, out, {}, midi::MergeMethod::OnePass, &facts) != 1 ||
+            midi::DescribeDamageOfConverted(bytes, false, facts).damaged ||
+            !platform::WriteFileNoOverwrite(f.Out(), out.data(), out.size()))
+            state.SkipWithError("cannot convert");
+    }
+    state.SetBytesProcessed(state.iterations() * f.Size(f.OneTrack()));
 }
 
 }  // namespace
@@ -272,3 +299,5 @@ BENCHMARK(BM_LateLongSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DamageReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysexToMidi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteOneTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTrack)->Unit(benchmark::kMillisecond);

@@ -19,30 +19,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<unsigned char> bytes(data, data + size);
-    const DamageReport report = DescribeDamageOfBytes(bytes, false);
+    const midi::DamageReport report = midi::DescribeDamageOfBytes(bytes, false);
     // A file the conversion says it took whole is one the report finds undamaged.
-    ConversionFacts facts;
+    midi::ConversionFacts facts;
     std::vector<unsigned char> converted;
-    ConvertType1ToType0(bytes, converted, {}, MergeMethod::OnePass, &facts);
+    midi::ConvertType1ToType0(bytes, converted, {}, midi::MergeMethod::OnePass, &facts);
     if (facts.whole && report.damaged)
         fuzz::Fail("a file the conversion took whole is reported as damaged");
     fuzz::WriteInput(data, size);
-    const int result = ConvertType1ToType0(fuzz::InputPath(), fuzz::OutputPath());
+    const int result = midi::ConvertType1ToType0(fuzz::InputPath(), fuzz::OutputPath());
     std::vector<unsigned char> out;
     fuzz::ReadOutput(out);
-    if (result != kConverted) {
-        if (report.conversion == DamageReport::Conversion::Merged && result == kNotType1)
+    if (result != midi::kConverted) {
+        if (report.conversion == midi::DamageReport::Conversion::Merged &&
+            result == midi::kNotType1)
             fuzz::Fail("a file copied as it is reported as merged");
         return 0;
     }
-    if (report.conversion != DamageReport::Conversion::Merged)
+    if (report.conversion != midi::DamageReport::Conversion::Merged)
         fuzz::Fail("a merged file not reported as merged");
     // The header's chunk type is copied as it was found.
     std::copy_n("MThd", 4, out.begin());
-    const SmfFile smf = ReadSmf(out);
+    const midi::SmfFile smf = midi::ReadSmf(out);
     if (smf.tracks.size() != 1)
         fuzz::Fail("the merged file has no single track");
-    const SmfTrack& track = smf.tracks[0];
+    const midi::SmfTrack& track = smf.tracks[0];
     // The merge writes a value above 0x0FFFFFFF, which only damage gives, in five bytes; the
     // reader stops at such a quantity, so what follows it cannot be counted.
     if (track.problem.find("longer than 4 bytes") != std::string::npos)

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (written > songs.size() + chunks.size())
             __builtin_trap();
         if (song.split && !song.midi.empty()) {
-            SmfFile smf = ReadSmf(song.midi, VarLenLimit::None);
+            midi::SmfFile smf = midi::ReadSmf(song.midi, midi::VarLenLimit::None);
             if (!smf.Whole() || smf.format != 0 || smf.trackCount != 1)
                 __builtin_trap();
         }

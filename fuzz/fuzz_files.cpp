@@ -60,7 +60,7 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 }
 
 bool ReadOutput(std::vector<unsigned char>& bytes) {
-    platform::FileBytes file = platform::ReadFileBytes(g_out, kMaxConversionSource);
+    platform::FileBytes file = platform::ReadFileBytes(g_out, midi::kMaxConversionSource);
     if (file.result == platform::FileRead::CannotOpen)
         return false;
     if (file.result != platform::FileRead::Read)

@@ -6,12 +6,12 @@
 #include "midi/smf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SmfFile smf = ReadSmf(std::vector<unsigned char>(data, data + size));
+    midi::SmfFile smf = midi::ReadSmf(std::vector<unsigned char>(data, data + size));
     std::size_t total = 0;
-    for (const SmfTrack& t : smf.tracks) {
-        for (const SmfEvent& e : t.events) {
+    for (const midi::SmfTrack& t : smf.tracks) {
+        for (const midi::SmfEvent& e : t.events) {
             total += e.data.size();
-            if (DescribeEvent(e).empty())
+            if (midi::DescribeEvent(e).empty())
                 __builtin_trap();
         }
     }

@@ -8,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<unsigned char> bytes(data, data + size);
-    const std::string midi = DescribeSongBytes(bytes, false);
-    if (midi != kDamagedDetails && midi.rfind("Format ", 0) != 0)
+    const std::string described = midi::DescribeSongBytes(bytes, false);
+    if (described != midi::kDamagedDetails && described.rfind("Format ", 0) != 0)
         __builtin_trap();
-    if (DescribeSongBytes(bytes, true).rfind("SysEx dump, ", 0) != 0)
+    if (midi::DescribeSongBytes(bytes, true).rfind("SysEx dump, ", 0) != 0)
         __builtin_trap();
     return 0;
 }

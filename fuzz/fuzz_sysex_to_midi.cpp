@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::WriteInput(data, size);
-    if (ConvertSysexToMidi(fuzz::InputPath(), fuzz::OutputPath()) != 1)
+    if (midi::ConvertSysexToMidi(fuzz::InputPath(), fuzz::OutputPath()) != 1)
         fuzz::Fail("conversion failed");
     std::vector<unsigned char> out;
     if (!fuzz::ReadOutput(out))

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::WriteInput(data, size);
-    int result = ConvertType1ToType0(fuzz::InputPath(), fuzz::OutputPath());
+    int result = midi::ConvertType1ToType0(fuzz::InputPath(), fuzz::OutputPath());
     std::vector<unsigned char> out;
     bool exists = fuzz::ReadOutput(out);
     if (!fuzz::NoWorkFilesLeft())
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!exists)
         fuzz::Fail("no destination after success");
     std::vector<unsigned char> pairwise;
-    if (ConvertType1ToType0({data, size}, pairwise, {}, MergeMethod::Pairwise) != 1 ||
+    if (midi::ConvertType1ToType0({data, size}, pairwise, {}, midi::MergeMethod::Pairwise) != 1 ||
         pairwise != out)
         fuzz::Fail("the one-pass merge differs from the pairwise merge");
     // Each event that gains a status byte takes at least two source bytes.

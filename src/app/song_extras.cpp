@@ -15,8 +15,9 @@
 void CMidiplayDlg::SetUpSongExtras() {
     // Available files are named relative to the working directory, which is the folder shown.
     m_fileList.SetTipProvider(
-        [this](int index) { return DescribeSongFile(m_fileList.TextAt(index)); });
-    m_songList.SetTipProvider([this](int index) { return DescribeSongFile(SongFilePath(index)); });
+        [this](int index) { return midi::DescribeSongFile(m_fileList.TextAt(index)); });
+    m_songList.SetTipProvider(
+        [this](int index) { return midi::DescribeSongFile(SongFilePath(index)); });
     m_fileList.SetContextActions({
         {"Play", [this](int index) { Play(m_fileList.TextAt(index)); }},
         {"Stop", [this](int) { m_player.Stop(); }},

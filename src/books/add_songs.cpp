@@ -79,7 +79,7 @@ struct MadeSong {
 // read once, and the song is written once.
 std::optional<MadeSong> MakeSong(BookWindow& w, const SongSource& source,
                                  const std::string& folder) {
-    if (source.read == SourceRead::TooLarge) {
+    if (source.read == midi::SourceRead::TooLarge) {
         Report("Could not add file '" + source.name +
                    "'.\n\n It is larger than 64 MB, too large for a song.",
                "ERROR", &w.Window());
@@ -87,29 +87,30 @@ std::optional<MadeSong> MakeSong(BookWindow& w, const SongSource& source,
     }
     const std::vector<unsigned char>& bytes = source.bytes;
     std::vector<unsigned char> converted;
-    ConversionFacts facts;
-    int result = kConvertFailed;
-    if (source.read == SourceRead::Read) {
+    midi::ConversionFacts facts;
+    int result = midi::kConvertFailed;
+    if (source.read == midi::SourceRead::Read) {
         if (source.sysex) {
-            ConvertSysexToMidi(bytes, converted, &facts);
-            result = kConverted;
+            midi::ConvertSysexToMidi(bytes, converted, &facts);
+            result = midi::kConverted;
         } else {
-            result =
-                ConvertType1ToType0(bytes, converted, BatchCancelled, MergeMethod::OnePass, &facts);
+            result = midi::ConvertType1ToType0(bytes, converted, BatchCancelled,
+                                               midi::MergeMethod::OnePass, &facts);
         }
     }
-    if (result == kConvertCancelled) {
+    if (result == midi::kConvertCancelled) {
         // Nothing of the file is kept; the batch sees the cancel before its next file.
         return std::nullopt;
     }
-    if (result == kConvertFailed) {
+    if (result == midi::kConvertFailed) {
         Report("MIDI file type1 to type0 conversion failed on file " + source.name, "ERROR",
                &w.Window(),
-               source.read == SourceRead::Read ? WhyNotConverted(bytes) : source.unreadable);
+               source.read == midi::SourceRead::Read ? midi::WhyNotConverted(bytes)
+                                                     : source.unreadable);
         return std::nullopt;
     }
     // A file that is not format 1 is the song as it is.
-    const std::vector<unsigned char>& song = result == kConverted ? converted : bytes;
+    const std::vector<unsigned char>& song = result == midi::kConverted ? converted : bytes;
     std::optional<platform::NewFile> file = platform::NewFile::Create(folder);
     if (!file || !file->Write(song.data(), song.size())) {
         ReportNotCopied(w, source.name, platform::ErrorText());

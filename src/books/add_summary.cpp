@@ -57,10 +57,10 @@ void AddSummary::Begin(const std::string& entry) {
 }
 
 void AddSummary::Made(const std::vector<unsigned char>& bytes, bool sysex,
-                      const ConversionFacts& facts) {
+                      const midi::ConversionFacts& facts) {
     if (!g_openSummary || g_openSummary->files_.empty())
         return;
-    g_openSummary->files_.back().damage = DescribeDamageOfConverted(bytes, sysex, facts);
+    g_openSummary->files_.back().damage = midi::DescribeDamageOfConverted(bytes, sysex, facts);
 }
 
 void AddSummary::Added(const std::string& destination) {
@@ -98,8 +98,8 @@ std::string AddSummary::Text(const std::vector<std::string>& bookSongs) const {
             continue;
         }
         ++added;
-        merged += f.damage.conversion == DamageReport::Conversion::Merged ? 1 : 0;
-        wrapped += f.damage.conversion == DamageReport::Conversion::Wrapped ? 1 : 0;
+        merged += f.damage.conversion == midi::DamageReport::Conversion::Merged ? 1 : 0;
+        wrapped += f.damage.conversion == midi::DamageReport::Conversion::Wrapped ? 1 : 0;
         if (f.damage.damaged) {
             lines += kDamagedSongMessage + f.entry + "' (" + f.damage.LossText() + ")\n";
             worthSaying = true;

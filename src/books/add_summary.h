@@ -38,7 +38,7 @@ class AddSummary {
     // by a conversion that learnt `facts`; what the making lost is read from those bytes where
     // the facts do not tell it.
     static void Made(const std::vector<unsigned char>& bytes, bool sysex,
-                     const ConversionFacts& facts);
+                     const midi::ConversionFacts& facts);
     // The song made last took its name: the song file `destination` of the Book.
     static void Added(const std::string& destination);
     // `entry` is not added, for `reason`.
@@ -57,7 +57,7 @@ class AddSummary {
         bool added = false;
         std::string song;    // the song's name in the Book, once added
         std::string reason;  // why it was skipped, when it has a reason of its own
-        DamageReport damage;
+        midi::DamageReport damage;
     };
 
     BookWindow& window_;

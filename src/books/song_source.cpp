@@ -28,7 +28,8 @@ bool HoldsCompleteEvent(const std::vector<unsigned char>& bytes, std::size_t beg
     for (std::size_t window = kFirstWindow;; window *= kWindowGrowth) {
         const std::size_t until = end - begin > window ? begin + window : end;
         int runningStatus = 0;
-        if (!ReadTrackEvents(bytes, begin, until, runningStatus, VarLenLimit::None).events.empty())
+        if (!midi::ReadTrackEvents(bytes, begin, until, runningStatus, midi::VarLenLimit::None)
+                 .events.empty())
             return true;
         if (until == end)
             return false;
@@ -37,23 +38,24 @@ bool HoldsCompleteEvent(const std::vector<unsigned char>& bytes, std::size_t beg
 
 std::string WhyNoMidiSong(const std::vector<unsigned char>& bytes) {
     constexpr const char kHeaderType[] = "MThd";
-    const std::size_t typeBytes = std::min<std::size_t>(bytes.size(), kChunkTypeSize);
+    const std::size_t typeBytes = std::min<std::size_t>(bytes.size(), midi::kChunkTypeSize);
     if (std::memcmp(bytes.data(), kHeaderType, typeBytes) != 0)
         return "not a MIDI file";
     platform::ByteCursor c(bytes);
     std::optional<std::uint32_t> headerLength =
-        c.Skip(kChunkTypeSize) ? c.BigEndian(kChunkLengthSize) : std::nullopt;
-    if (!headerLength || *headerLength < kPlainHeaderLength || !c.Skip(*headerLength))
+        c.Skip(midi::kChunkTypeSize) ? c.BigEndian(midi::kChunkLengthSize) : std::nullopt;
+    if (!headerLength || *headerLength < midi::kPlainHeaderLength || !c.Skip(*headerLength))
         return "no complete MThd header";
     // Chunks of other types are passed over by their lengths, as every reader does.
     while (!c.AtEnd()) {
-        std::optional<std::span<const unsigned char>> type = c.Bytes(kChunkTypeSize);
-        std::optional<std::uint32_t> length = type ? c.BigEndian(kChunkLengthSize) : std::nullopt;
+        std::optional<std::span<const unsigned char>> type = c.Bytes(midi::kChunkTypeSize);
+        std::optional<std::uint32_t> length =
+            type ? c.BigEndian(midi::kChunkLengthSize) : std::nullopt;
         if (!length)
             break;
         const std::size_t begin = c.Position();
         const std::size_t end = begin + std::min<std::size_t>(c.Remaining(), *length);
-        if (std::memcmp(type->data(), "MTrk", kChunkTypeSize) == 0 &&
+        if (std::memcmp(type->data(), "MTrk", midi::kChunkTypeSize) == 0 &&
             HoldsCompleteEvent(bytes, begin, end))
             return {};
         c.Skip(end - begin);
@@ -67,20 +69,20 @@ SongSource ReadSongSource(const std::string& name) {
     SongSource source;
     source.name = name;
     source.sysex = platform::EndsWithIgnoreCase(name, g_strSyxExt);
-    source.read = ReadSourceFile(name, source.bytes);
-    if (source.read == SourceRead::NotReadable)
+    source.read = midi::ReadSourceFile(name, source.bytes);
+    if (source.read == midi::SourceRead::NotReadable)
         source.unreadable = platform::ErrorText();
     return source;
 }
 
 std::string WhyNoSong(const SongSource& source) {
-    if (source.read != SourceRead::Read)
+    if (source.read != midi::SourceRead::Read)
         return {};
     if (source.bytes.empty())
         return "the file is empty";
     if (source.sysex) {
         // What the wrapping takes: the messages it would write.
-        const DamageReport wrapped = DescribeDamageOfBytes(source.bytes, true);
+        const midi::DamageReport wrapped = midi::DescribeDamageOfBytes(source.bytes, true);
         return wrapped.eventsKept == std::uint64_t{0} ? "no complete SysEx message" : "";
     }
     return WhyNoMidiSong(source.bytes);

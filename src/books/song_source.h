@@ -13,7 +13,7 @@ namespace books {
 struct SongSource {
     std::string name;    // as the folder lists it, relative to the working directory
     bool sysex = false;  // a SysEx dump, by its ".syx" extension
-    SourceRead read = SourceRead::NotReadable;
+    midi::SourceRead read = midi::SourceRead::NotReadable;
     std::string unreadable;  // the system's reason, when it could not be read
     std::vector<unsigned char> bytes;
 };

@@ -1,14 +1,22 @@
 #include "midi/1to0.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "midi/conversion_files.h"
+#include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
+#include "midi/merge_reading.h"
 #include "midi/smf_format.h"
 #include "midi/track_merge.h"
+#include "platform/byte_cursor.h"
 #include "platform/byte_order.h"
+
+namespace midi {
 
 namespace {
 
@@ -25,22 +33,22 @@ inline __attribute__((always_inline)) bool ReadDelta(ReadCursor& track, std::uin
 // position and select, and meta events. Each makes the output status invalid, which the
 // caller does unless the event was cut short.
 __attribute__((noinline)) int MergeSystemEvent(int b, MemoryReader& track, MemoryWriter& output) {
-    if (b == kSysexStart || b == kSysexEnd) {
+    const midi::EventKind kind = midi::KindOf(b);
+    if (kind == midi::EventKind::Sysex) {
         output.Put(b);
         int body = CopyCountedBody(track, output);
         return body == kEndOfStream ? kMergeBroken : 1 + body;
     }
-    if (b == kSongPosition || b == kSongSelect) {
+    if (kind == midi::EventKind::SystemCommon) {
         output.Put(b);
-        int count = b == kSongPosition ? 2 : 1;
+        int count = midi::SystemCommonDataBytes(b);
         return track.CopyTo(count, output) == count ? 1 + count : kMergeBroken;
     }
     // A meta event.
     int type = track.Get();
     if (type == kEndOfStream)
         return kMergeBroken;
-    bool dropped = (type >= kMetaFirstText && type <= kMetaLastText) ||
-                   type == kMetaChannelPrefix || type == kMetaEndOfTrack;
+    bool dropped = midi::IsDroppedMeta(type) || type == kMetaEndOfTrack;
     if (dropped) {
         // The count is read as a variable-length quantity for every dropped kind: for the
         // channel prefix (count 1) and End of Track (count 0) that is the one byte a valid file
@@ -78,8 +86,7 @@ inline __attribute__((always_inline)) int MergeEvent(ReadCursor& track, WriteCur
 
     // Channel events are nearly all of a song: the rest is decided apart. (0xF1, 0xF4..0xF6
     // and 0xF8..0xFE are copied like channel events.)
-    if (b >= kSysexStart && (b == kSysexStart || b == kSysexEnd || b == kSongPosition ||
-                             b == kSongSelect || b == kMetaEvent)) {
+    if (b >= kSysexStart && midi::KindOf(b) != midi::EventKind::Channel) {
         int r = MergeSystemEvent(b, track, output);
         if (r != kMergeBroken)
             s.outputStatusValid = false;
@@ -299,9 +306,7 @@ int MergePairwise(MemoryReader& src, std::uint32_t tracksLeft, std::vector<unsig
 }  // namespace
 
 std::uint32_t ChunkLength(const unsigned char (&header)[kChunkHeaderSize]) {
-    std::uint32_t length = 0;
-    for (int i = kChunkTypeSize; i < kChunkHeaderSize; ++i) length = (length << 8) | header[i];
-    return length;
+    return *platform::BigEndianAt(header, kChunkTypeSize, kChunkLengthSize);
 }
 
 bool ReadTrackHeader(MemoryReader& src, unsigned char (&header)[kChunkHeaderSize]) {
@@ -382,9 +387,13 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     int result = kConverted;
     bool whole = false;
     if (trackCount == 1) {
-        // One track: copied as it is, text events included (and not read, so nothing is known
-        // of its damage).
+        // One track: copied as it is, text events included; read once as the merge would read
+        // it, so that what it holds is known as a merged file's is.
         out.insert(out.end(), firstBytes, firstBytes + firstLength);
+        const TrackReading read = ReadTrackAsMerged(
+            std::span<const unsigned char>(firstBytes, firstLength), 0, firstLength);
+        facts.whole =
+            read.how == TrackEnd::EndOfTrack && read.stop == firstLength && !read.Flawed();
     } else if (method == MergeMethod::Pairwise) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
@@ -432,3 +441,5 @@ int ConvertType1ToType0(const std::string& sourcePath, const std::string& destin
         return kConvertFailed;
     return result;
 }
+
+}  // namespace midi

@@ -16,6 +16,8 @@ namespace ui {
 class Dialog;
 }
 
+namespace midi {
+
 // Results of ConvertType1ToType0.
 enum : int { kConvertFailed = 0, kConverted = 1, kNotType1 = 2, kConvertCancelled = 3 };
 
@@ -51,3 +53,5 @@ int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsig
 // 3: `cancelled` said so; nothing was made.
 int ConvertType1ToType0(const std::string& sourcePath, const std::string& destinationPath,
                         const ui::Dialog* owner = nullptr, const CancelCheck& cancelled = {});
+
+}  // namespace midi

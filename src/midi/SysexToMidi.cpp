@@ -10,6 +10,8 @@
 #include "midi/smf_format.h"
 #include "platform/byte_order.h"
 
+namespace midi {
+
 namespace {
 
 constexpr unsigned char kSysexFileHeader[] = {
@@ -118,3 +120,5 @@ int ConvertSysexToMidi(const std::string& sourcePath, const std::string& destina
     ConvertSysexToMidi(*source, out);
     return WriteConversionResult(out, destinationPath, "SysexToMidi", owner) ? 1 : 0;
 }
+
+}  // namespace midi

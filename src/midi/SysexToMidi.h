@@ -24,6 +24,8 @@ namespace ui {
 class Dialog;
 }
 
+namespace midi {
+
 // Wraps the messages of a dump in memory; `out` receives the MIDI file.
 //
 // Only whole messages, from an 0xF0 through the next 0xF7, are written. Bytes outside a message
@@ -39,3 +41,5 @@ void ConvertSysexToMidi(std::span<const unsigned char> source, std::vector<unsig
 // be made (reported as the conversion file set does); nothing was made.
 int ConvertSysexToMidi(const std::string& sourcePath, const std::string& destinationPath,
                        const ui::Dialog* owner = nullptr);
+
+}  // namespace midi

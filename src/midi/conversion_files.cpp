@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "midi/smf_reader.h"
 #include "platform/error_text.h"
@@ -10,6 +11,8 @@
 #include "platform/paths.h"
 #include "platform/read_file.h"
 #include "ui/message_box.h"
+
+namespace midi {
 
 namespace {
 
@@ -78,3 +81,5 @@ bool WriteConversionResult(const std::vector<unsigned char>& bytes,
     }
     return true;
 }
+
+}  // namespace midi

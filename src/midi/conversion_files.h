@@ -12,6 +12,8 @@ namespace ui {
 class Dialog;
 }
 
+namespace midi {
+
 // A song is small: a source larger than this is not read.
 constexpr std::size_t kMaxConversionSource = std::size_t{64} * 1024 * 1024;
 
@@ -44,3 +46,5 @@ std::optional<std::vector<unsigned char>> ReadConversionSource(const std::string
 bool WriteConversionResult(const std::vector<unsigned char>& bytes,
                            const std::string& destinationPath, const std::string& module,
                            const ui::Dialog* owner = nullptr);
+
+}  // namespace midi

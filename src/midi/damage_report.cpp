@@ -1,6 +1,8 @@
 #include "midi/damage_report.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include "midi/event_flaws.h"
@@ -10,6 +12,8 @@
 #include "midi/song_details.h"
 #include "platform/byte_cursor.h"
 #include "platform/text.h"
+
+namespace midi {
 
 namespace {
 
@@ -299,3 +303,5 @@ DamageReport DescribeDamage(const std::string& path) {
         return Unread(sysex);
     return DescribeDamageOfBytes(bytes, sysex);
 }
+
+}  // namespace midi

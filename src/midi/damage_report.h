@@ -31,6 +31,8 @@
 
 #include "midi/conversion_facts.h"
 
+namespace midi {
+
 struct DamageReport {
     // What adding makes of the file: a copy as it is, a format 1 merge, a SysEx wrapping.
     enum class Conversion { Copied, Merged, Wrapped };
@@ -56,3 +58,5 @@ DamageReport DescribeDamageOfBytes(const std::vector<unsigned char>& bytes, bool
 // conversion took whole is told so without reading it again.
 DamageReport DescribeDamageOfConverted(const std::vector<unsigned char>& bytes, bool sysex,
                                        const ConversionFacts& facts);
+
+}  // namespace midi

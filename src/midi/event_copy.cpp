@@ -1,9 +1,15 @@
 // The plain event copy of stream.h and memory_stream.h.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
+#include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
 #include "midi/smf_format.h"
 #include "midi/stream.h"
+#include "platform/byte_cursor.h"
+
+namespace midi {
 
 namespace {
 
@@ -29,15 +35,16 @@ __attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
         return kEndOfStream;
     to.Put(b);
 
-    if (b == kSysexStart || b == kSysexEnd) {
+    const midi::EventKind kind = midi::KindOf(b);
+    if (kind == midi::EventKind::Sysex) {
         int body = CopyCountedBody(from, to);
         return body == kEndOfStream ? kEndOfStream : 1 + body;
     }
-    if (b == kSongPosition || b == kSongSelect) {
-        int data = CopyData(b == kSongPosition ? 2 : 1, from, to);
+    if (kind == midi::EventKind::SystemCommon) {
+        int data = CopyData(midi::SystemCommonDataBytes(b), from, to);
         return data == kEndOfStream ? kEndOfStream : 1 + data;
     }
-    if (b == kMetaEvent) {
+    if (kind == midi::EventKind::Meta) {
         int type = from.Get();
         if (type == kEndOfStream)
             return kEndOfStream;
@@ -59,6 +66,28 @@ __attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
     }
     int data = CopyData(DataBytesFor(g_copyRunningStatus) - missing, from, to);
     return data == kEndOfStream ? kEndOfStream : 1 + data;
+}
+
+// The bytes of a delta time and event whose quantities are written in their shortest form, as
+// the copy writes them.
+std::size_t ShortestLength(const midi::ScannedEvent& e) {
+    // Counted without a loop: delta times of one and two bytes come in no foreseeable order.
+    auto size = [](std::uint32_t value) {
+        return std::size_t{1} + (value >= 0x80) + (value >= 0x4000) + (value >= 0x200000) +
+               (value >= 0x10000000);
+    };
+    std::size_t length = size(e.delta) + e.data.size();
+    switch (e.kind) {
+        case midi::EventKind::Channel:
+            return length + (e.runningStatus ? 0 : 1);
+        case midi::EventKind::SystemCommon:
+            return length + 1;
+        case midi::EventKind::Sysex:
+            return length + 1 + size(static_cast<std::uint32_t>(e.data.size()));
+        case midi::EventKind::Meta:
+            break;
+    }
+    return length + 2 + size(static_cast<std::uint32_t>(e.data.size()));
 }
 
 }  // namespace
@@ -94,3 +123,23 @@ int CopyEvent(MemoryReader& from, MemoryWriter& to) {
     }
     return CopyOneEvent(from, to);
 }
+
+long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget) {
+    const auto* start = reinterpret_cast<const unsigned char*>(from.Next());
+    platform::ByteCursor cursor(start, static_cast<std::size_t>(from.End() - from.Next()));
+    midi::EventScanner scanner(cursor, platform::kMaxVarLenBytes, g_copyRunningStatus);
+    int running = g_copyRunningStatus;
+    std::size_t copied = 0;
+    midi::ScannedEvent e;
+    while (static_cast<long>(copied) < budget && scanner.Next(e) == midi::ScanStop::None &&
+           !e.IsMeta(kMetaEndOfTrack) && e.end - e.offset == ShortestLength(e)) {
+        copied = e.end;
+        running = scanner.RunningStatus();
+    }
+    g_copyRunningStatus = running;
+    to.Write(start, copied);
+    from.SetNext(from.Next() + copied);
+    return static_cast<long>(copied);
+}
+
+}  // namespace midi

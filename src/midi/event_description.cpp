@@ -1,9 +1,12 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "platform/byte_cursor.h"
+
+namespace midi {
 
 namespace {
 
@@ -132,3 +135,5 @@ std::string DescribeEvent(const SmfEvent& event) {
         return "Song Select";
     return ChannelEvent(m);
 }
+
+}  // namespace midi

@@ -1,5 +1,7 @@
 #include "midi/event_flaws.h"
 
+namespace midi {
+
 namespace {
 
 // The longest time signature denominator taken: 2^8, a 256th note. A larger power is no note
@@ -87,6 +89,8 @@ const char* FlawName(EventFlaw flaw) {
                    "ends it";
         case EventFlaw::BadMeta:
             return "data too short or out of range for its meta type";
+        case EventFlaw::LongQuantity:
+            return "a delta time or length longer than 4 bytes";
     }
     return "";
 }
@@ -112,6 +116,11 @@ std::string FlawCount(EventFlaw flaw, std::uint64_t count) {
         case EventFlaw::BadMeta:
             return text + (one ? "meta event" : "meta events") + " too short or out of range for " +
                    (one ? "its type" : "their types");
+        case EventFlaw::LongQuantity:
+            return text + (one ? "event" : "events") +
+                   " with a delta time or length longer than 4 bytes";
     }
     return {};
 }
+
+}  // namespace midi

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "midi/event_scanner.h"
 #include "midi/smf_format.h"
+
+namespace midi {
 
 enum class EventFlaw : unsigned char {
     None,
@@ -26,16 +29,19 @@ enum class EventFlaw : unsigned char {
     // A sequence number, channel prefix, tempo, SMPTE offset, time or key signature too short
     // for its fields, or a time or key signature out of their ranges.
     BadMeta,
+    // A delta time or SysEx or meta count of more than four bytes, which the merge reads (the
+    // highest bits lost past 32) but the file standard allows no reader to take.
+    LongQuantity,
 };
-inline constexpr int kEventFlawKinds = static_cast<int>(EventFlaw::BadMeta) + 1;
+inline constexpr int kEventFlawKinds = static_cast<int>(EventFlaw::LongQuantity) + 1;
 
 class EventFlawFinder {
   public:
     // A channel event, or a system byte read as one: `hasStatus` when it carries its status
     // byte; `data` its DataBytesFor(status) data bytes.
     EventFlaw Channel(bool hasStatus, int status, const unsigned char* data) {
-        if (hasStatus)
-            statusCancelled_ = false;
+        // Without a branch: events with and without their status come in no foreseeable order.
+        statusCancelled_ = statusCancelled_ && !hasStatus;
         if (status >= kSysexStart)
             return EventFlaw::SystemStatus;
         if (!hasStatus && statusCancelled_)
@@ -53,6 +59,21 @@ class EventFlawFinder {
     EventFlaw Sysex(int first, const unsigned char* body, std::size_t length);
     // A meta event of `type` with its `length` bytes of data.
     static EventFlaw Meta(int type, const unsigned char* data, std::size_t length);
+    // Any event as the scanner read it, by its kind (a long quantity aside, which the reader
+    // that allows one tells apart).
+    EventFlaw Event(const midi::ScannedEvent& e) {
+        switch (e.kind) {
+            case midi::EventKind::Channel:
+                return Channel(!e.runningStatus, e.status, e.data.data());
+            case midi::EventKind::SystemCommon:
+                return SongPositionOrSelect(e.status, e.data.data());
+            case midi::EventKind::Sysex:
+                return Sysex(e.status, e.data.data(), e.data.size());
+            case midi::EventKind::Meta:
+                break;
+        }
+        return Meta(e.metaType, e.data.data(), e.data.size());
+    }
 
   private:
     bool statusCancelled_ = false;  // a system event came after the last status byte
@@ -63,3 +84,5 @@ class EventFlawFinder {
 const char* FlawName(EventFlaw flaw);
 // "3 events with a data byte of 0x80 or more": how many events of a track have it.
 std::string FlawCount(EventFlaw flaw, std::uint64_t count);
+
+}  // namespace midi

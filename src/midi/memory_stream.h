@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "midi/stream.h"
+#include "platform/byte_cursor.h"
+
+namespace midi {
 
 // A byte in a buffer. A type of its own rather than unsigned char: a store through an
 // unsigned char may change any object, so after every byte written the compiler would have to
@@ -220,10 +223,7 @@ template <class Reader>
 inline __attribute__((always_inline)) std::uint32_t ReadVarLenGroups(Reader& in, int c) {
     std::uint32_t value = 0;
     for (;; c = in.Get()) {
-        if (c == kEndOfStream)
-            return value;
-        value = (value << 7) + (static_cast<std::uint32_t>(c) & 0x7F);
-        if ((c & 0x80) == 0)
+        if (c == kEndOfStream || platform::AddVarLenByte(value, static_cast<unsigned>(c)))
             return value;
     }
 }
@@ -319,3 +319,12 @@ int CopyCountedBody(Reader& from, Writer& to) {
 // CopyEvent of stream.h on bytes in memory: the same bytes, results and running status (one
 // for both kinds of stream).
 int CopyEvent(MemoryReader& from, MemoryWriter& to);
+// What a loop of events copied one by one (a delta time read with ReadVarLenFrom and written
+// with WriteVarLenTo, then CopyEvent) writes, copied as one block where the source already
+// holds it byte for byte: a run of whole events, each with its delta time and any count in
+// their shortest form, no End of Track among them. The run ends at the first other event, or
+// with the event that brings it to `budget` bytes. Returns the bytes copied; the running status
+// of the event copy is then that after them.
+long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget);
+
+}  // namespace midi

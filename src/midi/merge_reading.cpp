@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 #include "platform/byte_cursor.h"
+
+namespace midi {
 
 std::optional<Chunk> NextTrackChunk(std::span<const unsigned char> bytes, std::size_t pos) {
     while (bytes.size() - pos >= kChunkHeaderSize) {
@@ -33,102 +37,51 @@ std::vector<Chunk> TrackChunks(std::span<const unsigned char> bytes, std::size_t
 
 TrackReading ReadTrackAsMerged(std::span<const unsigned char> bytes, std::size_t begin,
                                std::size_t end) {
-    const unsigned char* data = bytes.data();
-    std::size_t pos = begin;
+    platform::ByteCursor cursor(bytes.subspan(begin, end - begin));
+    // Quantities of any length, as the merge reads them.
+    midi::EventScanner scanner(cursor, midi::kAnyQuantityLength);
+    EventFlawFinder flaws;
     TrackReading read;
-    read.wholeEnd = begin;
+    // Counted in locals, the flaws only where there are any: a count in memory for every event
+    // would make each event wait for the store of the one before.
+    std::uint64_t events = 0;
+    std::uint64_t merged = 0;
+    std::size_t wholeEnd = 0;
     auto stop = [&](TrackEnd how) {
         read.how = how;
-        read.stop = pos;
+        read.stop = begin + cursor.Position();
+        read.wholeEnd = begin + wholeEnd;
+        read.events = events;
+        read.merged = merged;
         return read;
     };
-    // A variable-length value, wrapping at 32 bits as the merge's does; false when cut.
-    auto varLen = [&](std::uint32_t& value) {
-        value = 0;
-        for (;;) {
-            if (pos == end)
-                return false;
-            const unsigned char b = data[pos++];
-            value = (value << 7) + (b & 0x7Fu);
-            if ((b & 0x80) == 0)
-                return true;
-        }
+    auto flaw = [&](EventFlaw f) {
+        if (f != EventFlaw::None)
+            ++read.flawed[static_cast<int>(f)];
     };
-    auto skip = [&](std::uint64_t count) {
-        if (count > end - pos)
-            return false;
-        pos += static_cast<std::size_t>(count);
-        return true;
-    };
-    int running = 0;
-    EventFlawFinder flaws;
-    auto flaw = [&](EventFlaw f) { ++read.flawed[static_cast<int>(f)]; };
-    // The `count` bytes just read.
-    auto last = [&](std::size_t count) { return data + pos - count; };
-    while (pos < end) {
-        // The delta time: its value does not matter here, only where it ends.
-        while (pos < end && (data[pos] & 0x80)) ++pos;
-        if (end - pos < 2)
-            return stop(TrackEnd::CutInDelta);
-        ++pos;
-        const int first = data[pos++];
-        // Channel events are nearly all of a song: they go first.
-        if (first < kSysexStart) {
-            int dataBytes;
-            if (first & kStatusBit) {
-                running = first;
-                dataBytes = DataBytesFor(first);
-            } else if (running == 0) {
+    midi::ScannedEvent e;
+    while (!cursor.AtEnd()) {
+        switch (scanner.Next(e)) {
+            case midi::ScanStop::None:
+                break;
+            case midi::ScanStop::CutInDelta:
+            case midi::ScanStop::NoEvent:
+            case midi::ScanStop::LongDelta:  // not with any length
+                return stop(TrackEnd::CutInDelta);
+            case midi::ScanStop::CutInEvent:
+            case midi::ScanStop::LongLength:
+                return stop(TrackEnd::CutInEvent);
+            case midi::ScanStop::NoStatus:
                 return stop(TrackEnd::NoStatus);
-            } else {
-                dataBytes = DataBytesFor(running) - 1;
-            }
-            if (!skip(static_cast<std::uint64_t>(dataBytes)))
-                return stop(TrackEnd::CutInEvent);
-            const int status = (first & kStatusBit) ? first : running;
-            flaw(flaws.Channel((first & kStatusBit) != 0, status,
-                               last(static_cast<std::size_t>(DataBytesFor(status)))));
-            ++read.events;
-            ++read.merged;
-            read.wholeEnd = pos;
-            continue;
         }
-        std::uint32_t length;
-        if (first == kMetaEvent) {
-            if (pos == end)
-                return stop(TrackEnd::CutInEvent);
-            const int type = data[pos++];
-            if (!varLen(length) || !skip(length))
-                return stop(TrackEnd::CutInEvent);
-            read.wholeEnd = pos;
-            if (type == kMetaEndOfTrack)
-                return stop(TrackEnd::EndOfTrack);
-            flaw(EventFlawFinder::Meta(type, last(length), length));
-            ++read.events;
-            if ((type < kMetaFirstText || type > kMetaLastText) && type != kMetaChannelPrefix)
-                ++read.merged;
-            continue;
-        }
-        if (first == kSysexStart || first == kSysexEnd) {
-            if (!varLen(length) || !skip(length))
-                return stop(TrackEnd::CutInEvent);
-            flaw(flaws.Sysex(first, last(length), length));
-        } else if (first == kSongPosition || first == kSongSelect) {
-            const std::size_t count = first == kSongPosition ? 2 : 1;
-            if (!skip(count))
-                return stop(TrackEnd::CutInEvent);
-            flaw(flaws.SongPositionOrSelect(first, last(count)));
-        } else {
-            // The other system bytes are copied as channel events are.
-            running = first;
-            const std::size_t count = static_cast<std::size_t>(DataBytesFor(first));
-            if (!skip(count))
-                return stop(TrackEnd::CutInEvent);
-            flaw(flaws.Channel(true, first, last(count)));
-        }
-        ++read.events;
-        ++read.merged;
-        read.wholeEnd = pos;
+        wholeEnd = e.end;
+        if (e.longQuantity)
+            flaw(EventFlaw::LongQuantity);
+        if (e.kind == midi::EventKind::Meta && e.metaType == kMetaEndOfTrack)
+            return stop(TrackEnd::EndOfTrack);
+        flaw(flaws.Event(e));
+        ++events;
+        merged += e.kind != midi::EventKind::Meta || !midi::IsDroppedMeta(e.metaType);
     }
     return stop(TrackEnd::NoEndOfTrack);
 }
@@ -155,3 +108,5 @@ std::vector<MergedTrack> ReadTracksAsMerged(std::span<const unsigned char> data,
     }
     return tracks;
 }
+
+}  // namespace midi

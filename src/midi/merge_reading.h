@@ -19,6 +19,8 @@
 
 #include "midi/event_flaws.h"
 
+namespace midi {
+
 struct Chunk {
     std::size_t body;  // where its body starts
     std::size_t end;   // where its declared length ends it, at most the end of the data
@@ -63,3 +65,5 @@ struct MergedTrack {
 // looked for from its end on.
 std::vector<MergedTrack> ReadTracksAsMerged(std::span<const unsigned char> data, const Chunk& first,
                                             std::uint32_t trackCount);
+
+}  // namespace midi

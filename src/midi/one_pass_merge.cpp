@@ -36,15 +36,23 @@
 // then takes every time as its pass has it. Pass 2, whose both tracks may drop events, is the
 // pairwise merge's own, and the rest merged after it (MergeLateTimes).
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "midi/event_flaws.h"
+#include "midi/event_scanner.h"
 #include "midi/memory_stream.h"
 #include "midi/merge_reading.h"
 #include "midi/track_merge.h"
+
+namespace midi {
 
 namespace {
 
@@ -64,33 +72,28 @@ constexpr int kFirstPass = 2;
 constexpr unsigned kEventsPerCancelCheck = 1u << 16;
 
 bool IsSystemEvent(int b) {
-    return b == kSysexStart || b == kSysexEnd || b == kSongPosition || b == kSongSelect ||
-           b == kMetaEvent;
+    return midi::KindOf(b) != midi::EventKind::Channel;
 }
 
-bool IsDroppedMeta(int type) {
-    return (type >= kMetaFirstText && type <= kMetaLastText) || type == kMetaChannelPrefix;
-}
+using midi::IsDroppedMeta;
 
-// A variable-length quantity as the merge reads it; false when the end came first.
-inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value) {
-    std::uint32_t v = 0;
-    for (;;) {
-        if (p == end)
-            return false;
-        unsigned c = *p++;
-        v = (v << 7) + (c & 0x7F);
-        if ((c & 0x80) == 0) {
-            *value = v;
-            return true;
-        }
-    }
+// A variable-length quantity as the merge reads it (any length); false when the end came
+// first. One longer than the file standard's four bytes sets `*longSeen`: the merge reads it,
+// but no MIDI file holds it.
+inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
+                         unsigned char* longSeen) {
+    std::size_t bytes = 0;
+    if (!midi::ReadQuantity(p, end, value, &bytes))
+        return false;
+    *longSeen |= static_cast<unsigned char>(bytes > platform::kMaxVarLenBytes);
+    return true;
 }
 
 // A delta time. Nearly all are one or two bytes, in no order the processor could foresee, so
 // those two lengths are told apart by arithmetic rather than by a branch; longer ones, and a
 // delta at the very end of a track, go the general way.
-inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::uint32_t* value) {
+inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::uint32_t* value,
+                      unsigned char* longSeen) {
     if (end - p >= 2) {
         const unsigned c0 = p[0];
         const unsigned c1 = p[1];
@@ -104,7 +107,7 @@ inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::ui
             return true;
         }
     }
-    return ReadQuantity(p, end, value);
+    return ReadQuantity(p, end, value, longSeen);
 }
 
 // Output bytes in the shape the shared quantity writer takes.
@@ -201,6 +204,7 @@ struct TrackState {
     EventKind kind = EventKind::Channel;
     unsigned char length = 0;             // a channel event's bytes in the source
     unsigned char hasStatus = 0;          // does a channel event carry its status byte?
+    unsigned char longQuantity = 0;       // a delta time or count of more than 4 bytes was read
     const unsigned char* data = nullptr;  // a kept event's data, after its type and length
     std::uint32_t dataLength = 0;
     EventFlawFinder flaws;
@@ -222,13 +226,14 @@ bool WrittenEventAhead(const unsigned char* p, const unsigned char* end) {
             return true;
         p += 2;
         std::uint32_t length;
-        if (!ReadQuantity(p, end, &length) || static_cast<std::size_t>(end - p) < length)
+        unsigned char longSeen = 0;  // told where the event is read
+        if (!ReadQuantity(p, end, &length, &longSeen) || static_cast<std::size_t>(end - p) < length)
             return true;
         p += length;
         std::uint32_t delta;
         if (p == end)
             return false;
-        if (!ReadQuantity(p, end, &delta))
+        if (!ReadQuantity(p, end, &delta, &longSeen))
             return true;
     }
 }
@@ -245,7 +250,7 @@ inline __attribute__((always_inline)) bool ReadTimeAfter(TrackState& track, cons
         return true;
     }
     std::uint32_t delta;
-    if (!ReadDelta(p, track.end, &delta))
+    if (!ReadDelta(p, track.end, &delta, &track.longQuantity))
         return false;
     track.after = p;
     track.afterTime = time + delta;
@@ -410,6 +415,7 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
         if (p == end) {
             track.kind = EventKind::Cut;
             times.Ended(track, t, time, false);
+            flawed |= track.longQuantity;
             return true;
         }
     }
@@ -443,17 +449,17 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
                          : IsDroppedMeta(type)   ? EventKind::Dropped
                                                  : EventKind::Kept;
             p += 2;
-            if (!ReadQuantity(p, end, &length))
+            if (!ReadQuantity(p, end, &length, &track.longQuantity))
                 return false;
         } else if (b == kSysexStart || b == kSysexEnd) {
             track.kind = EventKind::Kept;
             ++p;
-            if (!ReadQuantity(p, end, &length))
+            if (!ReadQuantity(p, end, &length, &track.longQuantity))
                 return false;
         } else {
             track.kind = EventKind::Kept;
             ++p;
-            length = b == kSongPosition ? 2 : 1;
+            length = static_cast<std::uint32_t>(midi::SystemCommonDataBytes(b));
         }
         if (static_cast<std::size_t>(end - p) < length)
             return false;
@@ -464,7 +470,8 @@ inline __attribute__((always_inline)) bool ReadEventAhead(TrackState& track, std
             // A later track must end where its chunk does, for the next one to be where the
             // chunk lengths put it; what follows the first track's is left out.
             times.Ended(track, t, time, true);
-            flawed |= static_cast<unsigned>(p != end);
+            // Its quantities are all read: one too long is a flaw of the track.
+            flawed |= static_cast<unsigned>(p != end) | track.longQuantity;
             return t == 0 || p == end;
         }
         EventFlaw flaw;
@@ -748,7 +755,7 @@ bool MergeAll(std::vector<TrackState>& state, std::vector<unsigned char>& body,
         std::uint32_t delta = 0;
         // A span as read may hold no event at all: it is cut at once.
         const bool empty = kSpans == TrackSpans::Readings && track.after == track.end;
-        if (!empty && !ReadQuantity(track.after, track.end, &delta))
+        if (!empty && !ReadQuantity(track.after, track.end, &delta, &track.longQuantity))
             return damaged();
         const Ticks key = times.KeyAt(track, t, track.after, delta);
         if (!ReadEventAhead<kSpans>(track, t, delta, 0, flawed, times))
@@ -1008,7 +1015,7 @@ bool WalkTrack(TrackState track, std::size_t t, Times& times, Saw saw) {
     unsigned flawed = 0;
     std::uint32_t delta = 0;
     if (track.after != track.end)
-        ReadQuantity(track.after, track.end, &delta);  // spans as read hold whole events
+        ReadQuantity(track.after, track.end, &delta, &track.longQuantity);  // whole events
     Ticks time = delta;
     Ticks previous = 0;
     for (;;) {
@@ -1145,3 +1152,5 @@ int MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
     // A pass may wrap, or a time passes 48 bits.
     return MergeLateTimes(first, firstSize, tracks, size, tracksLeft, body, cancelled);
 }
+
+}  // namespace midi

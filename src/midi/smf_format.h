@@ -24,6 +24,8 @@
 #include <cstring>
 #include <span>
 
+namespace midi {
+
 constexpr int kChunkTypeSize = 4;
 constexpr int kChunkLengthSize = 4;
 constexpr int kChunkHeaderSize = kChunkTypeSize + kChunkLengthSize;
@@ -61,3 +63,5 @@ constexpr int DataBytesFor(int status) {
     int high = status & 0xF0;
     return (high == 0xC0 || high == 0xD0) ? 1 : 2;
 }
+
+}  // namespace midi

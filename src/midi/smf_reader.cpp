@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
+#include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 #include "platform/byte_cursor.h"
+
+namespace midi {
 
 namespace {
 
@@ -20,13 +24,7 @@ bool Take(platform::ByteCursor& c, std::uint64_t count, std::vector<unsigned cha
 
 // The most bytes a variable-length quantity may have.
 std::size_t MaxVarLenBytes(VarLenLimit limit) {
-    return limit == VarLenLimit::Standard ? platform::kMaxVarLenBytes : SIZE_MAX;
-}
-
-// After a variable-length quantity could not be read: true when it had more bytes than
-// `maxBytes`, false when the bytes ended inside it.
-bool VarLenTooLong(const platform::ByteCursor& c, std::size_t maxBytes) {
-    return c.Remaining() > maxBytes;
+    return limit == VarLenLimit::Standard ? platform::kMaxVarLenBytes : midi::kAnyQuantityLength;
 }
 
 void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
@@ -40,115 +38,90 @@ void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
     out.push_back(groups[0]);
 }
 
-// One event after its delta; false (with the problem set) when it cannot be read whole. A whole
-// event gets its flaw from `flaws`.
-bool ReadEvent(platform::ByteCursor& c, int& runningStatus, std::size_t maxVarLenBytes,
-               EventFlawFinder& flaws, SmfEvent& e, std::string& problem) {
-    auto first = c.Byte();
-    if (!first) {
-        problem = "ends before the event at offset " + std::to_string(e.offset);
-        return false;
+// The event as written, without its delta; a count in its shortest form.
+std::vector<unsigned char> EventBytes(const midi::ScannedEvent& e) {
+    std::vector<unsigned char> data;
+    switch (e.kind) {
+        case midi::EventKind::Channel:
+            if (!e.runningStatus)
+                data.push_back(static_cast<unsigned char>(e.status));
+            break;
+        case midi::EventKind::SystemCommon:
+            data.push_back(static_cast<unsigned char>(e.status));
+            break;
+        case midi::EventKind::Meta:
+            data.push_back(kMetaEvent);
+            data.push_back(static_cast<unsigned char>(e.metaType));
+            AppendVarLen(static_cast<std::uint32_t>(e.data.size()), data);
+            break;
+        case midi::EventKind::Sysex:
+            data.push_back(static_cast<unsigned char>(e.status));
+            AppendVarLen(static_cast<std::uint32_t>(e.data.size()), data);
+            break;
     }
-    int b = *first;
-    e.data.push_back(static_cast<unsigned char>(b));
-    auto cut = [&] {
-        problem = "ends inside the event at offset " + std::to_string(e.offset);
-        return false;
-    };
-    // A SysEx or meta event's count and the bytes it counts, `bodyLength` of them.
-    std::size_t bodyLength = 0;
-    auto counted = [&]() {
-        auto length = c.VarLen(maxVarLenBytes);
-        if (!length && VarLenTooLong(c, maxVarLenBytes)) {
-            problem =
-                "a length longer than 4 bytes in the event at offset " + std::to_string(e.offset);
-            return false;
-        }
-        if (!length)
-            return cut();
-        AppendVarLen(*length, e.data);
-        bodyLength = *length;
-        return Take(c, *length, e.data) || cut();
-    };
-    // The bytes `count` from the end of the event read.
-    auto last = [&](std::size_t count) { return e.data.data() + e.data.size() - count; };
-    if (b == kSysexStart || b == kSysexEnd) {
-        e.status = b;
-        if (!counted())
-            return false;
-        e.flaw = flaws.Sysex(b, last(bodyLength), bodyLength);
-        return true;
-    }
-    if (b == kMetaEvent) {
-        e.status = b;
-        auto type = c.Byte();
-        if (!type)
-            return cut();
-        e.data.push_back(*type);
-        if (!counted())
-            return false;
-        e.flaw = EventFlawFinder::Meta(*type, last(bodyLength), bodyLength);
-        return true;
-    }
-    if (b == kSongPosition || b == kSongSelect) {
-        e.status = b;
-        const std::size_t count = b == kSongPosition ? 2 : 1;
-        if (!Take(c, count, e.data))
-            return cut();
-        e.flaw = flaws.SongPositionOrSelect(b, last(count));
-        return true;
-    }
-    int missing = DataBytesFor(b);
-    if (b & kStatusBit) {
-        runningStatus = b;
-    } else {
-        if (runningStatus == 0) {
-            problem = "a data byte with no status in force at offset " + std::to_string(e.offset);
-            return false;
-        }
-        e.runningStatus = true;
-        missing = DataBytesFor(runningStatus) - 1;
-    }
-    e.status = runningStatus;
-    if (!Take(c, static_cast<std::uint64_t>(missing), e.data))
-        return cut();
-    e.flaw = flaws.Channel(!e.runningStatus, e.status,
-                           last(static_cast<std::size_t>(DataBytesFor(e.status))));
-    return true;
+    data.insert(data.end(), e.data.begin(), e.data.end());
+    return data;
 }
 
+// What stopped the reading of the event at `offset`.
+std::string Problem(midi::ScanStop stop, std::size_t offset) {
+    const std::string at = std::to_string(offset);
+    switch (stop) {
+        case midi::ScanStop::None:
+            break;
+        case midi::ScanStop::CutInDelta:
+            return "ends inside the delta time at offset " + at;
+        case midi::ScanStop::LongDelta:
+            return "a delta time longer than 4 bytes at offset " + at;
+        case midi::ScanStop::NoEvent:
+            return "ends before the event at offset " + at;
+        case midi::ScanStop::CutInEvent:
+            return "ends inside the event at offset " + at;
+        case midi::ScanStop::LongLength:
+            return "a length longer than 4 bytes in the event at offset " + at;
+        case midi::ScanStop::NoStatus:
+            return "a data byte with no status in force at offset " + at;
+    }
+    return {};
+}
+
+// Reads the events of bytes[begin, end) into `track`, each of them kept when `keep` says so.
 void ReadEvents(std::span<const unsigned char> bytes, std::size_t begin, std::size_t end,
-                int& runningStatus, VarLenLimit limit, SmfTrack& track) {
-    const std::size_t maxVarLenBytes = MaxVarLenBytes(limit);
-    platform::ByteCursor c(bytes.data() + begin, end - begin);
+                int& runningStatus, VarLenLimit limit, SmfEvents keep, SmfTrack& track) {
+    platform::ByteCursor c(bytes.subspan(begin, end - begin));
+    midi::EventScanner scanner(c, MaxVarLenBytes(limit), runningStatus);
     EventFlawFinder flaws;
     std::uint64_t time = 0;
+    midi::ScannedEvent scanned;
     while (!c.AtEnd()) {
-        SmfEvent e;
-        e.offset = begin + c.Position();
-        auto delta = c.VarLen(maxVarLenBytes);
-        if (!delta) {
-            track.problem =
-                (VarLenTooLong(c, maxVarLenBytes) ? "a delta time longer than 4 bytes at offset "
-                                                  : "ends inside the delta time at offset ") +
-                std::to_string(e.offset);
+        if (midi::ScanStop stop = scanner.Next(scanned); stop != midi::ScanStop::None) {
+            track.problem = Problem(stop, begin + scanned.offset);
+            runningStatus = scanner.RunningStatus();
             return;
         }
-        e.delta = *delta;
-        time += *delta;
-        e.time = time;
-        if (!ReadEvent(c, runningStatus, maxVarLenBytes, flaws, e, track.problem))
-            return;
-        e.end = begin + c.Position();
-        bool isEnd = e.IsMeta(kMetaEndOfTrack);
-        track.events.push_back(std::move(e));
+        time += scanned.delta;
+        const bool isEnd = scanned.IsMeta(kMetaEndOfTrack);
+        if (keep == SmfEvents::Kept) {
+            SmfEvent e;
+            e.offset = begin + scanned.offset;
+            e.end = begin + scanned.end;
+            e.delta = scanned.delta;
+            e.time = time;
+            e.data = EventBytes(scanned);
+            e.status = scanned.status;
+            e.runningStatus = scanned.runningStatus;
+            e.flaw = flaws.Event(scanned);
+            track.events.push_back(std::move(e));
+        }
         if (isEnd) {
             track.endOfTrack = true;
             if (!c.AtEnd())
                 track.problem = std::to_string(c.Remaining()) + " bytes after End of Track";
+            runningStatus = scanner.RunningStatus();
             return;
         }
     }
+    runningStatus = scanner.RunningStatus();
     track.problem = "no End of Track";
 }
 
@@ -198,11 +171,11 @@ SmfTrack ReadTrackEvents(std::span<const unsigned char> bytes, std::size_t begin
     track.offset = begin;
     track.type = "MTrk";
     end = std::min(end, bytes.size());
-    ReadEvents(bytes, std::min(begin, end), end, runningStatus, limit, track);
+    ReadEvents(bytes, std::min(begin, end), end, runningStatus, limit, SmfEvents::Kept, track);
     return track;
 }
 
-SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit) {
+SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit, SmfEvents keep) {
     SmfFile f;
     f.size = bytes.size();
     platform::ByteCursor c(bytes);
@@ -250,7 +223,7 @@ SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit) {
         std::size_t end = begin + std::min<std::size_t>(available, *chunkLength);
         if (t.type == "MTrk") {
             int runningStatus = 0;
-            ReadEvents(bytes, begin, end, runningStatus, limit, t);
+            ReadEvents(bytes, begin, end, runningStatus, limit, keep, t);
         }
         if (*chunkLength > available && t.problem.empty()) {
             t.problem = "length " + std::to_string(*chunkLength) + " runs past the end (" +
@@ -263,3 +236,5 @@ SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit) {
     }
     return f;
 }
+
+}  // namespace midi

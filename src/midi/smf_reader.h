@@ -16,6 +16,8 @@
 
 #include "midi/event_flaws.h"
 
+namespace midi {
+
 struct SmfEvent {
     std::size_t offset = 0;  // of the event's delta time in the file
     std::size_t end = 0;     // just past the event's last byte
@@ -67,7 +69,12 @@ struct SmfFile {
 // primitives read a quantity of any length. Extract reads back what the program wrote.
 enum class VarLenLimit { Standard, None };
 
-SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit = VarLenLimit::Standard);
+// Whether a reading keeps the events, or only checks them: a check tells the same problems
+// (flaws aside, which are told of kept events) and allocates nothing per event.
+enum class SmfEvents { Kept, Checked };
+
+SmfFile ReadSmf(std::span<const unsigned char> bytes, VarLenLimit limit = VarLenLimit::Standard,
+                SmfEvents keep = SmfEvents::Kept);
 
 // Reads events from bytes[begin, end) as the body of a track chunk, up to its End of Track.
 // `runningStatus` is the status in force before the first event (0 for none) and afterwards
@@ -77,3 +84,5 @@ SmfTrack ReadTrackEvents(std::span<const unsigned char> bytes, std::size_t begin
 
 // "Note On ch 1 key 60 vel 100", "Tempo 500000 us/quarter", "Track Name \"Piano\"" ...
 std::string DescribeEvent(const SmfEvent& event);
+
+}  // namespace midi

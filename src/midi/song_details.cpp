@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <utility>
 
+#include "midi/event_scanner.h"
 #include "midi/smf_format.h"
 #include "platform/byte_cursor.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
+
+namespace midi {
 
 namespace {
 
@@ -35,42 +39,18 @@ struct TempoChange {
 bool ReadTrack(platform::ByteCursor track, std::vector<TempoChange>& tempos,
                std::uint64_t& latest) {
     std::uint64_t tick = 0;
-    int running = 0;  // running status starts afresh in every track
+    // Running status starts afresh in every track.
+    midi::EventScanner scanner(track, platform::kMaxVarLenBytes);
+    midi::ScannedEvent e;
     while (!track.AtEnd()) {
-        std::optional<std::uint32_t> delta = track.VarLen();
-        std::optional<unsigned char> status = track.Byte();
-        if (!delta || !status)
+        if (scanner.Next(e) != midi::ScanStop::None)
             return false;
-        const int first = *status;
-        tick += *delta;
+        tick += e.delta;
         latest = std::max(latest, tick);
-        if (first == kMetaEvent) {
-            std::optional<unsigned char> type = track.Byte();
-            std::optional<std::uint32_t> length = type ? track.VarLen() : std::nullopt;
-            std::optional<std::span<const unsigned char>> data =
-                length ? track.Bytes(*length) : std::nullopt;
-            if (!data)
-                return false;
-            if (*type == kMetaEndOfTrack)
-                return true;
-            if (*type == kMetaTempo && data->size() >= kTempoDataSize)
-                tempos.push_back({tick, *platform::ByteCursor(*data).BigEndian(kTempoDataSize)});
-        } else if (first == kSysexStart || first == kSysexEnd) {
-            std::optional<std::uint32_t> length = track.VarLen();
-            if (!length || !track.Skip(*length))
-                return false;
-        } else if (first == kSongPosition || first == kSongSelect) {
-            if (!track.Skip(first == kSongPosition ? 2 : 1))
-                return false;
-        } else if (first & kStatusBit) {
-            running = first;
-            if (!track.Skip(static_cast<std::uint64_t>(DataBytesFor(first))))
-                return false;
-        } else {
-            // `first` is already the first data byte of an event under the running status.
-            if (running == 0 || !track.Skip(static_cast<std::uint64_t>(DataBytesFor(running) - 1)))
-                return false;
-        }
+        if (e.IsMeta(kMetaEndOfTrack))
+            return true;
+        if (e.IsMeta(kMetaTempo) && e.data.size() >= kTempoDataSize)
+            tempos.push_back({tick, *platform::ByteCursor(e.data).BigEndian(kTempoDataSize)});
     }
     return true;
 }
@@ -230,3 +210,5 @@ std::string DurationText(double seconds) {
     }
     return text;
 }
+
+}  // namespace midi

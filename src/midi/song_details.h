@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace midi {
+
 // Larger files are not read: "Too large to read" and the size.
 inline constexpr std::size_t kMaxDetailsBytes = std::size_t{16} * 1024 * 1024;
 inline constexpr const char* kDamagedDetails = "damaged";
@@ -39,3 +41,5 @@ std::string DescribeSongBytes(const std::vector<unsigned char>& bytes, bool syse
 std::string SizeText(std::uint64_t bytes);
 // "3:25", or "1:02:03" from an hour on, rounded to the nearest second.
 std::string DurationText(double seconds);
+
+}  // namespace midi

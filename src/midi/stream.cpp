@@ -3,9 +3,12 @@
 #include "midi/stream.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 
 #include "midi/memory_stream.h"
+
+namespace midi {
 
 // The program has one thread, so the unlocked calls are safe and keep byte-wise work fast.
 
@@ -80,3 +83,5 @@ std::uint16_t SwapToBigEndian16(std::uint16_t value) {
         return value;
     return __builtin_bswap16(value);
 }
+
+}  // namespace midi

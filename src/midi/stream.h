@@ -12,6 +12,8 @@
 
 #include "platform/byte_order.h"
 
+namespace midi {
+
 constexpr int kEndOfStream = -1;
 
 // The next byte 0..255, or kEndOfStream (the stream's end-of-file indicator is then set).
@@ -68,3 +70,5 @@ class StdioStream {
 // event (the bytes of the event read so far may have been written, but nothing is invented).
 // Running status is remembered across calls for the whole run of the program.
 int CopyEvent(std::FILE* from, std::FILE* to);
+
+}  // namespace midi

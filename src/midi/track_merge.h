@@ -9,6 +9,8 @@
 #include "midi/1to0.h"
 #include "midi/smf_format.h"
 
+namespace midi {
+
 class MemoryReader;
 class MemoryWriter;
 
@@ -69,3 +71,5 @@ int MergeTracksInOnePass(const unsigned char* first, std::size_t firstSize,
                          const unsigned char* tracks, std::size_t size, std::uint32_t tracksLeft,
                          std::vector<unsigned char>& body, const CancelCheck& cancelled,
                          bool* whole = nullptr);
+
+}  // namespace midi

@@ -30,20 +30,24 @@ void ReportCannotWrite(const std::string& path) {
 // Copies the events of one chunk into `out`. `sourceDone` turns true once the track has ended
 // (its End of Track copied) or the source has run out; a source ending inside an event leaves
 // no part of that event in the chunk.
-void CopyChunkEvents(MemoryReader& in, MemoryWriter& out, bool& sourceDone) {
+void CopyChunkEvents(midi::MemoryReader& in, midi::MemoryWriter& out, bool& sourceDone) {
     bool endWritten = false;
     long counted = 0;
     while (!sourceDone) {
+        // Most events go over as they are, many at a time; the rest one by one below.
+        counted += midi::CopyPlainEventRun(in, out, kChunkSize - counted);
+        if (counted >= kChunkSize)
+            break;
         const std::uint64_t eventStart = out.Position();
-        std::uint32_t delta = ReadVarLenFrom(in);
+        std::uint32_t delta = midi::ReadVarLenFrom(in);
         if (in.AtEnd()) {
             // The source ran out where a delta time belongs: nothing of it was written.
             sourceDone = true;
             break;
         }
-        int deltaBytes = WriteVarLenTo(delta, out);
-        int eventBytes = CopyEvent(in, out);
-        if (eventBytes == kEndOfStream) {
+        int deltaBytes = midi::WriteVarLenTo(delta, out);
+        int eventBytes = midi::CopyEvent(in, out);
+        if (eventBytes == midi::kEndOfStream) {
             sourceDone = true;
             out.TakeBack(eventStart);
             break;
@@ -65,11 +69,11 @@ void CopyChunkEvents(MemoryReader& in, MemoryWriter& out, bool& sourceDone) {
 
 // Copies the header and the track's "MTrk", replacing the track length by one that counts the
 // chunk-list events of all chunks.
-void CopyHeader(MemoryReader& in, MemoryWriter& out, long chunks) {
+void CopyHeader(midi::MemoryReader& in, midi::MemoryWriter& out, long chunks) {
     in.CopyTo(4, out);
-    std::uint32_t headerLength = ReadBigEndianFrom(in, 4, &out);
+    std::uint32_t headerLength = midi::ReadBigEndianFrom(in, 4, &out);
     in.CopyTo(static_cast<long>(headerLength) + 4, out);
-    std::uint32_t trackLength = ReadBigEndianFrom(in, kTrackLengthSize);
+    std::uint32_t trackLength = midi::ReadBigEndianFrom(in, kTrackLengthSize);
     unsigned char length[kTrackLengthSize];
     PutBigEndian(trackLength + static_cast<std::uint32_t>(chunks * (3 * chunks + 7)), length,
                  kTrackLengthSize);
@@ -141,11 +145,11 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
     // bytes are copied an event at a time, not a byte at a time through a stream, and each
     // chunk file is written once.
     const std::vector<unsigned char> song = ReadWhole(in.get(), size);
-    MemoryReader from(AsOctets(song.data()), AsOctets(song.data() + song.size()));
+    midi::MemoryReader from(midi::AsOctets(song.data()), midi::AsOctets(song.data() + song.size()));
     std::vector<unsigned char> event =
         BuildChunkListEvent(static_cast<int>(chunks), songId, firstChunkId);
     std::vector<unsigned char> chunk;
-    MemoryWriter to(chunk, 2 * kChunkSize);
+    midi::MemoryWriter to(chunk, 2 * kChunkSize);
     std::string outPath = firstChunkPath;
     bool sourceDone = false;
     for (long k = 0; k < chunks; ++k) {
@@ -155,7 +159,7 @@ int SplitBigChunks(const std::string& source, const std::string& firstChunkPath,
         to.Put(0x00);
         to.Write(event.data(), event.size());
         CopyChunkEvents(from, to, sourceDone);
-        WriteBuffer(chunk.data(), static_cast<int>(to.Position()), out.get());
+        midi::WriteBuffer(chunk.data(), static_cast<int>(to.Position()), out.get());
         if (!CloseChecked(out)) {
             ReportCannotWrite(outPath);
             return kSplitReported;

@@ -42,7 +42,7 @@ bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
         std::optional<std::span<const unsigned char>> midi = MidiOf(file, bytes, i);
         if (!midi)
             continue;
-        if (StartsWithHeaderChunk(*midi))
+        if (midi::StartsWithHeaderChunk(*midi))
             return false;
         chunks = chunks || FindChunkList(midi->data(), midi->size()).has_value();
     }

@@ -24,15 +24,16 @@ std::size_t VarLenSize(std::span<const unsigned char> bytes, std::size_t at) {
 
 // The events of a chunk from `begin`, read as the program writes them: a delta time the merge
 // made longer than 28 bits takes five bytes.
-SmfTrack ReadChunkEvents(std::span<const unsigned char> chunk, std::size_t begin,
-                         int& runningStatus) {
-    return ReadTrackEvents(chunk, begin, chunk.size(), runningStatus, VarLenLimit::None);
+midi::SmfTrack ReadChunkEvents(std::span<const unsigned char> chunk, std::size_t begin,
+                               int& runningStatus) {
+    return midi::ReadTrackEvents(chunk, begin, chunk.size(), runningStatus,
+                                 midi::VarLenLimit::None);
 }
 
 // False, with what is wrong, when the track of a chunk does not open with the song's own
 // chunk-list event or does not end with its End of Track: bytes after it are damage too, which
 // putting the song together would drop.
-bool CheckChunk(const SmfTrack& track, const std::vector<unsigned char>& opening,
+bool CheckChunk(const midi::SmfTrack& track, const std::vector<unsigned char>& opening,
                 std::uint32_t songId, std::string& problem) {
     if (track.events.empty() || track.events.front().delta != 0 ||
         track.events.front().data != opening) {
@@ -60,23 +61,24 @@ class TrackWriter {
 
     // A chunk-list event or an End of Track: only its time stays, and the data of an End of
     // Track that has any (no chunk's closing one does), which then closes the song.
-    void Drop(std::span<const unsigned char> chunk, const SmfEvent& event) {
+    void Drop(std::span<const unsigned char> chunk, const midi::SmfEvent& event) {
         Delay(event.delta);
-        if (!event.IsMeta(kMetaEndOfTrack))
+        if (!event.IsMeta(midi::kMetaEndOfTrack))
             return;
         const auto from =
             chunk.begin() + static_cast<long>(event.offset + VarLenSize(chunk, event.offset));
         const auto to = chunk.begin() + static_cast<long>(event.end);
-        if (!std::equal(from, to, std::begin(kEndOfTrackEvent) + 1, std::end(kEndOfTrackEvent)))
+        if (!std::equal(from, to, std::begin(midi::kEndOfTrackEvent) + 1,
+                        std::end(midi::kEndOfTrackEvent)))
             endOfTrack_.assign(from, to);
     }
     // The event with its delta time as stored, or, after a dropped event whose time it takes
     // on, with the two times as one.
-    void Keep(std::span<const unsigned char> chunk, const SmfEvent& event) {
+    void Keep(std::span<const unsigned char> chunk, const midi::SmfEvent& event) {
         std::size_t from = event.offset;
         if (pending_ != 0) {
             Delay(event.delta);
-            WriteVarLenTo(pending_, *this);
+            midi::WriteVarLenTo(pending_, *this);
             pending_ = 0;
             from += VarLenSize(chunk, event.offset);
         }
@@ -84,7 +86,7 @@ class TrackWriter {
                      chunk.begin() + static_cast<long>(event.end));
     }
     void EndOfTrack() {
-        WriteVarLenTo(pending_, *this);
+        midi::WriteVarLenTo(pending_, *this);
         body_.insert(body_.end(), endOfTrack_.begin(), endOfTrack_.end());
     }
     // One byte of the body: the writer's side of WriteVarLenTo.
@@ -99,14 +101,15 @@ class TrackWriter {
 
     std::vector<unsigned char>& body_;
     std::uint32_t pending_ = 0;
-    std::vector<unsigned char> endOfTrack_{std::begin(kEndOfTrackEvent) + 1,
-                                           std::end(kEndOfTrackEvent)};
+    std::vector<unsigned char> endOfTrack_{std::begin(midi::kEndOfTrackEvent) + 1,
+                                           std::end(midi::kEndOfTrackEvent)};
 };
 
-void KeepEvents(std::span<const unsigned char> chunk, const SmfTrack& track, TrackWriter& writer) {
+void KeepEvents(std::span<const unsigned char> chunk, const midi::SmfTrack& track,
+                TrackWriter& writer) {
     for (std::size_t i = 0; i < track.events.size(); ++i) {
-        const SmfEvent& e = track.events[i];
-        if (i == 0 || e.IsMeta(kMetaEndOfTrack)) {
+        const midi::SmfEvent& e = track.events[i];
+        if (i == 0 || e.IsMeta(midi::kMetaEndOfTrack)) {
             writer.Drop(chunk, e);
         } else {
             writer.Keep(chunk, e);
@@ -132,14 +135,14 @@ ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
     song.chunks = static_cast<int>(list->furtherChunkIds.size()) + 1;
     // FindChunkList has checked that the header and the "MTrk" with its length are there.
     const std::size_t headerLength =
-        *platform::BigEndianAt(firstChunk, kChunkTypeSize, kChunkLengthSize);
-    if (headerLength < kPlainHeaderLength) {
+        *platform::BigEndianAt(firstChunk, midi::kChunkTypeSize, midi::kChunkLengthSize);
+    if (headerLength < midi::kPlainHeaderLength) {
         song.problem = "its first chunk is damaged (header length " + std::to_string(headerLength) +
                        " is less than 6)";
         return song;
     }
-    const std::size_t headerEnd = kChunkHeaderSize + headerLength;
-    const std::size_t eventsStart = headerEnd + kChunkHeaderSize;
+    const std::size_t headerEnd = midi::kChunkHeaderSize + headerLength;
+    const std::size_t eventsStart = headerEnd + midi::kChunkHeaderSize;
     const std::vector<unsigned char> opening(
         firstChunk.begin() + static_cast<long>(list->eventOffset),
         firstChunk.begin() + static_cast<long>(list->eventOffset + list->eventSize));
@@ -148,7 +151,7 @@ ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
     TrackWriter writer(body);
     int runningStatus = 0;
     std::string problem;
-    SmfTrack first = ReadChunkEvents(firstChunk, eventsStart, runningStatus);
+    midi::SmfTrack first = ReadChunkEvents(firstChunk, eventsStart, runningStatus);
     if (!CheckChunk(first, opening, list->songId, problem)) {
         song.problem = "its first chunk " + problem;  // nothing of the song is whole
         return song;
@@ -176,7 +179,7 @@ ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
             break;
         }
         const std::span<const unsigned char> chunk = *found.bytes;
-        SmfTrack track = ReadChunkEvents(chunk, 0, runningStatus);
+        midi::SmfTrack track = ReadChunkEvents(chunk, 0, runningStatus);
         if (!CheckChunk(track, opening, list->songId, problem)) {
             // A failure's message, made once: clearer as one expression.
             // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
@@ -191,19 +194,20 @@ ReassembledSong ReassembleSong(std::span<const unsigned char> firstChunk,
 
     // The header as stored, saying what the file now is: format 0, one track.
     song.midi.assign(firstChunk.begin(), firstChunk.begin() + static_cast<long>(headerEnd));
-    PutBigEndian(0, &song.midi[kChunkHeaderSize], kFieldSize16);
-    PutBigEndian(1, &song.midi[kChunkHeaderSize + kFieldSize16], kFieldSize16);
+    PutBigEndian(0, &song.midi[midi::kChunkHeaderSize], midi::kFieldSize16);
+    PutBigEndian(1, &song.midi[midi::kChunkHeaderSize + midi::kFieldSize16], midi::kFieldSize16);
     song.midi.insert(song.midi.end(), {'M', 'T', 'r', 'k'});
-    unsigned char length[kChunkLengthSize];
-    PutBigEndian(static_cast<std::uint32_t>(body.size()), length, kChunkLengthSize);
-    song.midi.insert(song.midi.end(), length, length + kChunkLengthSize);
+    unsigned char length[midi::kChunkLengthSize];
+    PutBigEndian(static_cast<std::uint32_t>(body.size()), length, midi::kChunkLengthSize);
+    song.midi.insert(song.midi.end(), length, length + midi::kChunkLengthSize);
     song.midi.insert(song.midi.end(), body.begin(), body.end());
     return song;
 }
 
 std::string FurtherChunkProblem(std::span<const unsigned char> chunk) {
-    std::optional<ChunkList> list =
-        StartsWithHeaderChunk(chunk) ? std::nullopt : FindChunkList(chunk.data(), chunk.size());
+    std::optional<ChunkList> list = midi::StartsWithHeaderChunk(chunk)
+                                        ? std::nullopt
+                                        : FindChunkList(chunk.data(), chunk.size());
     if (!list)
         return "it does not open with a chunk list";
     // Does the event after the chunk list begin with a data byte?
@@ -215,7 +219,7 @@ std::string FurtherChunkProblem(std::span<const unsigned char> chunk) {
         underRunningStatus ? std::vector<int>{0x90, 0xC0} : std::vector<int>{0};
     std::string problem;
     for (int status : statuses) {
-        SmfTrack track = ReadChunkEvents(chunk, 0, status);
+        midi::SmfTrack track = ReadChunkEvents(chunk, 0, status);
         if (track.endOfTrack && track.problem.empty())
             return {};
         if (problem.empty())

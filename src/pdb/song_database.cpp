@@ -143,7 +143,7 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
         return song;
     }
     std::optional<ChunkList> list = FindChunkList(midi.data(), midi.size());
-    if (list && !StartsWithHeaderChunk(midi)) {
+    if (list && !midi::StartsWithHeaderChunk(midi)) {
         song.problem =
             "it is a further chunk of a split song, not a song (is this a Big Chunks database?); "
             "nothing of it came back";
@@ -154,18 +154,18 @@ DatabaseSong SongDatabaseReader::Song(std::size_t index) {
     // all the chunks). A song that only opens with an event of that shape is a song like any
     // other. Songs are read as the program writes them: a merge may have made a delta time of
     // five bytes.
-    std::optional<SmfFile> smf;
+    std::optional<midi::SmfFile> smf;
     bool split = false;
     if (list && !list->furtherChunkIds.empty()) {
         split = FirstChunkFollows(midi, *list);
         if (!split) {
-            smf = ReadSmf(midi, VarLenLimit::None);
+            smf = midi::ReadSmf(midi, midi::VarLenLimit::None, midi::SmfEvents::Checked);
             split = !smf->Whole();
         }
     }
     if (!split) {
         if (!smf)
-            smf = ReadSmf(midi, VarLenLimit::None);
+            smf = midi::ReadSmf(midi, midi::VarLenLimit::None, midi::SmfEvents::Checked);
         if (!smf->Whole())
             song.problem = "it is damaged (" + smf->FirstProblem() + "); it is kept as stored";
         song.midi.assign(midi.begin(), midi.end());

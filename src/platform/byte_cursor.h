@@ -14,6 +14,15 @@ namespace platform {
 // The MIDI file standard's limit: a variable-length quantity has at most four bytes (28 bits).
 inline constexpr int kMaxVarLenBytes = 4;
 
+// One byte of a variable-length quantity added to `value`: seven bits a byte, most significant
+// first, every byte but the last with its top bit set. True when `byte` is the last. Past 32
+// bits the highest bits are lost. The one rule of the quantity, for the cursor below and for
+// the stream primitives, which read byte by byte.
+constexpr bool AddVarLenByte(std::uint32_t& value, unsigned byte) {
+    value = (value << 7) | (byte & 0x7Fu);
+    return (byte & 0x80u) == 0;
+}
+
 class ByteCursor {
   public:
     explicit ByteCursor(std::span<const unsigned char> bytes) : bytes_(bytes) {}
@@ -24,6 +33,8 @@ class ByteCursor {
     bool AtEnd() const { return position_ == bytes_.size(); }
     // The bytes from the position on.
     std::span<const unsigned char> Rest() const { return bytes_.subspan(position_); }
+    // All the bytes it reads, from the first on.
+    std::span<const unsigned char> Whole() const { return bytes_; }
 
     std::optional<unsigned char> Byte() {
         if (AtEnd())
@@ -41,9 +52,7 @@ class ByteCursor {
         std::uint32_t value = 0;
         const std::size_t left = Remaining();
         for (std::size_t i = 0; i < maxBytes && i < left; ++i) {
-            const unsigned char b = bytes_[position_ + i];
-            value = (value << 7) | (b & 0x7Fu);
-            if ((b & 0x80) == 0) {
+            if (AddVarLenByte(value, bytes_[position_ + i])) {
                 position_ += i + 1;
                 return value;
             }
@@ -72,6 +81,14 @@ class ByteCursor {
     }
 
     bool Skip(std::uint64_t count) { return Bytes(count).has_value(); }
+
+    // Moves to `position`, back or on; false (not moving) past the end.
+    bool MoveTo(std::size_t position) {
+        if (position > bytes_.size())
+            return false;
+        position_ = position;
+        return true;
+    }
 
   private:
     std::span<const unsigned char> bytes_;

@@ -57,34 +57,35 @@ int RunConvertCommand(int argc, char** argv) {
     // would never end, or never begin.
     std::vector<unsigned char> source;
     std::string why;
-    switch (ReadSourceFile(in, source, &why)) {
-        case SourceRead::Read:
+    switch (midi::ReadSourceFile(in, source, &why)) {
+        case midi::SourceRead::Read:
             break;
-        case SourceRead::TooLarge:
+        case midi::SourceRead::TooLarge:
             return Fail("'" + in + "' is larger than 64 MB, too large for a song");
-        case SourceRead::NotReadable:
+        case midi::SourceRead::NotReadable:
             return Fail("'" + in + "' could not be converted: " + why);
     }
     std::vector<unsigned char> converted;
-    ConversionFacts facts;
-    int result = kConverted;
+    midi::ConversionFacts facts;
+    int result = midi::kConverted;
     const bool sysex = platform::EndsWithIgnoreCase(in, ".syx");
     if (sysex) {
-        ConvertSysexToMidi(source, converted, &facts);
+        midi::ConvertSysexToMidi(source, converted, &facts);
     } else {
-        result = ConvertType1ToType0(source, converted, tool::InterruptCatcher::Interrupted,
-                                     MergeMethod::OnePass, &facts);
+        result = midi::ConvertType1ToType0(source, converted, tool::InterruptCatcher::Interrupted,
+                                           midi::MergeMethod::OnePass, &facts);
     }
-    if (result == kConvertCancelled || tool::InterruptCatcher::Interrupted())
+    if (result == midi::kConvertCancelled || tool::InterruptCatcher::Interrupted())
         return Fail("interrupted: '" + out + "' was not written", kExitInterrupted);
-    if (result == kConvertFailed) {
-        const std::string why = WhyNotConverted(source);
+    if (result == midi::kConvertFailed) {
+        const std::string why = midi::WhyNotConverted(source);
         return Fail("'" + in + "' could not be converted" + (why.empty() ? "" : ": " + why));
     }
-    const std::vector<unsigned char>& song = result == kConverted ? converted : source;
+    const std::vector<unsigned char>& song = result == midi::kConverted ? converted : source;
     if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
         return Fail("could not write '" + out + "': " + platform::ErrorText());
-    if (DamageReport damage = DescribeDamageOfConverted(source, sysex, facts); damage.damaged) {
+    if (midi::DamageReport damage = midi::DescribeDamageOfConverted(source, sysex, facts);
+        damage.damaged) {
         // Converted all the same, as adding it to a Book does: what was lost is said, not failed.
         std::fprintf(stderr, "sorvane-tool convert: '%s' is damaged: %s\n", in.c_str(),
                      damage.LossText().c_str());

@@ -46,7 +46,7 @@ std::string Division(std::uint16_t division) {
     return std::to_string(division) + " ticks per quarter note";
 }
 
-void PrintTrack(std::size_t number, const SmfTrack& t) {
+void PrintTrack(std::size_t number, const midi::SmfTrack& t) {
     std::printf("track %zu: %s at offset %zu, length %u", number, Printable(t.type).c_str(),
                 t.offset, t.declaredLength);
     if (t.type != "MTrk") {
@@ -56,12 +56,12 @@ void PrintTrack(std::size_t number, const SmfTrack& t) {
     std::printf(", %zu events\n", t.events.size());
     if (!t.events.empty())
         std::printf("  %8s %10s  %-44s %s\n", "delta", "time", "event", "bytes");
-    for (const SmfEvent& e : t.events) {
-        std::string kind = DescribeEvent(e);
+    for (const midi::SmfEvent& e : t.events) {
+        std::string kind = midi::DescribeEvent(e);
         if (e.runningStatus)
             kind += " (running status)";
-        if (e.flaw != EventFlaw::None)
-            kind += std::string(" (damaged: ") + FlawName(e.flaw) + ")";
+        if (e.flaw != midi::EventFlaw::None)
+            kind += std::string(" (damaged: ") + midi::FlawName(e.flaw) + ")";
         std::printf("  %8u %10llu  %-44s %s\n", e.delta, static_cast<unsigned long long>(e.time),
                     kind.c_str(), Hex(e.data).c_str());
     }
@@ -73,12 +73,12 @@ void PrintTrack(std::size_t number, const SmfTrack& t) {
 
 bool IsMidiFile(const std::string& path, const std::vector<unsigned char>& head) {
     (void)path;
-    return StartsWithHeaderChunk(head);
+    return midi::StartsWithHeaderChunk(head);
 }
 
 int InspectMidiFile(const std::string& path) {
     // Bounded as a conversion's source is: a larger file is no song.
-    platform::FileBytes file = platform::ReadFileBytes(path, kMaxConversionSource);
+    platform::FileBytes file = platform::ReadFileBytes(path, midi::kMaxConversionSource);
     if (file.result == platform::FileRead::TooLarge) {
         std::fprintf(stderr,
                      "sorvane-tool inspect: '%s' is larger than 64 MB, too large for a song\n",
@@ -90,7 +90,7 @@ int InspectMidiFile(const std::string& path) {
                      platform::WhyNotRead(file).c_str());
         return kExitFailed;
     }
-    SmfFile smf = ReadSmf(file.bytes);
+    midi::SmfFile smf = midi::ReadSmf(file.bytes);
     std::printf("%s: %zu bytes\n", path.c_str(), smf.size);
     if (smf.headerRead) {
         std::printf("header: %s, length %u, format %u, %u track%s, division %s\n",
@@ -108,7 +108,7 @@ int InspectMidiFile(const std::string& path) {
     if (problem.empty())
         problem = smf.FirstFlaw();
     if (problem.empty())
-        problem = DescribeDamageOfBytes(file.bytes, false).LossText();
+        problem = midi::DescribeDamageOfBytes(file.bytes, false).LossText();
     if (!problem.empty()) {
         std::fprintf(stderr, "sorvane-tool inspect: '%s' is damaged: %s\n", path.c_str(),
                      problem.c_str());

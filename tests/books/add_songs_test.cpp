@@ -102,8 +102,8 @@ class AddSongsTest : public BooksTest {
     std::string Converted(const std::string& name) {
         std::string out = tmp_ + "/expected";
         bool sysex = name.ends_with(".syx") || name.ends_with(".SYX");
-        int r =
-            sysex ? ConvertSysexToMidi(Source(name), out) : ConvertType1ToType0(Source(name), out);
+        int r = sysex ? midi::ConvertSysexToMidi(Source(name), out)
+                      : midi::ConvertType1ToType0(Source(name), out);
         EXPECT_EQ(r, 1) << name;
         std::string bytes = test::ReadFile(out);
         std::remove(out.c_str());
@@ -166,7 +166,7 @@ TEST_F(AddSongsTest, EachKindArrivesConvertedUnderItsSongName) {
     EXPECT_EQ(test::ReadFile(home_ / "Book1/Plain.mid"), AsString(Format0()));
     std::string merged = test::ReadFile(home_ / "Book1/Merged.mid");
     EXPECT_EQ(merged, Converted("Merged.mid"));
-    SmfFile smf = ReadSmf(Bytes(merged.begin(), merged.end()));
+    midi::SmfFile smf = midi::ReadSmf(Bytes(merged.begin(), merged.end()));
     EXPECT_EQ(smf.format, 0);
     EXPECT_EQ(smf.trackCount, 1);
     EXPECT_TRUE(smf.Whole()) << smf.FirstProblem();

@@ -34,6 +34,13 @@ Bytes Format1Cut() {
 Bytes Format1High() {
     return MidiFile().Add(kNotes).Add(Track().Note(0, 0xB0, 7, 0xC0).EndOfTrack()).Build();
 }
+// Whole, but the second track's note has a delta time of five bytes.
+Bytes Format1Long() {
+    return MidiFile()
+        .Add(kNotes)
+        .Add(Track().Raw(Hex("80 80 80 80 00 90 3C 64")).EndOfTrack())
+        .Build();
+}
 Bytes Dump() {
     return midi_test::SysexMessage(Hex("41 10 42"));
 }
@@ -56,24 +63,27 @@ TEST_F(AddSummaryTest, DamagedFilesAreSaidWithWhatTheyLost) {
     MakeSource("Broken.mid", Format1Cut());
     MakeSource("Dump.syx", midi_test::Cat({Hex("00 01 02"), Dump()}));
     MakeSource("High.mid", Format1High());
+    MakeSource("Long.mid", Format1Long());
     MakeSource("Merged.mid", Format1());
     MakeSource("Plain.mid", Format0());
     MakeSource("Taken.mid", Format0());
     OpenWindow("Book1");
     host_.OnDialog(IDD_DUPFILE, [](ui::Dialog& d) { test::Click(d, ui::IDCANCEL); });
-    Add({"Broken.mid", "Dump.syx", "High.mid", "Merged.mid", "Plain.mid", "Taken.mid"});
+    Add({"Broken.mid", "Dump.syx", "High.mid", "Long.mid", "Merged.mid", "Plain.mid", "Taken.mid"});
     EXPECT_EQ(BoxesSeen(),
               (std::vector<BoxSeen>{
-                  Summary("Songs added: 5 (format 1 merged: 3, SysEx wrapped: 1)\n"
+                  Summary("Songs added: 6 (format 1 merged: 4, SysEx wrapped: 1)\n"
                           "Files skipped: 1\n"
                           "\n"
                           "Damaged: 'Broken.mid' (1 event cut at the end of track 3; 2 of 5 tracks "
                           "missing)\n"
                           "Damaged: 'Dump.syx' (3 bytes outside messages dropped)\n"
                           "Damaged: 'High.mid' (track 2: 1 event with a data byte of 0x80 or "
-                          "more)")}))
+                          "more)\n"
+                          "Damaged: 'Long.mid' (track 2: 1 event with a delta time or length "
+                          "longer than 4 bytes)")}))
         << Why();
-    EXPECT_EQ(Songs(), (V{"Broken", "Dump", "High", "Merged", "Plain", "Taken"}));
+    EXPECT_EQ(Songs(), (V{"Broken", "Dump", "High", "Long", "Merged", "Plain", "Taken"}));
     EXPECT_EQ(test::ReadFile(home_ / "Book1/Taken.mid"), "old");
 }
 

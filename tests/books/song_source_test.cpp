@@ -16,7 +16,8 @@ using midi_test::Track;
 
 // What the program writes is a song when it is added again: a merge keeps the time of a dropped
 // event, so that two delta times of 28 bits around a dropped text event become one of five
-// bytes, which is no damage.
+// bytes. It is added, and said damaged as `inspect` says it: no reader by the file standard
+// takes a delta time that long.
 TEST(SongSourceTest, TheMergesOwnOutputWithAFiveByteDeltaIsASong) {
     const Bytes format1 = MidiFile()
                               .Add(Track().EndOfTrack())
@@ -27,15 +28,16 @@ TEST(SongSourceTest, TheMergesOwnOutputWithAFiveByteDeltaIsASong) {
                               .Build();
     books::SongSource source;
     source.name = "Merged.mid";
-    source.read = SourceRead::Read;
+    source.read = midi::SourceRead::Read;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(ConvertType1ToType0(format1, source.bytes), kConverted);
+    ASSERT_EQ(midi::ConvertType1ToType0(format1, source.bytes), midi::kConverted);
     testing::internal::GetCapturedStdout();
     // The note at 2 * (2^28 - 1) ticks, then the merge's End of Track.
     ASSERT_EQ(midi_test::ToHex(Bytes(source.bytes.begin() + 22, source.bytes.end())),
               midi_test::ToHex(Hex("81 FF FF FF 7E 90 3C 64 00 FF 2F 00")));
     EXPECT_EQ(books::WhyNoSong(source), "");
-    EXPECT_FALSE(DescribeDamageOfBytes(source.bytes, false).damaged);
+    EXPECT_EQ(midi::DescribeDamageOfBytes(source.bytes, false).LossText(),
+              "copied as it is: track 1: a delta time longer than 4 bytes at offset 22");
 }
 
 }  // namespace

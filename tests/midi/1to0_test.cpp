@@ -14,14 +14,14 @@ namespace {
 struct MergeEventRow {
     const char* name;
     int trackNumber;
-    MergeStatus before;
+    midi::MergeStatus before;
     const char* input;
     int result;
     const char* written;
-    MergeStatus after;
+    midi::MergeStatus after;
 };
 
-std::string Describe(const MergeStatus& s) {
+std::string Describe(const midi::MergeStatus& s) {
     return "running " + ToHex({static_cast<unsigned char>(s.runningStatus[1])}) + "/" +
            ToHex({static_cast<unsigned char>(s.runningStatus[2])}) + ", output " +
            ToHex({static_cast<unsigned char>(s.outputStatus)}) +
@@ -30,12 +30,12 @@ std::string Describe(const MergeStatus& s) {
 
 TEST(CopyMergeEvent, CopiesDropsAndInsertsStatus) {
     constexpr bool kValid = true;
-    const MergeStatus none;
-    const MergeStatus noteOn1{{0, 0x90, 0}, 0x90, kValid};
-    const MergeStatus noteOn1Invalid{{0, 0x90, 0}, 0x90, !kValid};
-    const MergeStatus noteOnBoth{{0, 0x90, 0x90}, 0x90, kValid};
-    const MergeStatus program2{{0, 0x90, 0xC1}, 0x90, kValid};
-    const MergeStatus program2Out{{0, 0x90, 0xC1}, 0xC1, kValid};
+    const midi::MergeStatus none;
+    const midi::MergeStatus noteOn1{{0, 0x90, 0}, 0x90, kValid};
+    const midi::MergeStatus noteOn1Invalid{{0, 0x90, 0}, 0x90, !kValid};
+    const midi::MergeStatus noteOnBoth{{0, 0x90, 0x90}, 0x90, kValid};
+    const midi::MergeStatus program2{{0, 0x90, 0xC1}, 0x90, kValid};
+    const midi::MergeStatus program2Out{{0, 0x90, 0xC1}, 0xC1, kValid};
     const MergeEventRow rows[] = {
         {"status_byte_sets_both_statuses", 1, none, "90 3C 64", 3, "90 3C 64", noteOn1},
         {"status_byte_written_though_in_force", 1, noteOn1, "90 3C 64", 3, "90 3C 64", noteOn1},
@@ -50,7 +50,7 @@ TEST(CopyMergeEvent, CopiesDropsAndInsertsStatus) {
         // The system bytes that are not SysEx, song position or select or meta (0xF6 here) copy
         // like a channel event with two data bytes.
         {"tune_request_like_channel_event", 1, none, "F6 01 02", 3, "F6 01 02",
-         MergeStatus{{0, 0xF6, 0}, 0xF6, kValid}},
+         midi::MergeStatus{{0, 0xF6, 0}, 0xF6, kValid}},
         {"tempo_kept_invalidates", 1, noteOn1, "FF 51 03 07 A1 20", 6, "FF 51 03 07 A1 20",
          noteOn1Invalid},
         {"non_minimal_length_rewritten", 1, none, "FF 7F 80 02 41 42", 5, "FF 7F 02 41 42", none},
@@ -59,43 +59,45 @@ TEST(CopyMergeEvent, CopiesDropsAndInsertsStatus) {
         {"song_position_kept", 1, noteOn1, "F2 01 02", 3, "F2 01 02", noteOn1Invalid},
         {"song_select_kept", 1, noteOn1, "F3 05", 2, "F3 05", noteOn1Invalid},
         // Dropped events write nothing but still leave no status in force.
-        {"text_dropped", 1, noteOn1, "FF 01 02 41 42", kMergeDropped, "", noteOn1Invalid},
-        {"lyric_dropped", 2, noteOn1, "FF 05 01 41", kMergeDropped, "", noteOn1Invalid},
-        {"channel_prefix_dropped", 1, noteOn1, "FF 20 01 05", kMergeDropped, "", noteOn1Invalid},
-        {"end_of_track", 1, noteOn1, "FF 2F 00", kMergeEndOfTrack, "", noteOn1Invalid},
+        {"text_dropped", 1, noteOn1, "FF 01 02 41 42", midi::kMergeDropped, "", noteOn1Invalid},
+        {"lyric_dropped", 2, noteOn1, "FF 05 01 41", midi::kMergeDropped, "", noteOn1Invalid},
+        {"channel_prefix_dropped", 1, noteOn1, "FF 20 01 05", midi::kMergeDropped, "",
+         noteOn1Invalid},
+        {"end_of_track", 1, noteOn1, "FF 2F 00", midi::kMergeEndOfTrack, "", noteOn1Invalid},
         // Broken events change nothing of the status; what was written is the caller's to
         // take back.
-        {"data_byte_without_status", 1, none, "3C 64", kMergeBroken, "", none},
-        {"note_cut", 1, noteOn1Invalid, "90 3C", kMergeBroken, "90 3C", noteOn1Invalid},
-        {"running_note_cut", 1, noteOn1Invalid, "3E", kMergeBroken, "90 3E", noteOn1Invalid},
-        {"tempo_cut", 1, noteOn1, "FF 51 03 07", kMergeBroken, "FF 51 03 07", noteOn1},
-        {"meta_without_type", 1, noteOn1, "FF", kMergeBroken, "", noteOn1},
-        {"text_cut", 1, noteOn1, "FF 01 05 41", kMergeBroken, "", noteOn1},
-        {"sysex_length_cut", 1, noteOn1, "F0 81", kMergeBroken, "F0", noteOn1},
-        {"song_position_cut", 1, noteOn1, "F2 01", kMergeBroken, "F2 01", noteOn1},
-        {"empty", 1, noteOn1, "", kMergeBroken, "", noteOn1},
+        {"data_byte_without_status", 1, none, "3C 64", midi::kMergeBroken, "", none},
+        {"note_cut", 1, noteOn1Invalid, "90 3C", midi::kMergeBroken, "90 3C", noteOn1Invalid},
+        {"running_note_cut", 1, noteOn1Invalid, "3E", midi::kMergeBroken, "90 3E", noteOn1Invalid},
+        {"tempo_cut", 1, noteOn1, "FF 51 03 07", midi::kMergeBroken, "FF 51 03 07", noteOn1},
+        {"meta_without_type", 1, noteOn1, "FF", midi::kMergeBroken, "", noteOn1},
+        {"text_cut", 1, noteOn1, "FF 01 05 41", midi::kMergeBroken, "", noteOn1},
+        {"sysex_length_cut", 1, noteOn1, "F0 81", midi::kMergeBroken, "F0", noteOn1},
+        {"song_position_cut", 1, noteOn1, "F2 01", midi::kMergeBroken, "F2 01", noteOn1},
+        {"empty", 1, noteOn1, "", midi::kMergeBroken, "", noteOn1},
     };
     for (const MergeEventRow& row : rows) {
         // A whole event also with a byte after it, which must stay unread.
         for (bool followed : {false, true}) {
-            if (followed && row.result == kMergeBroken)
+            if (followed && row.result == midi::kMergeBroken)
                 continue;
             Bytes input = Hex(row.input);
             const std::size_t eventSize = input.size();
             if (followed)
                 input.push_back(0x7E);
-            MemoryReader in(AsOctets(input.data()), AsOctets(input.data() + input.size()));
+            midi::MemoryReader in(midi::AsOctets(input.data()),
+                                  midi::AsOctets(input.data() + input.size()));
             std::vector<unsigned char> bytes;
-            MemoryWriter out(bytes);
-            MergeStatus status = row.before;
-            int result = CopyMergeEvent(in, out, row.trackNumber, status);
+            midi::MemoryWriter out(bytes);
+            midi::MergeStatus status = row.before;
+            int result = midi::CopyMergeEvent(in, out, row.trackNumber, status);
             out.Finish();
             std::string where = std::string(row.name) + (followed ? " followed" : "");
             EXPECT_EQ(result, row.result) << where;
             EXPECT_EQ(ToHex(bytes), ToHex(Hex(row.written))) << where;
             EXPECT_EQ(Describe(status), Describe(row.after)) << where;
             if (followed) {
-                EXPECT_EQ(in.Next() - AsOctets(input.data()), static_cast<long>(eventSize))
+                EXPECT_EQ(in.Next() - midi::AsOctets(input.data()), static_cast<long>(eventSize))
                     << where << ": read exactly the event";
             }
         }

@@ -23,10 +23,10 @@ struct Module {
     std::function<int(const std::string&, const std::string&)> convert;
 };
 const Module kModules[] = {
-    {"1to0",
-     [](const std::string& in, const std::string& out) { return ConvertType1ToType0(in, out); }},
-    {"SysexToMidi",
-     [](const std::string& in, const std::string& out) { return ConvertSysexToMidi(in, out); }},
+    {"1to0", [](const std::string& in,
+                const std::string& out) { return midi::ConvertType1ToType0(in, out); }},
+    {"SysexToMidi", [](const std::string& in,
+                       const std::string& out) { return midi::ConvertSysexToMidi(in, out); }},
 };
 
 class ConversionFilesTest : public ConversionTest {
@@ -91,23 +91,23 @@ TEST_F(ConversionFilesTest, WhatWasAtTheDestinationStaysUnlessACompleteResultRep
             return op == platform::FileOp::Open && path == Path("out.mid");
         });
         testing::internal::CaptureStdout();
-        EXPECT_EQ(ConvertSysexToMidi(Path("song.mid"), Path("out.mid")), 0);
+        EXPECT_EQ(midi::ConvertSysexToMidi(Path("song.mid"), Path("out.mid")), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open a file.\n");
     }
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ConvertType1ToType0(Path("damaged.mid"), Path("out.mid")), 0);
-    EXPECT_EQ(ConvertType1ToType0(Path("plain.mid"), Path("out.mid")), 2);
+    EXPECT_EQ(midi::ConvertType1ToType0(Path("damaged.mid"), Path("out.mid")), 0);
+    EXPECT_EQ(midi::ConvertType1ToType0(Path("plain.mid"), Path("out.mid")), 2);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadFileBytes(Path("out.mid")), kept);
 
-    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
+    EXPECT_EQ(midi::ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
     EXPECT_EQ(ReadFileBytes(Path("out.mid")),
               Format0File(Hex("00 FF 2F 00")));  // both tracks merged: End of Track alone
     // A destination that is a link is replaced itself; what it points to is never written.
     ASSERT_TRUE(WriteFileBytes(Path("target.mid"), kept));
     std::filesystem::remove(Path("out.mid"));
     std::filesystem::create_symlink(Path("target.mid"), Path("out.mid"));
-    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
+    EXPECT_EQ(midi::ConvertType1ToType0(Path("song.mid"), Path("out.mid")), 1);
     EXPECT_FALSE(std::filesystem::is_symlink(Path("out.mid")));
     EXPECT_EQ(ReadFileBytes(Path("target.mid")), kept);
     // Nothing but the result was made beside it.
@@ -124,23 +124,24 @@ TEST_F(ConversionFilesTest, TheTemporaryFolderIsNeverUsed) {
     ::setenv("TMP", deep.c_str(), 1);
     const Bytes longDump = SysexMessage(Bytes(200000, 0x05));
     ASSERT_TRUE(WriteFileBytes(Path("long.syx"), longDump));
-    EXPECT_EQ(ConvertType1ToType0(Path("song.mid"), Path("merged.mid")), 1);
-    EXPECT_EQ(ConvertSysexToMidi(Path("long.syx"), Path("wrapped.mid")), 1);
+    EXPECT_EQ(midi::ConvertType1ToType0(Path("song.mid"), Path("merged.mid")), 1);
+    EXPECT_EQ(midi::ConvertSysexToMidi(Path("long.syx"), Path("wrapped.mid")), 1);
     EXPECT_TRUE(host_.boxes.empty());
     EXPECT_TRUE(std::filesystem::is_empty(deep));
     EXPECT_EQ(LeftoverWorkFiles().size(), 1u);  // the folder made above, nothing else
 }
 
 TEST_F(ConversionFilesTest, ASourceLargerThanTheBoundIsNotRead) {
-    for (std::size_t size : {kMaxConversionSource, kMaxConversionSource + 1}) {
+    for (std::size_t size : {midi::kMaxConversionSource, midi::kMaxConversionSource + 1}) {
         std::filesystem::remove(Path("big.mid"));
         ASSERT_TRUE(WriteFileBytes(Path("big.mid"), {}));
         ASSERT_EQ(::truncate(Path("big.mid").c_str(), static_cast<off_t>(size)), 0);
         std::vector<unsigned char> bytes;
-        SourceRead read = ReadSourceFile(Path("big.mid"), bytes);
-        EXPECT_EQ(read, size > kMaxConversionSource ? SourceRead::TooLarge : SourceRead::Read)
+        midi::SourceRead read = midi::ReadSourceFile(Path("big.mid"), bytes);
+        EXPECT_EQ(read, size > midi::kMaxConversionSource ? midi::SourceRead::TooLarge
+                                                          : midi::SourceRead::Read)
             << size;
-        EXPECT_EQ(bytes.size(), size > kMaxConversionSource ? 0 : size);
+        EXPECT_EQ(bytes.size(), size > midi::kMaxConversionSource ? 0 : size);
     }
 }
 

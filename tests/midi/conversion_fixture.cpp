@@ -48,13 +48,13 @@ ConversionRun RunConversion(const std::string& dir, const Bytes& source, Convert
 
 ConversionRun ConversionTest::Run1to0(const Bytes& source) {
     return RunConversion(dir_, source, [](const std::string& in, const std::string& out) {
-        return ConvertType1ToType0(in, out);
+        return midi::ConvertType1ToType0(in, out);
     });
 }
 
 ConversionRun ConversionTest::RunSysex(const Bytes& source) {
     return RunConversion(dir_, source, [](const std::string& in, const std::string& out) {
-        return ConvertSysexToMidi(in, out);
+        return midi::ConvertSysexToMidi(in, out);
     });
 }
 

@@ -22,7 +22,7 @@ namespace {
 std::uint64_t EventsOf(Bytes converted) {
     // The conversion copies the header's chunk type as it finds it.
     std::copy_n("MThd", 4, converted.begin());
-    SmfFile smf = ReadSmf(converted);
+    midi::SmfFile smf = midi::ReadSmf(converted);
     if (smf.tracks.size() != 1)
         return 0;
     return smf.tracks[0].events.size() - (smf.tracks[0].endOfTrack ? 1 : 0);
@@ -211,15 +211,15 @@ std::vector<Row> Rows() {
 TEST_F(ConversionTest, DamageReportSaysWhatTheConversionLost) {
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);
-        DamageReport report = DescribeDamageOfBytes(row.source, row.sysex);
+        midi::DamageReport report = midi::DescribeDamageOfBytes(row.source, row.sysex);
         EXPECT_EQ(report.LossText(), row.says);
         EXPECT_EQ(report.damaged, !row.says.empty());
         ConversionRun run = row.sysex ? RunSysex(row.source) : Run1to0(row.source);
         ASSERT_EQ(run.result, row.result);
-        using Conversion = DamageReport::Conversion;
-        EXPECT_EQ(report.conversion, row.sysex                  ? Conversion::Wrapped
-                                     : run.result == kConverted ? Conversion::Merged
-                                                                : Conversion::Copied);
+        using Conversion = midi::DamageReport::Conversion;
+        EXPECT_EQ(report.conversion, row.sysex                        ? Conversion::Wrapped
+                                     : run.result == midi::kConverted ? Conversion::Merged
+                                                                      : Conversion::Copied);
         if (run.result == 1) {
             EXPECT_EQ(EventsOf(run.output), report.eventsKept);
             EXPECT_EQ(report.eventsKept, row.kept);
@@ -237,8 +237,8 @@ TEST_F(ConversionTest, DamageReportReadsLargeSongsInMemory) {
                            .Add(Track().Sysex(0, message).EndOfTrack())
                            .Add(Notes(1).EndOfTrack())
                            .Build();
-    ASSERT_GT(song.size(), kMaxDetailsBytes);
-    EXPECT_EQ(DescribeDamageOfBytes(song, false).LossText(), "1 of 3 tracks missing");
+    ASSERT_GT(song.size(), midi::kMaxDetailsBytes);
+    EXPECT_EQ(midi::DescribeDamageOfBytes(song, false).LossText(), "1 of 3 tracks missing");
 }
 
 // A good song cut at every length: whatever the conversion keeps, the report counted.
@@ -246,7 +246,7 @@ TEST_F(ConversionTest, DamageReportAgreesAtEveryCut) {
     const Bytes song = GenerateSong({.tracks = 3, .eventsPerTrack = 10, .seed = 11});
     for (std::size_t length = 10; length <= song.size(); ++length) {
         Bytes cut(song.begin(), song.begin() + static_cast<long>(length));
-        DamageReport report = DescribeDamageOfBytes(cut, false);
+        midi::DamageReport report = midi::DescribeDamageOfBytes(cut, false);
         ConversionRun run = Run1to0(cut);
         if (run.result != 1) {
             EXPECT_FALSE(report.damaged) << "refused at " << length;
@@ -262,7 +262,7 @@ TEST_F(ConversionTest, DamageReportAgreesAtEveryCut) {
         Bytes cut(dump.begin(), dump.begin() + static_cast<long>(length));
         ConversionRun run = RunSysex(cut);
         ASSERT_EQ(run.result, 1);
-        EXPECT_EQ(EventsOf(run.output), DescribeDamageOfBytes(cut, true).eventsKept)
+        EXPECT_EQ(EventsOf(run.output), midi::DescribeDamageOfBytes(cut, true).eventsKept)
             << "dump cut at " << length;
     }
 }
@@ -274,7 +274,7 @@ TEST_F(ConversionTest, DamageReportAgreesWithEveryByteChanged) {
     for (std::size_t at = 0; at < song.size(); ++at) {
         Bytes changed = song;
         changed[at] = 0x3C;
-        DamageReport report = DescribeDamageOfBytes(changed, false);
+        midi::DamageReport report = midi::DescribeDamageOfBytes(changed, false);
         ConversionRun run = Run1to0(changed);
         if (run.result == 1) {
             EXPECT_EQ(EventsOf(run.output), report.eventsKept) << "changed at " << at;
@@ -288,15 +288,15 @@ TEST_F(ConversionTest, DamageReportAgreesWithEveryByteChanged) {
 // the facts is the reader's own in every other case.
 void ExpectFactsAgree(const Bytes& source, bool sysex, const std::string& what, int& wholeCount) {
     SCOPED_TRACE(what);
-    ConversionFacts facts;
+    midi::ConversionFacts facts;
     Bytes out;
     if (sysex) {
-        ConvertSysexToMidi(source, out, &facts);
+        midi::ConvertSysexToMidi(source, out, &facts);
     } else {
-        ConvertType1ToType0(source, out, {}, MergeMethod::OnePass, &facts);
+        midi::ConvertType1ToType0(source, out, {}, midi::MergeMethod::OnePass, &facts);
     }
-    const DamageReport read = DescribeDamageOfBytes(source, sysex);
-    const DamageReport told = DescribeDamageOfConverted(source, sysex, facts);
+    const midi::DamageReport read = midi::DescribeDamageOfBytes(source, sysex);
+    const midi::DamageReport told = midi::DescribeDamageOfConverted(source, sysex, facts);
     if (facts.whole) {
         ++wholeCount;
         EXPECT_FALSE(read.damaged);
@@ -325,7 +325,8 @@ TEST_F(ConversionTest, WholeByTheConversionsFactsIsUndamagedByTheReader) {
     }
     // Songs of every kind may hold system bytes copied like channel events, which no MIDI file
     // holds: those are damaged.
-    for (auto& [name, song, takenWhole] : songs) takenWhole = ReadSmf(song).FirstFlaw().empty();
+    for (auto& [name, song, takenWhole] : songs)
+        takenWhole = midi::ReadSmf(song).FirstFlaw().empty();
     const Track good = Notes(2).EndOfTrack();
     songs.emplace_back(
         "more tracks than declared",
@@ -343,7 +344,8 @@ TEST_F(ConversionTest, WholeByTheConversionsFactsIsUndamagedByTheReader) {
             return b;
         }(),
         false);
-    songs.emplace_back("one track", MidiFile().Add(good).Build(), false);
+    // Copied as it is, but read as a merged track is.
+    songs.emplace_back("one track", MidiFile().Add(good).Build(), true);
     songs.emplace_back("bytes after the last track",
                        Cat({MidiFile().Add(good).Add(good).Build(), Hex("00 01 02")}), true);
     songs.emplace_back("bytes after the first track's End of Track",

@@ -88,7 +88,7 @@ TEST_F(ConversionTest, MidoReadsWrappedSysex) {
 Bytes SongToDamage(std::uint32_t seed) {
     const Bytes generated = GenerateSong(
         {.tracks = 2 + static_cast<int>(seed % 3), .eventsPerTrack = 25, .seed = seed});
-    const SmfFile smf = ReadSmf(generated);
+    const midi::SmfFile smf = midi::ReadSmf(generated);
     const Track conductor = Track()
                                 .Meta(0, 0x00, Hex("00 01"))
                                 .Tempo(0, 500000)
@@ -163,10 +163,11 @@ TEST_F(ConversionTest, EveryFileMidoRefusesTheAddSummaryCallsDamaged) {
         // As the add converts it, and then describes it: a file the conversion refuses is said
         // by its own message.
         Bytes out;
-        ConversionFacts facts;
-        if (ConvertType1ToType0(bytes, out, {}, MergeMethod::OnePass, &facts) == kConvertFailed)
+        midi::ConversionFacts facts;
+        if (midi::ConvertType1ToType0(bytes, out, {}, midi::MergeMethod::OnePass, &facts) ==
+            midi::kConvertFailed)
             continue;
-        EXPECT_TRUE(DescribeDamageOfConverted(bytes, false, facts).damaged)
+        EXPECT_TRUE(midi::DescribeDamageOfConverted(bytes, false, facts).damaged)
             << path << " (" << ToHex(bytes) << ")";
     }
     // Most changes damage a song so that mido notices.

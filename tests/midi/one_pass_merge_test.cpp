@@ -13,10 +13,10 @@
 namespace midi_test {
 namespace {
 
-Bytes Convert(const Bytes& source, MergeMethod method, int* result = nullptr) {
+Bytes Convert(const Bytes& source, midi::MergeMethod method, int* result = nullptr) {
     std::vector<unsigned char> out;
     testing::internal::CaptureStdout();
-    int r = ConvertType1ToType0(source, out, {}, method);
+    int r = midi::ConvertType1ToType0(source, out, {}, method);
     testing::internal::GetCapturedStdout();
     if (result)
         *result = r;
@@ -54,13 +54,15 @@ Tracks TracksOf(const Bytes& file) {
 // The merged body of a file's tracks, by each merge.
 Bytes OnePassBody(const Tracks& t) {
     std::vector<unsigned char> body;
-    EXPECT_EQ(MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1, body, {}),
-              kConverted);
+    EXPECT_EQ(
+        midi::MergeTracksInOnePass(t.first, t.firstSize, t.rest, t.restSize, t.count - 1, body, {}),
+        midi::kConverted);
     return body;
 }
 Bytes PairwiseBody(const Tracks& t) {
     std::vector<unsigned char> body(t.first, t.first + t.firstSize);
-    EXPECT_EQ(MergeTracksPairwise(t.rest, t.restSize, t.count - 1, body, {}), kConverted);
+    EXPECT_EQ(midi::MergeTracksPairwise(t.rest, t.restSize, t.count - 1, body, {}),
+              midi::kConverted);
     return body;
 }
 
@@ -84,8 +86,8 @@ TEST(OnePassMergeTest, DamagedFilesGiveThePairwiseBytes) {
         }
         int onePassResult = -1;
         int pairwiseResult = -1;
-        Bytes onePass = Convert(song, MergeMethod::OnePass, &onePassResult);
-        Bytes pairwise = Convert(song, MergeMethod::Pairwise, &pairwiseResult);
+        Bytes onePass = Convert(song, midi::MergeMethod::OnePass, &onePassResult);
+        Bytes pairwise = Convert(song, midi::MergeMethod::Pairwise, &pairwiseResult);
         ASSERT_EQ(onePassResult, pairwiseResult) << "seed " << seed;
         ASSERT_EQ(ToHex(onePass), ToHex(pairwise)) << "seed " << seed;
     }
@@ -265,8 +267,8 @@ TEST(OnePassMergeTest, LateTimesGiveThePairwiseBytes) {
         }
         int onePassResult = -1;
         int pairwiseResult = -1;
-        const Bytes onePass = Convert(song, MergeMethod::OnePass, &onePassResult);
-        const Bytes pairwise = Convert(song, MergeMethod::Pairwise, &pairwiseResult);
+        const Bytes onePass = Convert(song, midi::MergeMethod::OnePass, &onePassResult);
+        const Bytes pairwise = Convert(song, midi::MergeMethod::Pairwise, &pairwiseResult);
         ASSERT_EQ(onePassResult, pairwiseResult) << "seed " << seed;
         ASSERT_EQ(ToHex(onePass), ToHex(pairwise)) << "seed " << seed;
     }
@@ -277,8 +279,8 @@ TEST(OnePassMergeTest, SixtyFiveThousandTracks) {
     MidiFile file;
     for (int i = 0; i < 65535; ++i) file.Add(Track().Note(0, 0x90, 60, 100).EndOfTrack());
     int result = -1;
-    Bytes out = Convert(file.Build(), MergeMethod::OnePass, &result);
-    EXPECT_EQ(result, kConverted);
+    Bytes out = Convert(file.Build(), midi::MergeMethod::OnePass, &result);
+    EXPECT_EQ(result, midi::kConverted);
     Bytes expected;
     for (int i = 0; i < 65535; ++i) Append(expected, Hex("00 90 3C 64"));
     Append(expected, Hex("00 FF 2F 00"));
@@ -305,12 +307,12 @@ TEST(OnePassMergeTest, StopsWhenCancelled) {
     for (int i = 0; i < 20000; ++i)
         file.Add(Track().Note(0, 0x90, 60, 100).Running(10, 60, 0).Running(10, 62, 9).EndOfTrack());
     const Bytes song = file.Build();
-    for (MergeMethod method : {MergeMethod::OnePass, MergeMethod::Pairwise}) {
+    for (midi::MergeMethod method : {midi::MergeMethod::OnePass, midi::MergeMethod::Pairwise}) {
         int asked = 0;
         std::vector<unsigned char> out;
-        int result = ConvertType1ToType0(
+        int result = midi::ConvertType1ToType0(
             song, out, [&] { return ++asked == 1; }, method);
-        EXPECT_EQ(result, kConvertCancelled);
+        EXPECT_EQ(result, midi::kConvertCancelled);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(out.empty());
     }

@@ -39,7 +39,7 @@ std::vector<Case> Cases() {
         MidiFile().Format(0).Add(Track().Note(960, 0x90, 60, 100).EndOfTrack(0)).Build();
     return {
         {"format0_default_tempo", fiveSeconds, false,
-         "Format 0, 1 track\nDuration 0:05\n" + SizeText(fiveSeconds.size())},
+         "Format 0, 1 track\nDuration 0:05\n" + midi::SizeText(fiveSeconds.size())},
         // The latest event is in the second track; the tempo of the first applies to it.
         {"format1_tempo_in_first_track",
          MidiFile()
@@ -165,25 +165,25 @@ TEST_P(SongDetailsTable, Describes) {
     std::string expected = c.expected;
     // The rows leave the size line out where it only repeats the byte count.
     if (expected.back() == '\n')
-        expected += SizeText(c.bytes.size());
-    EXPECT_EQ(DescribeSongBytes(c.bytes, c.sysex), expected) << ToHex(c.bytes);
+        expected += midi::SizeText(c.bytes.size());
+    EXPECT_EQ(midi::DescribeSongBytes(c.bytes, c.sysex), expected) << ToHex(c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SongDetailsTable, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SongDetailsText, SizesAndDurations) {
-    EXPECT_EQ(SizeText(0), "0 bytes");
-    EXPECT_EQ(SizeText(1023), "1023 bytes");
-    EXPECT_EQ(SizeText(1024), "1.0 kbytes");
-    EXPECT_EQ(SizeText(12697), "12.4 kbytes");
-    EXPECT_EQ(SizeText(2411725), "2.3 Mbytes");
-    EXPECT_EQ(DurationText(0), "0:00");
-    EXPECT_EQ(DurationText(0.4), "0:00");
-    EXPECT_EQ(DurationText(59.5), "1:00");
-    EXPECT_EQ(DurationText(205), "3:25");
-    EXPECT_EQ(DurationText(3599.4), "59:59");
-    EXPECT_EQ(DurationText(3723), "1:02:03");
+    EXPECT_EQ(midi::SizeText(0), "0 bytes");
+    EXPECT_EQ(midi::SizeText(1023), "1023 bytes");
+    EXPECT_EQ(midi::SizeText(1024), "1.0 kbytes");
+    EXPECT_EQ(midi::SizeText(12697), "12.4 kbytes");
+    EXPECT_EQ(midi::SizeText(2411725), "2.3 Mbytes");
+    EXPECT_EQ(midi::DurationText(0), "0:00");
+    EXPECT_EQ(midi::DurationText(0.4), "0:00");
+    EXPECT_EQ(midi::DurationText(59.5), "1:00");
+    EXPECT_EQ(midi::DurationText(205), "3:25");
+    EXPECT_EQ(midi::DurationText(3599.4), "59:59");
+    EXPECT_EQ(midi::DurationText(3723), "1:02:03");
 }
 
 // Every proper prefix of a good file lacks something its header or a chunk promised.
@@ -197,10 +197,10 @@ TEST(SongDetailsTruncation, EveryCutIsDamaged) {
                                     .Program(0, 0xC1, 3)
                                     .EndOfTrack(5))
                            .Build();
-    ASSERT_EQ(DescribeSongBytes(song, false).rfind("Format 1, 2 tracks", 0), 0u);
+    ASSERT_EQ(midi::DescribeSongBytes(song, false).rfind("Format 1, 2 tracks", 0), 0u);
     for (std::size_t length = 0; length < song.size(); ++length) {
         Bytes cut(song.begin(), song.begin() + static_cast<long>(length));
-        EXPECT_EQ(DescribeSongBytes(cut, false), "damaged") << "cut at " << length;
+        EXPECT_EQ(midi::DescribeSongBytes(cut, false), "damaged") << "cut at " << length;
     }
 }
 
@@ -216,7 +216,7 @@ TEST(SongDetailsTruncation, NoiseAfterAHeader) {
             body.push_back(static_cast<unsigned char>(seed >> 16));
         }
         Append(bytes, Cat({Ascii("MTrk"), Be32(static_cast<std::uint32_t>(body.size())), body}));
-        const std::string text = DescribeSongBytes(bytes, false);
+        const std::string text = midi::DescribeSongBytes(bytes, false);
         EXPECT_TRUE(text == "damaged" || text.rfind("Format 1, 1 track\nDuration ", 0) == 0)
             << text << "\n"
             << ToHex(bytes);
@@ -234,38 +234,38 @@ TEST_F(SongDetailsFiles, ReadsByExtensionIgnoringCase) {
     const Bytes song = MidiFile().Format(0).Add(SlowTempo().EndOfTrack(96 * 3)).Build();
     ASSERT_TRUE(WriteFileBytes(Path("Song.MID"), song));
     ASSERT_TRUE(WriteFileBytes(Path("Dump.SyX"), Cat({SysexMessage(Hex("01")), SysexMessage({})})));
-    EXPECT_EQ(DescribeSongFile(Path("Song.MID")),
-              "Format 0, 1 track\nDuration 0:03\n" + SizeText(song.size()));
-    EXPECT_EQ(DescribeSongFile(Path("Dump.SyX")), "SysEx dump, 2 messages\n5 bytes");
+    EXPECT_EQ(midi::DescribeSongFile(Path("Song.MID")),
+              "Format 0, 1 track\nDuration 0:03\n" + midi::SizeText(song.size()));
+    EXPECT_EQ(midi::DescribeSongFile(Path("Dump.SyX")), "SysEx dump, 2 messages\n5 bytes");
 }
 
 TEST_F(SongDetailsFiles, UnreadableFilesAreDamaged) {
     ASSERT_TRUE(WriteFileBytes(Path("locked.mid"), MidiFile().Add(Track().EndOfTrack()).Build()));
     ASSERT_EQ(::mkdir(Path("folder.mid").c_str(), 0700), 0);
-    EXPECT_EQ(DescribeSongFile(Path("missing.mid")), "damaged");
-    EXPECT_EQ(DescribeSongFile(Path("folder.mid")), "damaged");
-    EXPECT_EQ(DescribeSongFile("/dev/zero"), "damaged");
+    EXPECT_EQ(midi::DescribeSongFile(Path("missing.mid")), "damaged");
+    EXPECT_EQ(midi::DescribeSongFile(Path("folder.mid")), "damaged");
+    EXPECT_EQ(midi::DescribeSongFile("/dev/zero"), "damaged");
     platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Open && path.find("locked") != std::string::npos;
     });
-    EXPECT_EQ(DescribeSongFile(Path("locked.mid")), "damaged");
+    EXPECT_EQ(midi::DescribeSongFile(Path("locked.mid")), "damaged");
 }
 
 // A pipe with no writer would block a plain open; the tooltip must not wait for it.
 TEST_F(SongDetailsFiles, PipeNeverBlocks) {
     ASSERT_EQ(::mkfifo(Path("pipe.mid").c_str(), 0600), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(DescribeSongFile(Path("pipe.mid")), "damaged");
+    EXPECT_EQ(midi::DescribeSongFile(Path("pipe.mid")), "damaged");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(SongDetailsFiles, LargeFileIsNotRead) {
     // A sparse file: its size says it is large, without the disk space.
     ASSERT_TRUE(WriteFileBytes(Path("huge.mid"), Ascii("MThd")));
-    ASSERT_EQ(::truncate(Path("huge.mid").c_str(), kMaxDetailsBytes + 1), 0);
-    EXPECT_EQ(DescribeSongFile(Path("huge.mid")), "Too large to read\n16.0 Mbytes");
-    ASSERT_EQ(::truncate(Path("huge.mid").c_str(), kMaxDetailsBytes), 0);
-    EXPECT_EQ(DescribeSongFile(Path("huge.mid")), "damaged");
+    ASSERT_EQ(::truncate(Path("huge.mid").c_str(), midi::kMaxDetailsBytes + 1), 0);
+    EXPECT_EQ(midi::DescribeSongFile(Path("huge.mid")), "Too large to read\n16.0 Mbytes");
+    ASSERT_EQ(::truncate(Path("huge.mid").c_str(), midi::kMaxDetailsBytes), 0);
+    EXPECT_EQ(midi::DescribeSongFile(Path("huge.mid")), "damaged");
 }
 
 // Debian's python3-mido computes a file's playing time on its own; ours must agree with it.
@@ -287,8 +287,8 @@ TEST_F(SongDetailsFiles, DurationAgreesWithMido) {
         ASSERT_NE(std::fgets(out, sizeof out, pipe), nullptr);
         ::pclose(pipe);
         const double seconds = std::strtod(out, nullptr);
-        const std::string text = DescribeSongFile(path);
-        EXPECT_NE(text.find("\nDuration " + DurationText(seconds) + "\n"), std::string::npos)
+        const std::string text = midi::DescribeSongFile(path);
+        EXPECT_NE(text.find("\nDuration " + midi::DurationText(seconds) + "\n"), std::string::npos)
             << "seed " << seed << ": mido says " << seconds << " s, we say\n"
             << text;
     }

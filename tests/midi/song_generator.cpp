@@ -94,14 +94,14 @@ Bytes GenerateSong(const SongShape& shape) {
 }
 
 std::vector<std::string> MergedEventList(const Bytes& file) {
-    SmfFile smf = ReadSmf(file);
+    midi::SmfFile smf = midi::ReadSmf(file);
     struct Timed {
         std::uint64_t time;
         std::string text;
     };
     std::vector<Timed> all;
-    for (const SmfTrack& track : smf.tracks) {
-        for (const SmfEvent& e : track.events) {
+    for (const midi::SmfTrack& track : smf.tracks) {
+        for (const midi::SmfEvent& e : track.events) {
             if (e.status == 0xFF && e.data.size() > 1) {
                 int type = e.data[1];
                 if ((type >= 0x01 && type <= 0x07) || type == 0x20 || type == 0x2F)

@@ -30,33 +30,34 @@ class WriteVarLenTest : public testing::TestWithParam<VarLenRow> {};
 TEST_P(WriteVarLenTest, WritesMinimalForm) {
     const VarLenRow& row = GetParam();
     ScratchStream out;
-    int n = WriteVarLen(row.value, out);
+    int n = midi::WriteVarLen(row.value, out);
     EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.bytes)));
     EXPECT_EQ(n, static_cast<int>(Hex(row.bytes).size()));
 
     // Reading the bytes back gives the value.
     ScratchStream in(Hex(row.bytes));
-    EXPECT_EQ(ReadVarLen(in), row.value);
-    EXPECT_EQ(ReadByte(in), kEndOfStream) << "the reader stops after the last byte";
+    EXPECT_EQ(midi::ReadVarLen(in), row.value);
+    EXPECT_EQ(midi::ReadByte(in), midi::kEndOfStream) << "the reader stops after the last byte";
 
     // The same bytes to memory, through a stream and through a cursor.
     std::vector<unsigned char> bytes;
     {
-        MemoryWriter memory(bytes);
-        EXPECT_EQ(WriteVarLenTo(row.value, memory), n);
-        WriteCursor cursor(memory);
+        midi::MemoryWriter memory(bytes);
+        EXPECT_EQ(midi::WriteVarLenTo(row.value, memory), n);
+        midi::WriteCursor cursor(memory);
         cursor.Reserve();
-        EXPECT_EQ(WriteVarLenTo(row.value, cursor), n);
+        EXPECT_EQ(midi::WriteVarLenTo(row.value, cursor), n);
         cursor.Release();
         memory.Finish();
     }
     EXPECT_EQ(ToHex(bytes), ToHex(Cat({Hex(row.bytes), Hex(row.bytes)})));
-    MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
-    EXPECT_EQ(ReadVarLenFrom(memory), row.value);
-    ReadCursor cursor(memory);
-    EXPECT_EQ(ReadVarLenFrom(cursor), row.value);
+    midi::MemoryReader memory(midi::AsOctets(bytes.data()),
+                              midi::AsOctets(bytes.data() + bytes.size()));
+    EXPECT_EQ(midi::ReadVarLenFrom(memory), row.value);
+    midi::ReadCursor cursor(memory);
+    EXPECT_EQ(midi::ReadVarLenFrom(cursor), row.value);
     EXPECT_FALSE(cursor.AtEnd());
-    EXPECT_EQ(cursor.Get(), kEndOfStream);
+    EXPECT_EQ(cursor.Get(), midi::kEndOfStream);
     EXPECT_TRUE(cursor.AtEnd());
 }
 
@@ -90,30 +91,32 @@ class ReadVarLenTest : public testing::TestWithParam<ReadVarLenRow> {};
 TEST_P(ReadVarLenTest, ReadsValue) {
     const ReadVarLenRow& row = GetParam();
     ScratchStream in(Hex(row.bytes));
-    EXPECT_EQ(ReadVarLen(in), row.value);
-    EXPECT_EQ(ReadByte(in), row.nextByte);
+    EXPECT_EQ(midi::ReadVarLen(in), row.value);
+    EXPECT_EQ(midi::ReadByte(in), row.nextByte);
 
     // The same from memory, through a stream and through a cursor.
     const Bytes bytes = Hex(row.bytes);
-    MemoryReader memory(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
-    EXPECT_EQ(ReadVarLenFrom(memory), row.value);
+    midi::MemoryReader memory(midi::AsOctets(bytes.data()),
+                              midi::AsOctets(bytes.data() + bytes.size()));
+    EXPECT_EQ(midi::ReadVarLenFrom(memory), row.value);
     EXPECT_EQ(memory.Get(), row.nextByte);
-    MemoryReader behindCursor(AsOctets(bytes.data()), AsOctets(bytes.data() + bytes.size()));
-    ReadCursor cursor(behindCursor);
-    EXPECT_EQ(ReadVarLenFrom(cursor), row.value);
+    midi::MemoryReader behindCursor(midi::AsOctets(bytes.data()),
+                                    midi::AsOctets(bytes.data() + bytes.size()));
+    midi::ReadCursor cursor(behindCursor);
+    EXPECT_EQ(midi::ReadVarLenFrom(cursor), row.value);
     EXPECT_EQ(cursor.Get(), row.nextByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadVarLenTest,
-    testing::Values(ReadVarLenRow{"three_bytes", "81 80 00", 0x4000, kEndOfStream},
-                    ReadVarLenRow{"non_minimal_zero", "80 00", 0, kEndOfStream},
+    testing::Values(ReadVarLenRow{"three_bytes", "81 80 00", 0x4000, midi::kEndOfStream},
+                    ReadVarLenRow{"non_minimal_zero", "80 00", 0, midi::kEndOfStream},
                     ReadVarLenRow{"stops_at_clear_bit", "05 7F", 5, 0x7F},
                     // The end of the stream ends the quantity; no byte is invented for it.
-                    ReadVarLenRow{"empty", "", 0, kEndOfStream},
-                    ReadVarLenRow{"truncated", "81 82", (1 << 7) + 2, kEndOfStream},
+                    ReadVarLenRow{"empty", "", 0, midi::kEndOfStream},
+                    ReadVarLenRow{"truncated", "81 82", (1 << 7) + 2, midi::kEndOfStream},
                     // No limit on the bytes read; bits past bit 31 are lost.
-                    ReadVarLenRow{"six_bytes", "81 80 80 80 80 01", 1, kEndOfStream}),
+                    ReadVarLenRow{"six_bytes", "81 80 80 80 80 01", 1, midi::kEndOfStream}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyBytes, CopiesCountAndStopsAtEnd) {
@@ -131,36 +134,36 @@ TEST(CopyBytes, CopiesCountAndStopsAtEnd) {
     for (const Row& row : rows) {
         ScratchStream in(Hex("01 02 03"));
         ScratchStream out;
-        EXPECT_EQ(CopyBytes(row.count, in, out), row.copied) << row.count;
+        EXPECT_EQ(midi::CopyBytes(row.count, in, out), row.copied) << row.count;
         EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.out))) << row.count;
     }
 }
 
 TEST(ByteIo, WriteByteKeepsLowBitsAndReadByteMarksEnd) {
     ScratchStream out;
-    WriteByte(0x1234, out);
-    WriteByte(kEndOfStream, out);  // the end marker written is the byte 0xFF
+    midi::WriteByte(0x1234, out);
+    midi::WriteByte(midi::kEndOfStream, out);  // the end marker written is the byte 0xFF
     EXPECT_EQ(ToHex(out.Contents()), "34 FF");
 
     ScratchStream in(Hex("00 FF"));
-    EXPECT_EQ(ReadByte(in), 0x00);
-    EXPECT_EQ(ReadByte(in), 0xFF);
+    EXPECT_EQ(midi::ReadByte(in), 0x00);
+    EXPECT_EQ(midi::ReadByte(in), 0xFF);
     EXPECT_FALSE(std::feof(in));
-    EXPECT_EQ(ReadByte(in), kEndOfStream);
+    EXPECT_EQ(midi::ReadByte(in), midi::kEndOfStream);
     EXPECT_TRUE(std::feof(in));
 }
 
 TEST(ReadBigEndian, ReadsWidthAndEchoes) {
     ScratchStream in(Hex("00 00 01 E0 12 34 56"));
     ScratchStream echo;
-    EXPECT_EQ(ReadBigEndian(in, 4, echo), 0x1E0u);
-    EXPECT_EQ(ReadBigEndian(in, 2), 0x1234u);
+    EXPECT_EQ(midi::ReadBigEndian(in, 4, echo), 0x1E0u);
+    EXPECT_EQ(midi::ReadBigEndian(in, 2), 0x1234u);
     EXPECT_EQ(ToHex(echo.Contents()), "00 00 01 E0");
     // One byte left of four: the value holds only that byte, the echo only gets that byte.
-    EXPECT_EQ(ReadBigEndian(in, 4, echo), 0x56u);
+    EXPECT_EQ(midi::ReadBigEndian(in, 4, echo), 0x56u);
     EXPECT_TRUE(std::feof(in));
     EXPECT_EQ(ToHex(echo.Contents()), "00 00 01 E0 56");
-    EXPECT_EQ(ReadBigEndian(in, 0), 0u);
+    EXPECT_EQ(midi::ReadBigEndian(in, 0), 0u);
 }
 
 TEST(PutBigEndian, FillsExactlyWidthBytes) {
@@ -184,15 +187,15 @@ TEST(PutBigEndian, FillsExactlyWidthBytes) {
 TEST(WriteBuffer, WritesLengthBytes) {
     const unsigned char data[] = {1, 2, 3};
     ScratchStream out;
-    WriteBuffer(data, 0, out);
-    WriteBuffer(data, -1, out);
-    WriteBuffer(data, 2, out);
+    midi::WriteBuffer(data, 0, out);
+    midi::WriteBuffer(data, -1, out);
+    midi::WriteBuffer(data, 2, out);
     EXPECT_EQ(ToHex(out.Contents()), "01 02");
 }
 
 TEST(SwapToBigEndian, StoresMostSignificantByteFirst) {
-    std::uint32_t v32 = SwapToBigEndian32(0x12345678);
-    std::uint16_t v16 = SwapToBigEndian16(0xABCD);
+    std::uint32_t v32 = midi::SwapToBigEndian32(0x12345678);
+    std::uint16_t v16 = midi::SwapToBigEndian16(0xABCD);
     unsigned char b32[4], b16[2];
     std::memcpy(b32, &v32, 4);
     std::memcpy(b16, &v16, 2);
@@ -217,14 +220,15 @@ struct MemoryCopy {
     long read;
 };
 MemoryCopy CopyEventInMemory(const Bytes& input) {
-    MemoryReader in(AsOctets(input.data()), AsOctets(input.data() + input.size()));
+    midi::MemoryReader in(midi::AsOctets(input.data()),
+                          midi::AsOctets(input.data() + input.size()));
     std::vector<unsigned char> bytes;
-    MemoryWriter out(bytes);
+    midi::MemoryWriter out(bytes);
     MemoryCopy copy;
-    copy.result = CopyEvent(in, out);
+    copy.result = midi::CopyEvent(in, out);
     out.Finish();
     copy.written = bytes;
-    copy.read = static_cast<long>(in.Next() - AsOctets(input.data()));
+    copy.read = static_cast<long>(in.Next() - midi::AsOctets(input.data()));
     return copy;
 }
 
@@ -249,9 +253,9 @@ TEST(CopyEvent, CopiesEachKindOfEvent) {
     for (const CopyEventRow& row : rows) {
         ScratchStream in(Hex(row.input));
         ScratchStream out;
-        EXPECT_EQ(CopyEvent(in, out), row.result) << row.name;
+        EXPECT_EQ(midi::CopyEvent(in, out), row.result) << row.name;
         EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.written))) << row.name;
-        EXPECT_EQ(ReadByte(in), kEndOfStream) << row.name << ": read exactly the event";
+        EXPECT_EQ(midi::ReadByte(in), midi::kEndOfStream) << row.name << ": read exactly the event";
         // The same from memory, also with bytes after the event.
         Bytes input = Hex(row.input);
         MemoryCopy copy = CopyEventInMemory(input);
@@ -267,11 +271,11 @@ TEST(CopyEvent, CopiesEachKindOfEvent) {
 TEST(CopyEvent, RunningStatusOutlivesStreams) {
     ScratchStream first(Hex("C2 05"));
     ScratchStream sink;
-    ASSERT_EQ(CopyEvent(first, sink), 2);
+    ASSERT_EQ(midi::CopyEvent(first, sink), 2);
     // A new stream that starts with a data byte still uses the program change status.
     ScratchStream second(Hex("07 3C 40"));
     ScratchStream out;
-    EXPECT_EQ(CopyEvent(second, out), 1);
+    EXPECT_EQ(midi::CopyEvent(second, out), 1);
     EXPECT_EQ(ToHex(out.Contents()), "07");
     // The copy from memory goes on under the same status, and sets it for the streams.
     MemoryCopy copy = CopyEventInMemory(Hex("08 3C 40"));
@@ -280,27 +284,88 @@ TEST(CopyEvent, RunningStatusOutlivesStreams) {
     ASSERT_EQ(CopyEventInMemory(Hex("91 3C 40 00")).result, 3);
     ScratchStream third(Hex("3E 40 00"));
     ScratchStream after;
-    EXPECT_EQ(CopyEvent(third, after), 2);
+    EXPECT_EQ(midi::CopyEvent(third, after), 2);
     EXPECT_EQ(ToHex(after.Contents()), "3E 40");
+}
+
+// Events copied one by one as the splitter copies them (a delta time read and written again,
+// then the event) up to `budget` bytes, End of Track or the end; with `runs`, each run of them
+// that stands as the copy would write it goes over in one block first. Then a data byte under
+// the running status left behind, copied on its own. What was written, all of it.
+Bytes CopyEvents(const Bytes& body, long budget, bool runs) {
+    // The same running status before each way: a control change's.
+    CopyEventInMemory(Hex("B0 07 64"));
+    midi::MemoryReader in(midi::AsOctets(body.data()), midi::AsOctets(body.data() + body.size()));
+    std::vector<unsigned char> bytes;
+    midi::MemoryWriter out(bytes);
+    long counted = 0;
+    while (counted < budget) {
+        if (runs) {
+            counted += midi::CopyPlainEventRun(in, out, budget - counted);
+            if (counted >= budget)
+                break;
+        }
+        const std::uint64_t start = out.Position();
+        const std::uint32_t delta = midi::ReadVarLenFrom(in);
+        if (in.AtEnd())
+            break;
+        const int deltaBytes = midi::WriteVarLenTo(delta, out);
+        const int r = midi::CopyEvent(in, out);
+        if (r <= 0) {
+            if (r == midi::kEndOfStream)
+                out.TakeBack(start);
+            break;
+        }
+        counted += deltaBytes + r;
+    }
+    const Bytes after = Hex("3C 40 00");
+    midi::MemoryReader tail(midi::AsOctets(after.data()),
+                            midi::AsOctets(after.data() + after.size()));
+    midi::CopyEvent(tail, out);
+    out.Finish();
+    return bytes;
+}
+
+TEST(CopyPlainEventRun, WritesWhatTheEventByEventCopyWrites) {
+    const struct {
+        const char* name;
+        const char* body;
+    } rows[] = {
+        {"notes", "00 90 3C 64 10 3E 50 81 00 40 40 00 C1 05 00 06 00 FF 2F 00 00 90"},
+        {"a delta not in its shortest form", "00 90 3C 64 80 10 3E 50 00 40 40 00 FF 2F 00"},
+        {"a count not in its shortest form", "00 FF 51 80 03 07 A1 20 00 90 3C 64 00 3E 50"},
+        {"a delta of five bytes", "81 80 80 80 00 90 3C 64 00 3E 50"},
+        {"the running status before", "00 07 64 10 08 64 00 90 3C 64"},
+        {"system events", "00 F0 03 43 10 F7 00 F2 01 02 00 F3 07 00 F6 01 02 05 06 00 3C 40"},
+        {"cut in an event", "00 90 3C 64 00 3E"},
+        {"cut in a delta", "00 90 3C 64 81"},
+    };
+    for (const auto& row : rows) {
+        for (long budget : {1L, 4L, 7L, 1000L}) {
+            const Bytes body = Hex(row.body);
+            EXPECT_EQ(ToHex(CopyEvents(body, budget, true)), ToHex(CopyEvents(body, budget, false)))
+                << row.name << ", budget " << budget;
+        }
+    }
 }
 
 TEST(CopyEvent, TruncatedEventEndsWithoutInventedBytes) {
     const CopyEventRow rows[] = {
-        {"empty", "", kEndOfStream, ""},
-        {"note_missing_velocity", "90 3C", kEndOfStream, "90 3C"},
-        {"song_position_short", "F2 01", kEndOfStream, "F2 01"},
-        {"meta_without_type", "FF", kEndOfStream, "FF"},
-        {"meta_without_length", "FF 51", kEndOfStream, "FF 51"},
-        {"meta_short_body", "FF 51 03 07", kEndOfStream, "FF 51 03 07"},
-        {"end_of_track_without_length", "FF 2F", kEndOfStream, "FF 2F"},
+        {"empty", "", midi::kEndOfStream, ""},
+        {"note_missing_velocity", "90 3C", midi::kEndOfStream, "90 3C"},
+        {"song_position_short", "F2 01", midi::kEndOfStream, "F2 01"},
+        {"meta_without_type", "FF", midi::kEndOfStream, "FF"},
+        {"meta_without_length", "FF 51", midi::kEndOfStream, "FF 51"},
+        {"meta_short_body", "FF 51 03 07", midi::kEndOfStream, "FF 51 03 07"},
+        {"end_of_track_without_length", "FF 2F", midi::kEndOfStream, "FF 2F"},
         // An absurd length copies only what is there.
-        {"sysex_absurd_length", "F0 FF FF FF 7F 01 02", kEndOfStream, "F0 FF FF FF 7F 01 02"},
-        {"sysex_length_cut", "F0 81", kEndOfStream, "F0"},
+        {"sysex_absurd_length", "F0 FF FF FF 7F 01 02", midi::kEndOfStream, "F0 FF FF FF 7F 01 02"},
+        {"sysex_length_cut", "F0 81", midi::kEndOfStream, "F0"},
     };
     for (const CopyEventRow& row : rows) {
         ScratchStream in(Hex(row.input));
         ScratchStream out;
-        EXPECT_EQ(CopyEvent(in, out), row.result) << row.name;
+        EXPECT_EQ(midi::CopyEvent(in, out), row.result) << row.name;
         EXPECT_EQ(ToHex(out.Contents()), ToHex(Hex(row.written))) << row.name;
         MemoryCopy copy = CopyEventInMemory(Hex(row.input));
         EXPECT_EQ(copy.result, row.result) << row.name << " in memory";

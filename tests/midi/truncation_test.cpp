@@ -24,7 +24,7 @@ bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::
 // Checks a converted file as a reader sees it: one whole track, its length the bytes that
 // follow, ending with End of Track (at delta 0 after a merge; a lone track keeps its own).
 void ExpectWellFormedFormat0(const Bytes& out, const std::string& where) {
-    SmfFile smf = ReadSmf(out);
+    midi::SmfFile smf = midi::ReadSmf(out);
     EXPECT_TRUE(smf.Whole()) << where << ": " << smf.FirstProblem();
     EXPECT_EQ(smf.format, 0) << where;
     ASSERT_EQ(smf.tracks.size(), 1u) << where;
@@ -43,7 +43,7 @@ TEST_F(ConversionTest, Type1CutAtEveryLength) {
         ASSERT_EQ(full.result, 1);
         const std::vector<std::string> fullEvents = MergedEventList(full.output);
         ASSERT_EQ(fullEvents, MergedEventList(song));
-        const SmfFile smf = ReadSmf(song);
+        const midi::SmfFile smf = midi::ReadSmf(song);
         const std::size_t firstTrackEnd = smf.tracks[0].offset + 8 + smf.tracks[0].declaredLength;
 
         for (std::size_t length = 0; length < song.size(); ++length) {

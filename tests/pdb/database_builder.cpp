@@ -32,12 +32,12 @@ Bytes WithoutDates(Bytes pdb) {
 }
 
 std::vector<std::string> TimedEvents(const Bytes& midi) {
-    SmfFile smf = ReadSmf(midi, VarLenLimit::None);
+    midi::SmfFile smf = midi::ReadSmf(midi, midi::VarLenLimit::None);
     if (!smf.Whole())
         return {"damaged: " + smf.FirstProblem()};
     std::vector<std::string> events;
-    for (const SmfTrack& t : smf.tracks) {
-        for (const SmfEvent& e : t.events)
+    for (const midi::SmfTrack& t : smf.tracks) {
+        for (const midi::SmfEvent& e : t.events)
             events.push_back(std::to_string(e.time) + " " + midi_test::ToHex(e.Message()));
     }
     return events;

@@ -258,7 +258,7 @@ TEST_F(HostileDatabaseTest, DeltaTimesOfFiveBytesComeBack) {
         piano.EndOfTrack(0);
         const Bytes source = midi_test::MidiFile().Format(1).Add(conductor).Add(piano).Build();
         Bytes out;
-        EXPECT_EQ(ConvertType1ToType0(source, out), kConverted);
+        EXPECT_EQ(midi::ConvertType1ToType0(source, out), midi::kConverted);
         return out;
     };
     const Bytes small = merged(0);

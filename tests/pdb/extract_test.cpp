@@ -195,7 +195,7 @@ TEST_F(ExtractTest, TheEndOfTrackKeepsItsTimeAndTheHeaderSaysFormatZero) {
     pdb::ExtractOutcome outcome = ExtractInto("Odd", home_ / "back");
     ASSERT_TRUE(outcome.Whole()) << Lines(outcome);
     Bytes back = Read(home_ / "back/Odd/Odd.mid");
-    SmfFile smf = ReadSmf(back);
+    midi::SmfFile smf = midi::ReadSmf(back);
     ASSERT_TRUE(smf.Whole()) << smf.FirstProblem();
     EXPECT_EQ(smf.format, 0);
     EXPECT_EQ(smf.trackCount, 1);
@@ -542,7 +542,7 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
     const std::vector<Bytes> stored = {SongOfSize(200), split};
     std::vector<Bytes> records;
     for (const auto& record : Records(songDb)) records.push_back(record.second);
-    const SmfTrack whole = ReadSmf(split).tracks.at(0);
+    const midi::SmfTrack whole = midi::ReadSmf(split).tracks.at(0);
     auto check = [&](const Bytes& songs, const Bytes& chunks, std::size_t cut) {
         std::string error;
         std::optional<pdb::SongDatabaseReader> reader =
@@ -560,9 +560,9 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
                 ASSERT_TRUE(std::equal(song.midi.begin(), song.midi.end(), records.at(i).begin()))
                     << cut;
             } else if (!song.midi.empty()) {
-                SmfFile back = ReadSmf(song.midi);
+                midi::SmfFile back = midi::ReadSmf(song.midi);
                 ASSERT_TRUE(back.Whole()) << cut << ": " << back.FirstProblem();
-                const std::vector<SmfEvent>& events = back.tracks.at(0).events;
+                const std::vector<midi::SmfEvent>& events = back.tracks.at(0).events;
                 ASSERT_LT(events.size(), whole.events.size()) << cut;
                 for (std::size_t e = 0; e + 1 < events.size(); ++e) {
                     ASSERT_EQ(events[e].time, whole.events[e].time) << cut;

@@ -323,16 +323,15 @@ TEST_F(ToolTest, InspectFailures) {
 }
 
 // A delta time of five bytes is more than a variable-length quantity may have: the song's
-// tooltip calls the file damaged, and inspect says so too, naming where.
-TEST_F(ToolTest, AFiveByteDeltaTimeIsDamageInTheTooltipAndInInspect) {
-    ASSERT_TRUE(WriteFileBytes(
-        Path("long.mid"),
-        MidiFile()
-            .Format(0)
-            .Add(
-                Track().Note(0, 0x90, 0x3C, 0x64).Raw(Hex("81 80 80 80 00 80 3C 00")).EndOfTrack(0))
-            .Build()));
-    EXPECT_EQ(DescribeSongFile(Path("long.mid")), kDamagedDetails);
+// tooltip calls the file damaged, and inspect says so too, naming where; convert, which merges
+// or copies it all the same, says it is damaged.
+TEST_F(ToolTest, AFiveByteDeltaTimeIsDamageInTheTooltipConvertAndInspect) {
+    const Track longDelta =
+        Track().Note(0, 0x90, 0x3C, 0x64).Raw(Hex("81 80 80 80 00 80 3C 00")).EndOfTrack(0);
+    ASSERT_TRUE(WriteFileBytes(Path("long.mid"), MidiFile().Format(0).Add(longDelta).Build()));
+    ASSERT_TRUE(WriteFileBytes(Path("long1.mid"),
+                               MidiFile().Add(Track().EndOfTrack()).Add(longDelta).Build()));
+    EXPECT_EQ(midi::DescribeSongFile(Path("long.mid")), midi::kDamagedDetails);
     ToolRun run = Run({"inspect", "long.mid"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
@@ -345,6 +344,26 @@ TEST_F(ToolTest, AFiveByteDeltaTimeIsDamageInTheTooltipAndInInspect) {
     EXPECT_EQ(run.err,
               "sorvane-tool inspect: 'long.mid' is damaged: track 1: a delta time longer than 4 "
               "bytes at offset 26\n");
+    struct Row {
+        const char* in;
+        std::string inspected;  // inspect's line
+        std::string converted;  // convert's line
+    } rows[] = {
+        {"long.mid", "track 1: a delta time longer than 4 bytes at offset 26",
+         "copied as it is: track 1: a delta time longer than 4 bytes at offset 26"},
+        {"long1.mid", "track 2: a delta time longer than 4 bytes at offset 38",
+         "track 2: 1 event with a delta time or length longer than 4 bytes"},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove(Path("out.mid"));
+        const std::string in = row.in;
+        EXPECT_EQ(Run({"inspect", in}).err,
+                  "sorvane-tool inspect: '" + in + "' is damaged: " + row.inspected + "\n");
+        ToolRun converted = Run({"convert", in, "out.mid"});
+        EXPECT_EQ(converted.status, 0) << in;
+        EXPECT_EQ(converted.err,
+                  "sorvane-tool convert: '" + in + "' is damaged: " + row.converted + "\n");
+    }
 }
 
 // A step that fails says so, and the build adds its own message: both on one line, the
