@@ -17,10 +17,6 @@ const Option* FindOption(const Syntax& syntax, std::string_view name) {
     return nullptr;
 }
 
-std::string Quoted(std::string_view text) {
-    return "'" + platform::ShowControls(text) + "'";
-}
-
 // The operand that the given ones leave missing, when there is one: they fill the required
 // operands first, the optional one only once all of those are given.
 std::optional<std::string_view> MissingOperand(const Syntax& syntax, std::size_t given) {
@@ -85,7 +81,7 @@ std::optional<Arguments> ReadArguments(const Syntax& syntax, int argc, char** ar
             return refuse("--help takes no value");
         const Option* option = name.starts_with("--") ? FindOption(syntax, name) : nullptr;
         if (!option)
-            return refuse("unknown option " + Quoted(name));
+            return refuse("unknown option " + platform::Quoted(name));
         const std::string valueName(option->value);
         std::string value;
         if (equals != std::string_view::npos) {
@@ -105,7 +101,8 @@ std::optional<Arguments> ReadArguments(const Syntax& syntax, int argc, char** ar
     if (std::optional<std::string_view> missing = MissingOperand(syntax, args.operands_.size()))
         return refuse(std::string(*missing) + " is missing");
     if (args.operands_.size() > syntax.operands.size())
-        return refuse("unexpected argument " + Quoted(args.operands_[syntax.operands.size()]));
+        return refuse("unexpected argument " +
+                      platform::Quoted(args.operands_[syntax.operands.size()]));
     for (const Option& option : syntax.options) {
         if (option.required && !args.Value(option.name))
             return refuse(std::string(option.name) + " " + std::string(option.value) +

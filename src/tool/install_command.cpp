@@ -66,10 +66,10 @@ int RunInstallCommand(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::canonical(bookDir, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
-        return Fail("'" + bookDir + "' is not a folder");
+        return Fail(platform::Quoted(bookDir) + " is not a folder");
     const std::string book = folder.filename().string();
     if (book.empty() || book == g_szManualFolder)
-        return Fail("'" + bookDir + "' is not a Book folder");
+        return Fail(platform::Quoted(bookDir) + " is not a Book folder");
     g_strHomeDir = folder.parent_path().string();
     if (g_strHomeDir == "/")
         g_strHomeDir.clear();  // Book paths are home + "/" + Book
@@ -86,8 +86,7 @@ int RunInstallCommand(int argc, char** argv) {
     const std::vector<std::string> users = ListPalmUsers(libs);
     const std::optional<std::size_t> found = FindPalmUser(users, userName);
     if (!found) {
-        return Fail("no Palm user '" + platform::ShowControls(userName) +
-                    "' (users: " + JoinNames(users) +
+        return Fail("no Palm user " + platform::Quoted(userName) + " (users: " + JoinNames(users) +
                     "); sorvane-tool users --add NAME makes one named as the "
                     "handheld");
     }

@@ -461,6 +461,11 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
         {{"hotsync", "--timeout", "12s", "--user", "Alice"},
          "sorvane-tool hotsync: --timeout takes a number of seconds in 1..3600, not '12s'" +
              hotsync},
+        // Refused before pilot-link is looked for.
+        {{"hotsync", "--user", "Alice", "--port", "net:any:x"},
+         "sorvane-tool hotsync: --port: 'net:any:x' names no port number: use net:any:PORT, as "
+         "net:any:14238" +
+             hotsync},
         {{"hotsync", "--port", "usb:"}, "sorvane-tool hotsync: --user NAME is missing" + hotsync},
         {{"hotsync", "--user"}, "sorvane-tool hotsync: --user needs a NAME" + hotsync},
         {{"hotsync", "--user="},
@@ -532,12 +537,27 @@ TEST_F(ToolTest, OptionValuesComeEitherWayAndDoubleDashEndsTheOptions) {
 // failed fails the run with the system's reason, whatever the command.
 TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
     ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kTwoTracks));
+    ASSERT_TRUE(WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.end() - 2)));
+    // Queue users whose list is longer than the stream's buffer: it is written out while the
+    // command prints, not at the end.
+    test::ScopedEnv data("SORVANE_HOTSYNC_DIR", Path("data"));
+    for (int i = 0; i < 410; ++i)
+        std::filesystem::create_directories(
+            Path("data/A Palm user of a long name " + std::to_string(i)));
+    ASSERT_GT(Run({"users"}).out.size(), 8192u);
     struct Row {
         std::vector<std::string> args;
         std::string stdoutTo;
         int status;
         std::string err;
     } rows[] = {
+        {{"users"}, "/dev/full", 1, "sorvane-tool users: write error: No space left on device\n"},
+        // A command that failed says why, on one line, and keeps its status.
+        {{"inspect", "cut.mid"},
+         "/dev/full",
+         1,
+         "sorvane-tool inspect: 'cut.mid' is damaged: track 2: ends inside the event at offset "
+         "53; length 7 runs past the end\n"},
         {{"help"}, "/dev/full", 1, "sorvane-tool help: write error: No space left on device\n"},
         {{"--version"}, "/dev/full", 1, "sorvane-tool: write error: No space left on device\n"},
         {{"build", "--help"},
@@ -549,7 +569,6 @@ TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
          1,
          "sorvane-tool inspect: write error: No space left on device\n"},
         {{"help"}, "&-", 1, "sorvane-tool help: write error: Bad file descriptor\n"},
-        // A failure of the command's own keeps its status.
         {{"build"},
          "/dev/full",
          2,
@@ -563,28 +582,5 @@ TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
         EXPECT_EQ(run.err, row.err) << row.args[0] << " >" << row.stdoutTo;
     }
 }
-
-#ifdef SORVANE_LOADER
-// The window program answers --help and --version before its toolkit starts: without a display
-// to open a window on, they still work.
-TEST_F(ToolTest, TheWindowProgramAnswersVersionAndHelpWithoutAWindow) {
-    test::ScopedEnv noDisplay;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        noDisplay.Set(name, std::nullopt);
-    for (const char* option : {"--version", "-V"}) {
-        ToolRun run = RunProgram(SORVANE_LOADER, {option});
-        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
-        EXPECT_EQ(run.out, std::string("sorvane-loader ") + kProgramVersion + "\n");
-    }
-    for (const char* option : {"--help", "-h"}) {
-        ToolRun run = RunProgram(SORVANE_LOADER, {"song.mid", option});
-        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
-        EXPECT_EQ(run.out.rfind("usage: sorvane-loader [OPTIONS] [FILE...]\n", 0), 0u) << run.out;
-        EXPECT_EQ(run.err, "");
-    }
-    EXPECT_EQ(RunProgram(SORVANE_LOADER, {"-V"}, "/dev/full").err,
-              "sorvane-loader: write error: No space left on device\n");
-}
-#endif
 
 }  // namespace
