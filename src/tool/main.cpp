@@ -65,10 +65,7 @@ void PrintUsage(std::FILE* to) {
         to);
     // Each command's usage as its own help begins, its summary below it.
     for (const Command& c : kCommands) {
-        std::string shown(c.syntax.command);
-        if (!c.syntax.synopsis.empty())
-            shown += " " + std::string(c.syntax.synopsis);
-        std::fprintf(to, "  %s\n      %s\n", shown.c_str(),
+        std::fprintf(to, "  %s\n      %s\n", tool::CommandWithSynopsis(c.syntax).c_str(),
                      tool::Wrapped(c.syntax.summary, 6).c_str());
     }
     std::fputs(

@@ -180,18 +180,17 @@ int RunTargetsCommand(int argc, char** argv) {
         return tool::UsageError(kTargetsSyntax, "--add and --remove cannot be given together");
     if (!add && !remove) {
         if (!folders.empty()) {
-            return tool::UsageError(
-                kTargetsSyntax, "unexpected argument '" + platform::ShowControls(folders[0]) + "'");
+            return tool::UsageError(kTargetsSyntax, tool::UnexpectedArgument(folders[0]));
         }
         return List(config);
     }
     const std::string& key = add ? *add : *remove;
     if (key != instaide::kJPilotHomeKey && key != instaide::kPoseAutoloadKey) {
         return tool::UsageError(kTargetsSyntax, std::string("KIND is ") + instaide::kJPilotHomeKey +
-                                                    " or " + instaide::kPoseAutoloadKey +
-                                                    ", not '" + platform::ShowControls(key) + "'");
+                                                    " or " + instaide::kPoseAutoloadKey + ", not " +
+                                                    platform::Quoted(key));
     }
     if (folders.empty())
-        return tool::UsageError(kTargetsSyntax, "FOLDER is missing");
+        return tool::UsageError(kTargetsSyntax, tool::Missing("FOLDER"));
     return Change(config, add != nullptr, key, folders[0]);
 }

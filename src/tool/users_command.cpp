@@ -91,7 +91,7 @@ int RunUsersCommand(int argc, char** argv) {
     if (const std::string* name = args->Value("--add"))
         return AddUser(*name);
     CInstallLibs libs;
-    if (int status = kExitOk; Unusable(libs, &status))
+    if (Unusable(libs, &status))
         return status;
     int count = libs.GetUserCount();
     if (count < 0)

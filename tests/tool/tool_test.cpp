@@ -12,6 +12,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/temp_home.h"
+#include "tool/command.h"
 #include "version.h"
 
 namespace {
@@ -486,6 +487,8 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
          "[BIGCHUNKS.pdb] OUTDIR)\n"},
         {{"build", "--help=yes"},
          "sorvane-tool build: --help takes no value (usage: sorvane-tool build BOOKDIR)\n"},
+        {{"build", "-h=3"},
+         "sorvane-tool build: -h takes no value (usage: sorvane-tool build BOOKDIR)\n"},
         {{"targets", "--add", "palm-home", "/x"},
          "sorvane-tool targets: KIND is jpilot-home or pose-autoload, not 'palm-home'" + targets},
         {{"targets", "--add=jpilot-home", "--remove=jpilot-home", "/x"},
@@ -531,6 +534,21 @@ TEST_F(ToolTest, OptionValuesComeEitherWayAndDoubleDashEndsTheOptions) {
     EXPECT_EQ(Run({"targets", "--add", "-pose", "x"}).err,
               "sorvane-tool targets: KIND is jpilot-home or pose-autoload, not '-pose' (usage: "
               "sorvane-tool targets [--add|--remove KIND FOLDER])\n");
+}
+
+// A usage line is written by hand beside its command's table: it names each option and argument
+// the table holds.
+TEST(ToolSyntaxTest, EachSynopsisNamesItsOptionsAndArguments) {
+    for (const tool::Syntax* syntax :
+         {&kBuildSyntax, &kConvertSyntax, &kExtractSyntax, &kHotSyncSyntax, &kInspectSyntax,
+          &kInstallSyntax, &kTargetsSyntax, &kUsersSyntax}) {
+        for (const tool::Option& option : syntax->options)
+            EXPECT_NE(syntax->synopsis.find(option.name), std::string_view::npos)
+                << syntax->command << ": " << option.name;
+        for (const tool::Operand& operand : syntax->operands)
+            EXPECT_NE(syntax->synopsis.find(operand.name), std::string_view::npos)
+                << syntax->command << ": " << operand.name;
+    }
 }
 
 // Standard output is checked when the tool ends, as coreutils' tools check it: a write that
