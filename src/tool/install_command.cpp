@@ -120,7 +120,7 @@ int RunInstallCommand(int argc, char** argv) {
                                  "ERROR");
         return kExitFailed;
     }
-    std::printf("queued '%s' and '%s' for %s\n", paths[0].c_str(), paths[1].c_str(),
-                platform::ShowControls(user).c_str());
+    std::printf("queued %s and %s for %s\n", platform::Quoted(paths[0]).c_str(),
+                platform::Quoted(paths[1]).c_str(), platform::ShowControls(user).c_str());
     return kExitOk;
 }

@@ -156,6 +156,11 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
          1,
          "sorvane-tool convert: 'missing.mid' could not be converted: it cannot be opened (No such "
          "file or directory)\n"},
+        // A typed name is shown with its control characters escaped.
+        {{"convert", "missing\x1b[2J.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'missing\\x1b[2J.mid' could not be converted: it cannot be opened "
+         "(No such file or directory)\n"},
         {{"convert", "fifo.mid", "out.mid"},
          1,
          "sorvane-tool convert: 'fifo.mid' could not be converted: it is a FIFO, not a file\n"},
