@@ -30,10 +30,6 @@ std::string Seconds(std::chrono::milliseconds limit) {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-std::string Quoted(const std::string& name) {
-    return "'" + platform::ShowControls(name) + "'";
-}
-
 // 1 to 65535: a TCP port that can be listened on by its number.
 bool IsPortNumber(const std::string& text) {
     if (text.empty() || text.size() > 5 ||
@@ -41,36 +37,6 @@ bool IsPortNumber(const std::string& text) {
         return false;
     const long number = std::stol(text);
     return number >= 1 && number <= 65535;
-}
-
-// The port as one argument of pilot-link, or why it cannot be one. pilot-link listens on the
-// address after "net:": any address ("", "any", or "any:PORT", the only form that takes a
-// port), or one of this machine's own given as an IPv4 literal or "localhost" (then always on
-// its port 14238: "net:127.0.0.1:14238" would be taken as one host name, and fail).
-std::optional<std::string> PortProblem(const std::string& port) {
-    if (port.empty())
-        return std::nullopt;
-    if (port[0] == '-' || platform::HasControlCharacter(port))
-        return Quoted(port) + " is not a port";
-    if (port.rfind("net:", 0) != 0)
-        return std::nullopt;
-    const std::string address = port.substr(4);
-    if (address.empty() || address == "any")
-        return std::nullopt;
-    if (address.rfind("any:", 0) == 0) {
-        if (IsPortNumber(address.substr(4)))
-            return std::nullopt;
-        return Quoted(port) + " names no port number: use net:any:PORT, as net:any:14238";
-    }
-    in_addr ip{};
-    if (address == "localhost" || ::inet_pton(AF_INET, address.c_str(), &ip) == 1)
-        return std::nullopt;
-    if (address.find(':') != std::string::npos) {
-        return "pilot-link takes a port only after \"any\": use net:any:PORT, or " +
-               Quoted("net:" + address.substr(0, address.find(':'))) + " for its usual port 14238";
-    }
-    return "pilot-link cannot listen on " + Quoted(port) +
-           ": use net:any, net:any:PORT, or an address of this machine (net:127.0.0.1)";
 }
 
 std::vector<std::string> PortArguments(const std::string& program, const std::string& port) {
@@ -170,6 +136,37 @@ std::string Unqueue(const instaide::Target& target, const std::vector<std::strin
 
 }  // namespace
 
+// A port is one argument of pilot-link. pilot-link listens on the
+// address after "net:": any address ("", "any", or "any:PORT", the only form that takes a
+// port), or one of this machine's own given as an IPv4 literal or "localhost" (then always on
+// its port 14238: "net:127.0.0.1:14238" would be taken as one host name, and fail).
+std::optional<std::string> HotSyncPortProblem(const std::string& port) {
+    if (port.empty())
+        return std::nullopt;
+    if (port[0] == '-' || platform::HasControlCharacter(port))
+        return platform::Quoted(port) + " is not a port";
+    if (port.rfind("net:", 0) != 0)
+        return std::nullopt;
+    const std::string address = port.substr(4);
+    if (address.empty() || address == "any")
+        return std::nullopt;
+    if (address.rfind("any:", 0) == 0) {
+        if (IsPortNumber(address.substr(4)))
+            return std::nullopt;
+        return platform::Quoted(port) + " names no port number: use net:any:PORT, as net:any:14238";
+    }
+    in_addr ip{};
+    if (address == "localhost" || ::inet_pton(AF_INET, address.c_str(), &ip) == 1)
+        return std::nullopt;
+    if (address.find(':') != std::string::npos) {
+        return "pilot-link takes a port only after \"any\": use net:any:PORT, or " +
+               platform::Quoted("net:" + address.substr(0, address.find(':'))) +
+               " for its usual port 14238";
+    }
+    return "pilot-link cannot listen on " + platform::Quoted(port) +
+           ": use net:any, net:any:PORT, or an address of this machine (net:127.0.0.1)";
+}
+
 HotSyncSetup HotSyncSetup::FromEnvironment() {
     HotSyncSetup setup;
     if (const char* path = std::getenv("PATH"))
@@ -192,24 +189,25 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
         result.cancelled = true;
         return fail("cancelled");
     };
+    if (std::optional<std::string> problem = HotSyncPortProblem(port))
+        return fail(*problem);
     const std::string xfer = platform::FindProgram(kPilotXfer, setup.path);
     const std::string installUser = platform::FindProgram(kPilotInstallUser, setup.path);
     if (xfer.empty() || installUser.empty()) {
         return fail(std::string(xfer.empty() ? kPilotXfer : kPilotInstallUser) +
                     " was not found on PATH: install pilot-link");
     }
-    if (std::optional<std::string> problem = PortProblem(port))
-        return fail(*problem);
     std::vector<instaide::Target> targets;
     instaide::ListTargets(&targets);
     std::optional<instaide::Target> target = FindListedTarget(user, targets);
     if (!target)
-        return fail("no Palm user " + Quoted(user));
+        return fail("no Palm user " + platform::Quoted(user));
     if (target->kind == instaide::TargetKind::Pose)
-        return fail(Quoted(target->label) + " is an emulator's folder: start POSE to load it");
+        return fail(platform::Quoted(target->label) +
+                    " is an emulator's folder: start POSE to load it");
     const std::vector<std::string> files = instaide::QueuedFiles(*target);
     if (files.empty())
-        return fail("nothing is queued for " + Quoted(target->label));
+        return fail("nothing is queued for " + platform::Quoted(target->label));
 
     // The handheld's user first: files meant for one handheld must not land on another.
     if (progress.begin && !progress.begin(0, "Press HotSync on the handheld: checking its user"))
@@ -234,8 +232,8 @@ HotSyncResult HotSyncNow(const std::string& user, const std::string& port,
                                         [&](const auto& t) { return t.name == *deviceUser; });
         if (!listed && !deviceUser->empty())
             result.unlistedHandheldUser = *deviceUser;
-        return fail("the handheld's user is " + Quoted(*deviceUser) + ", not " +
-                    Quoted(target->name));
+        return fail("the handheld's user is " + platform::Quoted(*deviceUser) + ", not " +
+                    platform::Quoted(target->name));
     }
 
     if (progress.begin &&

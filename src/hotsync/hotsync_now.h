@@ -53,6 +53,10 @@ struct HotSyncResult {
     std::optional<std::string> unlistedHandheldUser;
 };
 
+// Why `port` cannot be given to pilot-link ("'-x' is not a port"), or nullopt; "" leaves the
+// port to $PILOTPORT and is none of ours to check.
+std::optional<std::string> HotSyncPortProblem(const std::string& port);
+
 // Whether pilot-xfer is installed (on the setup's path).
 bool CanHotSyncNow(const HotSyncSetup& setup);
 

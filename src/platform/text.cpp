@@ -204,6 +204,10 @@ std::string ShowControls(std::string_view text) {
     return out;
 }
 
+std::string Quoted(std::string_view text) {
+    return "'" + ShowControls(text) + "'";
+}
+
 namespace {
 // The 0x80..0x9F row of Windows-1252; 0 marks the five unassigned codes.
 constexpr char16_t kHighRow[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

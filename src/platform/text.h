@@ -31,6 +31,8 @@ bool HasControlCharacter(std::string_view text);
 // escape ("\n", "\r", "\t", else "\x1b" or "\u009b"), a backslash doubled only when the text
 // needs escapes, so that a name from outside can neither move the cursor nor hide a line.
 std::string ShowControls(std::string_view text);
+// A name from outside as a message quotes it: 'Jazz.mid', its control characters shown.
+std::string Quoted(std::string_view text);
 
 // Converts UTF-8 to Windows-1252, the handheld's character set; a character it lacks becomes '?'.
 std::string ToWindows1252(std::string_view utf8);

@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
+#include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "workspace/book_places.h"
@@ -76,10 +77,10 @@ int RunBuildCommand(int argc, char** argv) {
     folder = std::filesystem::path(folder).lexically_normal().string();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!platform::IsDirectory(folder))
-        return Fail("'" + folder + "' is not a folder");
+        return Fail(platform::Quoted(folder) + " is not a folder");
     const std::string name = platform::BaseName(folder);
     if (name.empty() || name == "." || name == "..")
-        return Fail("'" + folder + "' does not name a Book folder");
+        return Fail(platform::Quoted(folder) + " does not name a Book folder");
     // The folder is absolute, so it has a "/" before its last part.
     const std::size_t slash = folder.rfind('/');
     const workspace::BookPlaces book =

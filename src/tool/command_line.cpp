@@ -17,10 +17,6 @@ const Option* FindOption(const Syntax& syntax, std::string_view name) {
     return nullptr;
 }
 
-std::string Quoted(std::string_view text) {
-    return "'" + platform::ShowControls(text) + "'";
-}
-
 // The operand that the given ones leave missing, when there is one: they fill the required
 // operands first, the optional one only once all of those are given.
 std::optional<std::string_view> MissingOperand(const Syntax& syntax, std::size_t given) {
@@ -81,11 +77,11 @@ std::optional<Arguments> ReadArguments(const Syntax& syntax, int argc, char** ar
         }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        if (name == "--help")
-            return refuse("--help takes no value");
+        if (name == "--help" || name == "-h")
+            return refuse(std::string(name) + " takes no value");
         const Option* option = name.starts_with("--") ? FindOption(syntax, name) : nullptr;
         if (!option)
-            return refuse("unknown option " + Quoted(name));
+            return refuse("unknown option " + platform::Quoted(name));
         const std::string valueName(option->value);
         std::string value;
         if (equals != std::string_view::npos) {
@@ -103,13 +99,12 @@ std::optional<Arguments> ReadArguments(const Syntax& syntax, int argc, char** ar
         args.values_.emplace_back(option->name, std::move(value));
     }
     if (std::optional<std::string_view> missing = MissingOperand(syntax, args.operands_.size()))
-        return refuse(std::string(*missing) + " is missing");
+        return refuse(Missing(*missing));
     if (args.operands_.size() > syntax.operands.size())
-        return refuse("unexpected argument " + Quoted(args.operands_[syntax.operands.size()]));
+        return refuse(UnexpectedArgument(args.operands_[syntax.operands.size()]));
     for (const Option& option : syntax.options) {
         if (option.required && !args.Value(option.name))
-            return refuse(std::string(option.name) + " " + std::string(option.value) +
-                          " is missing");
+            return refuse(Missing(std::string(option.name) + " " + std::string(option.value)));
     }
     return args;
 }
@@ -118,11 +113,23 @@ int UsageError(const Syntax& syntax, const std::string& reason) {
     return Fail(std::string(syntax.command), reason + " (" + UsageLine(syntax) + ")", kExitUsage);
 }
 
-std::string UsageLine(const Syntax& syntax) {
-    std::string line = "usage: sorvane-tool " + std::string(syntax.command);
+std::string CommandWithSynopsis(const Syntax& syntax) {
+    std::string line(syntax.command);
     if (!syntax.synopsis.empty())
         line += " " + std::string(syntax.synopsis);
     return line;
+}
+
+std::string UsageLine(const Syntax& syntax) {
+    return "usage: sorvane-tool " + CommandWithSynopsis(syntax);
+}
+
+std::string UnexpectedArgument(std::string_view argument) {
+    return "unexpected argument " + platform::Quoted(argument);
+}
+
+std::string Missing(std::string_view what) {
+    return std::string(what) + " is missing";
 }
 
 std::string Wrapped(std::string_view text, std::size_t indent) {

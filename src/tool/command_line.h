@@ -60,8 +60,14 @@ std::optional<Arguments> ReadArguments(const Syntax& syntax, int argc, char** ar
 // rule of the command's own that its arguments broke. Returns the usage status.
 int UsageError(const Syntax& syntax, const std::string& reason);
 
+// "CMD SYNOPSIS", as the command is given.
+std::string CommandWithSynopsis(const Syntax& syntax);
 // "usage: sorvane-tool CMD SYNOPSIS"
 std::string UsageLine(const Syntax& syntax);
+
+// The reasons ReadArguments gives, for a command's own rule that comes to the same.
+std::string UnexpectedArgument(std::string_view argument);  // "unexpected argument 'x'"
+std::string Missing(std::string_view what);                 // "FOLDER is missing"
 
 // The command's usage, what it does, its arguments and its options.
 void PrintHelp(const Syntax& syntax, std::FILE* to);

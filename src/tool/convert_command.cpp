@@ -51,7 +51,7 @@ int RunConvertCommand(int argc, char** argv) {
     const std::string in = args->Operands()[0];
     const std::string out = args->Operands()[1];
     if (platform::Exists(out))
-        return Fail("'" + out + "' already exists; it is not replaced");
+        return Fail(platform::Quoted(out) + " already exists; it is not replaced");
 
     // Only a regular file is a song, refused for what it is otherwise: a FIFO or a device
     // would never end, or never begin.
@@ -61,9 +61,9 @@ int RunConvertCommand(int argc, char** argv) {
         case midi::SourceRead::Read:
             break;
         case midi::SourceRead::TooLarge:
-            return Fail("'" + in + "' is larger than 64 MB, too large for a song");
+            return Fail(platform::Quoted(in) + " is larger than 64 MB, too large for a song");
         case midi::SourceRead::NotReadable:
-            return Fail("'" + in + "' could not be converted: " + why);
+            return Fail(platform::Quoted(in) + " could not be converted: " + why);
     }
     std::vector<unsigned char> converted;
     midi::ConversionFacts facts;
@@ -76,19 +76,20 @@ int RunConvertCommand(int argc, char** argv) {
                                            midi::MergeMethod::OnePass, &facts);
     }
     if (result == midi::kConvertCancelled || tool::InterruptCatcher::Interrupted())
-        return Fail("interrupted: '" + out + "' was not written", kExitInterrupted);
+        return Fail("interrupted: " + platform::Quoted(out) + " was not written", kExitInterrupted);
     if (result == midi::kConvertFailed) {
         const std::string why = midi::WhyNotConverted(source);
-        return Fail("'" + in + "' could not be converted" + (why.empty() ? "" : ": " + why));
+        return Fail(platform::Quoted(in) + " could not be converted" +
+                    (why.empty() ? "" : ": " + why));
     }
     const std::vector<unsigned char>& song = result == midi::kConverted ? converted : source;
     if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
-        return Fail("could not write '" + out + "': " + platform::ErrorText());
+        return Fail("could not write " + platform::Quoted(out) + ": " + platform::ErrorText());
     if (midi::DamageReport damage = midi::DescribeDamageOfConverted(source, sysex, facts);
         damage.damaged) {
         // Converted all the same, as adding it to a Book does: what was lost is said, not failed.
-        std::fprintf(stderr, "sorvane-tool convert: '%s' is damaged: %s\n", in.c_str(),
-                     damage.LossText().c_str());
+        std::fprintf(stderr, "sorvane-tool convert: %s is damaged: %s\n",
+                     platform::Quoted(in).c_str(), damage.LossText().c_str());
     }
     return kExitOk;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/standard_output.h"
+
 namespace tool {
 namespace {
 ErrorLine* g_open = nullptr;
@@ -21,6 +23,8 @@ ErrorLine::~ErrorLine() {
     g_open = outer_;
     if (said_.empty())
         return;
+    // What the command printed comes before why it failed, whichever streams are one file.
+    platform::FlushStandardOutput();
     std::vector<std::string> parts;
     for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
         parts.push_back(it->text);

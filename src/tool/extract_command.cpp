@@ -53,16 +53,16 @@ int RunExtractCommand(int argc, char** argv) {
     const std::string& folder = operands.back();
     if (!platform::IsDirectory(folder) &&
         platform::MakeDir(folder) != platform::MakeDirResult::Made) {
-        return Fail("'" + platform::ShowControls(folder) + "' is not a folder and cannot be made");
+        return Fail(platform::Quoted(folder) + " is not a folder and cannot be made");
     }
 
     pdb::ExtractOutcome outcome = pdb::ExtractSongDatabase(songs, bigChunks, folder);
     if (outcome.bigChunksUnreadable) {
-        return Fail("the Big Chunks database '" + platform::ShowControls(bigChunks) +
-                    "' cannot be read: " + outcome.error);
+        return Fail("the Big Chunks database " + platform::Quoted(bigChunks) +
+                    " cannot be read: " + outcome.error);
     }
     if (!outcome.opened)
-        return Fail("'" + platform::ShowControls(songs) + "' cannot be read: " + outcome.error);
+        return Fail(platform::Quoted(songs) + " cannot be read: " + outcome.error);
     // Paths are shown with their control characters escaped: a name found on the disk (the
     // Big Chunks database beside) or given may hold any.
     if (!outcome.bigChunksPath.empty()) {

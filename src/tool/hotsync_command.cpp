@@ -10,7 +10,6 @@
 #include "tool/command.h"
 #include "tool/error_line.h"
 #include "tool/interrupt_catcher.h"
-#include "tool/standard_output.h"
 
 namespace {
 
@@ -18,7 +17,19 @@ int Fail(const std::string& reason, int status = kExitFailed) {
     return tool::Fail("hotsync", reason, status);
 }
 
-constexpr tool::Option kOptions[] = {
+// The limits of --timeout, in seconds.
+constexpr int kFewestSeconds = 1;
+constexpr int kMostSeconds = 3600;
+
+std::string TimeoutRange() {
+    return std::to_string(kFewestSeconds) + ".." + std::to_string(kMostSeconds);
+}
+
+const std::string kTimeoutAbout = "how long each step waits for the handheld, " + TimeoutRange() +
+                                  " (without it, " + std::to_string(hotsync::kHotSyncTimeLimit.count()) +
+                                  ")";
+
+const tool::Option kOptions[] = {
     {.name = "--user",
      .value = "NAME",
      .about = "the Palm user whose queued files are sent, as 'sorvane-tool users' lists it",
@@ -26,16 +37,15 @@ constexpr tool::Option kOptions[] = {
     {"--port", "PORT",
      "pilot-link's port: net:any, net:any:PORT, net:127.0.0.1, a serial device such as "
      "/dev/ttyUSB0, or usb: (without it, $PILOTPORT)"},
-    {"--timeout", "SECONDS",
-     "how long each step waits for the handheld, 1..3600 (without it, 120)"},
+    {"--timeout", "SECONDS", kTimeoutAbout},
 };
 
-// The seconds of a --timeout, from 1 to an hour; nullopt for anything else.
+// The seconds of a --timeout within its limits; nullopt for anything else.
 std::optional<int> ReadSeconds(const std::string& text) {
     int seconds = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    if (error != std::errc() || stop != end || seconds < 1 || seconds > 3600)
+    if (error != std::errc() || stop != end || seconds < kFewestSeconds || seconds > kMostSeconds)
         return std::nullopt;
     return seconds;
 }
@@ -61,13 +71,17 @@ int RunHotSyncCommand(int argc, char** argv) {
     if (const std::string* timeout = args->Value("--timeout")) {
         const std::optional<int> seconds = ReadSeconds(*timeout);
         if (!seconds) {
-            return tool::UsageError(kHotSyncSyntax,
-                                    "--timeout takes a number of seconds in 1..3600, not '" +
-                                        platform::ShowControls(*timeout) + "'");
+            return tool::UsageError(kHotSyncSyntax, "--timeout takes a number of seconds in " +
+                                                        TimeoutRange() + ", not " +
+                                                        platform::Quoted(*timeout));
         }
         setup.limit = std::chrono::seconds(*seconds);
     }
     const std::string* port = args->Value("--port");
+    if (port) {
+        if (const std::optional<std::string> problem = hotsync::HotSyncPortProblem(*port))
+            return tool::UsageError(kHotSyncSyntax, "--port: " + *problem);
+    }
     tool::InterruptCatcher interrupts;
     hotsync::HotSyncProgress progress;
     progress.begin = [](int, const std::string& label) {
@@ -78,19 +92,17 @@ int RunHotSyncCommand(int argc, char** argv) {
     const hotsync::HotSyncResult result =
         hotsync::HotSyncNow(*args->Value("--user"), port ? *port : "", setup, progress);
     for (const std::string& file : result.sent)
-        std::printf("sent '%s'\n", platform::ShowControls(file).c_str());
+        std::printf("sent %s\n", platform::Quoted(file).c_str());
     if (result.cancelled) {
-        tool::FlushStandardOutput();
         return Fail("interrupted: what was not sent stays queued", kExitInterrupted);
     }
     if (!result.ok) {
         std::string reason = result.reason;
         if (result.unlistedHandheldUser) {
-            reason += " (sorvane-tool users --add '" +
-                      platform::ShowControls(*result.unlistedHandheldUser) +
-                      "' makes a queue user of the handheld's name)";
+            reason += " (sorvane-tool users --add " +
+                      platform::Quoted(*result.unlistedHandheldUser) +
+                      " makes a queue user of the handheld's name)";
         }
-        tool::FlushStandardOutput();
         return Fail(reason);
     }
     return kExitOk;

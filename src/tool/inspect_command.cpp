@@ -35,11 +35,11 @@ int RunInspectCommand(int argc, char** argv) {
     // Only a regular file is read: a FIFO or a folder is refused for what it is, not waited on.
     const platform::FileBytes head = platform::ReadFileHead(path, kInspectHeadSize);
     if (head.result != platform::FileRead::Read)
-        return Fail("'" + platform::ShowControls(path) +
-                    "' cannot be read: " + platform::WhyNotRead(head));
+        return Fail(platform::Quoted(path) + " cannot be read: " + platform::WhyNotRead(head));
     for (const FileInspector& inspector : FileInspectors()) {
         if (inspector.matches(path, head.bytes))
             return inspector.inspect(path);
     }
-    return Fail("'" + path + "' is of no kind this tool knows (a MIDI file starts with \"MThd\")");
+    return Fail(platform::Quoted(path) +
+                " is of no kind this tool knows (a MIDI file starts with \"MThd\")");
 }

@@ -66,10 +66,10 @@ int RunInstallCommand(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::canonical(bookDir, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
-        return Fail("'" + bookDir + "' is not a folder");
+        return Fail(platform::Quoted(bookDir) + " is not a folder");
     const std::string name = folder.filename().string();
     if (name.empty() || name == g_szManualFolder)
-        return Fail("'" + bookDir + "' is not a Book folder");
+        return Fail(platform::Quoted(bookDir) + " is not a Book folder");
     std::string home = folder.parent_path().string();
     if (home == "/")
         home.clear();  // Book paths are home + "/" + Book
@@ -87,8 +87,7 @@ int RunInstallCommand(int argc, char** argv) {
     const std::vector<std::string> users = hotsync::ListPalmUsers(libs);
     const std::optional<std::size_t> found = hotsync::FindPalmUser(users, userName);
     if (!found) {
-        return Fail("no Palm user '" + platform::ShowControls(userName) +
-                    "' (users: " + JoinNames(users) +
+        return Fail("no Palm user " + platform::Quoted(userName) + " (users: " + JoinNames(users) +
                     "); sorvane-tool users --add NAME makes one named as the "
                     "handheld");
     }
@@ -122,7 +121,7 @@ int RunInstallCommand(int argc, char** argv) {
                                  "ERROR");
         return kExitFailed;
     }
-    std::printf("queued '%s' and '%s' for %s\n", paths[0].c_str(), paths[1].c_str(),
-                platform::ShowControls(user).c_str());
+    std::printf("queued %s and %s for %s\n", platform::Quoted(paths[0]).c_str(),
+                platform::Quoted(paths[1]).c_str(), platform::ShowControls(user).c_str());
     return kExitOk;
 }

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/standard_output.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
-#include "tool/standard_output.h"
 #include "ui/message_box.h"
 #include "version.h"
 
@@ -51,8 +51,8 @@ const Command* FindCommand(std::string_view name) {
 }
 
 int UnknownCommand(std::string_view name) {
-    std::fprintf(stderr, "sorvane-tool: unknown command '%s' (try 'sorvane-tool help')\n",
-                 platform::ShowControls(name).c_str());
+    std::fprintf(stderr, "sorvane-tool: unknown command %s (try 'sorvane-tool help')\n",
+                 platform::Quoted(name).c_str());
     return kExitUsage;
 }
 
@@ -65,10 +65,7 @@ void PrintUsage(std::FILE* to) {
         to);
     // Each command's usage as its own help begins, its summary below it.
     for (const Command& c : kCommands) {
-        std::string shown(c.syntax.command);
-        if (!c.syntax.synopsis.empty())
-            shown += " " + std::string(c.syntax.synopsis);
-        std::fprintf(to, "  %s\n      %s\n", shown.c_str(),
+        std::fprintf(to, "  %s\n      %s\n", tool::CommandWithSynopsis(c.syntax).c_str(),
                      tool::Wrapped(c.syntax.summary, 6).c_str());
     }
     std::fputs(
@@ -124,17 +121,18 @@ int Dispatch(int argc, char** argv, std::string* command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::CheckStandardOutput();
     ui::SetAppTitle("sorvane-tool");
     std::string command;
     const int status = Dispatch(argc, argv, &command);
-    const std::optional<std::string> writeError = tool::CloseStandardOutput();
-    if (!writeError)
+    // A command that failed has said why (tool/error_line.h) and keeps its status; a failed
+    // write fails a command that did its work.
+    const std::optional<std::string> writeError = platform::CloseStandardOutput();
+    if (!writeError || status != kExitOk)
         return status;
     if (command.empty()) {
         std::fprintf(stderr, "sorvane-tool: %s\n", writeError->c_str());
-    } else {
-        tool::Fail(command, *writeError);
+        return kExitFailed;
     }
-    // A failure of the command's own keeps its status.
-    return status == kExitOk ? kExitFailed : status;
+    return tool::Fail(command, *writeError);
 }

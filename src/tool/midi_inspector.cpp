@@ -10,9 +10,10 @@
 #include "midi/smf_format.h"
 #include "midi/smf_reader.h"
 #include "platform/read_file.h"
+#include "platform/text.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 #include "tool/file_inspectors.h"
-#include "tool/standard_output.h"
 
 namespace {
 
@@ -80,15 +81,12 @@ int InspectMidiFile(const std::string& path) {
     // Bounded as a conversion's source is: a larger file is no song.
     platform::FileBytes file = platform::ReadFileBytes(path, midi::kMaxConversionSource);
     if (file.result == platform::FileRead::TooLarge) {
-        std::fprintf(stderr,
-                     "sorvane-tool inspect: '%s' is larger than 64 MB, too large for a song\n",
-                     path.c_str());
-        return kExitFailed;
+        return tool::Fail("inspect",
+                          platform::Quoted(path) + " is larger than 64 MB, too large for a song");
     }
     if (file.result != platform::FileRead::Read) {
-        std::fprintf(stderr, "sorvane-tool inspect: '%s' cannot be read: %s\n", path.c_str(),
-                     platform::WhyNotRead(file).c_str());
-        return kExitFailed;
+        return tool::Fail(
+            "inspect", platform::Quoted(path) + " cannot be read: " + platform::WhyNotRead(file));
     }
     midi::SmfFile smf = midi::ReadSmf(file.bytes);
     std::printf("%s: %zu bytes\n", path.c_str(), smf.size);
@@ -102,17 +100,13 @@ int InspectMidiFile(const std::string& path) {
     for (std::size_t i = 0; i < smf.tracks.size(); ++i) PrintTrack(i + 1, smf.tracks[i]);
     if (!smf.problem.empty())
         std::printf("problem: %s\n", smf.problem.c_str());
-    tool::FlushStandardOutput();
     // In the words of the file's reading where they tell it, else in those of the conversion.
     std::string problem = smf.FirstProblem();
     if (problem.empty())
         problem = smf.FirstFlaw();
     if (problem.empty())
         problem = midi::DescribeDamageOfBytes(file.bytes, false).LossText();
-    if (!problem.empty()) {
-        std::fprintf(stderr, "sorvane-tool inspect: '%s' is damaged: %s\n", path.c_str(),
-                     problem.c_str());
-        return kExitFailed;
-    }
+    if (!problem.empty())
+        return tool::Fail("inspect", platform::Quoted(path) + " is damaged: " + problem);
     return kExitOk;
 }

@@ -12,8 +12,8 @@
 #include "platform/read_file.h"
 #include "platform/text.h"
 #include "tool/command.h"
+#include "tool/error_line.h"
 #include "tool/file_inspectors.h"
-#include "tool/standard_output.h"
 
 bool IsPalmDatabase(const std::string& path, const std::vector<unsigned char>& head) {
     (void)path;
@@ -28,35 +28,26 @@ int InspectPalmDatabase(const std::string& path) {
             break;
         case platform::FileRead::CannotOpen:
         case platform::FileRead::CannotRead:
-            failure = "'" + platform::ShowControls(path) +
-                      "' cannot be read: " + platform::WhyNotRead(file);
+            failure = platform::Quoted(path) + " cannot be read: " + platform::WhyNotRead(file);
             break;
         case platform::FileRead::TooLarge:
-            failure = "'" + platform::ShowControls(path) + "' is larger than " +
-                      pdb::DatabaseSizeLimitText();
+            failure = platform::Quoted(path) + " is larger than " + pdb::DatabaseSizeLimitText();
             break;
     }
-    if (!failure.empty()) {
-        std::fprintf(stderr, "sorvane-tool inspect: %s\n", failure.c_str());
-        return kExitFailed;
-    }
+    if (!failure.empty())
+        return tool::Fail("inspect", failure);
     const std::vector<unsigned char>& bytes = file.bytes;
     std::string error;
     std::optional<pdb::PdbFile> pdb = pdb::ParsePdb(bytes.data(), bytes.size(), &error);
     if (!pdb) {
-        std::fprintf(stderr, "sorvane-tool inspect: '%s' is a damaged Palm database: %s\n",
-                     platform::ShowControls(path).c_str(), error.c_str());
-        return kExitFailed;
+        return tool::Fail("inspect",
+                          platform::Quoted(path) + " is a damaged Palm database: " + error);
     }
     // Damaged as extract would find it: a song cut short, a chunk missing or used twice ...
     const pdb::DatabaseDamage damage = CheckDatabase(path, *pdb, bytes);
     std::fputs(pdb::DescribePdb(*pdb, bytes.data(), &damage.records).c_str(), stdout);
     for (const std::string& problem : damage.general) std::printf("problem: %s\n", problem.c_str());
-    tool::FlushStandardOutput();
-    if (const std::string first = damage.First(); !first.empty()) {
-        std::fprintf(stderr, "sorvane-tool inspect: '%s' is damaged: %s\n",
-                     platform::ShowControls(path).c_str(), first.c_str());
-        return kExitFailed;
-    }
+    if (const std::string first = damage.First(); !first.empty())
+        return tool::Fail("inspect", platform::Quoted(path) + " is damaged: " + first);
     return kExitOk;
 }

@@ -59,14 +59,14 @@ int List(const std::string& config) {
         if (problem.line == 0) {
             std::printf("not read: %s\n", problem.why.c_str());
         } else {
-            std::printf("line %zu left out: '%s': %s\n", problem.line,
-                        platform::ShowControls(problem.text).c_str(), problem.why.c_str());
+            std::printf("line %zu left out: %s: %s\n", problem.line,
+                        platform::Quoted(problem.text).c_str(), problem.why.c_str());
         }
     }
     std::vector<std::string> refused;
     instaide::JPilotHomes(read, &refused);
     for (const std::string& home : refused) {
-        std::printf("J-Pilot home left out: '%s': %s\n", platform::ShowControls(home).c_str(),
+        std::printf("J-Pilot home left out: %s: %s\n", platform::Quoted(home).c_str(),
                     instaide::kControlInFolderReason);
     }
     std::vector<instaide::Target> targets;
@@ -87,8 +87,8 @@ std::optional<std::string> ReadConfig(const std::string& config, const std::stri
     if (read.result == platform::FileRead::Read)
         return std::string(read.bytes.begin(), read.bytes.end());
     if (read.result == platform::FileRead::TooLarge) {
-        *why = "'" + platform::ShowControls(config) +
-               "' is larger than 1 MB, too large for a configuration file";
+        *why =
+            platform::Quoted(config) + " is larger than 1 MB, too large for a configuration file";
     } else if (platform::Exists(file)) {
         *why = "cannot read " + platform::ShowControls(config) + ": " +
                (platform::IsRegularFile(file) ? platform::ErrorText(read.error)
@@ -105,20 +105,20 @@ int Change(const std::string& config, bool add, const std::string& key, const st
     std::error_code ec;
     std::string folder = std::filesystem::absolute(given, ec).lexically_normal().string();
     if (ec || folder.empty())
-        return Fail("'" + platform::ShowControls(given) + "' names no folder");
+        return Fail(platform::Quoted(given) + " names no folder");
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     // A line break would end the line early and start one the user never wrote (the working
     // folder a relative name is taken in may hold one too).
     if (platform::HasControlCharacter(folder)) {
-        return Fail("'" + platform::ShowControls(folder) +
-                    "' holds a control character, which no folder of the configuration may hold");
+        return Fail(platform::Quoted(folder) +
+                    " holds a control character, which no folder of the configuration may hold");
     }
     if (add && !std::filesystem::is_directory(folder, ec))
-        return Fail("'" + folder + "' is not a folder");
+        return Fail(platform::Quoted(folder) + " is not a folder");
     if (key == instaide::kJPilotHomeKey && add && !instaide::IsJPilotHome(folder))
-        return Fail("'" + folder +
-                    "' holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" + folder + " once");
+        return Fail(platform::Quoted(folder) +
+                    " holds no .jpilot folder: run J-Pilot with JPILOT_HOME=" + folder + " once");
     // A configuration that is a link (a dotfile manager's) stays one: the file it leads to is
     // what changes.
     std::string why;
@@ -180,18 +180,17 @@ int RunTargetsCommand(int argc, char** argv) {
         return tool::UsageError(kTargetsSyntax, "--add and --remove cannot be given together");
     if (!add && !remove) {
         if (!folders.empty()) {
-            return tool::UsageError(
-                kTargetsSyntax, "unexpected argument '" + platform::ShowControls(folders[0]) + "'");
+            return tool::UsageError(kTargetsSyntax, tool::UnexpectedArgument(folders[0]));
         }
         return List(config);
     }
     const std::string& key = add ? *add : *remove;
     if (key != instaide::kJPilotHomeKey && key != instaide::kPoseAutoloadKey) {
         return tool::UsageError(kTargetsSyntax, std::string("KIND is ") + instaide::kJPilotHomeKey +
-                                                    " or " + instaide::kPoseAutoloadKey +
-                                                    ", not '" + platform::ShowControls(key) + "'");
+                                                    " or " + instaide::kPoseAutoloadKey + ", not " +
+                                                    platform::Quoted(key));
     }
     if (folders.empty())
-        return tool::UsageError(kTargetsSyntax, "FOLDER is missing");
+        return tool::UsageError(kTargetsSyntax, tool::Missing("FOLDER"));
     return Change(config, add != nullptr, key, folders[0]);
 }

@@ -64,10 +64,10 @@ int AddUser(const std::string& name) {
     // Where our library keeps the new user's queue, when that is where it is.
     const std::string queue = instaide::QueueFolder(instaide::DataFolder(), name);
     if (instaide::IsFolder(queue)) {
-        std::printf("made the Palm user '%s': its queue is %s\n",
-                    platform::ShowControls(name).c_str(), platform::ShowControls(queue).c_str());
+        std::printf("made the Palm user %s: its queue is %s\n", platform::Quoted(name).c_str(),
+                    platform::ShowControls(queue).c_str());
     } else {
-        std::printf("made the Palm user '%s'\n", platform::ShowControls(name).c_str());
+        std::printf("made the Palm user %s\n", platform::Quoted(name).c_str());
     }
     return kExitOk;
 }
@@ -91,7 +91,7 @@ int RunUsersCommand(int argc, char** argv) {
     if (const std::string* name = args->Value("--add"))
         return AddUser(*name);
     CInstallLibs libs;
-    if (int status = kExitOk; Unusable(libs, &status))
+    if (Unusable(libs, &status))
         return status;
     int count = libs.GetUserCount();
     if (count < 0)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks that the manual covers what the program says and does.
 
-    check_manual.py SOURCE_DIR          check docs/manual.html against src/
+    check_manual.py SOURCE_DIR [TOOL]   check docs/manual.html against src/ and TOOL's help
     check_manual.py SOURCE_DIR --list   print the message texts found in src/
 
 Every message box of the program must have its troubleshooting entry: an element
@@ -18,13 +18,14 @@ from the sources, so a message cannot change without its entry:
   - constants named k...Message: texts the window shows that are made elsewhere (the preview
     player's).
 
-Every command of sorvane-tool (the syntax of each, tool::Syntax in src/tool) must have its entry too:
-<dt class="cmd"> beginning with "sorvane-tool NAME". And the manual must be self-contained:
+Every command of sorvane-tool, as the built TOOL's help lists it with its synopsis, must have its
+entry too: a <dt class="cmd"> that reads "sorvane-tool NAME SYNOPSIS" as the help does. And the manual must be self-contained:
 no script, no style sheet, image or frame from elsewhere.
 """
 import html.parser
 import os
 import re
+import subprocess
 import sys
 
 SKIP_DIRS = {os.path.join("src", "ui")}  # the framework itself: it shows, it says nothing
@@ -335,17 +336,13 @@ def program_messages(root):
     return messages, problems
 
 
-def tool_commands(root):
-    folder = os.path.join(root, "src", "tool")
-    if not os.path.isdir(folder):
-        return []
-    names = []
-    for name in sorted(os.listdir(folder)):
-        if name.endswith(".cpp"):
-            with open(os.path.join(folder, name), encoding="utf-8") as f:
-                names += re.findall(r'const tool::Syntax k\w+Syntax = \{\s*"([a-z][a-z0-9-]*)"',
-                                    f.read())
-    return names
+def tool_commands(tool):
+    """The commands of `tool help`, each with its synopsis: "build BOOKDIR"."""
+    help_text = subprocess.run([tool, "help"], capture_output=True, text=True,
+                               check=True).stdout
+    listing = help_text.split("\ncommands:\n", 1)[1].split("\n\n", 1)[0]
+    return [line.strip() for line in listing.splitlines()
+            if line.startswith("  ") and not line.startswith("   ")]
 
 
 # ---- reading the manual ------------------------------------------------------------------------
@@ -407,12 +404,12 @@ def matches(message, entry):
 
 
 def main(argv):
-    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--list"):
+    if len(argv) not in (2, 3):
         sys.stderr.write(__doc__)
         return 2
     root = argv[1]
     messages, problems = program_messages(root)
-    if len(argv) == 3:
+    if argv[2:] == ["--list"]:
         for m in sorted(messages, key=lambda m: m.text()):
             print("%-40s %s" % (m.where, m.text().replace("\n", "\\n")))
         for p in problems:
@@ -427,22 +424,24 @@ def main(argv):
     for m in missing:
         failures.append("%s: no troubleshooting entry (<dt class=\"msg\">) for %r" %
                         (m.where, m.text()))
-    for name in tool_commands(root):
-        if not any(e.startswith("sorvane-tool " + name) for e in parser.entries["cmd"]):
-            failures.append("sorvane-tool %s has no entry (<dt class=\"cmd\">)" % name)
+    commands = tool_commands(argv[2]) if len(argv) == 3 else []
+    for command in commands:
+        if "sorvane-tool " + command not in parser.entries["cmd"]:
+            failures.append("sorvane-tool %s has no entry (<dt class=\"cmd\">) that reads so"
+                            % command)
     for e in parser.external:
         failures.append("the manual refers to something outside itself: %s" % e)
     if len(messages) < 10:
         failures.append("only %d messages were found in the sources: the reading is broken" %
                         len(messages))
-    if os.path.isdir(os.path.join(root, "src", "tool")) and len(tool_commands(root)) < 5:
+    if len(argv) == 3 and len(commands) < 5:
         failures.append("only %d commands of sorvane-tool were found: the reading is broken" %
-                        len(tool_commands(root)))
+                        len(commands))
     if failures:
         print("\n".join("FAIL: " + f for f in failures))
         return 1
     print("manual ok: %d messages, %d tool commands, %d troubleshooting entries" %
-          (len(messages), len(tool_commands(root)), len(parser.entries["msg"])))
+          (len(messages), len(commands), len(parser.entries["msg"])))
     return 0
 
 

@@ -282,6 +282,9 @@ TEST_F(HotSyncCommandTest, WhatCannotLeaveTheQueueIsNotSaidToBeSent) {
 
 TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
     Queue("Alice");
+    // A port pilot-link cannot take is refused as the command line's fault.
+    const std::string kPortUsage =
+        " (usage: sorvane-tool hotsync --user NAME [--port PORT] [--timeout SECONDS])";
     struct Row {
         const char* name;
         std::vector<std::string> args;
@@ -301,35 +304,47 @@ TEST_F(HotSyncCommandTest, RefusalsSayWhy) {
         {"a port after an address",
          {"--user", "Alice", "--port", "net:127.0.0.1:14238"},
          "",
+         "--port: "
          "pilot-link takes a port only after \"any\": use net:any:PORT, or 'net:127.0.0.1' for "
-         "its usual port 14238",
-         kExitFailed},
+         "its usual port 14238" +
+             kPortUsage,
+         kExitUsage},
         {"another host",
          {"--user", "Alice", "--port", "net:palm.example"},
          "",
+         "--port: "
          "pilot-link cannot listen on 'net:palm.example': use net:any, net:any:PORT, or an "
-         "address of this machine (net:127.0.0.1)",
-         kExitFailed},
+         "address of this machine (net:127.0.0.1)" +
+             kPortUsage,
+         kExitUsage},
         {"no port number",
          {"--user", "Alice", "--port", "net:any:port"},
          "",
-         "'net:any:port' names no port number: use net:any:PORT, as net:any:14238",
-         kExitFailed},
+         "--port: "
+         "'net:any:port' names no port number: use net:any:PORT, as net:any:14238" +
+             kPortUsage,
+         kExitUsage},
         {"port 0",
          {"--user", "Alice", "--port", "net:any:0"},
          "",
-         "'net:any:0' names no port number: use net:any:PORT, as net:any:14238",
-         kExitFailed},
+         "--port: "
+         "'net:any:0' names no port number: use net:any:PORT, as net:any:14238" +
+             kPortUsage,
+         kExitUsage},
         {"a port beyond 65535",
          {"--user", "Alice", "--port", "net:any:65536"},
          "",
-         "'net:any:65536' names no port number: use net:any:PORT, as net:any:14238",
-         kExitFailed},
+         "--port: "
+         "'net:any:65536' names no port number: use net:any:PORT, as net:any:14238" +
+             kPortUsage,
+         kExitUsage},
         {"port that reads as an option",
          {"--user", "Alice", "--port", "-h"},
          "",
-         "'-h' is not a port",
-         kExitFailed},
+         "--port: "
+         "'-h' is not a port" +
+             kPortUsage,
+         kExitUsage},
         {"pilot-link only in a relative folder",
          {"--user", "Alice"},
          "bin:/usr/bin:/bin",

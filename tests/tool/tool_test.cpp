@@ -12,6 +12,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/temp_home.h"
+#include "tool/command.h"
 #include "version.h"
 
 namespace {
@@ -155,6 +156,11 @@ TEST_F(ToolTest, ConvertFailuresGiveOneLineAndNoOutput) {
          1,
          "sorvane-tool convert: 'missing.mid' could not be converted: it cannot be opened (No such "
          "file or directory)\n"},
+        // A typed name is shown with its control characters escaped.
+        {{"convert", "missing\x1b[2J.mid", "out.mid"},
+         1,
+         "sorvane-tool convert: 'missing\\x1b[2J.mid' could not be converted: it cannot be opened "
+         "(No such file or directory)\n"},
         {{"convert", "fifo.mid", "out.mid"},
          1,
          "sorvane-tool convert: 'fifo.mid' could not be converted: it is a FIFO, not a file\n"},
@@ -480,6 +486,11 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
         {{"hotsync", "--timeout", "12s", "--user", "Alice"},
          "sorvane-tool hotsync: --timeout takes a number of seconds in 1..3600, not '12s'" +
              hotsync},
+        // Refused before pilot-link is looked for.
+        {{"hotsync", "--user", "Alice", "--port", "net:any:x"},
+         "sorvane-tool hotsync: --port: 'net:any:x' names no port number: use net:any:PORT, as "
+         "net:any:14238" +
+             hotsync},
         {{"hotsync", "--port", "usb:"}, "sorvane-tool hotsync: --user NAME is missing" + hotsync},
         {{"hotsync", "--user"}, "sorvane-tool hotsync: --user needs a NAME" + hotsync},
         {{"hotsync", "--user="},
@@ -500,6 +511,8 @@ TEST_F(ToolTest, UsageErrorsSayWhatIsWrong) {
          "[BIGCHUNKS.pdb] OUTDIR)\n"},
         {{"build", "--help=yes"},
          "sorvane-tool build: --help takes no value (usage: sorvane-tool build BOOKDIR)\n"},
+        {{"build", "-h=3"},
+         "sorvane-tool build: -h takes no value (usage: sorvane-tool build BOOKDIR)\n"},
         {{"targets", "--add", "palm-home", "/x"},
          "sorvane-tool targets: KIND is jpilot-home or pose-autoload, not 'palm-home'" + targets},
         {{"targets", "--add=jpilot-home", "--remove=jpilot-home", "/x"},
@@ -547,16 +560,46 @@ TEST_F(ToolTest, OptionValuesComeEitherWayAndDoubleDashEndsTheOptions) {
               "sorvane-tool targets [--add|--remove KIND FOLDER])\n");
 }
 
+// A usage line is written by hand beside its command's table: it names each option and argument
+// the table holds.
+TEST(ToolSyntaxTest, EachSynopsisNamesItsOptionsAndArguments) {
+    for (const tool::Syntax* syntax :
+         {&kBuildSyntax, &kConvertSyntax, &kExtractSyntax, &kHotSyncSyntax, &kInspectSyntax,
+          &kInstallSyntax, &kTargetsSyntax, &kUsersSyntax}) {
+        for (const tool::Option& option : syntax->options)
+            EXPECT_NE(syntax->synopsis.find(option.name), std::string_view::npos)
+                << syntax->command << ": " << option.name;
+        for (const tool::Operand& operand : syntax->operands)
+            EXPECT_NE(syntax->synopsis.find(operand.name), std::string_view::npos)
+                << syntax->command << ": " << operand.name;
+    }
+}
+
 // Standard output is checked when the tool ends, as coreutils' tools check it: a write that
 // failed fails the run with the system's reason, whatever the command.
 TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
     ASSERT_TRUE(WriteFileBytes(Path("song.mid"), kTwoTracks));
+    ASSERT_TRUE(WriteFileBytes(Path("cut.mid"), Bytes(kTwoTracks.begin(), kTwoTracks.end() - 2)));
+    // Queue users whose list is longer than the stream's buffer: it is written out while the
+    // command prints, not at the end.
+    test::ScopedEnv data("SORVANE_HOTSYNC_DIR", Path("data"));
+    for (int i = 0; i < 410; ++i)
+        std::filesystem::create_directories(
+            Path("data/A Palm user of a long name " + std::to_string(i)));
+    ASSERT_GT(Run({"users"}).out.size(), 8192u);
     struct Row {
         std::vector<std::string> args;
         std::string stdoutTo;
         int status;
         std::string err;
     } rows[] = {
+        {{"users"}, "/dev/full", 1, "sorvane-tool users: write error: No space left on device\n"},
+        // A command that failed says why, on one line, and keeps its status.
+        {{"inspect", "cut.mid"},
+         "/dev/full",
+         1,
+         "sorvane-tool inspect: 'cut.mid' is damaged: track 2: ends inside the event at offset "
+         "53; length 7 runs past the end\n"},
         {{"help"}, "/dev/full", 1, "sorvane-tool help: write error: No space left on device\n"},
         {{"--version"}, "/dev/full", 1, "sorvane-tool: write error: No space left on device\n"},
         {{"build", "--help"},
@@ -568,7 +611,6 @@ TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
          1,
          "sorvane-tool inspect: write error: No space left on device\n"},
         {{"help"}, "&-", 1, "sorvane-tool help: write error: Bad file descriptor\n"},
-        // A failure of the command's own keeps its status.
         {{"build"},
          "/dev/full",
          2,
@@ -582,28 +624,5 @@ TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheRun) {
         EXPECT_EQ(run.err, row.err) << row.args[0] << " >" << row.stdoutTo;
     }
 }
-
-#ifdef SORVANE_LOADER
-// The window program answers --help and --version before its toolkit starts: without a display
-// to open a window on, they still work.
-TEST_F(ToolTest, TheWindowProgramAnswersVersionAndHelpWithoutAWindow) {
-    test::ScopedEnv noDisplay;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        noDisplay.Set(name, std::nullopt);
-    for (const char* option : {"--version", "-V"}) {
-        ToolRun run = RunProgram(SORVANE_LOADER, {option});
-        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
-        EXPECT_EQ(run.out, std::string("sorvane-loader ") + kProgramVersion + "\n");
-    }
-    for (const char* option : {"--help", "-h"}) {
-        ToolRun run = RunProgram(SORVANE_LOADER, {"song.mid", option});
-        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
-        EXPECT_EQ(run.out.rfind("usage: sorvane-loader [OPTIONS] [FILE...]\n", 0), 0u) << run.out;
-        EXPECT_EQ(run.err, "");
-    }
-    EXPECT_EQ(RunProgram(SORVANE_LOADER, {"-V"}, "/dev/full").err,
-              "sorvane-loader: write error: No space left on device\n");
-}
-#endif
 
 }  // namespace

@@ -1,8 +1,10 @@
 // sorvane-loader [FILE...]: the window, the program's main dialog. Each argument names a file
 // or folder added to the current Book once the window is up, as a drop of it is (a desktop's
-// "Open With" passes the files so). The only options are --help and --version, answered
-// without a window, and "--", after which every argument is a file.
+// "Open With" passes the files so). --help and --version are answered without a window; Qt's
+// own options (-platform, -style ...) are Qt's, up to a "--", after which every argument is a
+// file, even one Qt would take for its own.
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@
 
 #include "app/midiplayApp.h"
 #include "platform/child_process.h"
-#include "platform/error_text.h"
+#include "platform/standard_output.h"
 #include "ui/host.h"
 #include "ui/qt/qt_host.h"
 #include "version.h"
@@ -39,16 +41,17 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
         if (arg == "--")
             break;
         if (arg == "--help" || arg == "-h") {
+            platform::CheckStandardOutput();
             std::fputs(kHelp, stdout);
         } else if (arg == "--version" || arg == "-V") {
+            platform::CheckStandardOutput();
             std::printf("sorvane-loader %s\n", kProgramVersion);
         } else {
             continue;
         }
         // A write that failed (a full disk behind the redirection) is said, not lost.
-        if (std::fclose(stdout) != 0) {
-            std::fprintf(stderr, "sorvane-loader: write error: %s\n",
-                         platform::ErrorText().c_str());
+        if (const std::optional<std::string> writeError = platform::CloseStandardOutput()) {
+            std::fprintf(stderr, "sorvane-loader: %s\n", writeError->c_str());
             return 1;
         }
         return 0;
@@ -64,23 +67,24 @@ int main(int argc, char** argv) {
     // A song still playing ends with the program, also when a terminal's Ctrl+C, its closing
     // or a logout ends it.
     platform::EndChildrenOnTerminationSignals();
-    QApplication app(argc, argv);
+    // Qt sees only the arguments before the first "--" and takes its own from them
+    // (-platform, -display ...); the rest of those, and all after the "--", are files.
+    std::vector<char*> qtArgs(argv, argv + argc);
+    const auto optionsEnd = std::find(qtArgs.begin() + 1, qtArgs.end(), std::string_view("--"));
+    const std::vector<std::string> afterOptions(
+        optionsEnd == qtArgs.end() ? optionsEnd : optionsEnd + 1, qtArgs.end());
+    qtArgs.erase(optionsEnd, qtArgs.end());
+    int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);
+    QApplication app(qtArgc, qtArgs.data());
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationName(QStringLiteral("sorvane-loader"));
     // Lets Wayland desktops match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.sorvane.SongLoader"));
     ui::qt::QtHost host;
     ui::SetHost(&host);
-    // After Qt has taken the arguments that are its own (-platform, -display ...).
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!optionsEnded && std::string_view(argv[i]) == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        files.emplace_back(argv[i]);
-    }
+    std::vector<std::string> files(qtArgs.begin() + 1, qtArgs.begin() + qtArgc);
+    files.insert(files.end(), afterOptions.begin(), afterOptions.end());
     const int status = app::RunMidiplayApp(files);
     ui::SetHost(nullptr);
     return status;
