@@ -133,6 +133,8 @@ TEST_F(FolderTreeTest, TheFolderOpenedAtStartIsReadOnce) {
     ASSERT_EQ(::symlink((music_ + "/Alpha").c_str(), (music_ + "/linked").c_str()), 0);
     ASSERT_EQ(::symlink((music_ + "/a.MID").c_str(), (music_ + "/linked.mid").c_str()), 0);
     ASSERT_EQ(::symlink((music_ + "/Alpha").c_str(), (music_ + "/gamma/toAlpha").c_str()), 0);
+    // A twin of "Music" in other letter case is not read in its place.
+    test::MakeDirs(startDir_ + "/music/inner");
     struct Case {
         std::string saved, folder;
         Names children, files;
@@ -142,7 +144,7 @@ TEST_F(FolderTreeTest, TheFolderOpenedAtStartIsReadOnce) {
          music_,
          {"Alpha", "beta", "BigChunks", "gamma", "linked"},
          {"a.MID", "abcdefghijklmnop.mid", "b.syx", "linked.mid"}},
-        {platform::ToUpper(music_),
+        {platform::ToUpper(startDir_) + "/Music",
          music_,
          {"Alpha", "beta", "BigChunks", "gamma", "linked"},
          {"a.MID", "abcdefghijklmnop.mid", "b.syx", "linked.mid"}},
