@@ -2,8 +2,9 @@
 // reading the folder alone (readdir) in the same run. Measured three ways: the list filled
 // through the dialog framework on the scripted host (the model alone), the real Qt list on the
 // offscreen platform (filled, laid out and painted), and the whole start-up of the main window
-// with "Current Folder" on such a folder against one on an empty folder. The names are random,
-// in mixed letter case, so the directory hands them over in no useful order.
+// with "Current Folder" on such a folder against one on an empty folder. Each runs over two
+// kinds of names: random ones in mixed letter case, which the directory hands over in no useful
+// order, and numbered ones ("Track 1.mid" .. "Track 100000.mid"), most of them equally wide.
 //
 // The counter heap_per_name is the heap the filled list holds beyond the empty one, per name;
 // the names themselves are 16 to 20 bytes long.
@@ -22,7 +23,6 @@
 #include <random>
 #include <string>
 
-#include "workspace/globals.h"
 #include "app/midiplayDlg.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -32,6 +32,7 @@
 #include "ui/qt/control_peer.h"
 #include "ui/qt/dialog_window.h"
 #include "ui/qt/qt_host.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -42,30 +43,37 @@ std::string RandomName(std::mt19937& rng) {
     return name;
 }
 
-// One home for the whole run, with a folder of `count` small ".mid" files (in any letter case)
-// made the first time it is asked for.
+// The names of the files a folder is made of.
+enum Names : int { kRandomNames = 0, kNumberedNames = 1 };
+
+// One home for the whole run, with a folder of `count` small ".mid" files (random names in any
+// letter case, or numbered ones) made the first time it is asked for.
 test::TempHome& Home() {
     static test::TempHome home;
     return home;
 }
 
-std::string FolderOf(int count) {
-    static std::map<int, std::string> made;
-    if (auto it = made.find(count); it != made.end())
+std::string FolderOf(int count, Names names) {
+    static std::map<std::pair<int, Names>, std::string> made;
+    if (auto it = made.find({count, names}); it != made.end())
         return it->second;
-    const std::string folder = Home().Songs() + "/files" + std::to_string(count);
+    const std::string folder =
+        Home().Songs() + (names == kNumberedNames ? "/numbered" : "/files") + std::to_string(count);
     test::MakeDirs(folder);
     std::mt19937 rng(static_cast<unsigned>(count));
     const char* extensions[] = {".mid", ".MID", ".Mid"};
     for (int i = 0; i < count; ++i) {
-        std::string path = folder + "/" + RandomName(rng) + std::to_string(i) + extensions[i % 3];
+        const std::string name = names == kNumberedNames
+                                     ? "Track " + std::to_string(i + 1) + ".mid"
+                                     : RandomName(rng) + std::to_string(i) + extensions[i % 3];
+        std::string path = folder + "/" + name;
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f)
             std::abort();
         std::fputs("MThd", f);
         std::fclose(f);
     }
-    made.emplace(count, folder);
+    made.emplace(std::pair{count, names}, folder);
     return folder;
 }
 
@@ -109,10 +117,26 @@ void SelectRepeatedly(benchmark::State& state, CMidiplayDlg& dlg, int count,
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+int CountOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+std::string FolderOf(const benchmark::State& state) {
+    return FolderOf(CountOf(state), static_cast<Names>(state.range(1)));
+}
+
+// 10,000 and 100,000 files of each kind of names.
+void EachFolder(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"files", "numbered"});
+    for (int names : {kRandomNames, kNumberedNames}) {
+        for (int count : {10000, 100000}) b->Args({count, names});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
 // The floor: the folder's names read with readdir and kept, nothing else.
 void BM_ReaddirAlone(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const std::string folder = FolderOf(count);
+    const int count = CountOf(state);
+    const std::string folder = FolderOf(state);
     for (auto _ : state) {
         DIR* dir = ::opendir(folder.c_str());
         std::vector<std::string> names;
@@ -122,11 +146,11 @@ void BM_ReaddirAlone(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ReaddirAlone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaddirAlone)->Apply(EachFolder);
 
 void BM_SelectFolderInModel(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    OpenOn(FolderOf(count));
+    const int count = CountOf(state);
+    OpenOn(FolderOf(state));
     test::ScriptedHost host;
     auto dlg = std::make_unique<CMidiplayDlg>();
     g_pMainDlg = dlg.get();
@@ -135,7 +159,7 @@ void BM_SelectFolderInModel(benchmark::State& state) {
     host.Close(*dlg);
     g_pMainDlg = nullptr;
 }
-BENCHMARK(BM_SelectFolderInModel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectFolderInModel)->Apply(EachFolder);
 
 // The Qt host over the offscreen platform, with a configuration folder of its own.
 ui::qt::QtHost& QtHostOnce() {
@@ -183,18 +207,18 @@ void ShowList(CMidiplayDlg& dlg) {
 }
 
 void BM_SelectFolderInQtList(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    OpenOn(FolderOf(count));
+    const int count = CountOf(state);
+    OpenOn(FolderOf(state));
     CMidiplayDlg dlg;
     RunWindow(dlg, [&](QWidget&) { SelectRepeatedly(state, dlg, count, [&] { ShowList(dlg); }); });
 }
-BENCHMARK(BM_SelectFolderInQtList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectFolderInQtList)->Apply(EachFolder);
 
 // From making the main window to its first paint, and closing it again; 0 files is the empty
 // folder the others are measured against.
 void BM_StartUpOnFolder(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    OpenOn(FolderOf(count));
+    const int count = CountOf(state);
+    OpenOn(FolderOf(state));
     int listed = -1;
     for (auto _ : state) {
         CMidiplayDlg dlg;
@@ -208,6 +232,9 @@ void BM_StartUpOnFolder(benchmark::State& state) {
         state.SkipWithError("the window did not list the folder");
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_StartUpOnFolder)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpOnFolder)->Apply([](benchmark::internal::Benchmark* b) {
+    b->Args({0, kRandomNames});
+    EachFolder(b);
+});
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/dirTreeCtrl.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/folder_listing.h"
@@ -63,9 +66,9 @@ ui::TreeItem* CDirTreeCtrl::InsertFolderItem(ui::TreeItem* parent, const std::st
 bool CDirTreeCtrl::HasSubfolder(const std::string& path) {
     if (IsBeingOpened(path)) {
         // Read whole, as its sub-folders and files are wanted next anyway.
-        const auto entries = ReadEntries(path);
-        if (std::any_of(entries->begin(), entries->end(), [this](const platform::DirEntry& e) {
-                return e.isDirectory && (m_bShowHidden || e.name[0] != '.');
+        const auto& entries = KeptEntries(path);
+        if (std::any_of(entries.begin(), entries.end(), [this](const platform::DirEntry& e) {
+                return e.isDirectory && (m_bShowHidden || !platform::IsHiddenName(e.name));
             }))
             return true;
     } else if (platform::HasSubdirectory(path, !m_bShowHidden)) {
@@ -77,8 +80,7 @@ bool CDirTreeCtrl::HasSubfolder(const std::string& path) {
 }
 
 bool CDirTreeCtrl::IsLeftOut(const std::string& path) const {
-    const std::string name = platform::BaseName(path);
-    if (m_bShowHidden || name.empty() || name[0] != '.')
+    if (m_bShowHidden || !platform::IsHiddenName(platform::BaseName(path)))
         return false;
     const std::string& opening = m_strOpening;
     const bool onTheWay = platform::StartsWithIgnoreCase(opening, path) &&
@@ -87,27 +89,32 @@ bool CDirTreeCtrl::IsLeftOut(const std::string& path) const {
 }
 
 bool CDirTreeCtrl::IsBeingOpened(const std::string& path) const {
-    return !m_strOpening.empty() &&
-           platform::EqualsIgnoreCase(WithoutTrailingSlashes(path), m_strOpening);
+    return !m_strOpening.empty() && WithoutTrailingSlashes(path) == m_strOpening;
 }
 
-std::shared_ptr<const std::vector<platform::DirEntry>> CDirTreeCtrl::ReadEntries(
-    const std::string& path) {
-    if (m_keptEntries && path == m_strKeptFolder)
-        return m_keptEntries;
-    auto entries = std::make_shared<const std::vector<platform::DirEntry>>(
-        platform::ListDirWithoutSizes(path));
-    if (IsBeingOpened(path)) {
-        m_strKeptFolder = path;
-        m_keptEntries = entries;
-    }
-    return entries;
+const std::vector<platform::DirEntry>& CDirTreeCtrl::KeptEntries(const std::string& path) {
+    if (!m_kept || m_kept->path != path)
+        m_kept = KeptFolder{path, platform::ListDirWithoutSizes(path)};
+    return m_kept->entries;
+}
+
+std::vector<platform::DirEntry> CDirTreeCtrl::TakeEntries(const std::string& path) {
+    if (m_kept && m_kept->path == path)
+        return std::exchange(m_kept, std::nullopt)->entries;
+    return platform::ListDirWithoutSizes(path);
+}
+
+void CDirTreeCtrl::EndOpening() {
+    m_strOpening.clear();
+    m_kept.reset();
 }
 
 void CDirTreeCtrl::FillChildren(ui::TreeItem* item, const std::string& path) {
     std::vector<std::string> folders;
-    const auto entries = ReadEntries(path);
-    for (const platform::DirEntry& e : *entries) {
+    std::vector<platform::DirEntry> read;
+    const auto& entries =
+        IsBeingOpened(path) ? KeptEntries(path) : (read = platform::ListDirWithoutSizes(path));
+    for (const platform::DirEntry& e : entries) {
         if (!e.isDirectory)
             continue;
         std::string folder = platform::JoinPath(path, e.name);
@@ -182,19 +189,17 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
         workspace::WriteSetting(g_szKeyCurrentFolder, path);
         platform::SetWorkingDir(path);
         SetRedraw(false);
-        std::vector<std::string> names;
-        {
-            const auto entries = ReadEntries(path);
-            for (const std::string& pattern : {g_strMidPattern, g_strSyxPattern}) {
-                for (const platform::DirEntry& e : *entries) {
-                    if (platform::MatchWildcard(pattern, e.name))
-                        names.push_back(e.name);
-                }
+        // The songs first, then the SysEx files, each in the order the folder gives them.
+        std::vector<std::string> names, sysex;
+        for (platform::DirEntry& e : TakeEntries(path)) {
+            if (platform::MatchWildcard(g_strMidPattern, e.name)) {
+                names.push_back(std::move(e.name));
+            } else if (platform::MatchWildcard(g_strSyxPattern, e.name)) {
+                sysex.push_back(std::move(e.name));
             }
         }
-        // The list is what the folder's entries were kept for: they go before it is filled.
-        if (path == m_strKeptFolder)
-            m_keptEntries.reset();
+        names.insert(names.end(), std::make_move_iterator(sysex.begin()),
+                     std::make_move_iterator(sysex.end()));
         files.AddAll(std::move(names));
     }
     files.FitHorizontalExtent();
@@ -202,7 +207,7 @@ void CDirTreeCtrl::OnSelChanged(ui::TreeItem* item) {
     Invalidate(true);
 }
 
-bool CDirTreeCtrl::IsKnownFolder(const std::string& path) const {
+std::optional<std::string> CDirTreeCtrl::KnownFolder(const std::string& path) const {
     std::string p = WithoutTrailingSlashes(path);
     bool onRoot = false;
     for (const auto& root : Roots()) {
@@ -212,7 +217,7 @@ bool CDirTreeCtrl::IsKnownFolder(const std::string& path) const {
         }
     }
     if (!onRoot)
-        return false;
+        return std::nullopt;
     // The folder must exist, each name found as the tree finds it: the exact name first, else
     // one that differs only in letter case, so that a saved path in another case still opens.
     std::string real = kRoot;
@@ -224,12 +229,14 @@ bool CDirTreeCtrl::IsKnownFolder(const std::string& path) const {
             auto found =
                 platform::FindFile(platform::JoinPath(real, p.substr(start, slash - start)));
             if (!found || !found->entry.isDirectory)
-                return false;
+                return std::nullopt;
             real = found->path;
         }
         start = slash + 1;
     }
-    return platform::IsDirectory(real);
+    if (!platform::IsDirectory(real))
+        return std::nullopt;
+    return real;
 }
 
 ui::TreeItem* CDirTreeCtrl::FindChildItem(ui::TreeItem* parent, const std::string& name) const {
@@ -246,10 +253,11 @@ ui::TreeItem* CDirTreeCtrl::FindChildItem(ui::TreeItem* parent, const std::strin
 }
 
 int CDirTreeCtrl::SelectFolder(const std::string& path) {
-    if (!IsKnownFolder(path))
+    const std::optional<std::string> real = KnownFolder(path);
+    if (!real)
         return 0;
     std::vector<std::string> components{kRoot};
-    std::string p = WithoutTrailingSlashes(path);
+    const std::string& p = *real;
     for (std::size_t start = 1; start < p.size();) {
         std::size_t slash = p.find('/', start);
         if (slash == std::string::npos)
@@ -264,8 +272,7 @@ int CDirTreeCtrl::SelectFolder(const std::string& path) {
     for (const std::string& name : components) {
         ui::TreeItem* found = FindChildItem(item, name);
         if (!found) {
-            m_strOpening.clear();
-            m_keptEntries.reset();
+            EndOpening();
             SetRedraw(true);
             return 0;
         }
@@ -277,9 +284,8 @@ int CDirTreeCtrl::SelectFolder(const std::string& path) {
         }
         Expand(item, ui::ExpandAction::Expand);
     }
-    m_strOpening.clear();
     SelectItem(item);
-    m_keptEntries.reset();
+    EndOpening();
     SetRedraw(true);
     return 1;
 }

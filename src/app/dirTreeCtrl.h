@@ -7,7 +7,7 @@
 // one on the way to the folder being opened is shown all the same.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,22 +47,31 @@ class CDirTreeCtrl : public ui::TreeView {
     bool HasSubfolder(const std::string& path);
     void FillChildren(ui::TreeItem* item, const std::string& path);
     ui::TreeItem* FindChildItem(ui::TreeItem* parent, const std::string& name) const;
-    bool IsKnownFolder(const std::string& path) const;
+    // The folder at `path` as it is named on disk (each name exact, else one that differs only
+    // in letter case), when it is a folder below one of the tree's roots.
+    std::optional<std::string> KnownFolder(const std::string& path) const;
     // True when the folder at `path` is left out of the tree.
     bool IsLeftOut(const std::string& path) const;
     void AddPlaceholder(ui::TreeItem* item) { InsertItem("", 0, 0, item); }
     // True for the folder SelectFolder is opening.
     bool IsBeingOpened(const std::string& path) const;
-    // The entries of the folder at `path`, read from disk; the folder SelectFolder opens is read
-    // once for its expand button, its sub-folders and the file list.
-    std::shared_ptr<const std::vector<platform::DirEntry>> ReadEntries(const std::string& path);
+    // The folder SelectFolder opens is read once for its expand button, its sub-folders and the
+    // file list: its entries are kept from the first read until the list takes them.
+    const std::vector<platform::DirEntry>& KeptEntries(const std::string& path);
+    // The entries of the folder at `path`: the kept ones when they are that folder's, else
+    // read from disk.
+    std::vector<platform::DirEntry> TakeEntries(const std::string& path);
+    // Ends SelectFolder's opening: entries the list did not take are not kept past it.
+    void EndOpening();
 
     std::string m_strError;
     ui::ListBox* m_fileList = nullptr;
     bool m_bShowHidden = false;
-    // The folder SelectFolder is opening: hidden folders on its way are shown.
+    // The folder SelectFolder is opening, as named on disk: hidden folders on its way are shown.
     std::string m_strOpening;
-    // The entries of the folder being opened, kept until SelectFolder ends.
-    std::string m_strKeptFolder;
-    std::shared_ptr<const std::vector<platform::DirEntry>> m_keptEntries;
+    struct KeptFolder {
+        std::string path;
+        std::vector<platform::DirEntry> entries;
+    };
+    std::optional<KeptFolder> m_kept;
 };

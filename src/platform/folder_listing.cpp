@@ -15,6 +15,14 @@ namespace platform {
 
 namespace {
 
+// Whether the entry of `folder` is a folder: its type says so, or, for a link or an entry of
+// an unknown type, a look-up of what it names does.
+bool IsFolderEntry(const std::string& folder, const dirent& d) {
+    if (d.d_type == DT_UNKNOWN || d.d_type == DT_LNK)
+        return IsDirectory(JoinPath(folder, d.d_name));
+    return d.d_type == DT_DIR;
+}
+
 // Reads the folder once; `sized` asks for the size of every file, which takes a stat of each.
 std::vector<DirEntry> ReadFolder(const std::string& folder, const std::string& pattern, bool sized,
                                  bool* ok) {
@@ -33,17 +41,10 @@ std::vector<DirEntry> ReadFolder(const std::string& folder, const std::string& p
         if (!MatchWildcard(pattern, name))
             continue;
         DirEntry entry;
+        entry.isDirectory = IsFolderEntry(folder, *d);
         entry.name = std::move(name);
-        entry.isDirectory = d->d_type == DT_DIR;
-        const bool known = d->d_type != DT_UNKNOWN && d->d_type != DT_LNK;
-        if (!known || (sized && !entry.isDirectory)) {
-            struct stat st;
-            if (::stat(JoinPath(folder, entry.name).c_str(), &st) == 0) {
-                entry.isDirectory = S_ISDIR(st.st_mode);
-                if (sized && !entry.isDirectory)
-                    entry.size = static_cast<std::uint64_t>(st.st_size);
-            }
-        }
+        if (sized && !entry.isDirectory)
+            entry.size = FileSize(JoinPath(folder, entry.name)).value_or(0);
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);
@@ -94,6 +95,10 @@ std::optional<FoundFile> FindFile(const std::string& path) {
     return std::nullopt;
 }
 
+bool IsHiddenName(std::string_view name) {
+    return name.starts_with('.');
+}
+
 bool HasSubdirectory(const std::string& folder, bool skipHidden) {
     if (ShouldFail(FileOp::List, folder))
         return false;
@@ -104,14 +109,9 @@ bool HasSubdirectory(const std::string& folder, bool skipHidden) {
     while (const dirent* d = ::readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;
-        if (skipHidden && d->d_name[0] == '.')
+        if (skipHidden && IsHiddenName(d->d_name))
             continue;
-        if (d->d_type == DT_DIR) {
-            found = true;
-        } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-            found = IsDirectory(JoinPath(folder, d->d_name));
-        }
-        if (found)
+        if ((found = IsFolderEntry(folder, *d)))
             break;
     }
     ::closedir(dir);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,9 @@ struct FoundFile {
     bool regular = false;  // a regular file, links followed (no folder, FIFO or device)
 };
 std::optional<FoundFile> FindFile(const std::string& path);
+
+// A hidden name: it starts with ".".
+bool IsHiddenName(std::string_view name);
 
 // True at the first sub-folder of `folder` (other than "." and ".."); reads no further. With
 // skipHidden, folders whose names start with "." do not count.

@@ -6,7 +6,7 @@
 namespace workspace {
 
 bool IsHiddenName(std::string_view name) {
-    return name.starts_with('.');
+    return platform::IsHiddenName(name);
 }
 
 std::vector<platform::DirEntry> ListSongEntries(const std::string& folder, bool* ok) {

@@ -132,6 +132,9 @@ TEST_F(FolderTreeTest, TheFolderOpenedAtStartIsReadOnce) {
     test::WriteFile(music_ + "/beta/tune.mid", "x");
     ASSERT_EQ(::symlink((music_ + "/Alpha").c_str(), (music_ + "/linked").c_str()), 0);
     ASSERT_EQ(::symlink((music_ + "/a.MID").c_str(), (music_ + "/linked.mid").c_str()), 0);
+    ASSERT_EQ(::symlink((music_ + "/Alpha").c_str(), (music_ + "/gamma/toAlpha").c_str()), 0);
+    // A twin of "Music" in other letter case is not read in its place.
+    test::MakeDirs(startDir_ + "/music/inner");
     struct Case {
         std::string saved, folder;
         Names children, files;
@@ -141,12 +144,14 @@ TEST_F(FolderTreeTest, TheFolderOpenedAtStartIsReadOnce) {
          music_,
          {"Alpha", "beta", "BigChunks", "gamma", "linked"},
          {"a.MID", "abcdefghijklmnop.mid", "b.syx", "linked.mid"}},
-        {platform::ToUpper(music_),
+        {platform::ToUpper(startDir_) + "/Music",
          music_,
          {"Alpha", "beta", "BigChunks", "gamma", "linked"},
          {"a.MID", "abcdefghijklmnop.mid", "b.syx", "linked.mid"}},
         // Only a hidden sub-folder: no expand button.
         {music_ + "/beta", music_ + "/beta", {}, {"tune.mid"}},
+        // Only a link to a folder: an expand button all the same.
+        {music_ + "/gamma", music_ + "/gamma", {"toAlpha"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);

@@ -20,6 +20,8 @@
 
 namespace {
 
+using qttest::ClickRow;
+using qttest::Texts;
 using qttest::WidgetAs;
 
 class QtAddTest : public qttest::QtHostTest {
@@ -61,8 +63,7 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
         auto* files = WidgetAs<QListView>(dlg, IDC_FILELIST);
         ASSERT_NE(files, nullptr);
         ASSERT_EQ(files->model()->rowCount(), 1);
-        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualRect(files->model()->index(0, 0)).center());
+        ClickRow(files, 0);
         ASSERT_EQ(dlg.m_fileList.SelectedCount(), 1);
         auto* add = WidgetAs<QPushButton>(dlg, IDC_ADD);
         ASSERT_TRUE(add->isEnabled());
@@ -75,9 +76,7 @@ TEST_F(QtAddTest, AClashAnsweredByAClickOnOverwriteReplacesTheSong) {
         // The click returns once the nested dialog has been answered and the file added.
         QTest::mouseClick(add, Qt::LeftButton);
 
-        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
-        ASSERT_EQ(songs->model()->rowCount(), 1);
-        EXPECT_EQ(songs->model()->index(0, 0).data().toString(), "Intro");
+        EXPECT_EQ(Texts(WidgetAs<QListView>(dlg, IDC_SONGLIST)), QStringList({"Intro"}));
         EXPECT_FALSE(add->isEnabled());
         EXPECT_FALSE(files->selectionModel()->hasSelection());
         dlg.EndDialog(ui::IDCANCEL);

@@ -18,6 +18,7 @@
 
 namespace {
 
+using qttest::Texts;
 using qttest::WidgetAs;
 
 // Runs `step` once Qt's file dialog is the modal window.
@@ -72,9 +73,7 @@ TEST_F(QtImportTest, ADatabasePickedInTheFileDialogBecomesANewBook) {
             QTest::mouseClick(WidgetAs<QPushButton>(manage, ui::IDOK), Qt::LeftButton);
         });
         QTest::mouseClick(WidgetAs<QPushButton>(dlg, IDC_MANAGE_BOOKS), Qt::LeftButton);
-        auto* songs = WidgetAs<QListView>(dlg, IDC_SONGLIST);
-        ASSERT_EQ(songs->model()->rowCount(), 1);
-        EXPECT_EQ(songs->model()->index(0, 0).data().toString(), "Long");
+        EXPECT_EQ(Texts(WidgetAs<QListView>(dlg, IDC_SONGLIST)), QStringList({"Long"}));
         dlg.EndDialog(ui::IDCANCEL);
     });
     // The name dialog offers the name of the Book the database came from.

@@ -15,11 +15,6 @@ namespace {
 
 using KeysQtTest = MainWindowQtTest;
 
-// Clicks the row of a list as the user does, which also gives the list the focus.
-void ClickRow(QListView* list, int row) {
-    ClickAsUser(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-}
-
 // Answers the exit question with `button` once it shows; records its text.
 void AnswerExitQuestion(QMessageBox::StandardButton button, std::string* text) {
     Later([=] {

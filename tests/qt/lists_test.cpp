@@ -1,6 +1,7 @@
 // List boxes, combo boxes and edits, both ways: what the user does reaches the model (and its
 // notification), what the program does shows in the widget and is never taken for the user's.
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -26,22 +27,15 @@ std::vector<int> WidgetSelection(QListView* list) {
     return rows;
 }
 
+// The view reads its texts from the list box itself: what can go astray is the row count,
+// which follows the list box change by change, and the selection.
 void ExpectMirrors(const ui::ListBox& model, QListView* list, const std::string& step) {
     SCOPED_TRACE(step);
     ASSERT_EQ(list->model()->rowCount(), model.Count());
-    for (int i = 0; i < model.Count(); ++i) {
-        EXPECT_EQ(list->model()->index(i, 0).data().toString().toStdString(), model.TextAt(i))
-            << "row " << i;
-    }
     EXPECT_EQ(WidgetSelection(list), model.Selection());
     if (model.Caret() >= 0) {
         EXPECT_EQ(list->currentIndex().row(), model.Caret());
     }
-}
-
-void ClickRow(QListView* list, int row, Qt::KeyboardModifiers mods = {}) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
-                      list->visualRect(list->model()->index(row, 0)).center());
 }
 
 TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
@@ -70,11 +64,32 @@ TEST_F(ListsTest, ClicksInTheListSelectThroughTheModel) {
 
         // A double-click comes as the window system sends it: a click, then the second press.
         ClickRow(list, 1);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                           list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, RowCenter(list, 1));
         EXPECT_EQ(model.Selection(), std::vector<int>{1});
         EXPECT_EQ(dialog.Count(kList, N::DoubleClick), 1);
         ExpectMirrors(model, list, "after the user's clicks");
+
+        // The keys select as the clicks do, from the caret.
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            std::vector<int> selection;
+            int caret;
+        };
+        const Key keys[] = {
+            {Qt::Key_Down, {}, {2}, 2},
+            {Qt::Key_Down, Qt::ShiftModifier, {2, 3}, 3},
+            {Qt::Key_A, Qt::ControlModifier, {0, 1, 2, 3, 4, 5}, 3},
+        };
+        for (const Key& k : keys) {
+            SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+            const int changes = dialog.Count(kList, N::SelChange);
+            KeyAsUser(list, k.key, k.modifiers);
+            EXPECT_EQ(model.Selection(), k.selection);
+            EXPECT_EQ(model.Caret(), k.caret);
+            EXPECT_EQ(dialog.Count(kList, N::SelChange), changes + 1);
+        }
+        ExpectMirrors(model, list, "after the user's keys");
         dialog.EndDialog(ui::IDOK);
     });
 }

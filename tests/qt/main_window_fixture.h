@@ -17,13 +17,6 @@
 
 namespace qttest {
 
-inline QStringList Texts(QListView* list) {
-    QStringList out;
-    for (int i = 0; i < list->model()->rowCount(); ++i)
-        out << list->model()->index(i, 0).data().toString();
-    return out;
-}
-
 // A small format 0 song; `key` makes songs of different bytes.
 inline void WriteSong(const std::string& path, int key = 60) {
     using namespace midi_test;

@@ -60,8 +60,7 @@ TEST_F(MainWindowQtTest, OpensAsItsTemplateAndTheWidgetsDriveTheProgram) {
         auto face = [&] { return install->grab().toImage().pixelColor(3, install->height() / 2); };
         EXPECT_EQ(face(), QApplication::palette().color(QPalette::Button));
 
-        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualRect(files->model()->index(0, 0)).center());
+        ClickRow(files, 0);
         EXPECT_TRUE(add->isEnabled());
         QTest::mouseClick(add, Qt::LeftButton);
         EXPECT_EQ(Texts(songs), QStringList({"a"}));

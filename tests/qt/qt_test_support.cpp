@@ -188,11 +188,27 @@ void ClickAsUser(QWidget* widget) {
     ClickAsUser(widget, widget->rect().center());
 }
 
-void ClickAsUser(QWidget* widget, QPoint pos) {
+void ClickAsUser(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers) {
     ASSERT_NE(widget, nullptr);
     QWidget* top = widget->window();
     ASSERT_NE(top->windowHandle(), nullptr) << "the widget's window is not on screen";
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, modifiers, widget->mapTo(top, pos));
+}
+
+QPoint RowCenter(const QListView* list, int row) {
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+void ClickRow(QListView* list, int row, Qt::KeyboardModifiers modifiers) {
+    ASSERT_NE(list, nullptr);
+    ClickAsUser(list->viewport(), RowCenter(list, row), modifiers);
+}
+
+QStringList Texts(const QListView* list) {
+    QStringList out;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << list->model()->index(i, 0).data().toString();
+    return out;
 }
 
 void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QListView>
+#include <QStringList>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -100,9 +102,16 @@ void Settle();
 // the event to the widget directly and so bypass modality.
 void ClickAsUser(QWidget* widget);
 // At `pos` in the widget's own coordinates.
-void ClickAsUser(QWidget* widget, QPoint pos);
+void ClickAsUser(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = {});
 // The key goes to the focus widget of `window`'s window.
 void KeyAsUser(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+// The middle of a row of the list, in its viewport's coordinates.
+QPoint RowCenter(const QListView* list, int row);
+// Clicks the row as the user does, which also gives the list the focus.
+void ClickRow(QListView* list, int row, Qt::KeyboardModifiers modifiers = {});
+// The texts of the list's rows, as the view reads them.
+QStringList Texts(const QListView* list);
 
 // True when the item's row shows in the tree's view, from where its text begins.
 bool ItemInView(const QTreeWidget* tree, const QTreeWidgetItem* item);

@@ -56,9 +56,13 @@ class EntriesModel : public QAbstractListModel {
         : QAbstractListModel(parent), list_(std::move(list)) {}
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    // The text is the one role the view's delegate asks for that the list has; the others
+    // (font, colours, alignment) are the view's own.
     QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
         const ListBox* list = list_();
-        if (role != Qt::DisplayRole || !list || !index.isValid() || index.row() >= list->Count())
+        if (!list || index.row() >= list->Count())
             return {};
         return ToQString(list->TextAt(index.row()));
     }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -381,26 +382,41 @@ int QtHost::WidestTextWidth(const Control& control, const std::vector<const std:
     if (texts.empty())
         return 0;
     // Shaping a text to measure it takes microseconds, far longer than listing a name, so each
-    // text is first estimated as the sum of its characters' advances. Shaping narrows text
-    // (kerning, ligatures) far more than it widens it: a text whose estimate falls short of
-    // the widest measured one by more than an average character cannot be the widest, and
-    // only the others are measured whole, from the largest estimate down.
+    // text is first estimated as the sum of its characters' advances. This assumes shaping
+    // narrows a text (kerning, ligatures) far more than it widens it: a text whose estimate
+    // falls short of the widest measured one by more than an average character is taken not to
+    // be the widest, and only the others are measured whole, from the largest estimate down.
+    // Where the font's digits share one advance, texts that differ only in their digits are
+    // taken to be equally wide and one of them is measured: "Track 1.mid" .. "Track 99999.mid"
+    // would otherwise nearly all be shaped.
     const EntryFont entry = EntryFontOf(control);
     const QFontMetrics metrics(entry.font);
     const qreal widening = metrics.averageCharWidth();
     CharacterAdvances advances(entry.font);
+    const bool digitsShareAdvance =
+        advances.Sum(QStringLiteral("0123456789")) == 10 * advances.Sum(QStringLiteral("0"));
     std::vector<std::pair<qreal, std::size_t>> estimates;
     estimates.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         estimates.emplace_back(advances.Sum(ToQString(*texts[i])), i);
-    auto largest = std::max_element(estimates.begin(), estimates.end());
-    int widest = metrics.horizontalAdvance(ToQString(*texts[largest->second]));
+    // The texts measured so far, their digits made "0" where those share one advance.
+    std::unordered_set<std::string> measured;
+    int widest = 0;
+    auto measure = [&](std::size_t i) {
+        std::string shape = *texts[i];
+        if (digitsShareAdvance)
+            std::replace_if(
+                shape.begin(), shape.end(), [](char c) { return c >= '0' && c <= '9'; }, '0');
+        if (measured.insert(std::move(shape)).second)
+            widest = std::max(widest, metrics.horizontalAdvance(ToQString(*texts[i])));
+    };
+    measure(std::max_element(estimates.begin(), estimates.end())->second);
     std::erase_if(estimates, [&](const auto& e) { return e.first + widening < widest; });
     std::sort(estimates.begin(), estimates.end(), std::greater<>());
     for (const auto& [estimate, i] : estimates) {
         if (estimate + widening < widest)
             break;
-        widest = std::max(widest, metrics.horizontalAdvance(ToQString(*texts[i])));
+        measure(i);
     }
     return widest + entry.margins;
 }
