@@ -11,6 +11,11 @@ namespace workspace {
 // to 10 characters followed by "data".
 std::string SongDatabaseName(const std::string& book);
 std::string BigChunksDatabaseName(const std::string& book);
+// True when `name` is the Big Chunks database name of some Book ("Jazz      data", "Midi Song
+// Data").
+bool IsBigChunksDatabaseName(const std::string& name);
+// The file that holds the database `databaseName`: that name + ".pdb".
+std::string DatabaseFile(const std::string& databaseName);
 
 struct BookPlaces {
     std::string name;                   // the Book's name: its folder's name in the home

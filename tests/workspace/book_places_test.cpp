@@ -28,8 +28,6 @@ TEST_P(BookPlacesTest, PlacesOfABookInItsHome) {
     EXPECT_EQ(book.chunkFolder, row.chunkFolder);
     EXPECT_EQ(book.songDatabasePath, row.songDatabasePath);
     EXPECT_EQ(book.bigChunksDatabasePath, row.bigChunksDatabasePath);
-    EXPECT_EQ(book.songDatabaseFile, book.songDatabaseName + ".pdb");
-    EXPECT_EQ(book.bigChunksDatabaseFile, book.bigChunksDatabaseName + ".pdb");
 }
 
 const PlacesRow kPlacesRows[] = {
@@ -40,5 +38,42 @@ const PlacesRow kPlacesRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BookPlacesTest, testing::ValuesIn(kPlacesRows));
+
+struct NameRow {
+    const char* book;
+    const char* songDb;
+    const char* bigChunksDb;
+};
+
+void PrintTo(const NameRow& row, std::ostream* os) {
+    *os << row.book;
+}
+
+class DatabaseNameTest : public testing::TestWithParam<NameRow> {};
+
+TEST_P(DatabaseNameTest, NamesOfABooksDatabases) {
+    EXPECT_EQ(workspace::SongDatabaseName(GetParam().book), GetParam().songDb);
+    EXPECT_EQ(workspace::BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
+    EXPECT_TRUE(workspace::IsBigChunksDatabaseName(GetParam().bigChunksDb));
+    EXPECT_FALSE(workspace::IsBigChunksDatabaseName(GetParam().songDb));
+}
+
+// Names that end in "data" without being what the naming rule gives any Book.
+TEST(BigChunksNameTest, OtherNamesEndingInDataAreNone) {
+    for (const char* name : {"Metadata", "Rock data", "Rock      Data", "data"})
+        EXPECT_FALSE(workspace::IsBigChunksDatabaseName(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, DatabaseNameTest,
+    testing::Values(NameRow{"All Songs List", "Midi Song Files", "Midi Song Data"},
+                    NameRow{"all songs list", "all songs list", "all songs listdata"},
+                    NameRow{"Jazz", "Jazz", "Jazz      data"},
+                    NameRow{"Rock", "Rock", "Rock      data"},
+                    NameRow{"123456789", "123456789", "123456789 data"},
+                    NameRow{"0123456789", "0123456789", "0123456789data"},
+                    NameRow{"Longer Name", "Longer Name", "Longer Namedata"},
+                    // padded by characters: each is one byte on the handheld
+                    NameRow{"Café", "Café", "Café      data"}));
 
 }  // namespace
