@@ -1,6 +1,7 @@
 #include "workspace/book_places.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -45,7 +46,8 @@ std::string DatabaseFile(const std::string& databaseName) {
 BookPlaces BookPlaces::Of(const std::string& home, const std::string& name) {
     BookPlaces book;
     book.name = name;
-    book.folder = home + "/" + name;
+    // The root's Books sit at "/<name>", whether the root is given as "/" or as "".
+    book.folder = (home == "/" ? std::string() : home) + "/" + name;
     book.chunkFolder = book.folder + g_strBigChunksDir;
     book.songDatabaseName = SongDatabaseName(name);
     book.songDatabaseFile = DatabaseFile(book.songDatabaseName);
@@ -54,6 +56,15 @@ BookPlaces BookPlaces::Of(const std::string& home, const std::string& name) {
     book.bigChunksDatabaseFile = DatabaseFile(book.bigChunksDatabaseName);
     book.bigChunksDatabasePath = platform::JoinPath(book.folder, book.bigChunksDatabaseFile);
     return book;
+}
+
+BookPlaces BookPlaces::OfFolder(const std::string& folder) {
+    std::string normal = std::filesystem::path(folder).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    const std::size_t slash = normal.rfind('/');
+    if (slash == std::string::npos || normal == "/")
+        return Of(normal, std::string());
+    return Of(normal.substr(0, slash), normal.substr(slash + 1));
 }
 
 }  // namespace workspace

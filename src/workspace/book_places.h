@@ -28,9 +28,13 @@ struct BookPlaces {
     std::string bigChunksDatabaseFile;
     std::string bigChunksDatabasePath;
 
-    // The places of the Book `name` in the home directory `home` (no trailing "/"; "" stands
-    // for the root).
+    // The places of the Book `name` in the home directory `home`; the root may be given as "/"
+    // or as "", and either way the Book's folder is "/<name>".
     static BookPlaces Of(const std::string& home, const std::string& name);
+    // The places of the Book whose folder is the absolute path `folder`, in any spelling
+    // ("/a/Jazz/", "/a/b/../Jazz"): its name is the folder's last part, its home the rest. The
+    // root itself gives a Book with no name, which the caller refuses.
+    static BookPlaces OfFolder(const std::string& folder);
 };
 
 }  // namespace workspace

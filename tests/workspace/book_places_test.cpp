@@ -19,7 +19,7 @@ void PrintTo(const PlacesRow& row, std::ostream* os) {
 
 class BookPlacesTest : public testing::TestWithParam<PlacesRow> {};
 
-// Every place of a Book comes from its home and its name alone; the root as home is "".
+// Every place of a Book comes from its home and its name alone; the root as home is "" or "/".
 TEST_P(BookPlacesTest, PlacesOfABookInItsHome) {
     const PlacesRow& row = GetParam();
     const workspace::BookPlaces book = workspace::BookPlaces::Of(row.home, row.book);
@@ -35,9 +35,33 @@ const PlacesRow kPlacesRows[] = {
      "/home/me/books/Jazz/Jazz.pdb", "/home/me/books/Jazz/Jazz      data.pdb"},
     {"", "All Songs List", "/All Songs List", "/All Songs List/bigchunks",
      "/All Songs List/Midi Song Files.pdb", "/All Songs List/Midi Song Data.pdb"},
+    {"/", "Jazz", "/Jazz", "/Jazz/bigchunks", "/Jazz/Jazz.pdb", "/Jazz/Jazz      data.pdb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BookPlacesTest, testing::ValuesIn(kPlacesRows));
+
+struct FolderRow {
+    const char* folder;
+    const char* name;
+    const char* bookFolder;
+};
+
+class BookOfFolderTest : public testing::TestWithParam<FolderRow> {};
+
+// However the folder is spelled, the Book is its last part and lies in the rest; a Book
+// directly under the root has one folder, "/<name>", as it does when its home is given.
+TEST_P(BookOfFolderTest, NameAndFolderOfAnyFolderSpelling) {
+    const workspace::BookPlaces book = workspace::BookPlaces::OfFolder(GetParam().folder);
+    EXPECT_EQ(book.name, GetParam().name) << GetParam().folder;
+    EXPECT_EQ(book.folder, GetParam().bookFolder) << GetParam().folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, BookOfFolderTest,
+                         testing::Values(FolderRow{"/Jazz", "Jazz", "/Jazz"},
+                                         FolderRow{"/a/Jazz/", "Jazz", "/a/Jazz"},
+                                         FolderRow{"/a/../Jazz", "Jazz", "/Jazz"},
+                                         FolderRow{"/a/b/./Jazz//", "Jazz", "/a/b/Jazz"},
+                                         FolderRow{"/", "", "/"}, FolderRow{"/a/..", "", "/"}));
 
 struct NameRow {
     const char* book;
