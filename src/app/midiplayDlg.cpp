@@ -105,7 +105,7 @@ bool CMidiplayDlg::OnInitDialog() {
     m_foldersLabel.SetText(g_strFoldersTitle);
 
     g_strHomeDir = app::DetermineHomeDir();
-    app::ChooseCurrentBook(m_bookCombo, m_strCurrentBook);
+    app::ChooseCurrentBook(m_bookCombo, Home(), m_strCurrentBook);
 
     int hpos = workspace::ReadSettingInt(g_szKeyScrollHPos, 1);
     int vpos = workspace::ReadSettingInt(g_szKeyScrollVPos, 1);
