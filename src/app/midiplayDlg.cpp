@@ -163,6 +163,11 @@ void CMidiplayDlg::FillSongList(const std::string& bookName) {
     m_songList.FitHorizontalExtent();
 }
 
+void CMidiplayDlg::AddToBookSize(std::int32_t delta) {
+    m_nBookBytes += delta;
+    ShowBookSize(m_nBookBytes);
+}
+
 void CMidiplayDlg::ShowBookSize(std::int32_t bytes) {
     char text[64];
     std::snprintf(text, sizeof text, "%6.2f kbytes", bytes / 1024.0);
