@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "workspace/book_places.h"
 #include "workspace/book_songs.h"
 #include "workspace/globals.h"
 #include "workspace/settings.h"
@@ -16,7 +17,7 @@
 namespace app {
 
 std::vector<std::string> DiscoverBooks(const std::string& home) {
-    std::vector<std::string> books;
+    std::vector<std::string> found;
     for (const platform::DirEntry& e : platform::ListDir(home, "*.*")) {
         if (!e.isDirectory)
             continue;
@@ -25,14 +26,14 @@ std::vector<std::string> DiscoverBooks(const std::string& home) {
         std::string title = platform::FileTitle(e.name);
         if (title == g_szManualFolder)
             continue;
-        books.push_back(std::move(title));
+        found.push_back(std::move(title));
     }
-    return books;
+    return found;
 }
 
-void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
+void ChooseCurrentBook(ui::ComboBox& selector, const std::string& home, std::string& currentBook) {
     currentBook = workspace::ReadSettingString(g_szKeyCurrentBook, g_szDefaultBook, 50);
-    const std::vector<std::string> found = DiscoverBooks(g_strHomeDir);
+    const std::vector<std::string> found = DiscoverBooks(home);
     // Every path to the current Book's songs is built from its name, so a saved name that
     // names no Book of the home ("../../x", a folder elsewhere) counts as no name at all.
     if (std::none_of(found.begin(), found.end(), [&](const std::string& book) {
@@ -40,12 +41,12 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
         })) {
         currentBook = g_szDefaultBook;
     }
-    for (const std::string& name : found) books.Add(name);
-    if (books.Count() == 0) {
-        switch (platform::MakeDir(g_strHomeDir + "/" + g_szDefaultBook)) {
+    for (const std::string& name : found) selector.Add(name);
+    if (selector.Count() == 0) {
+        switch (platform::MakeDir(workspace::BookPlaces::Of(home, g_szDefaultBook).folder)) {
             case platform::MakeDirResult::Made:
                 currentBook = g_szDefaultBook;
-                books.Add(currentBook);
+                selector.Add(currentBook);
                 workspace::WriteSetting(g_szKeyCurrentBook, currentBook);
                 break;
             case platform::MakeDirResult::AlreadyExists:
@@ -62,16 +63,16 @@ void ChooseCurrentBook(ui::ComboBox& books, std::string& currentBook) {
         // The saved name is found ignoring case, and the Book then goes by its folder's own
         // spelling: every path to its songs is built from the name, and on a file system that
         // tells letter case apart only that spelling reaches the folder.
-        int found = -1;
-        for (int i = 0; i < books.Count() && found < 0; ++i) {
-            if (books.TextAt(i) == currentBook)
-                found = i;
+        int chosen = -1;
+        for (int i = 0; i < selector.Count() && chosen < 0; ++i) {
+            if (selector.TextAt(i) == currentBook)
+                chosen = i;
         }
-        if (found < 0)
-            found = books.FindExact(currentBook);
-        currentBook = books.TextAt(found < 0 ? 0 : found);
+        if (chosen < 0)
+            chosen = selector.FindExact(currentBook);
+        currentBook = selector.TextAt(chosen < 0 ? 0 : chosen);
     }
-    books.SelectPrefix(currentBook);
+    selector.SelectPrefix(currentBook);
     workspace::WriteSetting(g_szKeyCurrentBook, currentBook);
 }
 

@@ -105,7 +105,7 @@ bool CMidiplayDlg::OnInitDialog() {
     m_foldersLabel.SetText(g_strFoldersTitle);
 
     g_strHomeDir = app::DetermineHomeDir();
-    app::ChooseCurrentBook(m_bookCombo, m_strCurrentBook);
+    app::ChooseCurrentBook(m_bookCombo, Home(), m_strCurrentBook);
 
     int hpos = workspace::ReadSettingInt(g_szKeyScrollHPos, 1);
     int vpos = workspace::ReadSettingInt(g_szKeyScrollVPos, 1);
@@ -161,6 +161,11 @@ void CMidiplayDlg::FillSongList(const std::string& bookName) {
     m_songList.Assign(std::move(titles));
     ShowBookSize(m_nBookBytes);
     m_songList.FitHorizontalExtent();
+}
+
+void CMidiplayDlg::AddToBookSize(std::int32_t delta) {
+    m_nBookBytes += delta;
+    ShowBookSize(m_nBookBytes);
 }
 
 void CMidiplayDlg::ShowBookSize(std::int32_t bytes) {

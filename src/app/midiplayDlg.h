@@ -76,17 +76,21 @@ class CMidiplayDlg : public ui::Dialog, public books::BookWindow {
     // What the Book commands reach of the window (books/book_window.h).
     ui::Dialog& Window() override { return *this; }
     const std::string& Home() const override;
-    std::string& CurrentBook() override { return m_strCurrentBook; }
+    const std::string& CurrentBook() const override { return m_strCurrentBook; }
+    void SelectBook(const std::string& name) override { m_strCurrentBook = name; }
     ui::ComboBox& BookCombo() override { return m_bookCombo; }
     ui::ListBox& FileList() override { return m_fileList; }
     ui::ListBox& SongList() override { return m_songList; }
+    const ui::ListBox& SongList() const override { return m_songList; }
     int InsertSong(const std::string& name) override { return m_songList.InsertSorted(name); }
     std::optional<std::string> SelectedFolder() const override;
     ui::Button& AddButton() override { return m_addButton; }
     ui::Button& DeleteButton() override { return m_deleteButton; }
     ui::Button& RenameButton() override { return m_renameButton; }
-    std::int32_t& BookBytes() override { return m_nBookBytes; }
-    std::int32_t& OverwriteAll() override { return m_overwriteAll; }
+    std::int32_t BookBytes() const override { return m_nBookBytes; }
+    void AddToBookSize(std::int32_t delta) override;
+    bool OverwriteAll() const override { return m_overwriteAll != 0; }
+    void SetOverwriteAll(bool on) override { m_overwriteAll = on ? 1 : 0; }
     CDupFileDlg& DupFileDlg() override { return m_dupFileDlg; }
     CRenameDlg& RenameFileDlg() override { return m_renameFileDlg; }
 

@@ -4,6 +4,7 @@
 // Playing never waits for the song to end: the player is watched on the window's loop, reaped
 // as soon as it ends, and a player that fails, however long after it started, is said once.
 #include "app/midiplayDlg.h"
+#include "books/name_rules.h"
 #include "hotsync/hotsync_now.h"
 #include "hotsync/hotsync_window.h"
 #include "midi/song_details.h"
@@ -31,8 +32,8 @@ void CMidiplayDlg::SetUpSongExtras() {
 }
 
 std::string CMidiplayDlg::SongFilePath(int songIndex) const {
-    std::string path = workspace::BookPlaces::Of(Home(), m_strCurrentBook).folder + "/" +
-                       m_songList.TextAt(songIndex) + g_strMidExt;
+    std::string path = books::SongPath(workspace::BookPlaces::Of(Home(), m_strCurrentBook),
+                                       m_songList.TextAt(songIndex));
     // The song's file may carry its extension in other letters.
     if (std::optional<platform::FoundFile> found = platform::FindFile(path))
         return found->path;

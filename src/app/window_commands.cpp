@@ -10,17 +10,6 @@
 #include "workspace/book_places.h"
 #include "workspace/globals.h"
 
-namespace {
-
-std::vector<std::string> ListTexts(const ui::ListBox& list) {
-    std::vector<std::string> texts;
-    texts.reserve(static_cast<std::size_t>(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) texts.push_back(list.TextAt(i));
-    return texts;
-}
-
-}  // namespace
-
 void CMidiplayDlg::OnAdd() {
     books::AddSelectedFiles(*this);
 }
@@ -62,13 +51,13 @@ std::string CMidiplayDlg::AskNewName(const std::string& name) {
 }
 
 int CMidiplayDlg::MakePdb(int pdbType, const std::string& bookName) {
-    return pdb::MakePdb(pdbType, workspace::BookPlaces::Of(Home(), bookName), ListTexts(m_songList));
+    return pdb::MakePdb(pdbType, workspace::BookPlaces::Of(Home(), bookName), m_songList.Texts());
 }
 
 void CMidiplayDlg::OnInstall() {
-    const std::string book = m_strCurrentBook;
-    hotsync::InstallBook(CurrentBookPlaces(), ListTexts(m_songList), this,
-                         [this, book] { MarkBookChanged(book, false); });
+    const workspace::BookPlaces book = CurrentBookPlaces();
+    hotsync::InstallBook(book, m_songList.Texts(), this,
+                         [this, name = book.name] { MarkBookChanged(name, false); });
 }
 
 const std::string& CMidiplayDlg::Home() const {

@@ -144,8 +144,7 @@ int PlaceSong(BookWindow& w, MadeSong song, const std::string& source,
         ReportNotCopied(w, source, platform::ErrorText());
         return 0;
     }
-    w.BookBytes() += static_cast<std::int32_t>(static_cast<std::uint32_t>(song.bytes));
-    w.ShowBookSize(w.BookBytes());
+    w.AddToBookSize(static_cast<std::int32_t>(static_cast<std::uint32_t>(song.bytes)));
     AddSummary::Added(destination);
     return 1;
 }
@@ -183,7 +182,7 @@ void AddOrAskAboutClash(BookWindow& w, const std::string& entry, const SongSourc
             OverwriteSong(w, entry, source);
             break;
         case IDC_OVERWRITEALL:
-            w.OverwriteAll() = 1;
+            w.SetOverwriteAll(true);
             OverwriteSong(w, entry, source);
             break;
         default:
@@ -202,7 +201,7 @@ void AddSelectedFiles(BookWindow& w) {
     if (n + w.SongList().Count() > kMaxBookSongs) {
         Report("Only 400 files may be selected for Installation to Sorvane", "Error", &w.Window());
     } else {
-        w.OverwriteAll() = 0;
+        w.SetOverwriteAll(false);
         AddSummary summary(w);
         ui::Progress progress("Adding songs", n);
         for (int i = 0; i < n; ++i) {
@@ -225,7 +224,7 @@ void AddFileAtCaret(BookWindow& w) {
     int caret = fileList.Caret();
     if (caret < 0 || caret >= fileList.Count())
         return;
-    w.OverwriteAll() = 0;
+    w.SetOverwriteAll(false);
     AddSummary summary(w);
     AddFileToBook(w, fileList.TextAt(caret));
 }

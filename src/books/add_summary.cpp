@@ -35,11 +35,7 @@ AddSummary::AddSummary(BookWindow& window) : window_(window), outer_(g_openSumma
 
 AddSummary::~AddSummary() {
     g_openSummary = outer_;
-    const ui::ListBox& songList = window_.SongList();
-    std::vector<std::string> songs;
-    songs.reserve(static_cast<std::size_t>(songList.Count()));
-    for (int i = 0; i < songList.Count(); ++i) songs.push_back(songList.TextAt(i));
-    const std::string text = this->Text(songs);
+    const std::string text = this->Text(window_.SongList().Texts());
     if (!text.empty()) {
         ui::MessageBox(text, kAddSummaryCaption, ui::Buttons::Ok, ui::Icon::Information,
                        &window_.Window());

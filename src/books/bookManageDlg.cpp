@@ -102,8 +102,8 @@ void CBookManageDlg::OnSelChangeBookList() {
     int selected = m_bookList.CurrentSelection();
     if (selected < 0)
         return;
-    std::string& current = m_window.CurrentBook();
-    current = BookNameAt(selected);
+    m_window.SelectBook(BookNameAt(selected));
+    const std::string& current = m_window.CurrentBook();
     int entry = FindInSelector(current, m_bookList.TextAt(selected));
     if (entry >= 0)
         m_window.BookCombo().SetCurrentSelection(entry);

@@ -26,11 +26,13 @@ class BookWindow {
     // The window: the owner of the boxes and dialogs a command shows.
     virtual ui::Dialog& Window() = 0;
 
-    // The home directory, and the name of the current Book (set by the Book Management dialog
-    // before it calls OnSelchangeBookCombo).
+    // The home directory, and the name of the current Book.
     virtual const std::string& Home() const = 0;
-    virtual std::string& CurrentBook() = 0;
-    workspace::BookPlaces CurrentBookPlaces() {
+    virtual const std::string& CurrentBook() const = 0;
+    // Makes `name` the current Book; the Book Management dialog does so before it calls
+    // OnSelchangeBookCombo.
+    virtual void SelectBook(const std::string& name) = 0;
+    workspace::BookPlaces CurrentBookPlaces() const {
         return workspace::BookPlaces::Of(Home(), CurrentBook());
     }
 
@@ -39,6 +41,7 @@ class BookWindow {
     virtual ui::ComboBox& BookCombo() = 0;
     virtual ui::ListBox& FileList() = 0;
     virtual ui::ListBox& SongList() = 0;
+    virtual const ui::ListBox& SongList() const = 0;
     // Inserts a song name into the song list in byte order; returns its index.
     virtual int InsertSong(const std::string& name) = 0;
     // The folder selected in the folder tree, when one is.
@@ -47,9 +50,13 @@ class BookWindow {
     virtual ui::Button& DeleteButton() = 0;
     virtual ui::Button& RenameButton() = 0;
 
-    // The current Book's size in bytes, and the "Overwrite All" flag of the running add.
-    virtual std::int32_t& BookBytes() = 0;
-    virtual std::int32_t& OverwriteAll() = 0;
+    // The current Book's size in bytes; AddToBookSize changes it by `delta` and shows the sum.
+    virtual std::int32_t BookBytes() const = 0;
+    virtual void AddToBookSize(std::int32_t delta) = 0;
+    // The "Overwrite All" answer of the running add: once given, every further duplicate is
+    // overwritten without asking; each add starts without it.
+    virtual bool OverwriteAll() const = 0;
+    virtual void SetOverwriteAll(bool on) = 0;
     // The dialogs the window keeps for the whole run.
     virtual CDupFileDlg& DupFileDlg() = 0;
     virtual CRenameDlg& RenameFileDlg() = 0;

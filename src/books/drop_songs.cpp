@@ -83,7 +83,7 @@ void AddDroppedFiles(BookWindow& w, const std::vector<std::string>& paths) {
         return;
     }
     std::optional<std::string> shown = platform::GetWorkingDir();
-    w.OverwriteAll() = 0;
+    w.SetOverwriteAll(false);
     ui::Progress progress("Adding songs", static_cast<int>(files.size()));
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!progress.Begin(static_cast<int>(i), files[i].name))

@@ -47,8 +47,7 @@ void DeleteSelectedSongs(BookWindow& w) {
         }
     }
     if (songList.Count() == 0) {
-        w.BookBytes() = 0;
-        w.ShowBookSize(0);
+        w.AddToBookSize(-w.BookBytes());  // an empty Book has no size left
     }
     w.Window().SetRedraw(true);
     w.Window().Invalidate(true);
@@ -65,8 +64,7 @@ bool DeleteSong(BookWindow& w, int position) {
         if (platform::DeleteFile(found->path)) {
             w.SongList().Remove(position);
             w.MarkBookChanged(book.name, true);
-            w.BookBytes() -= static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
-            w.ShowBookSize(w.BookBytes());
+            w.AddToBookSize(-static_cast<std::int32_t>(static_cast<std::uint32_t>(size)));
         } else {
             ui::MessageBoxWithDetail("Could not delete file '" + found->path + "'.",
                                      platform::ErrorText(), std::nullopt, ui::Buttons::Ok,

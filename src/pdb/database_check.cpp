@@ -8,9 +8,9 @@
 #include "pdb/chunk_list_event.h"
 #include "pdb/extract.h"
 #include "pdb/pdb_format.h"
-#include "pdb/pdb_names.h"
 #include "pdb/reassemble.h"
 #include "platform/text.h"
+#include "workspace/book_places.h"
 
 namespace pdb {
 
@@ -34,7 +34,7 @@ std::optional<std::span<const unsigned char>> MidiOf(const PdbFile& file,
 bool HoldsChunks(const PdbFile& file, const std::vector<unsigned char>& bytes) {
     if (file.records.size() == 1 && !MidiOf(file, bytes, 0) &&
         (file.records[0].entry.offset == kPdbRecordListOffset ||
-         IsBigChunksDatabaseName(platform::FromWindows1252(file.name)))) {
+         workspace::IsBigChunksDatabaseName(platform::FromWindows1252(file.name)))) {
         return true;
     }
     bool chunks = false;

@@ -96,7 +96,7 @@ std::optional<std::string> FindBigChunksBeside(const std::string& songDatabasePa
           BookOfSongDatabase(platform::FileTitle(platform::BaseName(songDatabasePath)))}) {
         if (book.empty())
             continue;
-        std::string name = workspace::BigChunksDatabaseName(book) + ".pdb";
+        std::string name = workspace::DatabaseFile(workspace::BigChunksDatabaseName(book));
         if (std::optional<platform::FoundFile> found =
                 platform::FindFile(platform::JoinPath(folder, name))) {
             if (!found->entry.isDirectory)

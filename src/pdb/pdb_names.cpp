@@ -1,26 +1,10 @@
 #include "pdb/pdb_names.h"
 
-#include <cstring>
-
 #include "pdb/pdb_format.h"
 #include "platform/text.h"
-#include "workspace/book_places.h"
 #include "workspace/globals.h"
 
 namespace pdb {
-
-namespace {
-constexpr const char* kBigChunksSuffix = "data";
-}  // namespace
-
-bool IsBigChunksDatabaseName(const std::string& name) {
-    if (name == g_strSongDataDb)
-        return true;
-    // The Book's name is what comes before "data", padding and all.
-    return name.ends_with(kBigChunksSuffix) &&
-           workspace::BigChunksDatabaseName(
-               name.substr(0, name.size() - std::strlen(kBigChunksSuffix))) == name;
-}
 
 std::optional<std::string> DatabaseNameBytes(const std::string& name) {
     std::string bytes = platform::ToWindows1252(name);

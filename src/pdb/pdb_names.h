@@ -8,10 +8,6 @@
 
 namespace pdb {
 
-// True when `name` is the Big Chunks database name of some Book ("Jazz      data", "Midi Song
-// Data").
-bool IsBigChunksDatabaseName(const std::string& name);
-
 // The bytes of a database's name field: the name in the handheld's character set, or nothing
 // when it needs more than kPdbMaxNameLength bytes. A longer name is refused rather than cut:
 // cutting could give a Book's two databases the same name on the handheld.

@@ -74,19 +74,13 @@ int RunBuildCommand(int argc, char** argv) {
         folder = platform::JoinPath(*cwd, folder);
     }
     // "a/../Jazz/" names the Book Jazz in the folder above it.
-    folder = std::filesystem::path(folder).lexically_normal().string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (!platform::IsDirectory(folder))
-        return Fail(platform::Quoted(folder) + " is not a folder");
-    const std::string name = platform::BaseName(folder);
-    if (name.empty() || name == "." || name == "..")
-        return Fail(platform::Quoted(folder) + " does not name a Book folder");
-    // The folder is absolute, so it has a "/" before its last part.
-    const std::size_t slash = folder.rfind('/');
-    const workspace::BookPlaces book =
-        workspace::BookPlaces::Of(folder.substr(0, slash == 0 ? 1 : slash), name);
+    const workspace::BookPlaces book = workspace::BookPlaces::OfFolder(folder);
+    if (!platform::IsDirectory(book.folder))
+        return Fail(platform::Quoted(book.folder) + " is not a folder");
+    if (book.name.empty())
+        return Fail(platform::Quoted(book.folder) + " does not name a Book folder");
 
-    std::vector<std::string> songs = pdb::SongTitlesInListOrder(folder);
+    std::vector<std::string> songs = pdb::SongTitlesInListOrder(book.folder);
     if (!pdb::CheckInstallSongCount(songs.size()))
         return kExitFailed;
     // A failed build replaced nothing, so there is nothing new to report.

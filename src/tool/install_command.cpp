@@ -67,13 +67,9 @@ int RunInstallCommand(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::canonical(bookDir, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
         return Fail(platform::Quoted(bookDir) + " is not a folder");
-    const std::string name = folder.filename().string();
-    if (name.empty() || name == g_szManualFolder)
+    const workspace::BookPlaces book = workspace::BookPlaces::OfFolder(folder.string());
+    if (book.name.empty() || book.name == g_szManualFolder)
         return Fail(platform::Quoted(bookDir) + " is not a Book folder");
-    std::string home = folder.parent_path().string();
-    if (home == "/")
-        home.clear();  // Book paths are home + "/" + Book
-    const workspace::BookPlaces book = workspace::BookPlaces::Of(home, name);
 
     CInstallLibs libs;
     if (libs.Folder().empty())
@@ -117,7 +113,7 @@ int RunInstallCommand(int argc, char** argv) {
     if (outcome.cancelled)
         return Fail("interrupted: nothing was queued", kExitInterrupted);
     if (!outcome.queued) {
-        ui::MessageBoxWithDetail("Install of book '" + name + "'  failed.", outcome.reason,
+        ui::MessageBoxWithDetail("Install of book '" + book.name + "'  failed.", outcome.reason,
                                  "ERROR");
         return kExitFailed;
     }

@@ -255,4 +255,11 @@ void ListBox::UserDoubleClick(int index) {
     NotifyParent(Notification::DoubleClick);
 }
 
+std::vector<std::string> ListBox::Texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) texts.push_back(items_.at(i).text);
+    return texts;
+}
+
 }  // namespace ui

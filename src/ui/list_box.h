@@ -16,6 +16,8 @@ class ListBox : public Control {
 
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string& TextAt(int index) const { return items_.at(index).text; }
+    // Every item's text, in the list's order.
+    std::vector<std::string> Texts() const;
     void Clear();
     // Adds an entry: in order ignoring case when the list is sorted (after entries that compare
     // equal), else at the end. Returns its index.

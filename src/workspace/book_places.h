@@ -11,6 +11,11 @@ namespace workspace {
 // to 10 characters followed by "data".
 std::string SongDatabaseName(const std::string& book);
 std::string BigChunksDatabaseName(const std::string& book);
+// True when `name` is the Big Chunks database name of some Book ("Jazz      data", "Midi Song
+// Data").
+bool IsBigChunksDatabaseName(const std::string& name);
+// The file that holds the database `databaseName`: that name + ".pdb".
+std::string DatabaseFile(const std::string& databaseName);
 
 struct BookPlaces {
     std::string name;                   // the Book's name: its folder's name in the home
@@ -23,9 +28,13 @@ struct BookPlaces {
     std::string bigChunksDatabaseFile;
     std::string bigChunksDatabasePath;
 
-    // The places of the Book `name` in the home directory `home` (no trailing "/"; "" stands
-    // for the root).
+    // The places of the Book `name` in the home directory `home`; the root may be given as "/"
+    // or as "", and either way the Book's folder is "/<name>".
     static BookPlaces Of(const std::string& home, const std::string& name);
+    // The places of the Book whose folder is the absolute path `folder`, in any spelling
+    // ("/a/Jazz/", "/a/b/../Jazz"): its name is the folder's last part, its home the rest. The
+    // root itself gives a Book with no name, which the caller refuses.
+    static BookPlaces OfFolder(const std::string& folder);
 };
 
 }  // namespace workspace

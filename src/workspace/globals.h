@@ -9,7 +9,8 @@ struct Font;
 }
 
 // The home directory: the folder of the Books and of "loader.ini". Set once by the main
-// window's start-up (nothing below the window writes it); never ends with "/".
+// window's start-up (nothing below the window writes it); never ends with "/", except when it
+// is the root "/" itself (BookPlaces takes either spelling of the root).
 extern std::string g_strHomeDir;
 // The 10-point font of the name edits of the small dialogs; set while the application runs.
 extern const ui::Font* g_dialogFont;

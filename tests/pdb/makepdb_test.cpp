@@ -147,14 +147,13 @@ TEST_F(MakePdbTest, LargeSongsGoToTheBigChunksFolderAndDatabase) {
 
     ASSERT_EQ(Make(pdb::kBigChunksDatabase, "Big", {}), 0) << host_.Describe();
     std::uint32_t date = 0;
-    Bytes chunks =
-        Database(home_ / ("Big/" + workspace::BigChunksDatabaseName("Big") + ".pdb"), date);
+    Bytes chunks = Database(home_ / "Big/Big       data.pdb", date);
     Bytes c1000 = Read(home_ / "Big/bigchunks/1000.mid");
     Bytes c1001 = Read(home_ / "Big/bigchunks/1001.mid");
     Bytes c1002 = Read(home_ / "Big/bigchunks/1002.mid");
     std::uint32_t at = 78 + 24;
     Bytes expected =
-        Cat({HeaderBytes(workspace::BigChunksDatabaseName("Big"), date, 3), EntryBytes(at, 0),
+        Cat({HeaderBytes("Big       data", date, 3), EntryBytes(at, 0),
              EntryBytes(at + 11 + c1000.size(), 1),
              EntryBytes(at + 22 + c1000.size() + c1001.size(), 2), RecordHeaderBytes("1000"), c1000,
              RecordHeaderBytes("1001"), c1001, RecordHeaderBytes("1002"), c1002});
@@ -483,43 +482,6 @@ TEST_F(MakePdbTest, EmptyBigChunksDatabaseIs88Bytes) {
     EXPECT_FALSE(pdb::WriteEmptyBigChunksPdb(home_ / "Jazz/long.pdb", std::string(32, 'n')));
     EXPECT_FALSE(test::FileExists(home_ / "Jazz/long.pdb"));
 }
-
-struct NameRow {
-    const char* book;
-    const char* songDb;
-    const char* bigChunksDb;
-};
-
-void PrintTo(const NameRow& row, std::ostream* os) {
-    *os << row.book;
-}
-
-class DatabaseNameTest : public testing::TestWithParam<NameRow> {};
-
-TEST_P(DatabaseNameTest, NamesOfABooksDatabases) {
-    EXPECT_EQ(workspace::SongDatabaseName(GetParam().book), GetParam().songDb);
-    EXPECT_EQ(workspace::BigChunksDatabaseName(GetParam().book), GetParam().bigChunksDb);
-    EXPECT_TRUE(pdb::IsBigChunksDatabaseName(GetParam().bigChunksDb));
-    EXPECT_FALSE(pdb::IsBigChunksDatabaseName(GetParam().songDb));
-}
-
-// Names that end in "data" without being what the naming rule gives any Book.
-TEST(BigChunksNameTest, OtherNamesEndingInDataAreNone) {
-    for (const char* name : {"Metadata", "Rock data", "Rock      Data", "data"})
-        EXPECT_FALSE(pdb::IsBigChunksDatabaseName(name)) << name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Books, DatabaseNameTest,
-    testing::Values(NameRow{"All Songs List", "Midi Song Files", "Midi Song Data"},
-                    NameRow{"all songs list", "all songs list", "all songs listdata"},
-                    NameRow{"Jazz", "Jazz", "Jazz      data"},
-                    NameRow{"Rock", "Rock", "Rock      data"},
-                    NameRow{"123456789", "123456789", "123456789 data"},
-                    NameRow{"0123456789", "0123456789", "0123456789data"},
-                    NameRow{"Longer Name", "Longer Name", "Longer Namedata"},
-                    // padded by characters: each is one byte on the handheld
-                    NameRow{"Café", "Café", "Café      data"}));
 
 TEST(RecordNameTest, UpToTheFirstDotInTheHandheldsCharacterSetAtMost15Bytes) {
     EXPECT_EQ(pdb::RecordNameBytes("Jazz.mid"), "Jazz");

@@ -94,10 +94,15 @@ void PrintTo(const IntRow& row, std::ostream* os) {
 }
 
 const IntRow kIntRows[] = {
-    {"digits", "42", 1, 42},          {"leading_digits_of_12abc", "12abc", 1, 12},
-    {"spaces_around", "  7  ", 1, 7}, {"letters_only", "abc", 1, 0},
-    {"absent", std::nullopt, 1, 1},   {"zero", "0", 5, 0},
-    {"negative", "-3", 1, -3},        {"past_int_range_is_int_max", "99999999999", 1, 2147483647},
+    {"digits", "42", 1, 42},
+    {"leading_digits_of_12abc", "12abc", 1, 12},
+    {"spaces_around", "  7  ", 1, 7},
+    {"letters_only", "abc", 1, 0},
+    {"absent", std::nullopt, 1, 1},
+    {"zero", "0", 5, 0},
+    {"negative", "-3", 1, -3},
+    {"past_int_range_is_int_max", "99999999999", 1, 2147483647},
+    {"below_int_range_is_minus_int_max", "-99999999999", 1, -2147483647},
 };
 
 class ReadIntTest : public ProfileFileTest, public ::testing::WithParamInterface<IntRow> {};
