@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "pdb/build_book.h"
 #include "pdb/database_bytes.h"
 #include "pdb/free_song_names.h"
 #include "pdb/pdb_format.h"
@@ -30,9 +31,6 @@ std::string FolderOf(const std::string& path) {
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// The songs of one extract are staged in the folder under this prefix.
-const std::string kStagingPrefix = ".sorvane-extract-";
 
 // A song written whole into the staging folder, waiting for its name.
 struct StagedSong {
@@ -181,9 +179,9 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
 
     // The songs are written out of sight first and named together at the end: a failure or a
     // kill on the way leaves the folder as it was.
-    platform::RemoveStaleSets(folder, kStagingPrefix);
-    std::optional<platform::StagedSet> staging =
-        platform::StagedSet::Create(folder, kStagingPrefix);
+    // (A Book's folder may hold what a killed build left too: the user's files in it go back.)
+    RemoveStaleBuilds(folder);
+    std::optional<platform::StagedSet> staging = platform::StagedSet::Create(folder);
     const int stagingError = staging ? 0 : errno;
     std::vector<StagedSong> staged;
     FreeSongNames names(folder);

@@ -26,6 +26,7 @@
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/staged_set.h"
 #include "platform/text.h"
 #include "workspace/globals.h"
 
@@ -46,15 +47,17 @@ class ExtractTest : public PdbFixture {
     void BuildBook(const std::string& book, const Songs& songs) {
         MakeBook(book);
         for (const auto& [name, bytes] : songs) AddSong(book, name, bytes);
-        ASSERT_EQ(pdb::BuildBookDatabases(Places(book), pdb::SongTitlesInListOrder(Places(book).folder)),
-                  pdb::BuildResult::Built)
+        ASSERT_EQ(
+            pdb::BuildBookDatabases(Places(book), pdb::SongTitlesInListOrder(Places(book).folder)),
+            pdb::BuildResult::Built)
             << host_.Describe();
     }
     // Extracts the Book's song database into a folder of that name under `home`.
     pdb::ExtractOutcome ExtractInto(const std::string& book, const std::string& home,
                                     const std::string& bigChunks = "") {
         test::MakeDirs(home + "/" + book);
-        return pdb::ExtractSongDatabase(Places(book).songDatabasePath, bigChunks, home + "/" + book);
+        return pdb::ExtractSongDatabase(Places(book).songDatabasePath, bigChunks,
+                                        home + "/" + book);
     }
     std::string Lines(const pdb::ExtractOutcome& outcome) {
         std::string text = outcome.error;
@@ -239,7 +242,8 @@ TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
         {"", "Song"},
         {"\x81", "?"},  // a code the character set leaves unassigned
     };
-    for (const Row& row : rows) EXPECT_EQ(pdb::SongNameOfRecord(row.record), row.song) << row.record;
+    for (const Row& row : rows)
+        EXPECT_EQ(pdb::SongNameOfRecord(row.record), row.song) << row.record;
 }
 
 // A name taken in the folder (by anything whose name ends in ".mid", in any letter case) or by
@@ -614,7 +618,7 @@ TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
     std::vector<std::string> names = test::ListNames(folder);
     ASSERT_EQ(names.size(), 2u) << test::DescribeTree(folder);
     EXPECT_EQ(names[1], "Mine.mid");
-    EXPECT_TRUE(names[0].starts_with(".sorvane-extract-")) << names[0];
+    EXPECT_TRUE(names[0].starts_with(platform::kStagingPrefix)) << names[0];
 
     pdb::ExtractOutcome outcome =
         ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
