@@ -26,7 +26,6 @@
 #include "platform/fault.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
-#include "platform/staged_set.h"
 #include "platform/text.h"
 #include "workspace/globals.h"
 
@@ -581,7 +580,7 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
         check(songDb, Bytes(chunkDb.begin(), chunkDb.begin() + cut), cut);
 }
 
-TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
+TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
     platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Copy && path.ends_with("/A.mid");
     });
@@ -594,9 +593,9 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
 }
 
-// Killed once every song is written, before the first takes its name: the folder holds what it
-// held, and the next extract into it removes what the killed one left and writes every song.
-TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
+// Killed while the second song is written: the folder holds what it held and the first song,
+// whole, and nothing else (no half-written song, no hidden leftover).
+TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheSongsWrittenBeforeItWhole) {
     const std::string folder = home_ / "out";
     test::MakeDirs(folder);
     test::WriteFile(folder + "/Mine.mid", "mine");
@@ -604,8 +603,8 @@ TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::SetFaultHook([](platform::FileOp op, const std::string&) {
-            if (op == platform::FileOp::Move)
+        platform::SetFaultHook([](platform::FileOp op, const std::string& path) {
+            if (op == platform::FileOp::Copy && path.ends_with("/Long.mid"))
                 ::_exit(9);
             return false;
         });
@@ -615,15 +614,13 @@ TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-    std::vector<std::string> names = test::ListNames(folder);
-    ASSERT_EQ(names.size(), 2u) << test::DescribeTree(folder);
-    EXPECT_EQ(names[1], "Mine.mid");
-    EXPECT_TRUE(names[0].starts_with(platform::kStagingPrefix)) << names[0];
+    EXPECT_EQ(test::ListNames(folder), (std::vector<std::string>{"A.mid", "Mine.mid"}))
+        << test::DescribeTree(folder);
 
-    pdb::ExtractOutcome outcome =
-        ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
-    EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
-    EXPECT_EQ(test::ListNames(folder), (std::vector<std::string>{"A.mid", "Long.mid", "Mine.mid"}));
+    const std::string whole = home_ / "whole";
+    test::MakeDirs(whole);
+    EXPECT_TRUE(ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", whole).Whole());
+    EXPECT_EQ(test::ReadFile(folder + "/A.mid"), test::ReadFile(whole + "/A.mid"));
 }
 
 TEST_F(DamagedDatabaseTest, CancelStopsBetweenSongsAndKeepsThoseWritten) {
