@@ -162,6 +162,17 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
             outcome.cancelled = true;
             break;
         }
+        // A read that failed (a bad disk, a share that went away) made the song what it is:
+        // the extract stops there, with the system's reason.
+        const int songsError = reader.SongsReadError();
+        if (const int error = songsError != 0 ? songsError : reader.ChunksReadError()) {
+            const std::string& path = songsError != 0 ? songDatabasePath : outcome.bigChunksPath;
+            outcome.problems.push_back(
+                std::string(songsError != 0 ? "the song database '" : "the Big Chunks database '") +
+                platform::ShowControls(path) + "' cannot be read (" + platform::ErrorText(error) +
+                ")");
+            break;
+        }
         if (!song.problem.empty())
             outcome.problems.push_back(label + ": " + song.problem);
         if (song.midi.empty())
