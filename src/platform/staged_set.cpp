@@ -17,6 +17,7 @@
 #include "platform/fault.h"
 #include "platform/folder_listing.h"
 #include "platform/fs.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
 
@@ -185,39 +186,7 @@ std::string StagedSet::Path(const std::string& name) const {
 }
 
 bool StagedSet::Write(const std::string& name, const void* bytes, std::size_t count) {
-    const std::string path = Path(name);
-    // The fault seam takes it for a copy to the staged name.
-    if (ShouldFail(FileOp::Copy, path)) {
-        errno = EIO;
-        return false;
-    }
-    // The staging folder is the file's partial name: it is made there under its own, once.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const char* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::write(fd, p, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int reason = n == 0 ? EIO : errno;
-            ::close(fd);
-            ::unlink(path.c_str());
-            errno = reason;
-            return false;
-        }
-        p += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    // A network file system reports a failed write at the close.
-    if (::close(fd) != 0) {
-        const int reason = errno;
-        ::unlink(path.c_str());
-        errno = reason;
-        return false;
-    }
-    return true;
+    return WriteFileNoOverwrite(Path(name), bytes, count);
 }
 
 bool StagedSet::Note(const std::string& record) {

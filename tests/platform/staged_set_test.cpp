@@ -41,6 +41,18 @@ TEST_F(StagedSetTest, BesideNeverReplacesAndWhatIsNotPlacedGoesWithTheSet) {
     EXPECT_EQ(test::ReadFile(folder_ / "taken.mid"), "mine");
 }
 
+// A file that cannot be written whole leaves nothing in the staging folder.
+TEST_F(StagedSetTest, AFailedWriteLeavesNothing) {
+    std::optional<platform::StagedSet> set = platform::StagedSet::Create(dir_);
+    ASSERT_TRUE(set);
+    platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
+        return op == platform::FileOp::Copy && path.ends_with("/a.mid");
+    });
+    EXPECT_FALSE(set->Write("a.mid", "new", 3));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(test::ListNames(set->Path("")), std::vector<std::string>{});
+}
+
 // A file and a folder replaced, then undone, on a file system that swaps names and on one where
 // the old folder steps aside (every swap refused).
 TEST_F(StagedSetTest, UndoPutsBackWhatWasReplaced) {
