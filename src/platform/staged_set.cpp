@@ -228,10 +228,12 @@ bool StagedSet::Place(const std::string& name, const std::string& as, Placing ho
               end + std::to_string(step.inode) + end)) {
         return false;
     }
-    if (NothingAt(to)) {
-        if (!RenameOver(from, to))
-            return false;
-    } else if (!ExchangeNames(from, to)) {
+    // Where nothing has the name, the entry takes it without replacing anything that came
+    // meanwhile; else the two swap names.
+    const bool tookFreeName = RenameNoReplace(from, to);
+    if (!tookFreeName && errno != EEXIST)
+        return false;
+    if (!tookFreeName && !ExchangeNames(from, to)) {
         // The old entry keeps a second name in the staging folder while the new one takes its
         // place in one step; an old folder (or a file where no link can be made) steps aside
         // first.

@@ -229,17 +229,17 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOne) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             int seen = 0;
-            std::set<std::string> refused;
+            std::map<std::string, int> moves;
             platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
                 if (++seen == n)
                     ::_exit(9);
-                // No swaps: the first move of a staged part (the swap) is refused, the plain
-                // rename that follows it is not.
+                // No swaps: the second move of a staged part (the swap, after the rename that
+                // found the name taken) is refused, the plain rename that follows it is not.
                 return !swaps && op == platform::FileOp::Move &&
                        path.find(std::string("/") + platform::kStagingPrefix) !=
                            std::string::npos &&
                        (path.ends_with("/bigchunks") || path.ends_with("data.pdb")) &&
-                       refused.insert(path).second;
+                       ++moves[path] == 2;
             });
             pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"});
             ::_exit(0);

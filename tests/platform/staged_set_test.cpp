@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include "platform/fault.h"
@@ -61,13 +62,14 @@ TEST_F(StagedSetTest, UndoPutsBackWhatWasReplaced) {
         test::MakeDirs(folder_ / "chunks");
         test::WriteFile(folder_ / "chunks/old.mid", "old chunk");
         test::WriteFile(folder_ / "db.pdb", "old db");
-        std::set<std::string> refused;
+        std::map<std::string, int> moves;
         platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
-            // The first move of each placing is the swap.
+            // The second move of each placing is the swap (after the rename that found the name
+            // taken).
             const std::string name = path.substr(path.rfind('/') + 1);
             return !swaps && op == platform::FileOp::Move &&
                    path.find(kPrefix) != std::string::npos &&
-                   (name == "chunks" || name == "db.pdb") && refused.insert(name).second;
+                   (name == "chunks" || name == "db.pdb") && ++moves[name] == 2;
         });
         std::optional<platform::StagedSet> set = platform::StagedSet::Create(dir_);
         ASSERT_TRUE(set);
@@ -109,13 +111,13 @@ TEST_F(StagedSetTest, AKilledRunIsPutBackUnlessItsSetWasComplete) {
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                // No swaps: the first move of each replacing placing (the swap) is refused.
-                std::set<std::string> refused;
+                // No swaps: the second move of each replacing placing (the swap) is refused.
+                std::map<std::string, int> moves;
                 platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
                     const std::string name = path.substr(path.rfind('/') + 1);
                     return !swaps && op == platform::FileOp::Move &&
                            path.find(kPrefix) != std::string::npos &&
-                           (name == "chunks" || name == "a.pdb") && refused.insert(name).second;
+                           (name == "chunks" || name == "a.pdb") && ++moves[name] == 2;
                 });
                 std::optional<platform::StagedSet> set = platform::StagedSet::Create(dir_);
                 test::MakeDirs(set->Path("chunks"));
