@@ -180,6 +180,9 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
     places.songFolder = bookFolder;
     places.chunkFolder = staging->Path(ChunkFolderName());
     places.databasePath = staging->Path(songFile);
+    // The first chunk of a split song is split off there too, on the Book's disk: a kill leaves
+    // it with the set, which the next run removes.
+    places.workFolder = staging->Folder();
     if (MakePdbAt(kSongDatabase, book, songOrder, places) != 0)
         return songDatabaseFailed();
 

@@ -43,6 +43,9 @@ class StagedSet {
     // old entries that placed ones replaced (links as links, never followed).
     ~StagedSet();
 
+    // The staging folder, where a caller may also keep files of its own work while the set is
+    // made (named with a leading dot: never a staged name).
+    const std::string& Folder() const { return staging_; }
     // Where the entry to be placed as `name` is written: in the staging folder.
     std::string Path(const std::string& name) const;
     // Writes the file `name` of `count` bytes in the staging folder; false, with errno saying

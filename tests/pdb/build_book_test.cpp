@@ -272,10 +272,8 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOne) {
         }
         if (completed)
             break;
-        // The first chunk of a split song waits in the temporary folder, where a kill leaves
-        // it.
-        for (const std::string& name : test::ListNames(tmpDir_))
-            ASSERT_TRUE(platform::DeleteFile(tmpDir_ + "/" + name));
+        // Nothing waits in the temporary folder.
+        EXPECT_EQ(test::ListNames(tmpDir_), std::vector<std::string>{});
         // The user's file is somewhere in the Book's folder, never lost.
         ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}),
                   pdb::BuildResult::Built)
