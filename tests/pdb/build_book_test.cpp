@@ -210,6 +210,24 @@ TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
     }
 }
 
+// The song database cannot take its place and the chunk folder cannot go back (its third move,
+// after the rename that found the name taken and the swap): the box says the files are mixed.
+TEST_F(ReplaceSetTest, AnUndoThatFailsSaysTheBooksFilesAreMixed) {
+    std::map<std::string, int> moves;
+    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+        if (op != platform::FileOp::Move ||
+            path.find(std::string("/") + platform::kStagingPrefix) == std::string::npos)
+            return false;
+        return path.ends_with("/Rock.pdb") || (path.ends_with("/bigchunks") && ++moves[path] == 3);
+    });
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Failed);
+    ASSERT_FALSE(host_.Boxes().empty());
+    const test::ScriptedHost::Box& box = host_.Boxes()[0];
+    EXPECT_EQ(box.text, "Unable to write output file 'Rock.pdb' in module 'makepdb'");
+    EXPECT_NE(box.detail.find("could not all be put back"), std::string::npos) << box.detail;
+    EXPECT_NE(box.detail.find("old and new ones are mixed"), std::string::npos) << box.detail;
+}
+
 // The build is killed (the process ends at once, as by SIGKILL) at each file operation in
 // turn, with a file system that swaps two names in one step (true), and with one that cannot,
 // where the old chunk folder steps aside before the new one takes its name (false). What the
