@@ -44,8 +44,8 @@ bool CBookManageDlg::RemoveBookFolder(const workspace::BookPlaces& book, const s
     if (platform::IsSymbolicLink(folder))
         return platform::DeleteFile(folder) || bookStays();
 
-    // An install killed before its end left its hidden folder here (and perhaps the old chunk
-    // folder's other files in it, which go back first).
+    // An install or an import killed before its end left its hidden folder here (and perhaps
+    // the old chunk folder's other files in it, which go back first).
     pdb::RemoveStaleBuilds(folder);
 
     // Big Chunks files: the first that cannot go ends the command.

@@ -6,9 +6,9 @@
 #include "pdb/makepdb.h"
 #include "pdb/pdb_names.h"
 #include "pdb/song_order.h"
+#include "platform/copy_rename.h"
 #include "platform/error_text.h"
 #include "platform/folder_listing.h"
-#include "platform/copy_rename.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/staged_set.h"
@@ -19,11 +19,6 @@
 namespace pdb {
 
 namespace {
-
-// A build writes its databases and chunk files as a staged set in the Book's folder, named by
-// this prefix. Neither a listing of songs nor one of databases takes its staging folder, or
-// anything in it, for theirs.
-const std::string kStagingPrefix = ".sorvane-build-";
 
 // "bigchunks" (read when called: another file's constant may not be made yet while this
 // file's are).
@@ -97,12 +92,17 @@ bool SwapIn(platform::StagedSet& staging, const workspace::BookPlaces& book) {
     for (const std::string& file : {bigChunksFile, songFile}) {
         if (!staging.Place(file, file, Placing::Replacing)) {
             const int reason = errno;
-            staging.Undo();
-            errno = reason;
-            FileError("Unable to write output file '" + file + "' in module 'makepdb'");
+            std::string detail = platform::ErrorText(reason);
+            if (!staging.Undo()) {
+                detail += "; the Book's files could not all be put back (" + platform::ErrorText() +
+                          "): old and new ones are mixed";
+            }
+            ui::MessageBoxWithDetail(
+                "Unable to write output file '" + file + "' in module 'makepdb'", detail, "ERROR");
             return false;
         }
     }
+    staging.Commit();
     // Only now, as nothing can be undone any more: what the user kept in the old chunk folder
     // moves into the new one.
     MoveOtherEntries(staging.Replaced(ChunkFolderName()), chunks);
@@ -142,7 +142,7 @@ void RemoveStaleBuilds(const std::string& bookFolder) {
     const std::string chunks = platform::JoinPath(bookFolder, ChunkFolderName());
     // What the user kept in a chunk folder that a killed build had swapped out, or staged,
     // goes back into the chunk folder.
-    platform::RemoveStaleSets(bookFolder, kStagingPrefix, [&](const std::string& staging) {
+    platform::RemoveStaleSets(bookFolder, [&](const std::string& staging) {
         for (const std::string& old : {platform::JoinPath(staging, ChunkFolderName()),
                                        platform::AsidePath(staging, ChunkFolderName())})
             MoveOtherEntries(old, chunks);
@@ -171,8 +171,7 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
     // new one is complete: a failure, or a kill, leaves the Book's databases and chunk files
     // untouched (and the next build removes what a killed one left).
     RemoveStaleBuilds(bookFolder);
-    std::optional<platform::StagedSet> staging =
-        platform::StagedSet::Create(bookFolder, kStagingPrefix);
+    std::optional<platform::StagedSet> staging = platform::StagedSet::Create(bookFolder);
     if (!staging) {
         FileError("Unable to open output file '" + songFile + "' in module 'makepdb'");
         return songDatabaseFailed();
@@ -181,6 +180,9 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
     places.songFolder = bookFolder;
     places.chunkFolder = staging->Path(ChunkFolderName());
     places.databasePath = staging->Path(songFile);
+    // The first chunk of a split song is split off there too, on the Book's disk: a kill leaves
+    // it with the set, which the next run removes.
+    places.workFolder = staging->Folder();
     if (MakePdbAt(kSongDatabase, book, songOrder, places) != 0)
         return songDatabaseFailed();
 

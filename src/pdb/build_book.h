@@ -45,9 +45,10 @@ BuildResult BuildBookDatabases(const workspace::BookPlaces& book,
 // (kMaxDatabaseFileSize); otherwise says so, naming its file `fileName`.
 bool CheckDatabaseSize(std::uint64_t size, const std::string& fileName);
 
-// Removes what builds that were killed before their end left in the Book folder `bookFolder`
-// (their hidden folders; a running build's is left alone). A kill after the chunk folders were
-// swapped left the old one there: the user's files in it go back into the chunk folder first.
+// Removes what staged sets (builds, extracts) that were killed before their end left in the
+// folder `bookFolder` (their hidden folders; a running one's is left alone), after putting back
+// what an unfinished one had replaced. A kill after a build's set was complete left the old chunk
+// folder there: the user's files in it go back into the chunk folder first.
 void RemoveStaleBuilds(const std::string& bookFolder);
 
 }  // namespace pdb

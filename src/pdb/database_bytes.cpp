@@ -1,6 +1,7 @@
 #include "pdb/database_bytes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "pdb/pdb_format.h"
@@ -23,14 +24,15 @@ DatabaseBytes::DatabaseBytes(platform::FileRanges file)
 std::optional<DatabaseBytes> DatabaseBytes::OpenFile(const std::string& path, std::string* error) {
     platform::FileBytes failure;
     std::optional<platform::FileRanges> file = platform::FileRanges::Open(path, &failure);
-    if (!file) {
-        *error = platform::WhyNotRead(failure);
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
         return std::nullopt;
-    }
-    if (file->Size() > kMaxDatabaseFileSize) {
-        *error = "it is larger than " + DatabaseSizeLimitText();
-        return std::nullopt;
-    }
+    };
+    if (!file)
+        return fail(platform::WhyNotRead(failure));
+    if (file->Size() > kMaxDatabaseFileSize)
+        return fail("it is larger than " + DatabaseSizeLimitText());
     return DatabaseBytes(std::move(*file));
 }
 
@@ -46,7 +48,12 @@ std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::si
         const auto ahead =
             static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, size_ - offset));
         buffer_.resize(std::max(wanted, ahead));
-        buffer_.resize(file_->ReadAt(offset, buffer_.data(), buffer_.size()));
+        // A read stops short at the end of the file or at an error, which leaves errno set.
+        errno = 0;
+        const std::size_t got = file_->ReadAt(offset, buffer_.data(), buffer_.size());
+        if (got < buffer_.size() && errno != 0 && errno != EINTR && readError_ == 0)
+            readError_ = errno;
+        buffer_.resize(got);
         bufferOffset_ = offset;
     }
     const std::size_t at = static_cast<std::size_t>(offset - bufferOffset_);

@@ -27,6 +27,9 @@ class DatabaseBytes {
     // The bytes [offset, offset + count), or fewer: those before the end of the database, and
     // of a file only those that could be read. They stay valid until the next Read.
     std::span<const unsigned char> Read(std::uint64_t offset, std::size_t count);
+    // The system's reason (an errno) of the first read of the file that failed; 0 while none
+    // did (a file cut short is no failure: its reads are only shorter).
+    int ReadError() const { return readError_; }
 
   private:
     explicit DatabaseBytes(platform::FileRanges file);
@@ -36,6 +39,7 @@ class DatabaseBytes {
     std::vector<unsigned char> buffer_;  // what was read last from the file,
     std::uint64_t bufferOffset_ = 0;     // from here
     std::uint64_t size_ = 0;
+    int readError_ = 0;
 };
 
 }  // namespace pdb

@@ -13,7 +13,6 @@
 #include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
-#include "platform/staged_set.h"
 #include "platform/text.h"
 #include "ui/progress.h"
 #include "workspace/book_places.h"
@@ -31,57 +30,28 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The songs of one extract are staged in the folder under this prefix.
-const std::string kStagingPrefix = ".sorvane-extract-";
-
-// A song written whole into the staging folder, waiting for its name.
-struct StagedSong {
-    std::string wanted;  // the song name its record gives
-    std::string name;    // the free name it was staged under
-    std::string label;
-};
-
-std::string CannotWrite(const std::string& label, const std::string& path, int error) {
-    return label + ": '" + platform::ShowControls(path) + "' could not be written (" +
-           platform::ErrorText(error) + ")";
-}
-
-// Stages the song under the name its record gives, or the first free one. `staging` is
-// nothing when no staging folder could be made, for the reason `stagingError`.
-void StageSong(const DatabaseSong& song, const std::string& label, const std::string& folder,
-               FreeSongNames& names, std::optional<platform::StagedSet>& staging, int stagingError,
-               std::vector<StagedSong>& staged, ExtractOutcome& outcome) {
-    std::string wanted = SongNameOfRecord(song.recordName);
-    std::string name = names.Free(wanted);
-    const std::string file = name + g_strMidExt;
-    if (staging && staging->Write(file, song.midi.data(), song.midi.size())) {
-        names.Take(name);
-        staged.push_back({std::move(wanted), std::move(name), label});
-        return;
-    }
-    const int error = staging ? errno : stagingError;
-    outcome.problems.push_back(CannotWrite(label, platform::JoinPath(folder, file), error));
-}
-
-// Gives the staged songs their names in the folder, in the database's order, never replacing
-// anything: a name that a file took since the folder was looked at is passed over.
-void PlaceSongs(platform::StagedSet& staging, const std::string& folder, FreeSongNames& names,
-                const std::vector<StagedSong>& staged, ExtractOutcome& outcome) {
-    for (const StagedSong& song : staged) {
-        std::string name = song.name;
-        bool placed = false;
-        while (!(placed = staging.Place(song.name + g_strMidExt, name + g_strMidExt,
-                                        platform::Placing::Beside)) &&
-               errno == EEXIST) {
-            name = names.Free(song.wanted);
+// Writes the song under the name its record gives, or the first free one, as a new file that
+// takes its name only when whole and never in place of anything: a name that a file took since
+// the folder was looked at is passed over.
+void WriteSong(const DatabaseSong& song, const std::string& label, const std::string& folder,
+               FreeSongNames& names, ExtractOutcome& outcome) {
+    const std::string wanted = SongNameOfRecord(song.recordName);
+    for (;;) {
+        const std::string name = names.Free(wanted);
+        const std::string path = platform::JoinPath(folder, name + g_strMidExt);
+        if (platform::WriteFileNoOverwrite(path, song.midi.data(), song.midi.size())) {
             names.Take(name);
-        }
-        if (placed) {
             outcome.written.push_back(name);
-        } else {
-            outcome.problems.push_back(
-                CannotWrite(song.label, platform::JoinPath(folder, name + g_strMidExt), errno));
+            return;
         }
+        const int error = errno;
+        if (error != EEXIST) {
+            outcome.problems.push_back(label + ": '" + platform::ShowControls(path) +
+                                       "' could not be written (" + platform::ErrorText(error) +
+                                       ")");
+            return;
+        }
+        names.Take(name);
     }
 }
 
@@ -179,13 +149,8 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
     outcome.problems = files.Problems();
     SongDatabaseReader& reader = files.Reader();
 
-    // The songs are written out of sight first and named together at the end: a failure or a
-    // kill on the way leaves the folder as it was.
-    platform::RemoveStaleSets(folder, kStagingPrefix);
-    std::optional<platform::StagedSet> staging =
-        platform::StagedSet::Create(folder, kStagingPrefix);
-    const int stagingError = staging ? 0 : errno;
-    std::vector<StagedSong> staged;
+    // Each song is written whole before it takes its name, one after the other: a failure, a
+    // cancel or a kill on the way leaves the songs written before it, and nothing half-written.
     FreeSongNames names(folder);
     const int count = static_cast<int>(reader.SongCount());
     ui::Progress progress("Extracting songs", count);
@@ -197,14 +162,23 @@ ExtractOutcome ExtractSongDatabase(const std::string& songDatabasePath,
             outcome.cancelled = true;
             break;
         }
+        // A read that failed (a bad disk, a share that went away) made the song what it is:
+        // the extract stops there, with the system's reason.
+        const int songsError = reader.SongsReadError();
+        if (const int error = songsError != 0 ? songsError : reader.ChunksReadError()) {
+            const std::string& path = songsError != 0 ? songDatabasePath : outcome.bigChunksPath;
+            outcome.problems.push_back(
+                std::string(songsError != 0 ? "the song database '" : "the Big Chunks database '") +
+                platform::ShowControls(path) + "' cannot be read (" + platform::ErrorText(error) +
+                ")");
+            break;
+        }
         if (!song.problem.empty())
             outcome.problems.push_back(label + ": " + song.problem);
         if (song.midi.empty())
             continue;
-        StageSong(song, label, folder, names, staging, stagingError, staged, outcome);
+        WriteSong(song, label, folder, names, outcome);
     }
-    if (staging)
-        PlaceSongs(*staging, folder, names, staged, outcome);
     return outcome;
 }
 

@@ -1,7 +1,7 @@
 // The way back from the handheld: the songs of a song database (and of its Big Chunks
 // database) become ".mid" files in a folder, named by the Book's rules. Nothing in the folder
-// is ever replaced: the songs are written whole as a staged set in the folder first, and take
-// their names together once the last is written (or the user stopped).
+// is ever replaced: each song is written whole out of sight and takes its name only when
+// complete, one after the other.
 #pragma once
 
 #include <cstddef>

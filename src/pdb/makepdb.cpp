@@ -72,11 +72,13 @@ bool CopyRecord(std::FILE* in, std::FILE* db, const std::string& recordName,
 }
 
 // Opens what a song's record holds: the song itself when it fits one record, else the first
-// chunk of it, split off into a temporary file (its further chunks go to `chunkFolder`). No
-// stream means the build stops (the message is shown).
+// chunk of it, split off into a file of its own in `workFolder` (or, when empty, a temporary
+// file; its further chunks go to `chunkFolder`). No stream means the build stops (the message is
+// shown).
 FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& chunkFolder,
-                             const std::string& fileName, std::uint32_t songId,
-                             std::uint32_t& chunkId, RemoveUnlessKept& tempFile) {
+                             const std::string& workFolder, const std::string& fileName,
+                             std::uint32_t songId, std::uint32_t& chunkId,
+                             RemoveUnlessKept& tempFile) {
     std::string source = platform::JoinPath(songFolder, fileName);
     FilePtr song = OpenUnbuffered(source, "rb");
     if (!song) {
@@ -89,7 +91,10 @@ FilePtr OpenSongRecordSource(const std::string& songFolder, const std::string& c
         return song;
     song.reset();
 
-    std::optional<std::string> temp = platform::MakeTempName();
+    std::optional<std::string> temp =
+        workFolder.empty()
+            ? platform::MakeTempName()
+            : platform::JoinPath(workFolder, ".first-chunk-" + std::to_string(songId));
     if (!temp) {
         Error("Failed to create temp files in module 'makepdb'");
         return nullptr;
@@ -231,8 +236,8 @@ int MakePdbAt(int pdbType, const workspace::BookPlaces& book,
         FilePtr in;
         if (pdbType == kSongDatabase) {
             ++songId;
-            in = OpenSongRecordSource(folder, places.chunkFolder, slots[j], songId, chunkId,
-                                      tempFile);
+            in = OpenSongRecordSource(folder, places.chunkFolder, places.workFolder, slots[j],
+                                      songId, chunkId, tempFile);
             if (!in)
                 return -1;
         } else {

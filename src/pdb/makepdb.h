@@ -26,6 +26,9 @@ struct PdbPlaces {
     std::string chunkFolder;   // where a song database's split songs go, and where the records
                                // of a Big Chunks database come from
     std::string databasePath;  // the file written
+    // Where the first chunk of a split song waits while its record is written (a hidden file of
+    // its own); empty: the temporary folder.
+    std::string workFolder;
 };
 // The Book's own: its folder, its "bigchunks" folder, and the database's file in its folder.
 PdbPlaces BookPdbPlaces(int pdbType, const workspace::BookPlaces& book);

@@ -53,6 +53,10 @@ class SongDatabaseReader {
     // their records: a chunk that went into a song read before is not taken again (a chunk
     // belongs to one song).
     DatabaseSong Song(std::size_t index);
+    // The system's reason of the first read of the song database (songs) or of the Big Chunks
+    // database (chunks) that failed, 0 while none did: what was read after it is no song.
+    int SongsReadError() const { return songs_.ReadError(); }
+    int ChunksReadError() const { return bigChunks_ ? bigChunks_->ReadError() : 0; }
 
   private:
     SongDatabaseReader(DatabaseBytes songs, PdbFile file)

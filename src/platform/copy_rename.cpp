@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,15 +16,27 @@
 namespace platform {
 namespace {
 
-// Renames without ever replacing `to`. File systems that cannot promise that in one step
-// (RENAME_NOREPLACE unsupported) get a check and then a rename.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
+// RenameNoReplace without the fault seam.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return false;
-    if (Exists(to))
+    // A file gets the second name, which link refuses when it is taken, and loses the first; a
+    // folder has no second name: a look, then a rename.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
         return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return false;
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (Exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -79,7 +92,15 @@ bool MoveFileNoOverwrite(const std::string& from, const std::string& to) {
             return false;
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
-    return RenameNoReplace(from, to);
+    return RenameWithoutReplacing(from, to);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (ShouldFail(FileOp::Move, from) || ShouldFail(FileOp::Move, to)) {
+        errno = EIO;
+        return false;
+    }
+    return RenameWithoutReplacing(from, to);
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {

@@ -16,6 +16,10 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
 bool PlaceFileNoOverwrite(const std::string& from, const std::string& to);
 // Renames `from` to `to`; fails when `to` exists.
 bool MoveFileNoOverwrite(const std::string& from, const std::string& to);
+// Gives `from` the name `to` in one step, never replacing anything: false, with errno EEXIST,
+// when `to` exists. Where the file system cannot rename so, a file takes the second name `to`
+// (a link, which is refused as well) and loses the first; a folder is looked for, then renamed.
+bool RenameNoReplace(const std::string& from, const std::string& to);
 // Gives `from` the name `to` in one step, replacing what `to` was (a file; a folder only when
 // `from` is one and `to` is empty). Both lie on one file system.
 bool RenameOver(const std::string& from, const std::string& to);

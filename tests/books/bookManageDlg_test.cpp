@@ -10,6 +10,7 @@
 #include "pdb/build_book.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/staged_set.h"
 #include "platform/text.h"
 #include "support/midi_builder.h"
 #include "ui/dialog.h"
@@ -478,17 +479,20 @@ TEST_F(BookManageTest, DeleteRemovesLinksNotWhatTheyPointTo) {
     EXPECT_EQ(ListNames(elsewhere), (V{"1000.mid", "folder.mid/"}));
 }
 
-// What an install killed before its end left in the Book's folder goes with the Book.
-TEST_F(BookManageTest, DeleteRemovesWhatAKilledInstallLeft) {
+// What an install and an import killed before their end left in the Book's folder goes with
+// the Book.
+TEST_F(BookManageTest, DeleteRemovesWhatAKilledInstallOrImportLeft) {
     pid_t ended = ::fork();
     if (ended == 0)
         ::_exit(0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string left = ".sorvane-build-" + std::to_string(ended) + "-abcdef";
+    const std::string install = platform::StagingStem(ended) + "abcdef";
+    const std::string import = platform::StagingStem(ended) + "ghijkl";
     MakeBook("Jazz", {{"Blue.mid", "b"},
                       {"Jazz.pdb", "db"},
-                      {left + "/Jazz.pdb", "part"},
-                      {left + "/bigchunks/1000.mid", "c"}});
+                      {install + "/Jazz.pdb", "part"},
+                      {install + "/bigchunks/1000.mid", "c"},
+                      {import + "/Red.mid", "r"}});
     OpenWindow("Jazz");
     Manage([&](ui::Dialog& d) { Click(d, IDC_DELETEBOOK); });
     EXPECT_FALSE(FileExists(home_ / "Jazz")) << Why();
@@ -564,9 +568,9 @@ class BookImportTest : public BookManageTest {
         MakeBook("Book1");
         MakeBook("Rock", {{"Small.mid", Song(10)}, {"Long.mid", Song(40000)}});
         g_strHomeDir = home_.Path();
-        ASSERT_EQ(
-            pdb::BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"), {"Long", "Small"}),
-            pdb::BuildResult::Built)
+        ASSERT_EQ(pdb::BuildBookDatabases(workspace::BookPlaces::Of(g_strHomeDir, "Rock"),
+                                          {"Long", "Small"}),
+                  pdb::BuildResult::Built)
             << Why();
         backup_ = home_.Songs() + "/backup";
         test::MakeDirs(backup_);

@@ -17,6 +17,7 @@
 #include "pdb/song_builder.h"
 #include "platform/fault.h"
 #include "platform/fs.h"
+#include "platform/staged_set.h"
 
 namespace pdb_test {
 namespace {
@@ -58,7 +59,8 @@ TEST_F(BuildBookTest, SmallSongsGiveTheOneRecordBigChunksDatabase) {
 TEST_F(BuildBookTest, ALargeSongGivesOneRecordPerFurtherChunk) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(150000));
-    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built)
+        << host_.Describe();
     EXPECT_EQ(RecordNames(home_ / "Rock/Rock      data.pdb"),
               (std::vector<std::string>{"1000", "1001"}));
 }
@@ -66,7 +68,8 @@ TEST_F(BuildBookTest, ALargeSongGivesOneRecordPerFurtherChunk) {
 TEST_F(BuildBookTest, ASecondBuildClearsTheFirstOnesChunks) {
     MakeBook("Rock");
     AddSong("Rock", "Long.mid", SongOfSize(200000));
-    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built)
+        << host_.Describe();
     EXPECT_EQ(test::ListNames(home_ / "Rock/bigchunks").size(), 3u);
     ASSERT_TRUE(platform::DeleteFile(home_ / "Rock/Long.mid"));
     AddSong("Rock", "Short.mid", SongOfSize(100));
@@ -158,7 +161,8 @@ class ReplaceSetTest : public BuildBookTest {
         folder_ = MakeBook("Rock");
         AddSong("Rock", "Long.mid", SongOfSize(150000));
         AddSong("Rock", "Short.mid", SongOfSize(100));
-        ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Short"}), pdb::BuildResult::Built);
+        ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Short"}),
+                  pdb::BuildResult::Built);
         AddSong("Rock", "bigchunks/notes.txt", Ascii("kept"));
         old_ = BookSet(folder_);
         ASSERT_EQ(old_.size(), 5u);
@@ -182,11 +186,6 @@ TEST_F(ReplaceSetTest, AFailedBuildLeavesThePreviousSetAsItWas) {
                                         "bigchunks/"}));
 }
 
-// The build is killed (the process ends at once, as by SIGKILL) at each file operation in
-// turn. Before the swap the old set stays exactly; then the chunk folder, the Big Chunks
-// database and the song database are replaced in that order, so the only mixed state is a new
-// Big Chunks database beside the old song database. The next build cleans up after the kill
-// and keeps the user's file.
 // A step of the swap fails (the Big Chunks database's, the song database's): the steps before
 // it are undone.
 TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
@@ -195,9 +194,11 @@ TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
         host_.ClearBoxes();
         platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
             return op == platform::FileOp::Move &&
-                   path.find("/.sorvane-build-") != std::string::npos && path.ends_with("/" + file);
+                   path.find(std::string("/") + platform::kStagingPrefix) != std::string::npos &&
+                   path.ends_with("/" + file);
         });
-        EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Failed);
+        EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}),
+                  pdb::BuildResult::Failed);
         EXPECT_EQ(BoxLines(),
                   (std::vector<std::string>{
                       "[ERROR] Unable to write output file '" + file + "' in module 'makepdb'",
@@ -209,11 +210,32 @@ TEST_F(ReplaceSetTest, AFailedSwapPutsBackWhatWentIn) {
     }
 }
 
-// With a file system that swaps two names in one step (true), and with one that cannot,
-// where the old chunk folder steps aside before the new one takes its name (false).
+// The song database cannot take its place and the chunk folder cannot go back (its third move,
+// after the rename that found the name taken and the swap): the box says the files are mixed.
+TEST_F(ReplaceSetTest, AnUndoThatFailsSaysTheBooksFilesAreMixed) {
+    std::map<std::string, int> moves;
+    platform::ScopedFault fault([&](platform::FileOp op, const std::string& path) {
+        if (op != platform::FileOp::Move ||
+            path.find(std::string("/") + platform::kStagingPrefix) == std::string::npos)
+            return false;
+        return path.ends_with("/Rock.pdb") || (path.ends_with("/bigchunks") && ++moves[path] == 3);
+    });
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Failed);
+    ASSERT_FALSE(host_.Boxes().empty());
+    const test::ScriptedHost::Box& box = host_.Boxes()[0];
+    EXPECT_EQ(box.text, "Unable to write output file 'Rock.pdb' in module 'makepdb'");
+    EXPECT_NE(box.detail.find("could not all be put back"), std::string::npos) << box.detail;
+    EXPECT_NE(box.detail.find("old and new ones are mixed"), std::string::npos) << box.detail;
+}
+
+// The build is killed (the process ends at once, as by SIGKILL) at each file operation in
+// turn, with a file system that swaps two names in one step (true), and with one that cannot,
+// where the old chunk folder steps aside before the new one takes its name (false). What the
+// kill left, once the next run has cleaned up after it, is the old set or the new one whole,
+// never a mix; the next build then keeps the user's file.
 class KillTest : public ReplaceSetTest, public testing::WithParamInterface<bool> {};
 
-TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
+TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOne) {
     const bool swaps = GetParam();
     // Which parts were new at each kill: the chunk files, the Big Chunks database, the song
     // database.
@@ -225,16 +247,17 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             int seen = 0;
-            std::set<std::string> refused;
+            std::map<std::string, int> moves;
             platform::SetFaultHook([&](platform::FileOp op, const std::string& path) {
                 if (++seen == n)
                     ::_exit(9);
-                // No swaps: the first move of a staged part (the swap) is refused, the plain
-                // rename that follows it is not.
+                // No swaps: the second move of a staged part (the swap, after the rename that
+                // found the name taken) is refused, the plain rename that follows it is not.
                 return !swaps && op == platform::FileOp::Move &&
-                       path.find("/.sorvane-build-") != std::string::npos &&
+                       path.find(std::string("/") + platform::kStagingPrefix) !=
+                           std::string::npos &&
                        (path.ends_with("/bigchunks") || path.ends_with("data.pdb")) &&
-                       refused.insert(path).second;
+                       ++moves[path] == 2;
             });
             pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"});
             ::_exit(0);
@@ -243,6 +266,8 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         const bool completed = WEXITSTATUS(status) == 0;
+        if (!completed)
+            pdb::RemoveStaleBuilds(folder_);
 
         SCOPED_TRACE("killed at operation " + std::to_string(n) + "\n" +
                      test::DescribeTree(folder_));
@@ -251,8 +276,6 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         const bool newChunks = ChunkFiles(now) != ChunkFiles(old_);
         const bool newBigChunks = !same("Rock      data.pdb");
         const bool newSongs = !same("Rock.pdb");
-        EXPECT_TRUE(newChunks || !newBigChunks) << "the Big Chunks database went in first";
-        EXPECT_TRUE(newBigChunks || !newSongs) << "the song database went in first";
         states.insert(std::string(newChunks ? "C" : "-") + (newBigChunks ? "B" : "-") +
                       (newSongs ? "S" : "-"));
         // Whatever is in place is whole: the old database or the new one.
@@ -267,12 +290,11 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         }
         if (completed)
             break;
-        // The first chunk of a split song waits in the temporary folder, where a kill leaves
-        // it.
-        for (const std::string& name : test::ListNames(tmpDir_))
-            ASSERT_TRUE(platform::DeleteFile(tmpDir_ + "/" + name));
+        // Nothing waits in the temporary folder.
+        EXPECT_EQ(test::ListNames(tmpDir_), std::vector<std::string>{});
         // The user's file is somewhere in the Book's folder, never lost.
-        ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}), pdb::BuildResult::Built)
+        ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long", "Other"}),
+                  pdb::BuildResult::Built)
             << host_.Describe();
         EXPECT_EQ(test::ListNames(folder_),
                   (std::vector<std::string>{"Long.mid", "Other.mid", "Rock      data.pdb",
@@ -288,7 +310,7 @@ TEST_P(KillTest, AKillAtAnyMomentLeavesTheOldSetOrTheNewOneInOrder) {
         }
         ASSERT_EQ(BookSet(folder_), old_);
     }
-    EXPECT_EQ(states, (std::set<std::string>{"---", "C--", "CB-", "CBS"}));
+    EXPECT_EQ(states, (std::set<std::string>{"---", "CBS"}));
     EXPECT_TRUE(host_.Boxes().empty()) << host_.Describe();
 }
 
@@ -321,7 +343,8 @@ TEST_F(BuildBookTest, AChunkFolderThatIsALinkIsReplacedNotFollowed) {
     test::MakeDirs(elsewhere);
     test::WriteFile(elsewhere + "/1000.mid", "not the Book's");
     ASSERT_EQ(::symlink(elsewhere.c_str(), (home_ / "Rock/bigchunks").c_str()), 0);
-    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built) << host_.Describe();
+    EXPECT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"Long"}), pdb::BuildResult::Built)
+        << host_.Describe();
     EXPECT_EQ(test::ListNames(elsewhere), std::vector<std::string>{"1000.mid"});
     EXPECT_EQ(test::ReadFile(elsewhere + "/1000.mid"), "not the Book's");
     EXPECT_FALSE(platform::IsSymbolicLink(home_ / "Rock/bigchunks"));
@@ -338,15 +361,15 @@ TEST_F(BuildBookTest, LeftoversOfAnEndedBuildAreRemoved) {
     if (ended == 0)
         ::_exit(0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string stale = home_ / ("Rock/.sorvane-build-" + std::to_string(ended) + "-abcdef");
-    const std::string live =
-        home_ / ("Rock/.sorvane-build-" + std::to_string(::getppid()) + "-abcdef");
+    const std::string stale = home_ / ("Rock/" + platform::StagingStem(ended) + "abcdef");
+    const std::string live = home_ / ("Rock/" + platform::StagingStem(::getppid()) + "abcdef");
     for (const std::string& folder : {stale, live}) {
         test::MakeDirs(folder + "/bigchunks");
         test::WriteFile(folder + "/Rock.pdb", std::string(78, '\0'));
         test::WriteFile(folder + "/bigchunks/1000.mid", "part");
     }
-    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"A"}), pdb::BuildResult::Built) << host_.Describe();
+    ASSERT_EQ(pdb::BuildBookDatabases(Places("Rock"), {"A"}), pdb::BuildResult::Built)
+        << host_.Describe();
     EXPECT_FALSE(test::FileExists(stale));
     EXPECT_TRUE(test::FileExists(live + "/bigchunks/1000.mid"));
     ASSERT_TRUE(platform::RemoveTree(live));

@@ -46,15 +46,17 @@ class ExtractTest : public PdbFixture {
     void BuildBook(const std::string& book, const Songs& songs) {
         MakeBook(book);
         for (const auto& [name, bytes] : songs) AddSong(book, name, bytes);
-        ASSERT_EQ(pdb::BuildBookDatabases(Places(book), pdb::SongTitlesInListOrder(Places(book).folder)),
-                  pdb::BuildResult::Built)
+        ASSERT_EQ(
+            pdb::BuildBookDatabases(Places(book), pdb::SongTitlesInListOrder(Places(book).folder)),
+            pdb::BuildResult::Built)
             << host_.Describe();
     }
     // Extracts the Book's song database into a folder of that name under `home`.
     pdb::ExtractOutcome ExtractInto(const std::string& book, const std::string& home,
                                     const std::string& bigChunks = "") {
         test::MakeDirs(home + "/" + book);
-        return pdb::ExtractSongDatabase(Places(book).songDatabasePath, bigChunks, home + "/" + book);
+        return pdb::ExtractSongDatabase(Places(book).songDatabasePath, bigChunks,
+                                        home + "/" + book);
     }
     std::string Lines(const pdb::ExtractOutcome& outcome) {
         std::string text = outcome.error;
@@ -239,7 +241,8 @@ TEST_F(ExtractTest, RecordNamesBecomeSongNamesByTheBooksRules) {
         {"", "Song"},
         {"\x81", "?"},  // a code the character set leaves unassigned
     };
-    for (const Row& row : rows) EXPECT_EQ(pdb::SongNameOfRecord(row.record), row.song) << row.record;
+    for (const Row& row : rows)
+        EXPECT_EQ(pdb::SongNameOfRecord(row.record), row.song) << row.record;
 }
 
 // A name taken in the folder (by anything whose name ends in ".mid", in any letter case) or by
@@ -577,7 +580,7 @@ TEST_F(DamagedDatabaseTest, DatabasesCutAtEveryLengthEndCleanly) {
         check(songDb, Bytes(chunkDb.begin(), chunkDb.begin() + cut), cut);
 }
 
-TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
+TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
     platform::ScopedFault fault([](platform::FileOp op, const std::string& path) {
         return op == platform::FileOp::Copy && path.ends_with("/A.mid");
     });
@@ -590,9 +593,9 @@ TEST_F(DamagedDatabaseTest, ASongThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_EQ(test::ListNames(folder_), std::vector<std::string>{"Long.mid"});
 }
 
-// Killed once every song is written, before the first takes its name: the folder holds what it
-// held, and the next extract into it removes what the killed one left and writes every song.
-TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
+// Killed while the second song is written: the folder holds what it held and the first song,
+// whole, and nothing else (no half-written song, no hidden leftover).
+TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheSongsWrittenBeforeItWhole) {
     const std::string folder = home_ / "out";
     test::MakeDirs(folder);
     test::WriteFile(folder + "/Mine.mid", "mine");
@@ -600,8 +603,8 @@ TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::SetFaultHook([](platform::FileOp op, const std::string&) {
-            if (op == platform::FileOp::Move)
+        platform::SetFaultHook([](platform::FileOp op, const std::string& path) {
+            if (op == platform::FileOp::Copy && path.ends_with("/Long.mid"))
                 ::_exit(9);
             return false;
         });
@@ -611,15 +614,13 @@ TEST_F(DamagedDatabaseTest, AKilledExtractLeavesTheFolderAsItWas) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-    std::vector<std::string> names = test::ListNames(folder);
-    ASSERT_EQ(names.size(), 2u) << test::DescribeTree(folder);
-    EXPECT_EQ(names[1], "Mine.mid");
-    EXPECT_TRUE(names[0].starts_with(".sorvane-extract-")) << names[0];
+    EXPECT_EQ(test::ListNames(folder), (std::vector<std::string>{"A.mid", "Mine.mid"}))
+        << test::DescribeTree(folder);
 
-    pdb::ExtractOutcome outcome =
-        ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", folder);
-    EXPECT_TRUE(outcome.Whole()) << Lines(outcome);
-    EXPECT_EQ(test::ListNames(folder), (std::vector<std::string>{"A.mid", "Long.mid", "Mine.mid"}));
+    const std::string whole = home_ / "whole";
+    test::MakeDirs(whole);
+    EXPECT_TRUE(ExtractDatabases("Rock", songDb_, chunkDb_, home_ / "from", whole).Whole());
+    EXPECT_EQ(test::ReadFile(folder + "/A.mid"), test::ReadFile(whole + "/A.mid"));
 }
 
 TEST_F(DamagedDatabaseTest, CancelStopsBetweenSongsAndKeepsThoseWritten) {
