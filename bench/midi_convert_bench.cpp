@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -273,13 +274,14 @@ void BM_OneTrack(benchmark::State& state) {
     const Files& f = TheFiles();
     for (auto _ : state) {
         std::vector<unsigned char> bytes;
-        std::vector<unsigned char> out;
+        std::vector<unsigned char> head;
+        std::span<const unsigned char> track;
         midi::ConversionFacts facts;
         std::filesystem::remove(f.Out());
         if (midi::ReadSourceFile(f.OneTrack(), bytes) != midi::SourceRead::Read ||
-            midi::ConvertType1ToType0(bytes, out, {}, midi::MergeMethod::OnePass, &facts) != 1 ||
+            midi::ConvertType1ToType0Parts(bytes, head, &track, {}, &facts) != 1 ||
             midi::DescribeDamageOfConverted(bytes, false, facts).damaged ||
-            !platform::WriteFileNoOverwrite(f.Out(), out.data(), out.size()))
+            !platform::WriteFileNoOverwrite(f.Out(), {head, track}))
             state.SkipWithError("cannot convert");
     }
     state.SetBytesProcessed(state.iterations() * f.Size(f.OneTrack()));

@@ -334,8 +334,11 @@ int MergeTracksPairwise(const unsigned char* tracks, std::size_t size, std::uint
 namespace {
 
 // The conversion proper on the source's bytes; `out` receives the converted file.
+// With `keptTrack`, a single track copied as it is stays in the source and `out` ends before its
+// body (see ConvertType1ToType0Parts).
 int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,
-            MergeMethod method, const CancelCheck& cancelled, ConversionFacts& facts) {
+            MergeMethod method, const CancelCheck& cancelled, ConversionFacts& facts,
+            std::span<const unsigned char>* keptTrack) {
     MemoryReader src(AsOctets(data), AsOctets(data + size));
     MemoryWriter dst(out);
     // "MThd" and the header length, echoed; the format's high byte copied, its low byte read.
@@ -389,7 +392,11 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     if (trackCount == 1) {
         // One track: copied as it is, text events included; read once as the merge would read
         // it, so that what it holds is known as a merged file's is.
-        out.insert(out.end(), firstBytes, firstBytes + firstLength);
+        if (keptTrack) {
+            *keptTrack = std::span<const unsigned char>(firstBytes, firstLength);
+        } else {
+            out.insert(out.end(), firstBytes, firstBytes + firstLength);
+        }
         const TrackReading read = ReadTrackAsMerged(
             std::span<const unsigned char>(firstBytes, firstLength), 0, firstLength);
         facts.whole =
@@ -409,17 +416,38 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
         return result;
     // The body's length (with no merge, that of the first track: one track, or no second one
     // found).
-    PutBigEndian(static_cast<std::uint32_t>(out.size() - lengthAt - kChunkLengthSize),
+    const std::size_t kept = keptTrack ? keptTrack->size() : 0;
+    PutBigEndian(static_cast<std::uint32_t>(out.size() - lengthAt - kChunkLengthSize + kept),
                  out.data() + lengthAt, kChunkLengthSize);
     return kConverted;
 }
 
 }  // namespace
 
+int ConvertType1ToType0Parts(std::span<const unsigned char> source,
+                             std::vector<unsigned char>& head,
+                             std::span<const unsigned char>* keptTrack,
+                             const CancelCheck& cancelled, ConversionFacts* facts) {
+    ConversionFacts learnt;
+    if (keptTrack)
+        *keptTrack = {};
+    int result = Convert(source.data(), source.size(), head, MergeMethod::OnePass, cancelled,
+                         learnt, keptTrack);
+    if (result != kConverted) {
+        head.clear();
+        if (keptTrack)
+            *keptTrack = {};
+        learnt = {};
+    }
+    if (facts)
+        *facts = learnt;
+    return result;
+}
+
 int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsigned char>& out,
                         const CancelCheck& cancelled, MergeMethod method, ConversionFacts* facts) {
     ConversionFacts learnt;
-    int result = Convert(source.data(), source.size(), out, method, cancelled, learnt);
+    int result = Convert(source.data(), source.size(), out, method, cancelled, learnt, nullptr);
     if (result != kConverted) {
         out.clear();
         learnt = {};

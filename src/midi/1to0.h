@@ -38,6 +38,16 @@ int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsig
                         MergeMethod method = MergeMethod::OnePass,
                         ConversionFacts* facts = nullptr);
 
+// The same by the one-pass merge, except that a single track, which the conversion copies as it
+// is, is left where it is: `head` then receives the converted file up to that track's body and
+// `keptTrack` the body, a part of `source`, which follows `head` in the converted file; so a
+// song of one track is written from its source's bytes without a copy of them. `keptTrack` is
+// empty when `head` holds the whole converted file (and on any result but 1).
+int ConvertType1ToType0Parts(std::span<const unsigned char> source,
+                             std::vector<unsigned char>& head,
+                             std::span<const unsigned char>* keptTrack,
+                             const CancelCheck& cancelled = {}, ConversionFacts* facts = nullptr);
+
 // The conversion of a file: the source is read whole into memory (see ReadConversionSource),
 // and the destination written once, complete, in place of whatever had its name.
 // 1: the destination holds the format 0 file. 2: the source is not format 1 (its tenth byte is

@@ -162,13 +162,25 @@ bool NewFile::LinkReplacing(const std::string& to) {
 }
 
 bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t count) {
+    return WriteFileNoOverwrite(
+        to, {std::span<const unsigned char>(static_cast<const unsigned char*>(bytes), count)});
+}
+
+bool WriteFileNoOverwrite(const std::string& to,
+                          std::initializer_list<std::span<const unsigned char>> parts) {
     // The fault seam takes it for a copy to `to`.
     if (ShouldFail(FileOp::Copy, to))
         return false;
     std::size_t slash = to.rfind('/');
     std::optional<NewFile> file =
         NewFile::Create(slash == std::string::npos ? std::string() : to.substr(0, slash + 1));
-    return file && file->Write(bytes, count) && file->Link(to);
+    if (!file)
+        return false;
+    for (std::span<const unsigned char> part : parts) {
+        if (!file->Write(part.data(), part.size()))
+            return false;
+    }
+    return file->Link(to);
 }
 
 std::optional<std::string> FileToReplace(const std::string& path, std::string* error) {

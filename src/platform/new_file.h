@@ -7,7 +7,9 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -60,6 +62,9 @@ class NewFile {
 
 // Writes `count` bytes as the new file `to`, never replacing anything named `to` (see NewFile).
 bool WriteFileNoOverwrite(const std::string& to, const void* bytes, std::size_t count);
+// The same for a file whose bytes lie in several places, written one after another.
+bool WriteFileNoOverwrite(const std::string& to,
+                          std::initializer_list<std::span<const unsigned char>> parts);
 
 // The file a replacement of `path` must replace: `path` itself, or, when it is a symbolic link
 // (as a dotfile manager makes them), the file the link leads to through every link on the way,

@@ -4,6 +4,7 @@
 // A damaged file is converted as adding it does, and what it lost is said on standard error.
 // Ctrl-C stops the conversion before OUT is written, and nothing is left of it.
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,15 +66,18 @@ int RunConvertCommand(int argc, char** argv) {
         case midi::SourceRead::NotReadable:
             return Fail(platform::Quoted(in) + " could not be converted: " + why);
     }
+    // A song of one track is written from its source's bytes: `converted` then ends before the
+    // track, which follows it from `source`.
     std::vector<unsigned char> converted;
+    std::span<const unsigned char> keptTrack;
     midi::ConversionFacts facts;
     int result = midi::kConverted;
     const bool sysex = platform::EndsWithIgnoreCase(in, ".syx");
     if (sysex) {
         midi::ConvertSysexToMidi(source, converted, &facts);
     } else {
-        result = midi::ConvertType1ToType0(source, converted, tool::InterruptCatcher::Interrupted,
-                                           midi::MergeMethod::OnePass, &facts);
+        result = midi::ConvertType1ToType0Parts(source, converted, &keptTrack,
+                                                tool::InterruptCatcher::Interrupted, &facts);
     }
     if (result == midi::kConvertCancelled || tool::InterruptCatcher::Interrupted())
         return Fail("interrupted: " + platform::Quoted(out) + " was not written", kExitInterrupted);
@@ -83,7 +87,7 @@ int RunConvertCommand(int argc, char** argv) {
                     (why.empty() ? "" : ": " + why));
     }
     const std::vector<unsigned char>& song = result == midi::kConverted ? converted : source;
-    if (!platform::WriteFileNoOverwrite(out, song.data(), song.size()))
+    if (!platform::WriteFileNoOverwrite(out, {song, keptTrack}))
         return Fail("could not write " + platform::Quoted(out) + ": " + platform::ErrorText());
     if (midi::DamageReport damage = midi::DescribeDamageOfConverted(source, sysex, facts);
         damage.damaged) {

@@ -1,6 +1,10 @@
 // Type 1 to type 0 conversion: the merge's event copy, byte tables of good files, the results 2
 // and 0, and damaged files.
+#include "midi/1to0.h"
+
 #include <gtest/gtest.h>
+
+#include <span>
 
 #include "conversion_fixture.h"
 #include "midi/memory_stream.h"
@@ -290,6 +294,17 @@ TEST_P(MergeTest, ConvertsByteForByte) {
     EXPECT_EQ(run.stdoutText, "");
     EXPECT_TRUE(host_.boxes.empty());
     EXPECT_TRUE(LeftoverWorkFiles().empty());
+
+    // In parts, a single track left in the source: the same bytes.
+    Bytes head;
+    std::span<const unsigned char> kept;
+    EXPECT_EQ(midi::ConvertType1ToType0Parts(row.source, head, &kept), 1);
+    if (!kept.empty()) {
+        EXPECT_GE(kept.data(), row.source.data());
+        EXPECT_LE(kept.data() + kept.size(), row.source.data() + row.source.size());
+    }
+    head.insert(head.end(), kept.begin(), kept.end());
+    EXPECT_EQ(ToHex(head), ToHex(row.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MergeTest, testing::ValuesIn(MergeRows()),
