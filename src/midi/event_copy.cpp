@@ -126,13 +126,39 @@ int CopyEvent(MemoryReader& from, MemoryWriter& to) {
 
 long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget) {
     const auto* start = reinterpret_cast<const unsigned char*>(from.Next());
-    platform::ByteCursor cursor(start, static_cast<std::size_t>(from.End() - from.Next()));
-    midi::EventScanner scanner(cursor, platform::kMaxVarLenBytes, g_copyRunningStatus);
+    const auto size = static_cast<std::size_t>(from.End() - from.Next());
+    platform::ByteCursor cursor(start, size);
     int running = g_copyRunningStatus;
     std::size_t copied = 0;
-    midi::ScannedEvent e;
-    while (static_cast<long>(copied) < budget && scanner.Next(e) == midi::ScanStop::None &&
-           !e.IsMeta(kMetaEndOfTrack) && e.end - e.offset == ShortestLength(e)) {
+    while (static_cast<long>(copied) < budget) {
+        // Nearly every event of a song: a channel event after a delta time of one byte, or of
+        // two in their shortest form (a first byte of 0x80 would pad it), whole in the bytes
+        // left. Its length is all the run needs, so it is counted here without a scanned event,
+        // by arithmetic rather than branches: one- and two-byte delta times, and events with
+        // and without their status byte, come in no order a processor could foresee.
+        if (size - copied >= 5) {
+            const unsigned char* const p = start + copied;
+            const unsigned c0 = p[0];
+            const unsigned two = c0 >> 7;
+            const unsigned b = p[1 + two];
+            const unsigned hasStatus = b >> 7;
+            const unsigned status = hasStatus != 0 ? b : static_cast<unsigned>(running);
+            const bool plain =
+                c0 != 0x80 && (two & (p[1] >> 7)) == 0 && b < kSysexStart && status != 0;
+            if (plain) {
+                copied += 1 + two + hasStatus +
+                          static_cast<unsigned>(DataBytesFor(static_cast<int>(status)));
+                running = static_cast<int>(status);
+                continue;
+            }
+        }
+        // Any other event, read by the scanner from where the run has come to.
+        cursor.MoveTo(copied);
+        midi::EventScanner scanner(cursor, platform::kMaxVarLenBytes, running);
+        midi::ScannedEvent e;
+        if (scanner.Next(e) != midi::ScanStop::None || e.IsMeta(kMetaEndOfTrack) ||
+            e.end - e.offset != ShortestLength(e))
+            break;
         copied = e.end;
         running = scanner.RunningStatus();
     }
