@@ -105,9 +105,9 @@ enum class ScanStop : unsigned char {
     CutInDelta,  // the bytes end inside the delta time; the cursor is at the end
     LongDelta,   // the delta time has more bytes than allowed; the cursor is on its first byte
     NoEvent,     // the bytes end after the delta time; the cursor is at the end
-    // The bytes end inside the event; the cursor is at the end when its type byte, its count
-    // or the bytes of a song position or select run off it, just past its count when the
-    // counted bytes do, and just past its first byte when a channel event's data bytes do.
+    // The bytes end inside the event; the cursor is at the end when a meta's type byte or a
+    // count runs off it, just past the count when the counted bytes do, and just past the
+    // event's first byte when the data bytes of a channel event, song position or select do.
     CutInEvent,
     LongLength,  // a SysEx or meta count has more bytes than allowed; the cursor is on its first
                  // byte

@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanRow{"a cut channel event", "00 90 3C", kStandard, 0x80, ScanStop::CutInEvent, 2, 0x80},
         ScanRow{"a cut event under running status", "00 3C", kStandard, 0x90, ScanStop::CutInEvent,
                 2, 0x90},
+        ScanRow{"a cut song position", "00 F2 01", kStandard, 0x90, ScanStop::CutInEvent, 2, 0x90},
+        ScanRow{"a cut meta type", "00 FF", kStandard, 0x90, ScanStop::CutInEvent, 2, 0x90},
         ScanRow{"a cut count", "00 FF 01 81", kStandard, 0x90, ScanStop::CutInEvent, 4, 0x90},
         ScanRow{"a cut meta body", "00 FF 01 05 41 42", kStandard, 0x90, ScanStop::CutInEvent, 4,
                 0x90},
