@@ -155,7 +155,9 @@ class EventScanner {
         int b;
         if ((c0 & c1 & 0x80) == 0) {
             delta = ShortDelta(c0, c1, deltaBytes);
-            b = static_cast<int>(deltaBytes == 2 ? c2 : c1);
+            // Chosen by c0's top bit, as ShortDelta chooses, not by the length it gave: so
+            // the choice stays a conditional move rather than a branch.
+            b = static_cast<int>((c0 >> 7) ? c2 : c1);
         } else {
             // Three or four bytes, as the longest times of a song take.
             if (bytes_.Remaining() < kLongEventRoom)
