@@ -33,22 +33,22 @@ inline __attribute__((always_inline)) bool ReadDelta(ReadCursor& track, std::uin
 // position and select, and meta events. Each makes the output status invalid, which the
 // caller does unless the event was cut short.
 __attribute__((noinline)) int MergeSystemEvent(int b, MemoryReader& track, MemoryWriter& output) {
-    const midi::EventKind kind = midi::KindOf(b);
-    if (kind == midi::EventKind::Sysex) {
+    const EventKind kind = KindOf(b);
+    if (kind == EventKind::Sysex) {
         output.Put(b);
         int body = CopyCountedBody(track, output);
         return body == kEndOfStream ? kMergeBroken : 1 + body;
     }
-    if (kind == midi::EventKind::SystemCommon) {
+    if (kind == EventKind::SystemCommon) {
         output.Put(b);
-        int count = midi::SystemCommonDataBytes(b);
+        int count = SystemCommonDataBytes(b);
         return track.CopyTo(count, output) == count ? 1 + count : kMergeBroken;
     }
     // A meta event.
     int type = track.Get();
     if (type == kEndOfStream)
         return kMergeBroken;
-    bool dropped = midi::IsDroppedMeta(type) || type == kMetaEndOfTrack;
+    bool dropped = IsDroppedMeta(type) || type == kMetaEndOfTrack;
     if (dropped) {
         // The count is read as a variable-length quantity for every dropped kind: for the
         // channel prefix (count 1) and End of Track (count 0) that is the one byte a valid file
@@ -86,7 +86,7 @@ inline __attribute__((always_inline)) int MergeEvent(ReadCursor& track, WriteCur
 
     // Channel events are nearly all of a song: the rest is decided apart. (0xF1, 0xF4..0xF6
     // and 0xF8..0xFE are copied like channel events.)
-    if (b >= kSysexStart && midi::KindOf(b) != midi::EventKind::Channel) {
+    if (b >= kSysexStart && KindOf(b) != EventKind::Channel) {
         int r = MergeSystemEvent(b, track, output);
         if (r != kMergeBroken)
             s.outputStatusValid = false;

@@ -35,16 +35,16 @@ __attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
         return kEndOfStream;
     to.Put(b);
 
-    const midi::EventKind kind = midi::KindOf(b);
-    if (kind == midi::EventKind::Sysex) {
+    const EventKind kind = KindOf(b);
+    if (kind == EventKind::Sysex) {
         int body = CopyCountedBody(from, to);
         return body == kEndOfStream ? kEndOfStream : 1 + body;
     }
-    if (kind == midi::EventKind::SystemCommon) {
-        int data = CopyData(midi::SystemCommonDataBytes(b), from, to);
+    if (kind == EventKind::SystemCommon) {
+        int data = CopyData(SystemCommonDataBytes(b), from, to);
         return data == kEndOfStream ? kEndOfStream : 1 + data;
     }
-    if (kind == midi::EventKind::Meta) {
+    if (kind == EventKind::Meta) {
         int type = from.Get();
         if (type == kEndOfStream)
             return kEndOfStream;
@@ -70,24 +70,19 @@ __attribute__((noinline)) int CopyOneEvent(Reader& from, Writer& to) {
 
 // The bytes of a delta time and event whose quantities are written in their shortest form, as
 // the copy writes them.
-std::size_t ShortestLength(const midi::ScannedEvent& e) {
-    // Counted without a loop: delta times of one and two bytes come in no foreseeable order.
-    auto size = [](std::uint32_t value) {
-        return std::size_t{1} + (value >= 0x80) + (value >= 0x4000) + (value >= 0x200000) +
-               (value >= 0x10000000);
-    };
-    std::size_t length = size(e.delta) + e.data.size();
+std::size_t ShortestLength(const ScannedEvent& e) {
+    std::size_t length = platform::VarLenSize(e.delta) + e.data.size();
     switch (e.kind) {
-        case midi::EventKind::Channel:
+        case EventKind::Channel:
             return length + (e.runningStatus ? 0 : 1);
-        case midi::EventKind::SystemCommon:
+        case EventKind::SystemCommon:
             return length + 1;
-        case midi::EventKind::Sysex:
-            return length + 1 + size(static_cast<std::uint32_t>(e.data.size()));
-        case midi::EventKind::Meta:
+        case EventKind::Sysex:
+            return length + 1 + platform::VarLenSize(static_cast<std::uint32_t>(e.data.size()));
+        case EventKind::Meta:
             break;
     }
-    return length + 2 + size(static_cast<std::uint32_t>(e.data.size()));
+    return length + 2 + platform::VarLenSize(static_cast<std::uint32_t>(e.data.size()));
 }
 
 }  // namespace
@@ -154,9 +149,9 @@ long CopyPlainEventRun(MemoryReader& from, MemoryWriter& to, long budget) {
         }
         // Any other event, read by the scanner from where the run has come to.
         cursor.MoveTo(copied);
-        midi::EventScanner scanner(cursor, platform::kMaxVarLenBytes, running);
-        midi::ScannedEvent e;
-        if (scanner.Next(e) != midi::ScanStop::None || e.IsMeta(kMetaEndOfTrack) ||
+        EventScanner scanner(cursor, platform::kMaxVarLenBytes, running);
+        ScannedEvent e;
+        if (scanner.Next(e) != ScanStop::None || e.IsMeta(kMetaEndOfTrack) ||
             e.end - e.offset != ShortestLength(e))
             break;
         copied = e.end;

@@ -68,6 +68,17 @@ inline bool ReadQuantity(const unsigned char*& p, const unsigned char* end, std:
     return false;
 }
 
+// A delta time of one byte (c0 below 0x80) or two (c0 goes on, c1 ends it), from its first two
+// bytes, which hold one of the two ((c0 & c1 & 0x80) == 0); `bytes` says which. Told apart by
+// arithmetic, not a branch: the two lengths come in no order a processor could foresee. With one
+// byte, c0 is the value; with two, its low seven bits shifted up, then c1.
+inline __attribute__((always_inline)) std::uint32_t ShortDelta(unsigned c0, unsigned c1,
+                                                               std::size_t& bytes) {
+    const unsigned two = c0 >> 7;
+    bytes = 1 + two;
+    return ((c0 & 0x7Fu) << (7 * two)) | (c1 & (0u - two));
+}
+
 // One event as the scanner found it. Positions are the cursor's.
 struct ScannedEvent {
     std::size_t offset = 0;  // of its delta time
@@ -88,15 +99,19 @@ struct ScannedEvent {
     bool IsMeta(int type) const { return kind == EventKind::Meta && metaType == type; }
 };
 
-// Why the scanner gave no event.
+// Why the scanner gave no event, and where each leaves the cursor.
 enum class ScanStop : unsigned char {
-    None,        // an event was read whole
-    CutInDelta,  // the bytes end inside the delta time
-    LongDelta,   // the delta time has more bytes than allowed
-    NoEvent,     // the bytes end after the delta time
-    CutInEvent,  // the bytes end inside the event
-    LongLength,  // a SysEx or meta count has more bytes than allowed
-    NoStatus,    // a data byte with no status in force (the cursor is just past it)
+    None,        // an event was read whole; the cursor is just past it
+    CutInDelta,  // the bytes end inside the delta time; the cursor is at the end
+    LongDelta,   // the delta time has more bytes than allowed; the cursor is on its first byte
+    NoEvent,     // the bytes end after the delta time; the cursor is at the end
+    // The bytes end inside the event; the cursor is at the end when a meta's type byte or a
+    // count runs off it, just past the count when the counted bytes do, and just past the
+    // event's first byte when the data bytes of a channel event, song position or select do.
+    CutInEvent,
+    LongLength,  // a SysEx or meta count has more bytes than allowed; the cursor is on its first
+                 // byte
+    NoStatus,    // a data byte with no status in force; the cursor is just past it
 };
 
 class EventScanner {
@@ -130,10 +145,8 @@ class EventScanner {
             return false;
         const std::size_t at = bytes_.Position();
         const unsigned char* const p = bytes_.Whole().data() + at;
-        // A delta time of one byte (c0 below 0x80) or two (c0 goes on, c1 ends it), told apart
-        // by arithmetic: the two lengths come in no order a processor could foresee. The byte
-        // after either is loaded before the length is known, so that one event's reading waits
-        // for one load, not two.
+        // A delta time of one or two bytes (ShortDelta). The byte after either is loaded before
+        // the length is known, so that one event's reading waits for one load, not two.
         const unsigned c0 = p[0];
         const unsigned c1 = p[1];
         const unsigned c2 = p[2];
@@ -141,10 +154,10 @@ class EventScanner {
         std::uint32_t delta;
         int b;
         if ((c0 & c1 & 0x80) == 0) {
-            const unsigned two = c0 >> 7;
-            deltaBytes = 1 + two;
-            delta = ((c0 & 0x7Fu) << (7 * two)) | (c1 & (0u - two));
-            b = static_cast<int>(two ? c2 : c1);
+            delta = ShortDelta(c0, c1, deltaBytes);
+            // Chosen by c0's top bit, as ShortDelta chooses, not by the length it gave: so
+            // the choice stays a conditional move rather than a branch.
+            b = static_cast<int>((c0 >> 7) ? c2 : c1);
         } else {
             // Three or four bytes, as the longest times of a song take.
             if (bytes_.Remaining() < kLongEventRoom)

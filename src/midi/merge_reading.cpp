@@ -39,7 +39,7 @@ TrackReading ReadTrackAsMerged(std::span<const unsigned char> bytes, std::size_t
                                std::size_t end) {
     platform::ByteCursor cursor(bytes.subspan(begin, end - begin));
     // Quantities of any length, as the merge reads them.
-    midi::EventScanner scanner(cursor, midi::kAnyQuantityLength);
+    EventScanner scanner(cursor, kAnyQuantityLength);
     EventFlawFinder flaws;
     TrackReading read;
     // Counted in locals, the flaws only where there are any: a count in memory for every event
@@ -47,9 +47,10 @@ TrackReading ReadTrackAsMerged(std::span<const unsigned char> bytes, std::size_t
     std::uint64_t events = 0;
     std::uint64_t merged = 0;
     std::size_t wholeEnd = 0;
-    auto stop = [&](TrackEnd how) {
+    // `back`: how far before the cursor the reading is taken to have stopped.
+    auto stop = [&](TrackEnd how, std::size_t back = 0) {
         read.how = how;
-        read.stop = begin + cursor.Position();
+        read.stop = begin + cursor.Position() - back;
         read.wholeEnd = begin + wholeEnd;
         read.events = events;
         read.merged = merged;
@@ -59,29 +60,31 @@ TrackReading ReadTrackAsMerged(std::span<const unsigned char> bytes, std::size_t
         if (f != EventFlaw::None)
             ++read.flawed[static_cast<int>(f)];
     };
-    midi::ScannedEvent e;
+    ScannedEvent e;
     while (!cursor.AtEnd()) {
         switch (scanner.Next(e)) {
-            case midi::ScanStop::None:
+            case ScanStop::None:
                 break;
-            case midi::ScanStop::CutInDelta:
-            case midi::ScanStop::NoEvent:
-            case midi::ScanStop::LongDelta:  // not with any length
+            case ScanStop::CutInDelta:
+            case ScanStop::LongDelta:  // not with any length
                 return stop(TrackEnd::CutInDelta);
-            case midi::ScanStop::CutInEvent:
-            case midi::ScanStop::LongLength:
+            case ScanStop::NoEvent:
+                // A delta time with nothing after it: stopped on its last byte, as a cut in it.
+                return stop(TrackEnd::CutInDelta, 1);
+            case ScanStop::CutInEvent:
+            case ScanStop::LongLength:
                 return stop(TrackEnd::CutInEvent);
-            case midi::ScanStop::NoStatus:
+            case ScanStop::NoStatus:
                 return stop(TrackEnd::NoStatus);
         }
         wholeEnd = e.end;
         if (e.longQuantity)
             flaw(EventFlaw::LongQuantity);
-        if (e.kind == midi::EventKind::Meta && e.metaType == kMetaEndOfTrack)
+        if (e.kind == EventKind::Meta && e.metaType == kMetaEndOfTrack)
             return stop(TrackEnd::EndOfTrack);
         flaw(flaws.Event(e));
         ++events;
-        merged += e.kind != midi::EventKind::Meta || !midi::IsDroppedMeta(e.metaType);
+        merged += e.kind != EventKind::Meta || !IsDroppedMeta(e.metaType);
     }
     return stop(TrackEnd::NoEndOfTrack);
 }

@@ -75,8 +75,6 @@ bool IsSystemEvent(int b) {
     return midi::KindOf(b) != midi::EventKind::Channel;
 }
 
-using midi::IsDroppedMeta;
-
 // A variable-length quantity as the merge reads it (any length); false when the end came
 // first. One longer than the file standard's four bytes sets `*longSeen`: the merge reads it,
 // but no MIDI file holds it.
@@ -97,13 +95,10 @@ inline bool ReadDelta(const unsigned char*& p, const unsigned char* end, std::ui
     if (end - p >= 2) {
         const unsigned c0 = p[0];
         const unsigned c1 = p[1];
-        // One byte (c0 below 0x80), or two (c0 continues, c1 ends).
         if ((c0 & c1 & 0x80) == 0) {
-            // With one byte, c0 is the value; with two, its low seven bits shifted up, then
-            // c1. The shift and the mask do what a choice between the two would.
-            const unsigned two = c0 >> 7;
-            *value = ((c0 & 0x7F) << (7 * two)) | (c1 & (0u - two));
-            p += 1 + two;
+            std::size_t bytes;
+            *value = midi::ShortDelta(c0, c1, bytes);
+            p += bytes;
             return true;
         }
     }

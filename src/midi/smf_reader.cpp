@@ -24,7 +24,7 @@ bool Take(platform::ByteCursor& c, std::uint64_t count, std::vector<unsigned cha
 
 // The most bytes a variable-length quantity may have.
 std::size_t MaxVarLenBytes(VarLenLimit limit) {
-    return limit == VarLenLimit::Standard ? platform::kMaxVarLenBytes : midi::kAnyQuantityLength;
+    return limit == VarLenLimit::Standard ? platform::kMaxVarLenBytes : kAnyQuantityLength;
 }
 
 void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
@@ -39,22 +39,22 @@ void AppendVarLen(std::uint32_t value, std::vector<unsigned char>& out) {
 }
 
 // The event as written, without its delta; a count in its shortest form.
-std::vector<unsigned char> EventBytes(const midi::ScannedEvent& e) {
+std::vector<unsigned char> EventBytes(const ScannedEvent& e) {
     std::vector<unsigned char> data;
     switch (e.kind) {
-        case midi::EventKind::Channel:
+        case EventKind::Channel:
             if (!e.runningStatus)
                 data.push_back(static_cast<unsigned char>(e.status));
             break;
-        case midi::EventKind::SystemCommon:
+        case EventKind::SystemCommon:
             data.push_back(static_cast<unsigned char>(e.status));
             break;
-        case midi::EventKind::Meta:
+        case EventKind::Meta:
             data.push_back(kMetaEvent);
             data.push_back(static_cast<unsigned char>(e.metaType));
             AppendVarLen(static_cast<std::uint32_t>(e.data.size()), data);
             break;
-        case midi::EventKind::Sysex:
+        case EventKind::Sysex:
             data.push_back(static_cast<unsigned char>(e.status));
             AppendVarLen(static_cast<std::uint32_t>(e.data.size()), data);
             break;
@@ -64,22 +64,22 @@ std::vector<unsigned char> EventBytes(const midi::ScannedEvent& e) {
 }
 
 // What stopped the reading of the event at `offset`.
-std::string Problem(midi::ScanStop stop, std::size_t offset) {
+std::string Problem(ScanStop stop, std::size_t offset) {
     const std::string at = std::to_string(offset);
     switch (stop) {
-        case midi::ScanStop::None:
+        case ScanStop::None:
             break;
-        case midi::ScanStop::CutInDelta:
+        case ScanStop::CutInDelta:
             return "ends inside the delta time at offset " + at;
-        case midi::ScanStop::LongDelta:
+        case ScanStop::LongDelta:
             return "a delta time longer than 4 bytes at offset " + at;
-        case midi::ScanStop::NoEvent:
+        case ScanStop::NoEvent:
             return "ends before the event at offset " + at;
-        case midi::ScanStop::CutInEvent:
+        case ScanStop::CutInEvent:
             return "ends inside the event at offset " + at;
-        case midi::ScanStop::LongLength:
+        case ScanStop::LongLength:
             return "a length longer than 4 bytes in the event at offset " + at;
-        case midi::ScanStop::NoStatus:
+        case ScanStop::NoStatus:
             return "a data byte with no status in force at offset " + at;
     }
     return {};
@@ -89,15 +89,15 @@ std::string Problem(midi::ScanStop stop, std::size_t offset) {
 void ReadEvents(std::span<const unsigned char> bytes, std::size_t begin, std::size_t end,
                 int& runningStatus, VarLenLimit limit, SmfEvents keep, SmfTrack& track) {
     platform::ByteCursor c(bytes.subspan(begin, end - begin));
-    midi::EventScanner scanner(c, MaxVarLenBytes(limit), runningStatus);
+    EventScanner scanner(c, MaxVarLenBytes(limit), runningStatus);
     EventFlawFinder flaws;
     std::uint64_t time = 0;
-    midi::ScannedEvent scanned;
+    ScannedEvent scanned;
+    std::string problem = "no End of Track";
     while (!c.AtEnd()) {
-        if (midi::ScanStop stop = scanner.Next(scanned); stop != midi::ScanStop::None) {
-            track.problem = Problem(stop, begin + scanned.offset);
-            runningStatus = scanner.RunningStatus();
-            return;
+        if (ScanStop stop = scanner.Next(scanned); stop != ScanStop::None) {
+            problem = Problem(stop, begin + scanned.offset);
+            break;
         }
         time += scanned.delta;
         const bool isEnd = scanned.IsMeta(kMetaEndOfTrack);
@@ -115,14 +115,12 @@ void ReadEvents(std::span<const unsigned char> bytes, std::size_t begin, std::si
         }
         if (isEnd) {
             track.endOfTrack = true;
-            if (!c.AtEnd())
-                track.problem = std::to_string(c.Remaining()) + " bytes after End of Track";
-            runningStatus = scanner.RunningStatus();
-            return;
+            problem = c.AtEnd() ? "" : std::to_string(c.Remaining()) + " bytes after End of Track";
+            break;
         }
     }
     runningStatus = scanner.RunningStatus();
-    track.problem = "no End of Track";
+    track.problem = std::move(problem);
 }
 
 }  // namespace

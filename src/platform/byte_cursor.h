@@ -23,6 +23,13 @@ constexpr bool AddVarLenByte(std::uint32_t& value, unsigned byte) {
     return (byte & 0x80u) == 0;
 }
 
+// The bytes of `value` as a variable-length quantity in its shortest form. Counted without a
+// loop: quantities of one and two bytes come in no order a processor could foresee.
+constexpr std::size_t VarLenSize(std::uint32_t value) {
+    return std::size_t{1} + (value >= 0x80) + (value >= 0x4000) + (value >= 0x200000) +
+           (value >= 0x10000000);
+}
+
 class ByteCursor {
   public:
     explicit ByteCursor(std::span<const unsigned char> bytes) : bytes_(bytes) {}

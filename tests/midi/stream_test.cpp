@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "midi/memory_stream.h"
+#include "midi/splitter_copy.h"
 #include "support/midi_builder.h"
 
 using namespace midi_test;
@@ -288,44 +289,6 @@ TEST(CopyEvent, RunningStatusOutlivesStreams) {
     EXPECT_EQ(ToHex(after.Contents()), "3E 40");
 }
 
-// Events copied one by one as the splitter copies them (a delta time read and written again,
-// then the event) up to `budget` bytes, End of Track or the end; with `runs`, each run of them
-// that stands as the copy would write it goes over in one block first. Then a data byte under
-// the running status left behind, copied on its own. What was written, all of it.
-Bytes CopyEvents(const Bytes& body, long budget, bool runs) {
-    // The same running status before each way: a control change's.
-    CopyEventInMemory(Hex("B0 07 64"));
-    midi::MemoryReader in(midi::AsOctets(body.data()), midi::AsOctets(body.data() + body.size()));
-    std::vector<unsigned char> bytes;
-    midi::MemoryWriter out(bytes);
-    long counted = 0;
-    while (counted < budget) {
-        if (runs) {
-            counted += midi::CopyPlainEventRun(in, out, budget - counted);
-            if (counted >= budget)
-                break;
-        }
-        const std::uint64_t start = out.Position();
-        const std::uint32_t delta = midi::ReadVarLenFrom(in);
-        if (in.AtEnd())
-            break;
-        const int deltaBytes = midi::WriteVarLenTo(delta, out);
-        const int r = midi::CopyEvent(in, out);
-        if (r <= 0) {
-            if (r == midi::kEndOfStream)
-                out.TakeBack(start);
-            break;
-        }
-        counted += deltaBytes + r;
-    }
-    const Bytes after = Hex("3C 40 00");
-    midi::MemoryReader tail(midi::AsOctets(after.data()),
-                            midi::AsOctets(after.data() + after.size()));
-    midi::CopyEvent(tail, out);
-    out.Finish();
-    return bytes;
-}
-
 TEST(CopyPlainEventRun, WritesWhatTheEventByEventCopyWrites) {
     const struct {
         const char* name;
@@ -335,6 +298,8 @@ TEST(CopyPlainEventRun, WritesWhatTheEventByEventCopyWrites) {
         {"a delta not in its shortest form", "00 90 3C 64 80 10 3E 50 00 40 40 00 FF 2F 00"},
         {"a count not in its shortest form", "00 FF 51 80 03 07 A1 20 00 90 3C 64 00 3E 50"},
         {"a delta of five bytes", "81 80 80 80 00 90 3C 64 00 3E 50"},
+        {"three- and four-byte deltas in a run",
+         "00 90 3C 64 81 80 00 3E 50 81 80 80 00 40 40 00 3C 00 00 FF 2F 00"},
         {"the running status before", "00 07 64 10 08 64 00 90 3C 64"},
         {"system events", "00 F0 03 43 10 F7 00 F2 01 02 00 F3 07 00 F6 01 02 05 06 00 3C 40"},
         {"cut in an event", "00 90 3C 64 00 3E"},
@@ -342,9 +307,13 @@ TEST(CopyPlainEventRun, WritesWhatTheEventByEventCopyWrites) {
     };
     for (const auto& row : rows) {
         for (long budget : {1L, 4L, 7L, 1000L}) {
+            // Under a control change's running status.
             const Bytes body = Hex(row.body);
-            EXPECT_EQ(ToHex(CopyEvents(body, budget, true)), ToHex(CopyEvents(body, budget, false)))
+            const SplitterCopy runs = CopyAsTheSplitter(body, 0xB0, budget, true);
+            const SplitterCopy single = CopyAsTheSplitter(body, 0xB0, budget, false);
+            EXPECT_EQ(ToHex(runs.written), ToHex(single.written))
                 << row.name << ", budget " << budget;
+            EXPECT_EQ(runs.read, single.read) << row.name << ", budget " << budget;
         }
     }
 }

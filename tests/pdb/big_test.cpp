@@ -215,6 +215,36 @@ TEST_F(SplitTest, EventAcrossTheChunkSizeStaysInTheEarlierChunk) {
     EXPECT_EQ(ToHex(Bytes(chunks[1].begin() + 14, chunks[1].begin() + 18)), "00 90 3C 64");
 }
 
+// Where the chunk size falls among events copied many at a time and one by one: the chunk
+// takes the event that reaches or crosses it and nothing after.
+TEST_F(SplitTest, ChunksEndAtTheEventThatReachesTheChunkSize) {
+    const Bytes marker = Hex("00 80 3C 00");
+    const struct {
+        const char* name;
+        std::size_t notes;  // of 4 bytes each, before `last`
+        const char* last;
+        const char* written;  // `last` as the chunk holds it
+    } rows[] = {
+        {"notes that fill it exactly", 15000, "", ""},
+        {"a three-byte delta across it", 14999, "81 80 00 90 3C 64", "81 80 00 90 3C 64"},
+        {"a four-byte delta across it", 14999, "81 80 80 00 90 3C 64", "81 80 80 00 90 3C 64"},
+        {"an event copied on its own that fills it", 14999, "80 00 90 3C 64", "00 90 3C 64"},
+        {"an event copied on its own, then one across it", 14998,
+         "80 00 90 3C 64 81 80 80 00 90 3C 64", "00 90 3C 64 81 80 80 00 90 3C 64"},
+    };
+    constexpr std::size_t kEventSize = 3 * 2 + 7;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes markers;
+        for (int i = 0; i < 1000; ++i) Append(markers, marker);
+        ASSERT_EQ(Split(SongWithBody(Cat({Notes(row.notes), Hex(row.last), markers, kEnd}))), 2);
+        const std::vector<Bytes> chunks = Chunks(2);
+        EXPECT_EQ(ToHex(ChunkBody(chunks[0], true, kEventSize)),
+                  ToHex(Cat({Notes(row.notes), Hex(row.written), kEnd})));
+        EXPECT_EQ(ToHex(ChunkBody(chunks[1], false, kEventSize)), ToHex(Cat({markers, kEnd})));
+    }
+}
+
 TEST_F(SplitTest, DeltaTimesAreWrittenInTheirShortestForm) {
     Bytes song = SongWithBody(Cat({Notes(15000), Hex("80 80 07 90 3C 64"), Notes(10), kEnd}));
     ASSERT_EQ(Split(song), 2);
