@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
         std::string name = pdb::SongNameOfRecord(song.recordName);
-        if (name.empty() || platform::Utf8Length(name) > kSongNameLimit ||
+        if (name.empty() || platform::Utf8Length(name) > workspace::kSongNameLimit ||
             name.find('/') != std::string::npos || name.starts_with('.'))
             __builtin_trap();
     }

@@ -10,8 +10,8 @@ CBookDuplicateDlg::CBookDuplicateDlg() : ui::Dialog(kBookDuplicateTemplate) {}
 void CBookDuplicateDlg::DoDataExchange(ui::DataExchange& dx) {
     dx.Control(IDC_DUPNEWNAME, m_newNameEdit);
     dx.Control(IDC_DUPSOURCE, m_sourceEdit);
-    dx.Text(IDC_DUPNEWNAME, m_newName, kBookNameLimit);
-    dx.Text(IDC_DUPSOURCE, m_sourceShown, kBookNameLimit);
+    dx.Text(IDC_DUPNEWNAME, m_newName, workspace::kBookNameLimit);
+    dx.Text(IDC_DUPSOURCE, m_sourceShown, workspace::kBookNameLimit);
 }
 
 bool CBookDuplicateDlg::OnInitDialog() {

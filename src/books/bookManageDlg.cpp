@@ -37,7 +37,7 @@ bool CBookManageDlg::OnInitDialog() {
             continue;
         std::string text = platform::FileTitle(e.name);
         if (text != g_strAllSongsList)
-            text = platform::Utf8Left(text, kBookNameLimit);
+            text = platform::Utf8Left(text, workspace::kBookNameLimit);
         if (text != g_szManualFolder)
             AddBookEntry(text, e.name);
     }
@@ -114,7 +114,8 @@ bool CBookManageDlg::CheckNewName(const std::string& typed, std::string& accepte
     std::string name = platform::Trim(typed);
     // The edits stop typing at 10 characters; the length is checked too because Duplicate
     // starts its edit with the old name, which may be a longer folder made outside the program.
-    if (!books::IsAcceptableTypedName(name) || platform::Utf8Length(name) > kBookNameLimit) {
+    if (!books::IsAcceptableTypedName(name) ||
+        platform::Utf8Length(name) > workspace::kBookNameLimit) {
         ui::MessageBox("Invalid Book name '" + platform::ShowControls(name) + "'.", "Error",
                        ui::Buttons::Ok, ui::Icon::None, this);
         return false;

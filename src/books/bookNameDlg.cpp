@@ -9,7 +9,7 @@ CBookNameDlg::CBookNameDlg() : ui::Dialog(kBookNameTemplate) {}
 
 void CBookNameDlg::DoDataExchange(ui::DataExchange& dx) {
     dx.Control(IDC_BOOKNAME, m_nameEdit);
-    dx.Text(IDC_BOOKNAME, m_name, kBookNameLimit);
+    dx.Text(IDC_BOOKNAME, m_name, workspace::kBookNameLimit);
 }
 
 bool CBookNameDlg::OnInitDialog() {

@@ -29,8 +29,9 @@ std::optional<std::string> CheckSongDatabase(const std::string& path, std::strin
         pdb::SongDatabaseReader::Open(std::move(*bytes), std::nullopt, &error);
     if (!reader)
         return error;
-    book = platform::Trim(platform::Utf8Left(
-        pdb::BookOfSongDatabase(platform::FromWindows1252(reader->Name())), kBookNameLimit));
+    book = platform::Trim(
+        platform::Utf8Left(pdb::BookOfSongDatabase(platform::FromWindows1252(reader->Name())),
+                           workspace::kBookNameLimit));
     return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ void CDupFileDlg::DoDataExchange(ui::DataExchange& dx) {
     dx.Control(IDC_DUP_NEWNAME, m_newNameEdit);
     dx.Control(IDC_OVERWRITE, m_overwriteButton);
     dx.Control(IDC_COPYAS, m_copyAsButton);
-    dx.Text(IDC_DUP_NEWNAME, m_newName, kSongNameLimit);
+    dx.Text(IDC_DUP_NEWNAME, m_newName, workspace::kSongNameLimit);
 }
 
 bool CDupFileDlg::OnInitDialog() {
@@ -33,7 +33,7 @@ bool CDupFileDlg::OnInitDialog() {
 }
 
 void CDupFileDlg::OnCopyAs() {
-    m_newName = platform::Trim(platform::Utf8Left(m_newNameEdit.Text(), kSongNameLimit));
+    m_newName = platform::Trim(platform::Utf8Left(m_newNameEdit.Text(), workspace::kSongNameLimit));
     if (!books::IsAcceptableTypedName(m_newName)) {
         ui::MessageBox("Invalid filename '" + platform::ShowControls(m_newName) + "'.",
                        "Copy As...Error", ui::Buttons::Ok, ui::Icon::None, this);

@@ -11,12 +11,12 @@ std::string SongPath(const workspace::BookPlaces& book, const std::string& songN
 }
 
 std::string SongNameOf(const std::string& fileName) {
-    return platform::Utf8Left(platform::FileTitle(fileName), kSongNameLimit);
+    return platform::Utf8Left(platform::FileTitle(fileName), workspace::kSongNameLimit);
 }
 
 bool IsAcceptableTypedName(const std::string& trimmed) {
     // No key types a control character, but pasting puts one in as easily as a letter.
-    return !trimmed.empty() && !HasInvalidNameChar(trimmed) &&
+    return !trimmed.empty() && !workspace::HasInvalidNameChar(trimmed) &&
            !platform::HasControlCharacter(trimmed);
 }
 

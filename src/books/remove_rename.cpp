@@ -118,6 +118,7 @@ std::string AskNewName(BookWindow& w, const std::string& name) {
     CRenameDlg& renameFileDlg = w.RenameFileDlg();
     renameFileDlg.m_currentName = name;
     renameFileDlg.m_newName = name;
+    const workspace::BookPlaces book = w.CurrentBookPlaces();
     for (;;) {
         if (renameFileDlg.DoModal() != ui::IDOK)
             return {};
@@ -125,7 +126,7 @@ std::string AskNewName(BookWindow& w, const std::string& name) {
         if (IsAcceptableTypedName(newName)) {
             // Letter case is ignored: renaming a song to its own name in other letters is
             // refused like any name already taken.
-            if (!platform::FindFile(SongPath(w.CurrentBookPlaces(), newName)))
+            if (!platform::FindFile(SongPath(book, newName)))
                 return newName;
             ui::MessageBox("File '" + newName + "' already exists in the song directory.",
                            "Rename Error", ui::Buttons::Ok, ui::Icon::None, &w.Window());

@@ -20,7 +20,7 @@ void CRenameDlg::DoDataExchange(ui::DataExchange& dx) {
 
 bool CRenameDlg::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    m_newNameEdit.SetLimit(kSongNameLimit);
+    m_newNameEdit.SetLimit(workspace::kSongNameLimit);
     m_currentNameEdit.SetFont(g_dialogFont);
     m_newNameEdit.SetFont(g_dialogFont);
     m_newNameEdit.SetFocus();

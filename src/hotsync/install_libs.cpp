@@ -35,7 +35,7 @@ std::string FolderFromCondMgr() {
         auto getPath = condMgr.Find<CmGetHotSyncExecPathFn>(kCmGetHotSyncExecPath);
         if (!getPath)
             return {};
-        std::vector<char> buffer(kInstallPathCapacity, '\0');
+        std::vector<char> buffer(hotsync::kInstallPathCapacity, '\0');
         std::int32_t size = static_cast<std::int32_t>(buffer.size());
         if (getPath(buffer.data(), &size) != 0)
             return {};
@@ -57,9 +57,9 @@ CInstallLibs::CInstallLibs() {
 CInstallLibs::~CInstallLibs() = default;
 
 void CInstallLibs::FindFolder() {
-    m_strFolder =
-        platform::ReadUserRegistryString(g_szInstallKey, g_szInstallPathValue, kInstallPathCapacity)
-            .value_or(std::string());
+    m_strFolder = platform::ReadUserRegistryString(g_szInstallKey, g_szInstallPathValue,
+                                                   hotsync::kInstallPathCapacity)
+                      .value_or(std::string());
     if (!IsUsableFolder(m_strFolder))
         m_strFolder = FolderFromCondMgr();
     if (!IsUsableFolder(m_strFolder))
@@ -74,57 +74,58 @@ int CInstallLibs::Bind() {
 int CInstallLibs::BindFunctions() {
     if (m_hInstAide.IsOpen() && m_pfnGetUser && m_pfnGetUserCount && m_pfnInstallFile &&
         m_pfnRemoveInstallFile) {
-        return kBindOk;
+        return hotsync::kBindOk;
     }
     if (m_strFolder.empty())
         FindFolder();
     if (m_strFolder.empty()) {
         ui::MessageBox("Could not find path to Install DLLs", std::string("Install Error"));
-        return kBindNoFolder;
+        return hotsync::kBindNoFolder;
     }
     // A library already loaded by an earlier, partly failed Bind is used again rather than
     // loaded a second time.
     if (!m_hInstAide.IsOpen() && !OpenTrusted(m_hInstAide, hotsync::InstAidePath(m_strFolder))) {
-        return kBindNoLibrary;
+        return hotsync::kBindNoLibrary;
     }
     if (!(m_pfnGetUser = m_hInstAide.Find<PltGetUserFn>(kPltGetUser)))
-        return kBindNoGetUser;
+        return hotsync::kBindNoGetUser;
     if (!(m_pfnGetUserCount = m_hInstAide.Find<PltGetUserCountFn>(kPltGetUserCount))) {
-        return kBindNoGetUserCount;
+        return hotsync::kBindNoGetUserCount;
     }
     if (!(m_pfnInstallFile = m_hInstAide.Find<PltInstallFileFn>(kPltInstallFile))) {
-        return kBindNoInstallFile;
+        return hotsync::kBindNoInstallFile;
     }
     if (!(m_pfnRemoveInstallFile =
               m_hInstAide.Find<PltRemoveInstallFileFn>(kPltRemoveInstallFile))) {
-        return kBindNoRemoveInstallFile;
+        return hotsync::kBindNoRemoveInstallFile;
     }
     // Ours only: a library without them is used through the four alone.
     m_pfnInstallFiles = m_hInstAide.Find<PltInstallFilesFn>(kPltInstallFiles);
     m_pfnAddUser = m_hInstAide.Find<PltAddUserFn>(kPltAddUser);
     m_pfnLastErrorText = m_hInstAide.Find<PltLastErrorTextFn>(kPltLastErrorText);
-    return kBindOk;
+    return hotsync::kBindOk;
 }
 
 int CInstallLibs::GetUserCount() {
-    return m_pfnGetUserCount ? m_pfnGetUserCount() : kBindNoGetUserCount;
+    return m_pfnGetUserCount ? m_pfnGetUserCount() : hotsync::kBindNoGetUserCount;
 }
 
 int CInstallLibs::GetUser(std::int32_t index, char* buffer, std::int32_t* size) {
-    return m_pfnGetUser ? m_pfnGetUser(index, buffer, size) : kBindNoGetUser;
+    return m_pfnGetUser ? m_pfnGetUser(index, buffer, size) : hotsync::kBindNoGetUser;
 }
 
 int CInstallLibs::RemoveInstallFile(const char* user, const char* path) {
-    return m_pfnRemoveInstallFile ? m_pfnRemoveInstallFile(user, path) : kBindNoRemoveInstallFile;
+    return m_pfnRemoveInstallFile ? m_pfnRemoveInstallFile(user, path)
+                                  : hotsync::kBindNoRemoveInstallFile;
 }
 
 int CInstallLibs::InstallFile(const char* user, const char* path) {
-    return m_pfnInstallFile ? m_pfnInstallFile(user, path) : kBindNoInstallFile;
+    return m_pfnInstallFile ? m_pfnInstallFile(user, path) : hotsync::kBindNoInstallFile;
 }
 
 int CInstallLibs::InstallFiles(const char* user, const std::vector<std::string>& paths) {
     if (!m_pfnInstallFiles)
-        return kBindNoInstallFile;
+        return hotsync::kBindNoInstallFile;
     std::vector<const char*> texts;
     texts.reserve(paths.size());
     for (const std::string& path : paths) texts.push_back(path.c_str());

@@ -17,6 +17,9 @@
 // The registry key and value that name the folder of the install libraries.
 inline constexpr const char* g_szInstallKey = "Software\\U.S. Robotics\\Pilot Desktop\\Core";
 inline constexpr const char* g_szInstallPathValue = "Path";
+
+namespace hotsync {
+
 // Room for the folder's text, with its terminator.
 inline constexpr std::size_t kInstallPathCapacity = 260;
 
@@ -30,6 +33,8 @@ enum : int {
     kBindNoInstallFile = -5,
     kBindNoRemoveInstallFile = -7,
 };
+
+}  // namespace hotsync
 
 class CInstallLibs {
   public:
@@ -80,5 +85,5 @@ class CInstallLibs {
     PltInstallFilesFn m_pfnInstallFiles = nullptr;
     PltAddUserFn m_pfnAddUser = nullptr;
     PltLastErrorTextFn m_pfnLastErrorText = nullptr;
-    int m_nBindResult = kBindNoFolder;
+    int m_nBindResult = hotsync::kBindNoFolder;
 };

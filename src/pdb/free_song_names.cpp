@@ -25,7 +25,7 @@ std::string FreeSongNames::Free(const std::string& name) {
         return name;
     std::string base = name;
     for (char& c : base) {
-        if (HasInvalidNameChar(std::string(1, c)))
+        if (workspace::HasInvalidNameChar(std::string(1, c)))
             c = '_';
     }
     // "name 2" .. "name 9" keep 9 characters of the name, "name 10" .. "name 99" 8, and so on.
@@ -33,7 +33,8 @@ std::string FreeSongNames::Free(const std::string& name) {
     for (std::size_t digits = 1;; ++digits) {
         std::uint64_t limit = 1;
         for (std::size_t i = 0; i < digits; ++i) limit *= 10;
-        const std::size_t room = kSongNameLimit > digits + 1 ? kSongNameLimit - digits - 1 : 0;
+        const std::size_t room =
+            workspace::kSongNameLimit > digits + 1 ? workspace::kSongNameLimit - digits - 1 : 0;
         const std::string stem = platform::Trim(platform::Utf8Left(base, room));
         std::uint64_t& next = nextNumber_[platform::ToUpper(stem) + '/' + std::to_string(digits)];
         if (next < first)

@@ -32,7 +32,7 @@ std::string SongNameOfRecord(const std::string& recordName) {
         if (c == '/' || byte < 0x20 || byte == 0x7F)
             c = '_';
     }
-    name = platform::Utf8Left(name, kSongNameLimit);
+    name = platform::Utf8Left(name, workspace::kSongNameLimit);
     if (name.starts_with('.'))
         name[0] = '_';
     // Spaces are kept, as adding a song keeps them, unless nothing else is left.

@@ -76,7 +76,8 @@ int RunInstallCommand(int argc, char** argv) {
         return kExitFailed;  // the binding has said so on standard error
     // Without the removal a file is still queued; without anything else it cannot be. The
     // binding has said why it refused a library: it is not bound again to say it twice.
-    if (int code = libs.BindResult(); code != kBindOk && code != kBindNoRemoveInstallFile) {
+    if (int code = libs.BindResult();
+        code != hotsync::kBindOk && code != hotsync::kBindNoRemoveInstallFile) {
         return Fail("cannot use the install library " + libs.Folder() + "/libInstAide.so (code " +
                     std::to_string(code) + ")");
     }

@@ -37,8 +37,9 @@ bool Unusable(CInstallLibs& libs, int* status) {
         *status = kExitFailed;
         return true;
     }
-    if (int code = libs.BindResult();
-        code != kBindOk && code != kBindNoInstallFile && code != kBindNoRemoveInstallFile) {
+    if (int code = libs.BindResult(); code != hotsync::kBindOk &&
+                                      code != hotsync::kBindNoInstallFile &&
+                                      code != hotsync::kBindNoRemoveInstallFile) {
         *status = Fail("cannot use the install library " + libs.Folder() +
                        "/libInstAide.so (code " + std::to_string(code) + ")");
         return true;

@@ -17,6 +17,8 @@ const std::string g_strAllSongsList = "All Songs List";
 const std::string g_strFilesTitle = "Available Midi Files";
 const std::string g_strFoldersTitle = "All Folders";
 
+namespace workspace {
+
 bool HasInvalidNameChar(const std::string& name) {
     return name.find_first_of(InvalidNameChars) != std::string::npos;
 }
@@ -24,3 +26,5 @@ bool HasInvalidNameChar(const std::string& name) {
 std::string IniPath() {
     return g_strHomeDir + g_szIniFile;
 }
+
+}  // namespace workspace

@@ -40,14 +40,19 @@ extern const std::string g_strAllSongsList;  // "All Songs List"
 extern const std::string g_strFilesTitle;    // "Available Midi Files"
 extern const std::string g_strFoldersTitle;  // "All Folders"
 
+// The characters no Book name and no song name typed by the user may hold.
+inline constexpr const char* InvalidNameChars = "*|:<>?/\\\".,;[]^+=";
+
+namespace workspace {
+
 // A Book name the user types has at most this many characters; so does its edit.
 inline constexpr std::size_t kBookNameLimit = 10;
 // A song name has at most this many characters; so do the edits that take one.
 inline constexpr std::size_t kSongNameLimit = 11;
 
-// The characters no Book name and no song name typed by the user may hold.
-inline constexpr const char* InvalidNameChars = "*|:<>?/\\\".,;[]^+=";
 bool HasInvalidNameChar(const std::string& name);
 
 // The settings file's path: g_strHomeDir + g_szIniFile.
 std::string IniPath();
+
+}  // namespace workspace

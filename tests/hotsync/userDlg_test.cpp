@@ -30,11 +30,12 @@ class UserDlgTest : public HotSyncTest {
     }
 
     void StorePalmUser(const std::string& name) {
-        ASSERT_TRUE(platform::WriteProfileString(IniPath(), g_szIniSection, g_szKeyPalmUser, name));
+        ASSERT_TRUE(platform::WriteProfileString(workspace::IniPath(), g_szIniSection,
+                                                 g_szKeyPalmUser, name));
     }
     std::string StoredPalmUser() {
-        return platform::ReadProfileString(IniPath(), g_szIniSection, g_szKeyPalmUser, kNotStored,
-                                           4096);
+        return platform::ReadProfileString(workspace::IniPath(), g_szIniSection, g_szKeyPalmUser,
+                                           kNotStored, 4096);
     }
 
     // What the dialog showed when it opened.
@@ -137,7 +138,7 @@ TEST_F(UserDlgTest, CancelChoosesNobodyAndWritesNothing) {
     });
     EXPECT_EQ(result, ui::IDCANCEL);
     EXPECT_EQ(dlg.ChosenUser(), "");
-    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+    EXPECT_FALSE(std::filesystem::exists(workspace::IniPath()));
 }
 
 // A name that does not fit the 180-byte buffer is one the library cannot give: it is left out
