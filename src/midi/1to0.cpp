@@ -337,7 +337,7 @@ namespace {
 // With `keptTrack`, a single track copied as it is stays in the source and `out` ends before its
 // body (see ConvertType1ToType0Parts).
 int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,
-            MergeMethod method, const CancelCheck& cancelled, ConversionFacts& facts,
+            MergeMethod method, const CancelCheck& cancelled, ConversionFacts* facts,
             std::span<const unsigned char>* keptTrack) {
     MemoryReader src(AsOctets(data), AsOctets(data + size));
     MemoryWriter dst(out);
@@ -391,16 +391,18 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
     bool whole = false;
     if (trackCount == 1) {
         // One track: copied as it is, text events included; read once as the merge would read
-        // it, so that what it holds is known as a merged file's is.
+        // it, where the caller asks, so that what it holds is known as a merged file's is.
         if (keptTrack) {
             *keptTrack = std::span<const unsigned char>(firstBytes, firstLength);
         } else {
             out.insert(out.end(), firstBytes, firstBytes + firstLength);
         }
-        const TrackReading read = ReadTrackAsMerged(
-            std::span<const unsigned char>(firstBytes, firstLength), 0, firstLength);
-        facts.whole =
-            read.how == TrackEnd::EndOfTrack && read.stop == firstLength && !read.Flawed();
+        if (facts) {
+            const TrackReading read = ReadTrackAsMerged(
+                std::span<const unsigned char>(firstBytes, firstLength), 0, firstLength);
+            facts->whole =
+                read.how == TrackEnd::EndOfTrack && read.stop == firstLength && !read.Flawed();
+        }
     } else if (method == MergeMethod::Pairwise) {
         std::vector<unsigned char> body(firstBytes, firstBytes + firstLength);
         result = MergeTracksPairwise(later, laterSize, trackCount - 1, body, cancelled);
@@ -410,7 +412,8 @@ int Convert(const unsigned char* data, std::size_t size, std::vector<unsigned ch
                                       out, cancelled, &whole);
         // With every declared track found whole and no event flawed, nothing of the file was
         // lost or kept damaged.
-        facts.whole = whole;
+        if (facts)
+            facts->whole = whole;
     }
     if (result != kConverted)
         return result;
@@ -432,7 +435,7 @@ int ConvertType1ToType0Parts(std::span<const unsigned char> source,
     if (keptTrack)
         *keptTrack = {};
     int result = Convert(source.data(), source.size(), head, MergeMethod::OnePass, cancelled,
-                         learnt, keptTrack);
+                         facts ? &learnt : nullptr, keptTrack);
     if (result != kConverted) {
         head.clear();
         if (keptTrack)
@@ -447,7 +450,8 @@ int ConvertType1ToType0Parts(std::span<const unsigned char> source,
 int ConvertType1ToType0(std::span<const unsigned char> source, std::vector<unsigned char>& out,
                         const CancelCheck& cancelled, MergeMethod method, ConversionFacts* facts) {
     ConversionFacts learnt;
-    int result = Convert(source.data(), source.size(), out, method, cancelled, learnt, nullptr);
+    int result = Convert(source.data(), source.size(), out, method, cancelled,
+                         facts ? &learnt : nullptr, nullptr);
     if (result != kConverted) {
         out.clear();
         learnt = {};

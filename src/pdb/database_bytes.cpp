@@ -61,4 +61,15 @@ std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::si
         at, std::min(wanted, buffer_.size() - std::min(at, buffer_.size())));
 }
 
+std::optional<PdbFile> ReadPdbIndex(DatabaseBytes& bytes, std::string* error) {
+    const std::span<const unsigned char> head = bytes.Read(0, kPdbHeaderSize);
+    std::size_t listEnd = head.size();
+    if (head.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
+        listEnd = kPdbRecordListOffset +
+                  std::size_t{DecodePdbHeader(head.data()).numRecords} * kPdbRecordEntrySize;
+    }
+    const std::span<const unsigned char> index = bytes.Read(0, listEnd);
+    return ParsePdbIndex(index.data(), index.size(), bytes.Size(), error);
+}
+
 }  // namespace pdb

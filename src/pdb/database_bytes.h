@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdb/pdb_reader.h"
 #include "platform/read_file.h"
 
 namespace pdb {
@@ -41,5 +42,9 @@ class DatabaseBytes {
     std::uint64_t size_ = 0;
     int readError_ = 0;
 };
+
+// The header and record list of the database in `bytes`, read without its records; nothing,
+// with the reason in *error, when they are not whole (ParsePdbIndex).
+std::optional<PdbFile> ReadPdbIndex(DatabaseBytes& bytes, std::string* error);
 
 }  // namespace pdb

@@ -33,17 +33,6 @@ std::optional<std::uint32_t> ChunkIdOfName(const std::string& name) {
 constexpr std::size_t kRecordHeaderReadSize = 256;
 
 // The header and the record list of a database, read from its first bytes.
-std::optional<PdbFile> ReadIndex(DatabaseBytes& bytes, std::string* error) {
-    const std::span<const unsigned char> head = bytes.Read(0, kPdbHeaderSize);
-    std::size_t listEnd = head.size();
-    if (head.size() == static_cast<std::size_t>(kPdbHeaderSize)) {
-        listEnd = kPdbRecordListOffset +
-                  std::size_t{DecodePdbHeader(head.data()).numRecords} * kPdbRecordEntrySize;
-    }
-    const std::span<const unsigned char> index = bytes.Read(0, listEnd);
-    return ParsePdbIndex(index.data(), index.size(), bytes.Size(), error);
-}
-
 std::string Plural(int count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -60,7 +49,7 @@ std::optional<SongDatabaseReader> SongDatabaseReader::Open(DatabaseBytes songs,
             *error = "it is not a Palm database";
         return std::nullopt;
     }
-    std::optional<PdbFile> file = ReadIndex(songs, error);
+    std::optional<PdbFile> file = ReadPdbIndex(songs, error);
     if (!file)
         return std::nullopt;
     if (std::memcmp(file->header.type, kPdbType, 4) != 0) {
@@ -85,7 +74,7 @@ std::optional<SongDatabaseReader> SongDatabaseReader::Open(
 }
 
 void SongDatabaseReader::UseBigChunks(DatabaseBytes bigChunks) {
-    std::optional<PdbFile> file = ReadIndex(bigChunks, &bigChunksProblem_);
+    std::optional<PdbFile> file = ReadPdbIndex(bigChunks, &bigChunksProblem_);
     if (!file)
         return;
     bigChunks_.emplace(std::move(bigChunks));

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "pdb/build_book.h"
-#include "pdb/pdb_format.h"
+#include "pdb/database_bytes.h"
 #include "pdb/pdb_reader.h"
 #include "pdb/song_order.h"
 #include "platform/folder_listing.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
-#include "platform/read_file.h"
 #include "platform/text.h"
 #include "tool/command.h"
 #include "tool/error_line.h"
@@ -33,18 +32,13 @@ constexpr tool::Operand kOperands[] = {
 // "Jazz.pdb: 12 records, 345678 bytes" from what is on disk now. Only the header and the
 // record list are read: the records' bytes are not needed to count them.
 void Report(const std::string& path) {
-    platform::FileBytes head = platform::ReadFileHead(path, pdb::kPdbHeaderSize);
-    if (head.result == platform::FileRead::CannotOpen) {
+    std::optional<pdb::DatabaseBytes> bytes = pdb::DatabaseBytes::OpenFile(path, nullptr);
+    if (!bytes) {
         std::printf("%s: missing\n", path.c_str());
         return;
     }
-    if (head.bytes.size() == static_cast<std::size_t>(pdb::kPdbHeaderSize)) {
-        const std::size_t count = pdb::DecodePdbHeader(head.bytes.data()).numRecords;
-        head = platform::ReadFileHead(path, pdb::kPdbHeaderSize + count * pdb::kPdbRecordEntrySize);
-    }
-    const std::uint64_t fileSize = head.size;
-    std::optional<pdb::PdbFile> file =
-        pdb::ParsePdbIndex(head.bytes.data(), head.bytes.size(), fileSize, nullptr);
+    const std::uint64_t fileSize = bytes->Size();
+    std::optional<pdb::PdbFile> file = pdb::ReadPdbIndex(*bytes, nullptr);
     std::printf("wrote %s: %zu record%s, %llu bytes\n", path.c_str(),
                 file ? file->records.size() : 0, file && file->records.size() == 1 ? "" : "s",
                 static_cast<unsigned long long>(fileSize));
