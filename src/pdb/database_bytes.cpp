@@ -36,7 +36,8 @@ std::optional<DatabaseBytes> DatabaseBytes::OpenFile(const std::string& path, st
     return DatabaseBytes(std::move(*file));
 }
 
-std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::size_t count) {
+std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::size_t count,
+                                                   Ahead ahead) {
     if (offset >= size_)
         return {};
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
@@ -45,9 +46,11 @@ std::span<const unsigned char> DatabaseBytes::Read(std::uint64_t offset, std::si
     // Records are mostly read one after another: a read takes the next ones with it, so that
     // small records cost no read of their own.
     if (offset < bufferOffset_ || offset + wanted > bufferOffset_ + buffer_.size()) {
-        const auto ahead =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, size_ - offset));
-        buffer_.resize(std::max(wanted, ahead));
+        const auto taken =
+            ahead == Ahead::Yes
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, size_ - offset))
+                : wanted;
+        buffer_.resize(std::max(wanted, taken));
         // A read stops short at the end of the file or at an error, which leaves errno set.
         errno = 0;
         const std::size_t got = file_->ReadAt(offset, buffer_.data(), buffer_.size());

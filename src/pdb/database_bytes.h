@@ -26,8 +26,12 @@ class DatabaseBytes {
     // The size of the database (of its file when it was opened).
     std::uint64_t Size() const { return size_; }
     // The bytes [offset, offset + count), or fewer: those before the end of the database, and
-    // of a file only those that could be read. They stay valid until the next Read.
-    std::span<const unsigned char> Read(std::uint64_t offset, std::size_t count);
+    // of a file only those that could be read. They stay valid until the next Read. A read of
+    // a file takes the bytes after them with it, unless `ahead` is No: a pass over the records'
+    // headers alone would otherwise read every record whole.
+    enum class Ahead { Yes, No };
+    std::span<const unsigned char> Read(std::uint64_t offset, std::size_t count,
+                                        Ahead ahead = Ahead::Yes);
     // The system's reason (an errno) of the first read of the file that failed; 0 while none
     // did (a file cut short is no failure: its reads are only shorter).
     int ReadError() const { return readError_; }

@@ -81,8 +81,8 @@ void SongDatabaseReader::UseBigChunks(DatabaseBytes bigChunks) {
     for (const PdbRecord& r : file->records) {
         // The one record of a Book without split songs is no song record: it is skipped here.
         // Of each record only its header is read now, which ends before its data offset.
-        const std::span<const unsigned char> head =
-            bigChunks_->Read(r.entry.offset, std::min(r.size, kRecordHeaderReadSize));
+        const std::span<const unsigned char> head = bigChunks_->Read(
+            r.entry.offset, std::min(r.size, kRecordHeaderReadSize), DatabaseBytes::Ahead::No);
         std::optional<MidiRecordView> view = ParseMidiRecord(head.data(), head.size());
         if (!view)
             continue;
